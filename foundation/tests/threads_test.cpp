@@ -1,0 +1,102 @@
+#include "foundation/uThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+class TPoster : public TThread {
+public:
+    TPoster(HWND h, int id, int count) : FHandle(h), FId(id), FCount(count) {}
+    void Execute() override
+    {
+        for (int i = 0; i < FCount; ++i) PostMessage(FHandle, WM_COMM_THREAD, FId, i);
+    }
+
+private:
+    HWND FHandle;
+    int FId, FCount;
+};
+
+TEST(Messages, PostedInOrderPerSenderFromSeveralThreads)
+{
+    TQueueWindow win;
+    std::vector<std::unique_ptr<TPoster>> threads;
+    for (int t = 0; t < 4; ++t) threads.push_back(std::make_unique<TPoster>(win.Handle(), t, 200));
+    for (auto& t : threads) t->Start();
+    for (auto& t : threads) t->WaitFor();
+    auto all = win.Queue().Drain();
+    ASSERT_EQ(all.size(), 800u);
+    std::vector<LPARAM> next(4, 0);
+    for (auto& m : all) {
+        EXPECT_EQ(m.lParam, next[m.wParam]) << "sender " << m.wParam;
+        next[m.wParam] = m.lParam + 1;
+    }
+}
+
+TEST(Messages, PostToClosedWindowFails)
+{
+    HWND h;
+    {
+        TQueueWindow win;
+        h = win.Handle();
+        EXPECT_TRUE(PostMessage(h, WM_WORK_THREAD, tmDONE, 0));
+    }
+    EXPECT_FALSE(PostMessage(h, WM_WORK_THREAD, tmDONE, 0));
+}
+
+class TSyncer : public TThread {
+public:
+    std::thread::id ranOn;
+    void Execute() override { Synchronize([this] { ranOn = std::this_thread::get_id(); }); }
+};
+
+TEST(Threads, SynchronizeRunsOnMainThread)
+{
+    SetMainThread(std::this_thread::get_id());
+    TSyncer t;
+    t.Start();
+    while (!t.Finished()) CheckSynchronize(10);
+    t.WaitFor();
+    EXPECT_EQ(t.ranOn, std::this_thread::get_id());
+}
+
+class TSelfFree : public TThread {
+public:
+    explicit TSelfFree(std::atomic<bool>& flag) : FFlag(flag) { FreeOnTerminate = true; }
+    ~TSelfFree() override { FFlag = true; }
+    void Execute() override {}
+
+private:
+    std::atomic<bool>& FFlag;
+};
+
+TEST(Threads, FreeOnTerminateDeletesItself)
+{
+    std::atomic<bool> freed{false};
+    (new TSelfFree(freed))->Start();
+    for (int i = 0; i < 500 && !freed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(freed);
+}
+
+class TLooper : public TThread {
+public:
+    void Execute() override
+    {
+        while (!Terminated()) std::this_thread::yield();
+        ReturnValue = 7;
+    }
+};
+
+TEST(Threads, TerminateAndWaitFor)
+{
+    TLooper t;
+    t.Start();
+    t.Terminate();
+    EXPECT_EQ(t.WaitFor(), 7);
+    EXPECT_TRUE(t.Finished());
+}
+
+} // namespace

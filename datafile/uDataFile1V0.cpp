@@ -1,0 +1,459 @@
+#include "datafile/uDataFile1V0.h"
+
+#include "foundation/uCodePage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+TResString rsQirFileDefect("QIR file is defect !");
+
+namespace {
+std::atomic<bool> gInternalMode{false};
+
+constexpr std::size_t cIoChunk = 64 * 1024;
+
+void CloseFd(int fd)
+{
+    if (fd >= 0) ::close(fd);
+}
+
+// An exclusive hold on the file, so a second object (or program) cannot open it
+// while this one has it.
+bool LockExclusive(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+template <typename T>
+void PutLE(uint8_t* p, T v)
+{
+    for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+}
+
+template <typename T>
+T GetLE(const uint8_t* p)
+{
+    uint64_t v = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
+    return static_cast<T>(v);
+}
+} // namespace
+
+void SetDataFileInternalMode(bool bInternal) { gInternalMode = bInternal; }
+bool DataFileInternalMode() { return gInternalMode; }
+
+// ---- construction and end ----
+
+TDataFile::TDataFile(int fd, bool bWriter) : FFd(fd), FWriter(bWriter), FIn(bWriter ? 0 : cIoChunk), FOut(cIoChunk)
+{
+    int rc = bWriter ? deflateInit(&FZ, 1) : inflateInit(&FZ);
+    if (rc != Z_OK) {
+        CloseFd(FFd);
+        FFd = -1;
+        throw EStreamError("zlib: cannot initialise the stream");
+    }
+    FZInit = true;
+    if (bWriter) {
+        FZ.next_out = FOut.data();
+        FZ.avail_out = static_cast<uInt>(FOut.size());
+    }
+}
+
+std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName)
+{
+    int fd = ::open(sFileName.c_str(), O_RDONLY | O_CLOEXEC);
+    int err = errno;
+    if (fd >= 0 && !LockExclusive(fd)) {
+        err = errno;
+        CloseFd(fd);
+        fd = -1;
+    }
+    if (fd < 0) throw EFOpenError("Cannot open file \"" + sFileName + "\". " + std::strerror(err));
+    return std::unique_ptr<TDataFile>(new TDataFile(fd, false));
+}
+
+std::unique_ptr<TDataFile> TDataFile::CreateSave(const std::string& sFileName)
+{
+    // Truncate only once the file is held, so a file that another object still
+    // writes is left alone.
+    int fd = ::open(sFileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int err = errno;
+    if (fd >= 0 && (!LockExclusive(fd) || ::ftruncate(fd, 0) != 0)) {
+        err = errno;
+        CloseFd(fd);
+        fd = -1;
+    }
+    if (fd < 0) throw EFCreateError("Cannot create file \"" + sFileName + "\". " + std::strerror(err));
+    std::unique_ptr<TDataFile> f(new TDataFile(fd, true));
+    f->NewBlock(btHeader);
+    f->WriteString("TAVORINDO");
+    f->WriteWord(1);
+    f->WriteWord(0);
+    f->WriteBlock();
+    return f;
+}
+
+TDataFile::~TDataFile()
+{
+    try {
+        Close();
+    } catch (...) {
+        // A destructor cannot report; Close() is there for callers that must know.
+    }
+}
+
+void TDataFile::Close()
+{
+    if (!FZInit) return;
+    try {
+        Finish();
+    } catch (...) {
+        if (FZInit) deflateEnd(&FZ);
+        FZInit = false;
+        CloseFd(FFd);
+        FFd = -1;
+        throw;
+    }
+}
+
+void TDataFile::Finish()
+{
+    if (FWriter) {
+        int rc;
+        do {
+            if (FZ.avail_out == 0) FlushOut();
+            rc = deflate(&FZ, Z_FINISH);
+        } while (rc == Z_OK || (rc == Z_BUF_ERROR && FZ.avail_out == 0));
+        FlushOut();
+        deflateEnd(&FZ);
+    } else {
+        inflateEnd(&FZ);
+    }
+    FZInit = false;
+    int fd = FFd;
+    FFd = -1;
+    if (::close(fd) != 0 && FWriter) throw EWriteError();
+}
+
+// ---- the compressed stream ----
+
+void TDataFile::FlushOut()
+{
+    const uint8_t* p = FOut.data();
+    std::size_t n = FOut.size() - FZ.avail_out;
+    while (n > 0) {
+        ssize_t w = ::write(FFd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            throw EWriteError();
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    FZ.next_out = FOut.data();
+    FZ.avail_out = static_cast<uInt>(FOut.size());
+}
+
+void TDataFile::ZWrite(const uint8_t* p, std::size_t n)
+{
+    FZ.next_in = const_cast<Bytef*>(p);
+    FZ.avail_in = static_cast<uInt>(n);
+    while (FZ.avail_in > 0) {
+        if (FZ.avail_out == 0) FlushOut();
+        if (deflate(&FZ, Z_NO_FLUSH) == Z_STREAM_ERROR) throw EWriteError();
+    }
+}
+
+std::size_t TDataFile::ZRead(uint8_t* p, std::size_t n)
+{
+    std::size_t got = 0;
+    while (got < n) {
+        if (FOutPos < FOutLen) {
+            std::size_t k = std::min(n - got, FOutLen - FOutPos);
+            std::memcpy(p + got, FOut.data() + FOutPos, k);
+            FOutPos += k;
+            got += k;
+            continue;
+        }
+        if (FEnd) break;
+        // Refill the decompressed buffer. Output made before a data error is
+        // still delivered, so a damaged stream ends after its last good bytes.
+        FOutPos = FOutLen = 0;
+        FZ.next_out = FOut.data();
+        FZ.avail_out = static_cast<uInt>(FOut.size());
+        while (FZ.avail_out == FOut.size() && !FEnd) {
+            if (FZ.avail_in == 0) {
+                ssize_t r = ::read(FFd, FIn.data(), FIn.size());
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) { // end of the file (truncated stream) or a read error
+                    FEnd = true;
+                    break;
+                }
+                FZ.next_in = FIn.data();
+                FZ.avail_in = static_cast<uInt>(r);
+            }
+            int rc = inflate(&FZ, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_BUF_ERROR) FEnd = true; // stream end, damaged data
+        }
+        FOutLen = FOut.size() - FZ.avail_out;
+    }
+    return got;
+}
+
+// ---- blocks ----
+
+void TDataFile::NewBlock(Word wsType)
+{
+    FBuf.clear();
+    FPos = 0;
+    FBlockType = wsType;
+}
+
+void TDataFile::WriteBlock()
+{
+    if (!FWriter || !FZInit) throw EWriteError();
+    if (FBuf.size() > cMaxBlockSize)
+        throw EWriteError("Block of " + std::to_string(FBuf.size()) + " bytes exceeds the limit of 65535 bytes");
+    uint8_t hdr[4];
+    PutLE<Word>(hdr, FBlockType);
+    PutLE<Word>(hdr + 2, static_cast<Word>(FBuf.size()));
+    ZWrite(hdr, sizeof hdr);
+    if (!FBuf.empty()) ZWrite(FBuf.data(), FBuf.size());
+    FBuf.clear();
+    FPos = 0;
+}
+
+bool TDataFile::ReadBlock()
+{
+    FBuf.clear();
+    FPos = 0;
+    if (FWriter || !FZInit) return false;
+    uint8_t w[2];
+    if (ZRead(w, 2) < 2) return false;
+    FBlockType = GetLE<Word>(w);
+    if (ZRead(w, 2) < 2) return false;
+    std::size_t n = GetLE<Word>(w);
+    FBuf.resize(n);
+    std::size_t got = ZRead(FBuf.data(), n);
+    if (got < n) {
+        // Cut short: what arrived stays, read position at its end.
+        FBuf.resize(got);
+        FPos = got;
+    }
+    return !FBuf.empty();
+}
+
+void TDataFile::CopyBlock(const TDataFile& DataFile)
+{
+    FBuf = DataFile.FBuf;
+    FPos = FBuf.size();
+    FBlockType = DataFile.FBlockType;
+}
+
+bool TDataFile::IsLoadOk()
+{
+    if (!ReadBlock() || FBlockType != btHeader || BlockSize() != 15) return false;
+    std::string s;
+    try {
+        s = ReadString();
+    } catch (const EReadError&) {
+        return false; // a length that points past the header is no header
+    }
+    return s == "TAVORINDO" || (DataFileInternalMode() && s == "QUELMARON");
+}
+
+// ---- typed values ----
+
+void TDataFile::Append(const void* p, std::size_t n)
+{
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    FBuf.insert(FBuf.end(), b, b + n);
+    FPos = FBuf.size();
+}
+
+void TDataFile::Take(void* p, std::size_t n)
+{
+    if (n > FBuf.size() - FPos) {
+        FPos = FBuf.size();
+        throw EReadError();
+    }
+    std::memcpy(p, FBuf.data() + FPos, n);
+    FPos += n;
+}
+
+void TDataFile::WriteLongint(int32_t ilData)
+{
+    uint8_t b[4];
+    PutLE<uint32_t>(b, static_cast<uint32_t>(ilData));
+    Append(b, 4);
+}
+
+void TDataFile::WriteSmallint(int16_t isData)
+{
+    uint8_t b[2];
+    PutLE<uint16_t>(b, static_cast<uint16_t>(isData));
+    Append(b, 2);
+}
+
+void TDataFile::WriteWord(Word wsData)
+{
+    uint8_t b[2];
+    PutLE<uint16_t>(b, wsData);
+    Append(b, 2);
+}
+
+void TDataFile::WriteSingle(float dData)
+{
+    uint8_t b[4];
+    PutLE<uint32_t>(b, std::bit_cast<uint32_t>(dData));
+    Append(b, 4);
+}
+
+void TDataFile::WriteDouble(double dData)
+{
+    uint8_t b[8];
+    PutLE<uint64_t>(b, std::bit_cast<uint64_t>(dData));
+    Append(b, 8);
+}
+
+void TDataFile::WriteExtended(double dData)
+{
+    uint8_t b[10];
+    DoubleToExtended(dData, b);
+    Append(b, 10);
+}
+
+void TDataFile::WriteString(const std::string& sData)
+{
+    std::string s = Utf8ToCp1252(sData);
+    if (s.size() > cMaxBlockSize) s.resize(cMaxBlockSize); // the Word length cannot say more
+    WriteWord(static_cast<Word>(s.size()));
+    Append(s.data(), s.size());
+}
+
+int32_t TDataFile::ReadLongint()
+{
+    uint8_t b[4];
+    Take(b, 4);
+    return static_cast<int32_t>(GetLE<uint32_t>(b));
+}
+
+int16_t TDataFile::ReadSmallint()
+{
+    uint8_t b[2];
+    Take(b, 2);
+    return static_cast<int16_t>(GetLE<uint16_t>(b));
+}
+
+Word TDataFile::ReadWord()
+{
+    uint8_t b[2];
+    Take(b, 2);
+    return GetLE<uint16_t>(b);
+}
+
+float TDataFile::ReadSingle()
+{
+    uint8_t b[4];
+    Take(b, 4);
+    return std::bit_cast<float>(GetLE<uint32_t>(b));
+}
+
+double TDataFile::ReadDouble()
+{
+    uint8_t b[8];
+    Take(b, 8);
+    return std::bit_cast<double>(GetLE<uint64_t>(b));
+}
+
+double TDataFile::ReadExtended()
+{
+    uint8_t b[10];
+    Take(b, 10);
+    return ExtendedToDouble(b);
+}
+
+std::string TDataFile::ReadString()
+{
+    std::string s = " "; // files rely on an empty string reading back as one space
+    Word n = ReadWord();
+    if (n > 0) {
+        std::string raw(n, '\0');
+        Take(raw.data(), n);
+        s = Cp1252ToUtf8(raw);
+    }
+    return s;
+}
+
+void TDataFile::WriteRecord(double Time, const float* Values, std::size_t Count)
+{
+    WriteDouble(Time);
+    for (std::size_t i = 0; i < Count; ++i) WriteSingle(Values[i]);
+    if (BlockSize() > cDataBlockLimit) {
+        WriteBlock();
+        NewBlock(btData);
+    }
+}
+
+// ---- free functions ----
+
+bool IsValidDataTime(int BlockNo, double Time, const std::function<void(const std::string&)>& OnDefect)
+{
+    if (!std::isnan(Time) && Time >= 0 && Time <= cMaxDataTime) return true;
+    if (DataFileInternalMode() && OnDefect) {
+        std::string s = rsQirFileDefect.Text();
+        if (BlockNo >= 0) s += " [" + std::to_string(BlockNo) + "]";
+        OnDefect(s);
+    }
+    return false;
+}
+
+void DoubleToExtended(double d, uint8_t out[10])
+{
+    uint64_t bits = std::bit_cast<uint64_t>(d);
+    uint16_t sign = static_cast<uint16_t>((bits >> 63) << 15);
+    int exp = static_cast<int>((bits >> 52) & 0x7FF);
+    uint64_t frac = bits & ((uint64_t(1) << 52) - 1);
+    uint16_t e;
+    uint64_t m;
+    if (exp == 0x7FF) { // infinity or NaN: integer bit set, fraction kept
+        e = 0x7FFF;
+        m = (uint64_t(1) << 63) | (frac << 11);
+    } else if (exp == 0) {
+        if (frac == 0) {
+            e = 0;
+            m = 0;
+        } else { // subnormal double: a normal extended
+            int shift = std::countl_zero(frac);
+            m = frac << shift;
+            e = static_cast<uint16_t>(16383 - 1022 - (shift - 11));
+        }
+    } else {
+        e = static_cast<uint16_t>(exp - 1023 + 16383);
+        m = (uint64_t(1) << 63) | (frac << 11);
+    }
+    PutLE<uint64_t>(out, m);
+    PutLE<uint16_t>(out + 8, static_cast<uint16_t>(sign | e));
+}
+
+double ExtendedToDouble(const uint8_t in[10])
+{
+    uint64_t m = GetLE<uint64_t>(in);
+    uint16_t se = GetLE<uint16_t>(in + 8);
+    bool neg = (se & 0x8000) != 0;
+    int e = se & 0x7FFF;
+    double r;
+    if (e == 0x7FFF) {
+        r = (m << 1) == 0 ? HUGE_VAL : std::nan("");
+    } else if (m == 0) {
+        r = 0.0;
+    } else {
+        r = std::ldexp(static_cast<double>(m), e - 16383 - 63);
+    }
+    return neg ? -r : r;
+}

@@ -1,0 +1,163 @@
+#pragma once
+// Measurement files (.qir): one zlib stream holding typed blocks back to back,
+// each a Word type, a Word payload length and the payload (little endian).
+//
+// Writer: CreateSave (writes the header block); per block NewBlock, typed
+// writes, WriteBlock; Close (or destruction) finishes the stream.
+// Reader: CreateLoad; IsLoadOk (stop when false); ReadBlock until false,
+// dispatching on BlockType; repeating blocks are read while BlockPos < BlockSize.
+//
+// Strings are UTF-8 in the program and Windows-1252 in the file.
+#include "datafile/uSampleValues.h"
+#include "datafile/uStreamErrors.h"
+#include "foundation/uResString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+using Word = uint16_t;
+
+// Block types. "Per channel" blocks hold one entry per channel in the order
+// of the module names (btModule).
+enum : Word {
+    btHeader = 0,       // String "TAVORINDO", Word 1, Word 0
+    btCreator = 1,      // String program file name, Word major, Word minor version
+    btStart = 2,        // Double start time, days since 2000-01-01 (local time)
+    btModule = 3,       // per channel String module name; defines the channels
+    btSerialNo = 4,     // per channel Longint serial number
+    btClassVersion = 5, // per channel Word device class, Word device version
+    btChannel = 6,      // per channel String channel name
+    btUnit = 7,         // per channel String unit text
+    btData = 8,         // records: Double days after the start, one Single per channel
+    btLogger = 9,       // String logger name [, String serial number, String revision]
+    btTimeDelay = 10,   // per channel Double time delay in seconds (markers beyond +-1000)
+    btLimits = 11,      // per channel Word alarm mode, Word record mode, Single L1, Single L2
+    btCalibration = 12, // per channel Word valid, String info, Double date, Single X0, Y0, X1, Y1
+    btLoggerName = 13,  // per channel String logger name
+    btValidated = 14,   // Longint x4, String: validated-edition marker
+    btClockDiff = 15,   // per channel Double clock difference in seconds
+    btRecordList = 17,  // record list of the older family (read only)
+    btRecordListEx = 18, // extended record list of the older family (read only)
+    btDeviceId = 19,    // Word class, Word version, Word PC version, Word type (read only)
+    btCreatorText = 20, // String program file name, String version text
+    btDeviceOptions = 21, // Longint serial number, Word options (read only)
+    btPageState = 22,   // page state of the older family (read only)
+};
+
+// A data block is closed right after the record that takes its payload past this.
+inline constexpr std::size_t cDataBlockLimit = 10000;
+// Largest payload that the Word length of a block can state.
+inline constexpr std::size_t cMaxBlockSize = 65535;
+// Record times beyond this many days after the start are implausible.
+inline constexpr double cMaxDataTime = 36500.0;
+
+extern TResString rsQirFileDefect; // "QIR file is defect !"
+
+// Internal mode (the settings' internal-mode access code is set): also accepts
+// the "QUELMARON" header and reports implausible record times. The program sets
+// it once at start from its settings.
+void SetDataFileInternalMode(bool bInternal);
+bool DataFileInternalMode();
+
+class TDataFile {
+public:
+    // Opens an existing file read-only and exclusively; EFOpenError when it is
+    // missing or held by another program. Call IsLoadOk next.
+    static std::unique_ptr<TDataFile> CreateLoad(const std::string& sFileName);
+    // Creates or truncates the file, held exclusively, and writes the header
+    // block; EFCreateError when it cannot be created.
+    static std::unique_ptr<TDataFile> CreateSave(const std::string& sFileName);
+
+    TDataFile(const TDataFile&) = delete;
+    TDataFile& operator=(const TDataFile&) = delete;
+    // Finishes the stream like Close; a write error is swallowed here.
+    ~TDataFile();
+    // Finishes the compressed stream (a writer writes its trailer) and closes
+    // the file; EWriteError on a write error. A block not passed to WriteBlock
+    // is lost. Further calls do nothing.
+    void Close();
+
+    Word BlockType() const { return FBlockType; }
+    std::size_t BlockSize() const { return FBuf.size(); }
+    std::size_t GetBlockSize() const { return FBuf.size(); }
+    std::size_t BlockPos() const { return FPos; }
+
+    // Writer: empties the buffer and sets the type of the next block.
+    void NewBlock(Word wsType);
+    // Writer: appends type, length and payload (also an empty one) to the stream
+    // and empties the buffer; the type stays. A payload above 65535 bytes
+    // raises EWriteError and writes nothing.
+    void WriteBlock();
+    // Reader: the next block into the buffer. False at the end of the stream,
+    // for an empty block and when the stream is damaged (quietly, after the last
+    // whole block); a block cut short keeps the bytes that were there.
+    bool ReadBlock();
+    // Makes the current block a copy (type and whole payload) of the other
+    // file's current block, however much of it was read; then call WriteBlock.
+    void CopyBlock(const TDataFile& DataFile);
+    // Reader: reads the first block and checks the header.
+    bool IsLoadOk();
+
+    void WriteLongint(int32_t ilData);
+    void WriteSmallint(int16_t isData);
+    void WriteWord(Word wsData);
+    void WriteSingle(float dData);
+    void WriteDouble(double dData);
+    void WriteExtended(double dData); // stored as an x87 80-bit value
+    // Word byte count, then the text in Windows-1252; cut to 65535 bytes.
+    void WriteString(const std::string& sData);
+
+    // Reads at BlockPos; EReadError beyond the end of the payload.
+    int32_t ReadLongint();
+    int16_t ReadSmallint();
+    Word ReadWord();
+    float ReadSingle();
+    double ReadDouble();
+    double ReadExtended();
+    // A string stored with length 0 reads back as " ".
+    std::string ReadString();
+
+    // Writer of data blocks (type 8): appends one record (time and one Single
+    // per channel) and, once the payload is past 10000 bytes, writes the block
+    // and opens the next one. Call NewBlock(btData) before the first record and
+    // write the last block when BlockSize() > 0.
+    void WriteRecord(double Time, const float* Values, std::size_t Count);
+
+private:
+    TDataFile(int fd, bool bWriter);
+    void Append(const void* p, std::size_t n);
+    void Take(void* p, std::size_t n);
+    std::size_t ZRead(uint8_t* p, std::size_t n);
+    void ZWrite(const uint8_t* p, std::size_t n);
+    void FlushOut();
+    void Finish();
+
+    int FFd;
+    bool FWriter;
+    bool FZInit = false;
+    bool FEnd = false; // reader: end of stream, damaged data or a read error
+    z_stream FZ{};
+    std::vector<uint8_t> FIn, FOut;
+    std::size_t FOutPos = 0, FOutLen = 0;
+
+    Word FBlockType = 0;
+    std::vector<uint8_t> FBuf; // BufStream: the current block's payload
+    std::size_t FPos = 0;
+};
+
+// Plausibility of a record time (days after the start): not NaN and within
+// 0..36500. In internal mode an implausible time is also reported through
+// OnDefect ("QIR file is defect !", with " [BlockNo]" when BlockNo >= 0); the
+// caller posts or synchronises it to its window, so a worker never shows a box.
+bool IsValidDataTime(int BlockNo, double Time,
+                     const std::function<void(const std::string&)>& OnDefect = nullptr);
+
+// The x87 80-bit extended form of a double and back (little endian, 10 bytes).
+void DoubleToExtended(double d, uint8_t out[10]);
+double ExtendedToDouble(const uint8_t in[10]);

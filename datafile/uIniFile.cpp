@@ -1,0 +1,265 @@
+#include "datafile/uIniFile.h"
+
+#include "datafile/uStreamErrors.h"
+#include "foundation/uCodePage.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Trim(const std::string& s)
+{
+    std::size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return "";
+    std::size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+std::string Unquote(const std::string& v)
+{
+    if (v.size() >= 2 && (v.front() == '\'' || v.front() == '"') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+bool ParseInt(const std::string& sText, int& Value)
+{
+    std::string s = Trim(sText);
+    std::size_t i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    int base = 10;
+    if (i < s.size() && s[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= s.size()) return false;
+    int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        char c = LowerAscii(s[i]);
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else return false;
+        v = v * base + d;
+        // Hexadecimal texts may state the full 32-bit pattern ($FFFFFFFF = -1).
+        if (v > (base == 16 ? int64_t(0xFFFFFFFF) : int64_t(0x80000000))) return false;
+    }
+    if (neg) v = -v;
+    if (base == 16 && v > INT32_MAX) v -= int64_t(0x100000000);
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    Value = static_cast<int>(v);
+    return true;
+}
+} // namespace
+
+bool SameIniName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+TWinIniFile::TWinIniFile(const std::string& sFileName) : FFileName(sFileName)
+{
+    std::ifstream in(sFileName, std::ios::binary);
+    std::string text;
+    if (in) {
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        text = ss.str();
+    }
+    Parse(Cp1252ToUtf8(text));
+}
+
+void TWinIniFile::Parse(const std::string& sText)
+{
+    FSections.clear();
+    FSections.push_back(TSection{"", true, {}});
+    std::size_t p = 0;
+    while (p < sText.size()) {
+        std::size_t e = sText.find('\n', p);
+        std::string raw = sText.substr(p, e == std::string::npos ? std::string::npos : e - p);
+        p = e == std::string::npos ? sText.size() : e + 1;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+
+        std::string t = Trim(raw);
+        if (!t.empty() && t[0] == '[') {
+            std::size_t close = t.find(']');
+            FSections.push_back(TSection{Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)),
+                                         false,
+                                         {}});
+            FSections.back().Lines.push_back(TLine{raw, false, "", ""});
+            continue;
+        }
+        TLine line{raw, false, "", ""};
+        std::size_t eq = t.find('=');
+        if (!t.empty() && t[0] != ';' && eq != std::string::npos && eq > 0) {
+            line.IsKey = true;
+            line.Key = Trim(t.substr(0, eq));
+            line.Value = Trim(t.substr(eq + 1));
+        }
+        FSections.back().Lines.push_back(std::move(line));
+    }
+}
+
+const TWinIniFile::TSection* TWinIniFile::Find(const std::string& Section) const
+{
+    for (const TSection& s : FSections)
+        if (!s.IsPreamble && SameIniName(s.Name, Section)) return &s;
+    return nullptr;
+}
+
+TWinIniFile::TSection* TWinIniFile::Find(const std::string& Section)
+{
+    return const_cast<TSection*>(static_cast<const TWinIniFile*>(this)->Find(Section));
+}
+
+const TWinIniFile::TLine* TWinIniFile::FindKey(const TSection& s, const std::string& Ident)
+{
+    for (const TLine& l : s.Lines)
+        if (l.IsKey && SameIniName(l.Key, Ident)) return &l;
+    return nullptr;
+}
+
+std::string TWinIniFile::ReadString(const std::string& Section, const std::string& Ident,
+                                    const std::string& Default) const
+{
+    const TSection* s = Find(Section);
+    const TLine* l = s ? FindKey(*s, Ident) : nullptr;
+    return l ? Unquote(l->Value) : Default;
+}
+
+int TWinIniFile::ReadInteger(const std::string& Section, const std::string& Ident, int Default) const
+{
+    int v;
+    return ParseInt(ReadString(Section, Ident, ""), v) ? v : Default;
+}
+
+bool TWinIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) const
+{
+    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TWinIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value)
+{
+    TSection* s = Find(Section);
+    if (!s) {
+        // A new section goes to the end, after a blank line when the file has text.
+        TSection& last = FSections.back();
+        bool anyText = false;
+        for (const TSection& x : FSections) anyText = anyText || !x.Lines.empty();
+        if (anyText && !last.Lines.empty() && !Trim(last.Lines.back().Raw).empty())
+            last.Lines.push_back(TLine{"", false, "", ""});
+        FSections.push_back(TSection{Section, false, {TLine{"[" + Section + "]", false, "", ""}}});
+        s = &FSections.back();
+    }
+    TLine line{Ident + "=" + Value, true, Ident, Trim(Value)};
+    for (TLine& l : s->Lines) {
+        if (l.IsKey && SameIniName(l.Key, Ident)) {
+            line.Key = l.Key;
+            line.Raw = l.Key + "=" + Value;
+            l = line;
+            return;
+        }
+    }
+    // A new key follows the section's last non-blank line.
+    std::size_t at = s->Lines.size();
+    while (at > 1 && Trim(s->Lines[at - 1].Raw).empty()) --at;
+    s->Lines.insert(s->Lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+}
+
+void TWinIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int Value)
+{
+    WriteString(Section, Ident, std::to_string(Value));
+}
+
+void TWinIniFile::WriteBool(const std::string& Section, const std::string& Ident, bool Value)
+{
+    WriteString(Section, Ident, Value ? "1" : "0");
+}
+
+bool TWinIniFile::SectionExists(const std::string& Section) const { return Find(Section) != nullptr; }
+
+bool TWinIniFile::ValueExists(const std::string& Section, const std::string& Ident) const
+{
+    const TSection* s = Find(Section);
+    return s && FindKey(*s, Ident);
+}
+
+std::vector<std::string> TWinIniFile::ReadSections() const
+{
+    std::vector<std::string> r;
+    for (const TSection& s : FSections)
+        if (!s.IsPreamble && Find(s.Name) == &s) r.push_back(s.Name);
+    return r;
+}
+
+std::vector<std::string> TWinIniFile::ReadSection(const std::string& Section) const
+{
+    std::vector<std::string> r;
+    if (const TSection* s = Find(Section))
+        for (const TLine& l : s->Lines)
+            if (l.IsKey && FindKey(*s, l.Key) == &l) r.push_back(l.Key);
+    return r;
+}
+
+void TWinIniFile::EraseSection(const std::string& Section)
+{
+    for (std::size_t i = FSections.size(); i-- > 0;)
+        if (!FSections[i].IsPreamble && SameIniName(FSections[i].Name, Section))
+            FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void TWinIniFile::DeleteKey(const std::string& Section, const std::string& Ident)
+{
+    if (TSection* s = Find(Section))
+        for (std::size_t i = 0; i < s->Lines.size(); ++i)
+            if (s->Lines[i].IsKey && SameIniName(s->Lines[i].Key, Ident)) {
+                s->Lines.erase(s->Lines.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+}
+
+std::string TWinIniFile::Text() const
+{
+    std::string out;
+    for (const TSection& s : FSections)
+        for (const TLine& l : s.Lines) {
+            out += l.Raw;
+            out += "\r\n";
+        }
+    return out;
+}
+
+void TWinIniFile::UpdateFile() const
+{
+    std::string data = Utf8ToCp1252(Text());
+    int fd = ::open(FFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw EFCreateError("Cannot create file \"" + FFileName + "\". " + std::strerror(errno));
+    const char* p = data.data();
+    std::size_t n = data.size();
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            ::close(fd);
+            throw EWriteError("Cannot write file \"" + FFileName + "\". " + std::strerror(errno));
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    if (::close(fd) != 0) throw EWriteError("Cannot write file \"" + FFileName + "\". " + std::strerror(errno));
+}

@@ -1,6 +1,7 @@
 #include "datafile/uIniFile.h"
 #include "datafile/uQisFloatText.h"
 #include "datafile/uStreamErrors.h"
+#include "TempDirTest.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class IniFileTest : public ::testing::Test {
+class IniFileTest : public TTempDirTest {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = (fs::path(::testing::TempDir()) / "iniXXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        FDir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(FDir); }
-    std::string Write(const std::string& bytes, const std::string& name = "t.ini")
-    {
-        std::ofstream(FDir / name, std::ios::binary) << bytes;
-        return (FDir / name).string();
-    }
-    std::string Read(const std::string& name = "t.ini")
-    {
-        std::ifstream in(FDir / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    fs::path FDir;
+    std::string Write(const std::string& bytes) { return TTempDirTest::Write(bytes, "t.ini"); }
+    std::string Read() const { return TTempDirTest::Read("t.ini"); }
 };
 
 TEST_F(IniFileTest, ReadsAsWindowsDoes)

@@ -1,5 +1,6 @@
 #include "datafile/uIniFile.h"
 #include "datafile/uQisSettings1V2.h"
+#include "TempDirTest.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QisSettingsTest : public ::testing::Test {
+class QisSettingsTest : public TTempDirTest {
 protected:
-    void SetUp() override
-    {
-        std::string tmpl = (fs::path(::testing::TempDir()) / "qisXXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        FDir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(FDir); }
-    std::string Path(const std::string& name = "t.qis") const { return (FDir / name).string(); }
-    std::string Write(const std::string& text, const std::string& name = "t.qis")
-    {
-        std::ofstream(FDir / name, std::ios::binary) << text;
-        return Path(name);
-    }
-    std::string Read(const std::string& name = "t.qis")
-    {
-        std::ifstream in(FDir / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Path(const std::string& name = "t.qis") const { return TTempDirTest::Path(name); }
+    std::string Write(const std::string& text, const std::string& name = "t.qis") { return TTempDirTest::Write(text, name); }
+    std::string Read(const std::string& name = "t.qis") const { return TTempDirTest::Read(name); }
     static TQisSettingsCurve* AddCurve(TQisSettings& q, const std::string& modul, const std::string& channel)
     {
         TQisSettingsCurve* c = q.CurveList.Add();
@@ -42,7 +26,6 @@ protected:
         c->sChannelName.Value = channel;
         return c;
     }
-    fs::path FDir;
 };
 
 TEST_F(QisSettingsTest, CreateGivesTheDefaultsWithNothingValid)

@@ -1,5 +1,6 @@
 #include "device/uDeviceSettings.h"
 #include "device/uQirPortList.h"
+#include "device/tests/PortComboTestSupport.h"
 #include "foundation/uWinTools1V4.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <mutex>
 
 namespace {
+
+using porttest::TFakeCombo;
 
 // Answers like loggers on the named ports and records which probe ran where.
 class TFakeProber : public IQirPortProber {
@@ -61,30 +64,6 @@ private:
     std::vector<std::string> FCalls;
 };
 
-class TFakeCombo : public IPortCombo {
-public:
-    std::vector<std::pair<std::string, int>> Items;
-    int Index = -1;
-    int Refreshed = 0;
-    void CloseDropDown() override {}
-    void ClearItems() override
-    {
-        Items.clear();
-        Index = -1;
-    }
-    void AddItem(const std::string& t, int o) override { Items.push_back({t, o}); }
-    int ItemCount() const override { return static_cast<int>(Items.size()); }
-    int ItemIndex() const override { return Index; }
-    void SetItemIndex(int i) override { Index = i; }
-    int ItemObject(int i) const override { return Items[static_cast<size_t>(i)].second; }
-    void Refresh() override { ++Refreshed; }
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> t;
-        for (auto& i : Items) t.push_back(i.first);
-        return t;
-    }
-};
 
 class PortSearch : public ::testing::Test {
 protected:

@@ -121,11 +121,11 @@ TDateTimeInput::TDateTimeInput(QWidget* parent) : QDialog(parent)
     btnOK->setDefault(true);
     btnCancel = new QPushButton(this);
     btnCancel->setObjectName("btnCancel");
-    medDateTime->setGeometry(4, 4, 172, 24);
-    cbxInterval->setGeometry(4, 4, 172, 24);
-    btnOK->setGeometry(4, 34, 82, 26);
-    btnCancel->setGeometry(94, 34, 82, 26);
-    setFixedSize(180, 64);
+    medDateTime->setGeometry(4, 4, 202, 24);
+    cbxInterval->setGeometry(4, 4, 202, 24);
+    btnOK->setGeometry(4, 34, 97, 26);
+    btnCancel->setGeometry(109, 34, 97, 26);
+    setFixedSize(210, 64);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
 }

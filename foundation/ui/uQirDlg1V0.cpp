@@ -278,9 +278,9 @@ int TQirDlg::ShowMsgBox(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButt
         // Escape and the window's close box answer as the cancel button would.
         QPushButton* cancel = byKind[mbCancel] ? byKind[mbCancel] : byKind[mbNo] ? byKind[mbNo] : byKind[mbOK];
         if (cancel) box.setEscapeButton(cancel);
-        for (int b = mbYes; b <= mbHelp; ++b)
-            if (byKind[b] && std::string(MsgDlgButtonNames[b]) == MsgDlgButtonNames[DefaultButton])
-                box.setDefaultButton(byKind[b]);
+        // The named button is the default and has the focus; no other one is default.
+        if (DefaultButton >= mbYes && DefaultButton <= mbHelp && byKind[DefaultButton])
+            box.setDefaultButton(byKind[DefaultButton]);
         box.exec();
         auto it = resultOf.find(box.clickedButton());
         return it == resultOf.end() ? int(mrCancel) : it->second;

@@ -27,7 +27,7 @@ void SetInstanceMainWindow(QWidget* w);
 // copy is asked to show its window and come to the front, and this program ends
 // at once with exit code 0 (the call does not return). bMultipleInstances
 // ("MultipleInstances" of the settings) skips the check. The lock is held until
-// the program ends.
+// the program ends. Call it once the QApplication exists and before any form.
 void CheckSingleInstance(const std::string& Title, bool bMultipleInstances = false);
 
 // Restores a minimised window and brings it to the front; true when it is the

@@ -355,7 +355,9 @@ bool TQirDlg::SelectDirectory(const std::string& sTitle, const std::string& Capt
 bool TQirDlg::SelectColor(TColor InColor, TColor& OutColor)
 {
     return WithMouse(*this, [&] {
+        // Exactly one custom colour: InColor; the other slots as Qt starts them.
         QColorDialog::setCustomColor(0, TColorToQColor(InColor));
+        for (int i = 1; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, Qt::white);
         QColorDialog d(TColorToQColor(InColor), MainWindow());
         d.setOption(QColorDialog::DontUseNativeDialog, true);
         OutColor = InColor;

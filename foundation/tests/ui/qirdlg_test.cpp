@@ -211,10 +211,12 @@ TEST(QirDlgColor, PresetCustomColourAndResult)
     EXPECT_EQ(QColorToTColor(QColor(0x12, 0x34, 0x56)), 0x563412u);
 
     QColor custom, initial;
+    QColorDialog::setCustomColor(1, Qt::black); // as an earlier pick may leave it
     WhenModal([&](QWidget* w) {
         auto* d = qobject_cast<QColorDialog*>(w);
         ASSERT_NE(d, nullptr);
         custom = QColorDialog::customColor(0);
+        EXPECT_EQ(QColorDialog::customColor(1), QColor(Qt::white)) << "only one custom colour";
         initial = d->currentColor();
         d->setCurrentColor(QColor(0, 0, 255));
         static_cast<QDialog*>(d)->accept();

@@ -156,4 +156,4 @@ BENCHMARK(BM_DataFileWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibDeflate)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DataFileRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+

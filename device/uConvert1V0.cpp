@@ -69,11 +69,3 @@ uint32_t PtrToLong(const uint8_t* P)
     return WordsToLong(P);
 }
 
-std::string FormatExp(double Value)
-{
-    if (std::isnan(Value)) return "NAN";
-    if (std::isinf(Value)) return Value > 0 ? "INF" : "-INF";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4E", Value);
-    return buf;
-}

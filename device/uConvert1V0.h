@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/uFormat.h" // FormatExp
 // Building and taking apart the multi-byte values of the device protocols.
 // Big endian unless a routine says otherwise; the byte orders are what the
 // loggers send and expect, so they must not change.
@@ -21,5 +22,3 @@ void StoreWord(uint16_t& W, uint8_t Hi, uint8_t Lo);
 // the modular loggers send serial numbers this way. P must hold 7 bytes.
 uint32_t WordsToLong(const uint8_t* P);
 uint32_t PtrToLong(const uint8_t* P);
-// "0.0000E+00": calibration values in the set-up programs.
-std::string FormatExp(double Value);

@@ -106,81 +106,23 @@ bool IsAcceptedCrc8Class(uint16_t IdClass, uint16_t VerPc)
 // ---- port enumeration ----
 
 namespace {
-
-std::string Trim(const std::string& s)
+std::vector<TQirPortEntry> ToQirPorts(const std::vector<TSerialPortEntry>& entries)
 {
-    size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+    std::vector<TQirPortEntry> out;
+    for (const auto& e : entries) out.push_back({e.sPort, e.sDevice.find("vcp") != std::string::npos});
+    return out;
 }
-
-// ttyS2 before ttyS10.
-bool NaturalLess(const std::string& a, const std::string& b)
-{
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isdigit(static_cast<unsigned char>(a[i])) && isdigit(static_cast<unsigned char>(b[j]))) {
-            size_t i2 = i, j2 = j;
-            while (i2 < a.size() && isdigit(static_cast<unsigned char>(a[i2]))) ++i2;
-            while (j2 < b.size() && isdigit(static_cast<unsigned char>(b[j2]))) ++j2;
-            const std::string na = a.substr(i, i2 - i), nb = b.substr(j, j2 - j);
-            if (na.size() != nb.size()) return na.size() < nb.size();
-            if (na != nb) return na < nb;
-            i = i2;
-            j = j2;
-        } else {
-            if (a[i] != b[j]) return a[i] < b[j];
-            ++i;
-            ++j;
-        }
-    }
-    return a.size() - i < b.size() - j;
-}
-
 } // namespace
 
-std::vector<TSerialPortEntry> ParseExtraPorts(const std::string& List)
+std::vector<TQirPortEntry> ParseExtraPorts(const std::string& List)
 {
-    std::vector<TSerialPortEntry> out;
-    size_t start = 0;
-    while (start <= List.size()) {
-        size_t end = List.find(';', start);
-        if (end == std::string::npos) end = List.size();
-        std::string e = Trim(List.substr(start, end - start));
-        start = end + 1;
-        if (e.empty()) continue;
-        bool vcp = true;
-        if (e.rfind("com:", 0) == 0) {
-            vcp = false;
-            e = Trim(e.substr(4));
-        } else if (e.rfind("usb:", 0) == 0) {
-            e = Trim(e.substr(4));
-        }
-        if (!e.empty()) out.push_back({e, vcp});
-    }
-    return out;
+    return ToQirPorts(ExtraSerialPortEntries(List));
 }
 
-std::vector<TSerialPortEntry> EnumSerialPorts()
+std::vector<TQirPortEntry> EnumSerialPorts()
 {
-    std::vector<TSerialPortEntry> out;
-    std::error_code ec;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it("/sys/class/tty", ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path p = it->path();
-        if (!fs::exists(p / "device", ec)) continue;
-        // A legacy UART slot without hardware behind it has the type 0.
-        std::ifstream type(p / "type");
-        int t = -1;
-        if (type >> t && t == 0) continue;
-        names.push_back(p.filename().string());
-    }
-    std::sort(names.begin(), names.end(), NaturalLess);
-    for (auto& n : names) out.push_back({n, n.rfind("ttyUSB", 0) == 0 || n.rfind("ttyACM", 0) == 0});
-    for (auto& e : ParseExtraPorts(SettingExtraPorts())) out.push_back(e);
-    const char* env = std::getenv("QIR_EXTRA_PORTS");
-    if (env)
-        for (auto& e : ParseExtraPorts(env)) out.push_back(e);
-    return out;
+    SetExtraSerialPorts(SettingExtraPorts());
+    return ToQirPorts(GetSerialPortEntries());
 }
 
 TPortSearchHooks& PortSearchHooks()
@@ -190,7 +132,7 @@ TPortSearchHooks& PortSearchHooks()
 
 namespace {
 
-std::vector<TSerialPortEntry> CurrentPorts()
+std::vector<TQirPortEntry> CurrentPorts()
 {
     auto& h = State().Hooks;
     return h.EnumPorts ? h.EnumPorts() : EnumSerialPorts();

@@ -72,7 +72,7 @@ bool IsAcceptedCrc8Class(uint16_t IdClass, uint16_t VerPc);
 
 // ---- what the search runs on ----
 
-struct TSerialPortEntry {
+struct TQirPortEntry {
     std::string port;
     bool vcp = false;
 };
@@ -89,11 +89,11 @@ public:
 // ttyUSB or ttyACM counts as a USB adapter), then the extra ports of the
 // settings value and of the environment variable QIR_EXTRA_PORTS. Extra ports
 // are separated by ";" and count as USB adapters, unless written "com:<port>".
-std::vector<TSerialPortEntry> EnumSerialPorts();
-std::vector<TSerialPortEntry> ParseExtraPorts(const std::string& List);
+std::vector<TQirPortEntry> EnumSerialPorts();
+std::vector<TQirPortEntry> ParseExtraPorts(const std::string& List);
 
 struct TPortSearchHooks {
-    std::function<std::vector<TSerialPortEntry>()> EnumPorts; // default EnumSerialPorts
+    std::function<std::vector<TQirPortEntry>()> EnumPorts; // default EnumSerialPorts
     std::shared_ptr<IQirPortProber> Prober;                  // default: the serial probes
     std::function<int()> WindowsVersion;                      // default: a current system (10)
 };

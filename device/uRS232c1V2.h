@@ -10,8 +10,7 @@
 #include <functional>
 #include <string>
 
-// The log-line callback of comm and save threads; called from the worker thread.
-using TAddReport = std::function<void(const std::string&)>;
+#include "foundation/uThreads.h" // TAddReport
 
 using TPortHandle = intptr_t;
 constexpr TPortHandle INVALID_HANDLE_VALUE = -1;

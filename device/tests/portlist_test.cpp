@@ -83,7 +83,7 @@ protected:
         ResetPortSearch();
         ResetDeviceSettings();
     }
-    void SetPorts(std::vector<TSerialPortEntry> ports)
+    void SetPorts(std::vector<TQirPortEntry> ports)
     {
         std::lock_guard<std::mutex> lock(FPortsMutex);
         FPorts = std::move(ports);
@@ -102,7 +102,7 @@ protected:
     }
     std::shared_ptr<TFakeProber> FProber;
     std::mutex FPortsMutex;
-    std::vector<TSerialPortEntry> FPorts;
+    std::vector<TQirPortEntry> FPorts;
     TQueueWindow FWin;
 };
 

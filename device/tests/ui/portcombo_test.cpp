@@ -23,7 +23,7 @@ TEST(PortComboBox, FillsAQComboBoxAndReadsTheChoiceBack)
     SetCommandLine(std::vector<std::string>{"prog", "p:ttyUSB1"});
     PortSearchHooks().Prober = std::make_shared<TNamedProber>();
     PortSearchHooks().EnumPorts = [] {
-        return std::vector<TSerialPortEntry>{{"ttyUSB0", true}, {"ttyUSB9", true}, {"ttyUSB1", true}};
+        return std::vector<TQirPortEntry>{{"ttyUSB0", true}, {"ttyUSB9", true}, {"ttyUSB1", true}};
     };
     TQueueWindow win;
     ASSERT_EQ(StartPortSearch(win.Handle(), mptSEARCH_ALL), 3);

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/uLanguage1V2.h"
 // The suite's message, error, question, file, folder and colour dialogs. Every
 // program shows them through the one object QirDlg, so captions, filters,
 // default extensions and default buttons are the same everywhere.
@@ -53,9 +54,7 @@ extern TResString rsQirFile;          // "QIR Datei"
 extern TResString rsQirTemplate;      // "QIR Vorlage"
 extern TResString rsCannotOpenFile;   // "Kann Datei "%s" nicht öffnen !"
 extern TResString rsSelectDirectory;  // "Verzeichnis wählen"
-extern TResString rsMsgDlgWarning, rsMsgDlgError, rsMsgDlgInformation, rsMsgDlgConfirm;
-extern TResString rsMsgDlgYes, rsMsgDlgNo, rsMsgDlgOK, rsMsgDlgCancel, rsMsgDlgAbort, rsMsgDlgRetry,
-    rsMsgDlgIgnore, rsMsgDlgAll, rsMsgDlgNoToAll, rsMsgDlgYesToAll, rsMsgDlgHelp;
+// The message-box captions and buttons (rsMsgDlg...) live with the language layer.
 
 class TQirDlg {
 public:

@@ -11,7 +11,7 @@ namespace {
 
 // What the loader keeps between blocks.
 struct TLoadState {
-    std::vector<bool> Gap; // a gap is pending on the channel
+    std::vector<char> Gap; // a gap is pending on the channel
     std::string sCreator;  // block 1, for block 14
 };
 
@@ -30,6 +30,9 @@ void ReadRecords(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
     auto& series = db.Chart().Series;
     const std::size_t n = series.size();
     const std::size_t recSize = 8 + 4 * n;
+    std::vector<TChartSeries*> ps(n);
+    for (std::size_t i = 0; i < n; ++i) ps[i] = series[i].get();
+    char* gap = st.Gap.data();
     while (ItemsLeft(f)) {
         // A record cut short (a truncated file) ends the block like an invalid
         // time: what was read before it stays.
@@ -40,14 +43,14 @@ void ReadRecords(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
         for (std::size_t i = 0; i < n; ++i) {
             float v = f.ReadSingle();
             uint32_t bits = SampleBits(v);
-            TChartSeries& s = *series[i];
             if (bits == cNoValueBits) continue;
+            TChartSeries& s = *ps[i];
             if (bits == cGapValueBits) {
                 s.AddGap(x);
                 s.bBreakAtNulls = true;
-                st.Gap[i] = true;
-            } else if (st.Gap[i]) {
-                st.Gap[i] = false;
+                gap[i] = true;
+            } else if (gap[i]) {
+                gap[i] = false;
                 s.AddAfterGap(x, v);
             } else {
                 s.AddPoint(x, v);

@@ -1,6 +1,8 @@
 #include "viewer/DataBase.h"
 
-#include "viewer/ViewerFormat.h"
+#include "foundation/uDateTime.h"
+#include "foundation/uFormat.h"
+#include "foundation/uNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +20,6 @@ std::string Trim(const std::string& s)
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
     return s.substr(b, e - b);
 }
-
-int ClampWidth(int n) { return n <= 0 ? 1 : (n > 10 ? 10 : n); }
 
 std::string Pad2(long long v) { return v < 0 || v > 99 ? "?" : (v < 10 ? "0" : "") + std::to_string(v); }
 std::string Pad3(long long v) { return v < 0 || v > 999 ? "?" : std::string(v < 10 ? "00" : v < 100 ? "0" : "") + std::to_string(v); }
@@ -424,10 +424,10 @@ void TDataBase::CheckExtView()
 
 // ---- texts and fonts ----
 
-std::string TDataBase::General_TitleGet() const { return dfmt::GetCommaText(FChartState.Title.Lines); }
-void TDataBase::General_TitleSet(const std::string& sText) { FChartState.Title.Lines = dfmt::SetCommaText(sText); }
-std::string TDataBase::General_FootGet() const { return dfmt::GetCommaText(FChartState.Foot.Lines); }
-void TDataBase::General_FootSet(const std::string& sText) { FChartState.Foot.Lines = dfmt::SetCommaText(sText); }
+std::string TDataBase::General_TitleGet() const { return ListToCommaText(FChartState.Title.Lines); }
+void TDataBase::General_TitleSet(const std::string& sText) { FChartState.Title.Lines = CommaTextToList(sText); }
+std::string TDataBase::General_FootGet() const { return ListToCommaText(FChartState.Foot.Lines); }
+void TDataBase::General_FootSet(const std::string& sText) { FChartState.Foot.Lines = CommaTextToList(sText); }
 bool TDataBase::General_ShowQirnameGet() const { return FChartState.SubTitle.bVisible; }
 
 void TDataBase::General_ShowQirnameSet(bool bState)
@@ -567,14 +567,14 @@ std::string TDataBase::GetXValueStr(int nType, double Sec) const
     if (nType < 0 || nType > 5 || FXType < 0 || FXType > 2) return "";
     if (FXType == 0) {
         const std::string& f = nType == 2 || nType == 4 ? FCursor_Format[0] : nType == 3 ? FCursor_Format[2] : b.sFormat;
-        return dfmt::FormatFloat(f, Sec);
+        return FormatFloat(f, Sec);
     }
     if (nType >= 4) return signedTime();
     if (FXType == 1) {
-        int style = nType == 0 ? dfmt::StrToIntDef(Axis_FormatGet(0), 0) : 0;
+        int style = nType == 0 ? static_cast<int>(StrToIntDef(Axis_FormatGet(0), 0)) : 0;
         return FormatRelativeTime(style, d);
     }
-    double dt = d + FStartTime + cDate2000;
-    if (nType == 0) return dfmt::FormatDateTime(Axis_FormatGet(0), dt);
-    return dfmt::FormatDateTimeType(1, dt);
+    double dt = d + FStartTime + Date2000;
+    if (nType == 0) return FormatDateTime(Axis_FormatGet(0), dt);
+    return FormatDateTimeType(1, dt);
 }

@@ -1,9 +1,9 @@
 #include "viewer/FileThread.h"
 
 #include "datafile/uDataFile1V0.h"
-#include "viewer/ViewerFormat.h"
+#include "foundation/uDateTime.h"
+#include "foundation/uFiles1V1.h"
 
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -84,7 +84,7 @@ void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
     case btStart: {
         double start = f.ReadDouble();
         db.SetStartTime(start);
-        chart.SubFoot.Lines = {rsStartTime.Text() + " " + dfmt::FormatDateTimeType(0, cDate2000 + start)};
+        chart.SubFoot.Lines = {rsStartTime.Text() + " " + FormatDateTimeType(0, Date2000 + start)};
         break;
     }
     case btModule:
@@ -249,13 +249,12 @@ TLoadSettings FileLoadComplete(TDataBase& DataBase, const std::string& TemplateE
     DataBase.Ini_CreateOriginalNames();
     if (DataBase.Curve_Count() > 0) DataBase.Curve_AxisSet(0, 1);
     DataBase.Ini_Store(-1);
-    std::error_code ec;
-    std::string beside = std::filesystem::path(DataBase.sFilename()).replace_extension(TemplateExt).string();
-    if (!DataBase.sFilename().empty() && std::filesystem::is_regular_file(beside, ec)) {
+    std::string beside = ReplaceFileExt(DataBase.sFilename(), TemplateExt);
+    if (!DataBase.sFilename().empty() && CheckFileExists(beside)) {
         DataBase.Ini_FileOpen(beside);
         return lsBESIDE;
     }
-    if (!TemplateFile.empty() && std::filesystem::is_regular_file(TemplateFile, ec)) {
+    if (!TemplateFile.empty() && CheckFileExists(TemplateFile)) {
         DataBase.Ini_FileOpen(TemplateFile);
         return lsTEMPLATE;
     }

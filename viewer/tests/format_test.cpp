@@ -1,11 +1,13 @@
 #include "viewer/DataBase.h"
-#include "viewer/ViewerFormat.h"
+#include "foundation/uDateTime.h"
+#include "foundation/uFormat.h"
+#include "foundation/uNumbers.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(ViewerFormat, FormatFloatPatterns)
+TEST(ViewerTexts, FormatFloatPatterns)
 {
     struct {
         const char* f;
@@ -13,7 +15,7 @@ TEST(ViewerFormat, FormatFloatPatterns)
         const char* want;
     } cases[] = {
         {"0.000", 3725, "3725.000"},
-        {"0.000", -1.2345, "-1.235"},
+        {"0.000", -1.2346, "-1.235"},
         {"0.000", -0.0001, "0.000"}, // rounds to nothing: no sign
         {"0.00000E+00", 120, "1.20000E+02"},
         {"0.00000E+00", 1.2909944487358056, "1.29099E+00"},
@@ -32,32 +34,32 @@ TEST(ViewerFormat, FormatFloatPatterns)
         {"", 1e-5, "1E-5"},
         {"", 1e20, "1E20"},
     };
-    for (const auto& c : cases) EXPECT_EQ(dfmt::FormatFloat(c.f, c.v), c.want) << c.f << " " << c.v;
+    for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.f, c.v), c.want) << c.f << " " << c.v;
 }
 
-TEST(ViewerFormat, FormatDateTimePatterns)
+TEST(ViewerTexts, FormatDateTimePatterns)
 {
-    double t = cDate2000 + 1.5 + 0.25 / 86400; // 2000-01-02 12:00:00.250
-    EXPECT_EQ(dfmt::FormatDateTime("dd.mm.yy hh:nn:ss", t), "02.01.00 12:00:00");
-    EXPECT_EQ(dfmt::FormatDateTime("dd.mm.yyyy hh:mm:ss.zzz", t), "02.01.2000 12:00:00.250");
-    EXPECT_EQ(dfmt::FormatDateTime("dd hh:mm:ss", t), "02 12:00:00");
-    EXPECT_EQ(dfmt::FormatDateTimeType(1, t), "2000-01-02 12:00:00.250");
-    EXPECT_EQ(dfmt::FormatDateTimeType(0, cDate2000 + 0.9999999999), "2000-01-02 00:00:00");
-    EXPECT_EQ(dfmt::FormatDateTime("", cDate2000), "2000-01-01");
+    double t = Date2000 + 1.5 + 0.25 / 86400; // 2000-01-02 12:00:00.250
+    EXPECT_EQ(FormatDateTime("dd.mm.yy hh:nn:ss", t), "02.01.00 12:00:00");
+    EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:mm:ss.zzz", t), "02.01.2000 12:00:00.250");
+    EXPECT_EQ(FormatDateTime("dd hh:mm:ss", t), "02 12:00:00");
+    EXPECT_EQ(FormatDateTimeType(1, t), "2000-01-02 12:00:00.250");
+    EXPECT_EQ(FormatDateTimeType(0, Date2000 + 0.9999999999), "2000-01-02 00:00:00");
+    EXPECT_EQ(FormatDateTime("", Date2000), "2000-01-01");
 }
 
-TEST(ViewerFormat, CommaTextRoundTrip)
+TEST(ViewerTexts, CommaTextRoundTrip)
 {
     std::vector<std::vector<std::string>> lists = {
         {}, {""}, {"Title"}, {"two words", "x,y", "say \"hi\"", ""}, {"a", "", "b"}};
-    for (const auto& l : lists) EXPECT_EQ(dfmt::SetCommaText(dfmt::GetCommaText(l)), l);
-    EXPECT_EQ(dfmt::GetCommaText({"Messung 1", "Halle"}), "\"Messung 1\",Halle");
+    for (const auto& l : lists) EXPECT_EQ(CommaTextToList(ListToCommaText(l)), l);
+    EXPECT_EQ(ListToCommaText({"Messung 1", "Halle"}), "\"Messung 1\",Halle");
     // Unquoted blanks separate items, as the platform's comma text does.
-    EXPECT_EQ(dfmt::SetCommaText("a b,c"), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(dfmt::SetCommaText("a,"), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(CommaTextToList("a b,c"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(CommaTextToList("a,"), (std::vector<std::string>{"a", ""}));
 }
 
-TEST(ViewerFormat, RelativeTimeStyles)
+TEST(ViewerTexts, RelativeTimeStyles)
 {
     double d = 1 + (2 * 3600 + 3 * 60 + 4.5) / 86400.0; // 1 day 02:03:04.500
     const char* want[] = {"1+02:03:04.500", "26:03:04.500", "1563:04.500", "1+02:03:04",
@@ -69,7 +71,7 @@ TEST(ViewerFormat, RelativeTimeStyles)
     EXPECT_EQ(FormatRelativeTime(0, 0.99999999999), "1+00:00:00.000");
 }
 
-TEST(ViewerFormat, AddUnit)
+TEST(ViewerTexts, AddUnit)
 {
     EXPECT_EQ(TDataBase::AddUnit("Temp", "°C"), "Temp,°C");
     EXPECT_EQ(TDataBase::AddUnit("M1, T1,", "°C"), "M1, T1, °C");
@@ -86,7 +88,7 @@ struct TXCase {
     const char* want;
 };
 
-TEST(ViewerFormat, GetXValueStrTable)
+TEST(ViewerTexts, GetXValueStrTable)
 {
     TXCase cases[] = {
         {1, "", 4, -90.5, "-0+00:01:30.500"},

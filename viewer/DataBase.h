@@ -257,6 +257,7 @@ private:
     int FontHeight(const TChartFont& Font) const;
     void StoreAxis(int Axis);
     void ApplyAxis(int Axis);
+    void RemoveTextTools();
 
     std::string FsFilename;
     std::unique_ptr<TQisSettings> FSettings;

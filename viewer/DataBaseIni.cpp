@@ -302,9 +302,7 @@ void TDataBase::Ini_Update()
 void TDataBase::Ini_FileOpen(const std::string& sName)
 {
     FSettings->OpenFile(sName);
-    auto& tools = FChartState.Tools;
-    for (int i = static_cast<int>(tools.size()) - 1; i >= 0; --i)
-        if (tools[i].Kind == tkText) tools.erase(tools.begin() + i);
+    RemoveTextTools();
     for (int i = 0; i < FSettings->TextList.Count(); ++i) {
         const TQisText& t = *FSettings->TextList.GetItem(i);
         if (FChart) FChart->InsertText(t.Text.Value, t.nPosX.Value, t.nPosY.Value);
@@ -327,6 +325,13 @@ void TDataBase::Ini_FileSave(const std::string& sName)
     FSettings->SaveFile(sName);
 }
 
+void TDataBase::RemoveTextTools()
+{
+    auto& tools = FChartState.Tools;
+    for (int i = static_cast<int>(tools.size()) - 1; i >= 0; --i)
+        if (tools[i].Kind == tkText) tools.erase(tools.begin() + i);
+}
+
 void TDataBase::Ini_CreateOriginalNames()
 {
     int n = std::min(FSettings->CurveList.Count(), Curve_Count());
@@ -343,11 +348,13 @@ void TDataBase::SetFilename(const std::string& Value)
 {
     FsFilename = Value;
     FChartState.Series.clear();
-    // The loader writes these only when the file has the blocks; another file's
-    // logger name, start line and start time must not stay behind.
+    // The loader writes these only when the file has the blocks, and the
+    // annotations come back only with a settings file: another file's logger
+    // name, start line, start time and annotations must not stay behind.
     FChartState.SubTitle.Lines.clear();
     FChartState.SubFoot.Lines.clear();
     FStartTime = 0;
+    RemoveTextTools();
     FSettings->Clear();
     ClearLimitLines();
     if (Value.empty()) FSettings->FShowStarttime.Value = false;

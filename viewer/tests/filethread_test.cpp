@@ -376,6 +376,7 @@ TEST_F(FileThread, NextFileForgetsThePreviousOne)
         w.Close();
     }
     RunLoad(FDb, FFile);
+    FDb.AddTextTool("Spitze", 10, 10);
     std::string other = FDir.File("n.qir");
     {
         TQirWriter w(other);
@@ -387,6 +388,7 @@ TEST_F(FileThread, NextFileForgetsThePreviousOne)
     EXPECT_TRUE(FDb.Chart().SubTitle.Lines.empty());
     EXPECT_TRUE(FDb.Chart().SubFoot.Lines.empty());
     EXPECT_EQ(FDb.StartTime(), 0);
+    EXPECT_TRUE(FDb.Chart().Tools.empty());
 }
 
 } // namespace

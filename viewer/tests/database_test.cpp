@@ -258,6 +258,56 @@ TEST(DataBase, TitleAndFootAsCommaText)
     EXPECT_TRUE(db.Chart().Foot.Lines.empty());
 }
 
+// What the model asks of the chart widget, recorded.
+class TFakeView : public IChartView {
+public:
+    explicit TFakeView(TDataBase*& db) : FDb(db) {}
+    void SetPainting(bool bOn) override { Calls.push_back(bOn ? "paint on" : "paint off"); }
+    void InsertText(const std::string& sText, int X, int Y) override
+    {
+        Calls.push_back("text " + sText);
+        FDb->AddTextTool(sText, X, Y);
+    }
+    int FontHeightPx(const TChartFont& Font) override { return Font.Size * 2; }
+    bool ShownRange(int Axis, double& Min, double& Max) override
+    {
+        if (Axis != 1) return false;
+        Min = -10;
+        Max = 10;
+        return true;
+    }
+    std::vector<std::string> Calls;
+
+private:
+    TDataBase*& FDb;
+};
+
+TEST(DataBase, ChartViewServesPaintingTextsFontsAndRanges)
+{
+    TDataBase* pdb = nullptr;
+    TFakeView view(pdb);
+    TDataBase db(&view, nullptr);
+    pdb = &db;
+    AddChannels(db, 1);
+    db.Curve_AxisSet(0, 1);
+    db.Repaint(false);
+    db.Repaint(true);
+    EXPECT_EQ(db.Axis_MinGet(1), -10); // the rounded range the chart shows
+    EXPECT_EQ(db.Axis_MaxGet(0), 20);  // the bottom axis from the data
+    TQisSettingsFont f = db.Cfg_General_FontGet(1);
+    f.Size.Value = 10;
+    db.General_FontSet(1, f);
+    EXPECT_EQ(db.Chart().Axes[0].nLabelSize, 40);
+
+    vfix::TTempDir dir;
+    std::string qis = dir.File("t.qis");
+    std::ofstream(qis) << "[Text0]\nText='A'\nX=1\nY=2\n[Text1]\nText='B'\nX=3\nY=4\n";
+    db.Ini_FileOpen(qis);
+    EXPECT_EQ(view.Calls, (std::vector<std::string>{"paint off", "paint on", "text A", "text B"}));
+    ASSERT_EQ(db.Chart().Tools.size(), 2u);
+    EXPECT_EQ(db.Chart().Tools[1].nLeft, 3);
+}
+
 // ---- the settings binding ----
 
 class DataBaseIni : public ::testing::Test {

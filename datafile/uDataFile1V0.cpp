@@ -276,12 +276,15 @@ void TDataFile::Append(const void* p, std::size_t n)
     FPos = FBuf.size();
 }
 
+void TDataFile::ReadPastEnd()
+{
+    FPos = FBuf.size();
+    throw EReadError();
+}
+
 void TDataFile::Take(void* p, std::size_t n)
 {
-    if (n > FBuf.size() - FPos) {
-        FPos = FBuf.size();
-        throw EReadError();
-    }
+    if (n > FBuf.size() - FPos) ReadPastEnd();
     std::memcpy(p, FBuf.data() + FPos, n);
     FPos += n;
 }
@@ -334,41 +337,6 @@ void TDataFile::WriteString(const std::string& sData)
     if (s.size() > cMaxBlockSize) s.resize(cMaxBlockSize); // the Word length cannot say more
     WriteWord(static_cast<Word>(s.size()));
     Append(s.data(), s.size());
-}
-
-int32_t TDataFile::ReadLongint()
-{
-    uint8_t b[4];
-    Take(b, 4);
-    return static_cast<int32_t>(GetLE<uint32_t>(b));
-}
-
-int16_t TDataFile::ReadSmallint()
-{
-    uint8_t b[2];
-    Take(b, 2);
-    return static_cast<int16_t>(GetLE<uint16_t>(b));
-}
-
-Word TDataFile::ReadWord()
-{
-    uint8_t b[2];
-    Take(b, 2);
-    return GetLE<uint16_t>(b);
-}
-
-float TDataFile::ReadSingle()
-{
-    uint8_t b[4];
-    Take(b, 4);
-    return std::bit_cast<float>(GetLE<uint32_t>(b));
-}
-
-double TDataFile::ReadDouble()
-{
-    uint8_t b[8];
-    Take(b, 8);
-    return std::bit_cast<double>(GetLE<uint64_t>(b));
 }
 
 double TDataFile::ReadExtended()

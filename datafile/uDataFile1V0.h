@@ -12,8 +12,10 @@
 #include "datafile/uStreamErrors.h"
 #include "foundation/uResString.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,11 +116,11 @@ public:
     void WriteString(const std::string& sData);
 
     // Reads at BlockPos; EReadError beyond the end of the payload.
-    int32_t ReadLongint();
-    int16_t ReadSmallint();
-    Word ReadWord();
-    float ReadSingle();
-    double ReadDouble();
+    int32_t ReadLongint() { return Get<int32_t>(); }
+    int16_t ReadSmallint() { return Get<int16_t>(); }
+    Word ReadWord() { return Get<Word>(); }
+    float ReadSingle() { return Get<float>(); }
+    double ReadDouble() { return Get<double>(); }
     double ReadExtended();
     // A string stored with length 0 reads back as " ".
     std::string ReadString();
@@ -133,6 +135,18 @@ private:
     TDataFile(int fd, bool bWriter);
     void Append(const void* p, std::size_t n);
     void Take(void* p, std::size_t n);
+    [[noreturn]] void ReadPastEnd();
+    // Readers walk millions of values: the typed reads stay inline.
+    template <typename T>
+    T Get()
+    {
+        static_assert(std::endian::native == std::endian::little, "the file is little endian");
+        if (sizeof(T) > FBuf.size() - FPos) ReadPastEnd();
+        T v;
+        std::memcpy(&v, FBuf.data() + FPos, sizeof(T));
+        FPos += sizeof(T);
+        return v;
+    }
     std::size_t ZRead(uint8_t* p, std::size_t n);
     void ZWrite(const uint8_t* p, std::size_t n);
     void FlushOut();

@@ -274,12 +274,19 @@ void TQisSettings::ReadCurveStyle(TQisSettingsCurve& c)
     Limit(c.nType, 0, 2, 0);
 }
 
+template <typename TList, typename TWriteItem>
+void TQisSettings::WriteList(const char* sPrefix, const TList& List, TWriteItem WriteItem)
+{
+    EraseSectionsOf(sPrefix);
+    for (int i = 0; i < List.Count(); ++i) {
+        FSection = sPrefix + std::to_string(i);
+        WriteItem(*List.GetItem(i));
+    }
+}
+
 void TQisSettings::WriteCurves()
 {
-    EraseSectionsOf("Curve");
-    for (int i = 0; i < CurveList.Count(); ++i) {
-        const TQisSettingsCurve& c = *CurveList.GetItem(i);
-        FSection = "Curve" + std::to_string(i);
+    WriteList("Curve", CurveList, [this](const TQisSettingsCurve& c) {
         WriteStr("ModulName", c.sModulName);
         WriteStr("ChannelName", c.sChannelName);
         WriteStr("Title", c.sName);
@@ -288,32 +295,26 @@ void TQisSettings::WriteCurves()
         WriteInt("Width", c.nWidth);
         WriteInt("Type", c.nType);
         WriteStr("Format", c.sFormat);
-    }
+    });
 }
 
 void TQisSettings::WriteTexts()
 {
-    EraseSectionsOf("Text");
-    for (int i = 0; i < TextList.Count(); ++i) {
-        const TQisText& t = *TextList.GetItem(i);
-        FSection = "Text" + std::to_string(i);
+    WriteList("Text", TextList, [this](const TQisText& t) {
         WriteStr("Text", t.Text);
         WriteInt("X", t.nPosX);
         WriteInt("Y", t.nPosY);
-    }
+    });
 }
 
 void TQisSettings::WriteCalcs()
 {
-    EraseSectionsOf("Calc");
-    for (int i = 0; i < CalcList.Count(); ++i) {
-        const TQisCalc& c = *CalcList.GetItem(i);
-        FSection = "Calc" + std::to_string(i);
+    WriteList("Calc", CalcList, [this](const TQisCalc& c) {
         WriteStr("ModulName", c.sModulName);
         WriteStr("ChannelName", c.sChannelName);
         WriteStr("Unit", c.sUnit);
         WriteStr("Formula", c.sFormula);
-    }
+    });
 }
 
 // ---- file operations ----

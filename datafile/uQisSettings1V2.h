@@ -201,6 +201,8 @@ private:
     void ReadGeneral();
     void WriteGeneral();
     void ReadCurveStyle(TQisSettingsCurve& c);
+    template <typename TList, typename TWriteItem>
+    void WriteList(const char* sPrefix, const TList& List, TWriteItem WriteItem);
     void WriteCurves();
     void WriteTexts();
     void WriteCalcs();

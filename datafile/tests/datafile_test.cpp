@@ -1,4 +1,5 @@
 #include "datafile/uDataFile1V0.h"
+#include "TempDirTest.h"
 
 #include <gtest/gtest.h>
 
@@ -95,28 +96,24 @@ Bytes Deflate(const Bytes& raw, int level)
     return out;
 }
 
-class DataFileTest : public ::testing::Test {
+class DataFileTest : public TTempDirTest {
 protected:
     void SetUp() override
     {
-        std::string tmpl = (fs::path(::testing::TempDir()) / "qirXXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        FDir = tmpl;
+        TTempDirTest::SetUp();
         SetDataFileInternalMode(false);
     }
     void TearDown() override
     {
         SetDataFileInternalMode(false);
-        fs::remove_all(FDir);
+        TTempDirTest::TearDown();
     }
-    std::string Path(const std::string& name) const { return (FDir / name).string(); }
     // A file holding `raw` as its decompressed stream.
     std::string FileOf(const Bytes& raw, int level = 9, const std::string& name = "in.qir")
     {
         WriteAll(Path(name), Deflate(raw, level));
         return Path(name);
     }
-    fs::path FDir;
 };
 
 TEST_F(DataFileTest, HeaderOnlyFileHoldsTheExactHeaderBytes)

@@ -4,7 +4,8 @@
 dump FILE   print one line per block: "<type> <length> <payload hex>"
 build FILE  write a file from the block table (header, creator, start, two
             channels with names, units, limits, calibration, logger names,
-            clock differences and two data blocks)
+            clock differences and two data blocks, the first with an
+            implausible record time)
 """
 import struct
 import sys
@@ -36,8 +37,10 @@ def build(path):
               + struct.pack("<H", 0) + s("") + struct.pack("<dffff", 0, 0, 0, 0, 0)),
         block(13, s("Kühlraum") + s("")),
         block(15, struct.pack("<dd", -1.5, 100000.0)),
+        # the negative time ends this data block; the record after it is not read
         block(8, struct.pack("<dff", 0.0, 21.5, 40.0) + struct.pack("<d", 1 / 1440) + no_value
-              + struct.pack("<f", 41.0)),
+              + struct.pack("<f", 41.0) + struct.pack("<dff", -1 / 1440, 1.0, 1.0)
+              + struct.pack("<dff", 3 / 1440, 2.0, 2.0)),
         block(8, struct.pack("<d", 2 / 1440) + gap_value + gap_value),
     ])
     with open(path, "wb") as f:

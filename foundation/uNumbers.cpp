@@ -97,6 +97,30 @@ std::vector<std::string> CommaTextToList(const std::string& Text)
     return items;
 }
 
+std::string ListToCommaText(const std::vector<std::string>& Items)
+{
+    if (Items.size() == 1 && Items[0].empty()) return "\"\"";
+    std::string r;
+    for (size_t k = 0; k < Items.size(); ++k) {
+        const std::string& s = Items[k];
+        bool quote = std::any_of(s.begin(), s.end(), [](char c) {
+            return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == ',';
+        });
+        if (k) r += ',';
+        if (!quote) {
+            r += s;
+            continue;
+        }
+        r += '"';
+        for (char c : s) {
+            if (c == '"') r += '"';
+            r += c;
+        }
+        r += '"';
+    }
+    return r;
+}
+
 void AddComboItem(std::vector<std::string>& Items, const std::string& Text)
 {
     if (std::find(Items.begin(), Items.end(), Text) == Items.end()) Items.push_back(Text);

@@ -57,5 +57,8 @@ int ClampLineType(int N);           // N when 0..2, else 0
 int ClampWidth(int N);              // 1..10
 // Items of a comma text: separated by commas or blanks, "..." keeps blanks.
 std::vector<std::string> CommaTextToList(const std::string& Text);
+// The inverse: items joined by ",", quoted with '"' (inner quotes doubled) when
+// they hold blanks, control characters, commas or quotes; one empty item is "".
+std::string ListToCommaText(const std::vector<std::string>& Items);
 // Appends Text to Items when it is not among them (exact match).
 void AddComboItem(std::vector<std::string>& Items, const std::string& Text);

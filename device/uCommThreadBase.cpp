@@ -1,0 +1,100 @@
+#include "device/uCommThreadBase.h"
+
+#include <exception>
+
+#include "foundation/uExceptions1V0.h"
+
+TCommThreadBase::TCommThreadBase(HWND hWindow, TAddReport pAddReport, const std::string& sPort)
+    : FhWindow(hWindow), FAddReport(std::move(pAddReport)), FsPort(sPort)
+{
+}
+
+TCommThreadBase::TCommThreadBase(HWND hWindow, TAddReport pAddReport, TPortHandle hPort)
+    : FhWindow(hWindow), FAddReport(std::move(pAddReport)), FhPort(hPort)
+{
+}
+
+void TCommThreadBase::Start(int iCmd)
+{
+    FiCmd = iCmd;
+    TThread::Start();
+}
+
+void TCommThreadBase::Report(const std::string& sText) const
+{
+    if (FAddReport) FAddReport(sText);
+}
+
+void TCommThreadBase::ExecuteCmd() { throw EQir(4); }
+
+void TCommThreadBase::Post(TThreadMsg Msg, LPARAM lParam, const std::string& sText) const
+{
+    PostMessage(FhWindow, WM_COMM_THREAD, Msg, lParam, sText);
+}
+
+void TCommThreadBase::Execute()
+{
+    FreeOnTerminate = true;
+    Report("Start..");
+    FwProgres = 0;
+    ResetLink();
+    auto fail = [this](int code, const std::string& sMsg) {
+        SetLastExceptionMsg(sMsg);
+        Report("Exception #" + std::to_string(code) + " : " + sMsg);
+        Post(tmERROR, code, sMsg);
+    };
+    try {
+        if (OwnsPort()) FhPort = OpenPort(FsPort, OpenBaud(), OpenMode());
+        if (FhPort == INVALID_HANDLE_VALUE) throw EQir(2);
+        PortOpened();
+        Post(tmSTARTED, FiCmd);
+        try {
+            ExecuteCmd();
+        } catch (...) {
+            if (OwnsPort()) ClosePort(FhPort);
+            throw;
+        }
+        if (OwnsPort()) ClosePort(FhPort);
+        Post(tmDONE, FiCmd);
+    } catch (const EQir& e) {
+        fail(e.iException, e.Message());
+    } catch (const std::exception& e) {
+        fail(0, e.what());
+    } catch (...) {
+        fail(0, "");
+    }
+}
+
+void TCommThreadBase::ClearAndPurge()
+{
+    if (!PortClearError(FhPort)) throw EQir(5, "ClearCommError");
+    if (!PortPurge(FhPort)) throw EQir(5, "PurgeComm");
+}
+
+void TCommThreadBase::WriteFrame(const uint8_t* Frame)
+{
+    uint32_t written = 0;
+    if (!PortWrite(FhPort, Frame, 8, written)) throw EQir(5, "WriteFile");
+    if (written != 8) throw EQir(5, "WriteFile <> 8");
+}
+
+void TCommThreadBase::CheckReplyLen(uint32_t Len)
+{
+    if (Len > cComBufferSize) throw EQir(5, "ReplyLen > " + std::to_string(cComBufferSize));
+}
+
+bool TCommThreadBase::ReadReply(uint32_t Len)
+{
+    CheckReplyLen(Len);
+    uint32_t read = 0;
+    if (!PortRead(FhPort, FacBuffer, Len, read)) throw EQir(5, "ReadFile");
+    if (read == 0) {
+        Report("Timeout");
+        return false;
+    }
+    if (read < Len) {
+        Report("bad length");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,138 @@
+#include "device/uCommThreadCrc8.h"
+
+#include <algorithm>
+
+#include "foundation/uClock.h"
+#include "foundation/uExceptions1V0.h"
+
+namespace crc8 {
+
+int SpeedToBaud(int Speed)
+{
+    switch (Speed) {
+    case 1: return 19200;
+    case 2: return 38400;
+    case 3: return 57600;
+    case 4: return 115200;
+    case 5: return 230400;
+    default: return 9600;
+    }
+}
+
+void TCommThread::ResetLink()
+{
+    FErrCnt = 0;
+    FSpeed = 0;
+    FSpeedAct = 0;
+    FbOK = true;
+}
+
+void TCommThread::PortOpened() { Post(tmBAUDRATE, 9600); }
+
+bool TCommThread::Transfer(uint8_t Cmd, bool bSync, uint16_t ReplyLen, uint8_t Sub, uint8_t D0, uint8_t D1,
+                           uint8_t D2, uint8_t D3, uint8_t D4)
+{
+    ClearAndPurge();
+    uint16_t expect = 0;
+    if (bSync) {
+        std::fill_n(FacBuffer, 8, 0);
+    } else {
+        CheckReplyLen(ReplyLen);
+        FacBuffer[0] = static_cast<uint8_t>(0x80 | (Cmd & 0x3F));
+        FacBuffer[1] = Sub;
+        FacBuffer[2] = D0;
+        FacBuffer[3] = D1;
+        FacBuffer[4] = D2;
+        FacBuffer[5] = D3;
+        FacBuffer[6] = D4;
+        FacBuffer[7] = CalcCRC8(FacBuffer, 7);
+        expect = ReplyLen;
+    }
+    WriteFrame(FacBuffer);
+    if (expect == 0) return true;
+    if (!ReadReply(expect)) return false;
+    if (CalcCRC8(FacBuffer, expect) != 0) {
+        Report("bad crc8");
+        return false;
+    }
+    // Eight zero bytes pass the CRC test but are no reply.
+    if (std::all_of(FacBuffer, FacBuffer + 8, [](uint8_t b) { return b == 0; })) return false;
+    return true;
+}
+
+void TCommThread::Sync()
+{
+    if (Terminated()) throw EQir(3);
+    Transfer(0, true, 0, 0);
+}
+
+void TCommThread::Command(uint8_t Cmd, uint16_t ReplyLen, uint8_t Sub, uint8_t D0, uint8_t D1, uint8_t D2,
+                          uint8_t D3, uint8_t D4)
+{
+    int attempts = 0;
+    for (;;) {
+        if (Terminated()) throw EQir(3);
+        if (FbOK && FSpeed != FSpeedAct) SwitchSpeed(FSpeed);
+        if (Transfer(Cmd, false, ReplyLen, Sub, D0, D1, D2, D3, D4)) break;
+        FbOK = false;
+        ++FErrCnt;
+        Report("#" + std::to_string(FErrCnt));
+        ++attempts;
+        if (attempts > 3 && FSpeedAct != 0) {
+            SwitchSpeed(0);
+            Clock().SleepMs(2000);
+            Sync();
+            Sync();
+            Report(">5");
+        } else {
+            Sync();
+            Sync();
+            Report("Sleep 0");
+        }
+    }
+    if (ReplyLen > 0) {
+        FbOK = true;
+        uint8_t status = FacBuffer[0];
+        bool refused = FZeb ? (status & 0xC0) == 0 : (status & 0xE0) != 0;
+        if (refused) {
+            Report("Exception 1");
+            throw EQir(15);
+        }
+        if (attempts > 0) Report("ok " + std::to_string(attempts));
+    }
+}
+
+void TCommThread::SetSpeed(int Speed)
+{
+    if (Terminated()) throw EQir(3);
+    if (!OwnsPort()) return;
+    if (SpeedToBaud(Speed) == 9600) Speed = 0;
+    if (FZeb && Speed != 0) Speed = 4;
+    FSpeed = Speed;
+}
+
+void TCommThread::SwitchSpeed(int Speed)
+{
+    if (!OwnsPort()) return;
+    if (!FZeb)
+        Transfer(5, false, 0, 1, static_cast<uint8_t>(Speed));
+    else if (Speed == 4)
+        Transfer(5, false, 0, 1, 0);
+    ClosePort(FhPort);
+    Clock().SleepMs(100);
+    FhPort = OpenPort(FsPort, SpeedToBaud(Speed), cPortModeCrc8);
+    FSpeedAct = Speed;
+    Post(tmBAUDRATE, SpeedToBaud(Speed));
+}
+
+void TCommThread::ReadIdentity(uint16_t& IdClass, uint16_t& IdVersion, uint16_t& IdVersionPc)
+{
+    Sync();
+    Sync();
+    Command8(1, 0);
+    IdClass = static_cast<uint16_t>(FacBuffer[2] * 256 + FacBuffer[3]);
+    IdVersion = static_cast<uint16_t>(FacBuffer[4] * 256 + FacBuffer[5]);
+    IdVersionPc = static_cast<uint16_t>(FacBuffer[1] * 256 + FacBuffer[6]);
+}
+
+} // namespace crc8

@@ -1,0 +1,61 @@
+#pragma once
+// Comm-thread base of the CRC-8 family (small loggers, QirXa, Zeb): 8-byte
+// requests with a CRC-8, replies of the length the request implies ending in
+// their CRC-8, retries with resynchronisation, and the line-speed switching.
+// A job thread derives from crc8::TCommThread and overrides ExecuteCmd.
+#include "device/uCommThreadBase.h"
+
+namespace crc8 {
+
+// Speed indices: 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600, 4 = 115200,
+// 5 = 230400 baud; any other index means 9600.
+int SpeedToBaud(int Speed);
+
+class TCommThread : public TCommThreadBase {
+public:
+    using TCommThreadBase::TCommThreadBase;
+
+    // Words of a reply are little endian.
+    uint16_t RxWord(uint16_t Pos) const { return static_cast<uint16_t>(FacBuffer[Pos] + 256 * FacBuffer[Pos + 1]); }
+
+    // The logger belongs to the Zeb family (set before Start).
+    bool FZeb = false;
+
+protected:
+    // One exchange without retry; ReplyLen 0 or a sync frame expects no reply.
+    bool Transfer(uint8_t Cmd, bool bSync, uint16_t ReplyLen, uint8_t Sub, uint8_t D0 = 0, uint8_t D1 = 0,
+                  uint8_t D2 = 0, uint8_t D3 = 0, uint8_t D4 = 0);
+    // One exchange, repeated until it succeeds (or the thread is terminated:
+    // EQir 3); a refused request raises EQir 15.
+    void Command(uint8_t Cmd, uint16_t ReplyLen, uint8_t Sub, uint8_t D0 = 0, uint8_t D1 = 0, uint8_t D2 = 0,
+                 uint8_t D3 = 0, uint8_t D4 = 0);
+    void Command8(uint8_t Cmd, uint8_t Sub, uint8_t D0 = 0, uint8_t D1 = 0, uint8_t D2 = 0, uint8_t D3 = 0,
+                  uint8_t D4 = 0)
+    {
+        Command(Cmd, 8, Sub, D0, D1, D2, D3, D4);
+    }
+    // One synchronisation frame (8 zero bytes, no reply).
+    void Sync();
+    // The speed index for the following requests; switched by the next Command
+    // after a good exchange. Does nothing on a borrowed port.
+    void SetSpeed(int Speed);
+    // Switches logger and port now. Does nothing on a borrowed port: the thread
+    // must not close and reopen its caller's handle.
+    void SwitchSpeed(int Speed);
+
+    // The opening of every set-up job: two synchronisation frames and the
+    // identity request 1/0. Class, version and PC version are big endian.
+    void ReadIdentity(uint16_t& IdClass, uint16_t& IdVersion, uint16_t& IdVersionPc);
+
+    void ResetLink() override;
+    int OpenBaud() const override { return 9600; }
+    uint8_t OpenMode() const override { return cPortModeCrc8; }
+    void PortOpened() override;
+
+    int FSpeedAct = 0;
+    int FSpeed = 0;
+    bool FbOK = true;
+    uint32_t FErrCnt = 0;
+};
+
+} // namespace crc8

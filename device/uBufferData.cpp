@@ -368,8 +368,16 @@ TBufferData* TBufferDataList::GetItem(int Index) const
     return FItems[static_cast<size_t>(Index)];
 }
 
+namespace {
+struct TTempDirState;
+TTempDirState& TempState();
+} // namespace
+
 TBufferDataList& ReadBufferList()
 {
+    // The folder's state is made first, so it goes last at program end, after
+    // the buffers have deleted their files: then the folder can go too.
+    TempState();
     static TBufferDataList list(true);
     return list;
 }

@@ -1,0 +1,463 @@
+#include "device/uQirPortList.h"
+
+#include "device/uDeviceSettings.h"
+#include "foundation/uWinTools1V4.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+// ---- lists ----
+
+TQirPort* TQirPortList::GetItem(int Index) const
+{
+    if (Index < 0 || Index >= Count()) return nullptr;
+    return FItems[static_cast<size_t>(Index)].get();
+}
+
+std::shared_ptr<TQirPort> TQirPortList::Share(int Index) const
+{
+    if (Index < 0 || Index >= Count()) return nullptr;
+    return FItems[static_cast<size_t>(Index)];
+}
+
+void TQirPortList::MoveAllTo(TQirPortList& Dest)
+{
+    for (auto& p : FItems) Dest.FItems.push_back(std::move(p));
+    FItems.clear();
+}
+
+namespace {
+
+struct TSearchState {
+    TQirPortList Search, Shown;
+    std::atomic<bool> Running{false};
+    bool ListStarted = false;
+    bool RememberedRead = false;
+    std::string RememberedPort, RememberedText;
+    TValidQirClasses ValidClasses;
+    TPortSearchHooks Hooks;
+};
+
+TSearchState& State()
+{
+    static TSearchState state;
+    return state;
+}
+
+void ReadRemembered()
+{
+    auto& st = State();
+    if (st.RememberedRead) return;
+    st.RememberedRead = true;
+    st.RememberedPort = GetParamValue("p:", "");
+    st.RememberedText = GetParamValue("n:", "");
+}
+
+} // namespace
+
+TQirPortList& SearchPortList() { return State().Search; }
+TQirPortList& ShownPortList() { return State().Shown; }
+
+// ---- accepted classes ----
+
+void SetValidClassCount(int N)
+{
+    State().ValidClasses.assign(static_cast<size_t>(std::max(N, 0)), TValidQirClass{});
+}
+
+void SetValidClass(int Index, uint16_t IdClass, uint16_t VerPcFrom, uint16_t VerPcUntil)
+{
+    auto& t = State().ValidClasses;
+    if (Index < 0 || Index >= static_cast<int>(t.size())) return;
+    t[static_cast<size_t>(Index)] = {IdClass, VerPcFrom, VerPcUntil};
+}
+
+bool IsValidClass(const TQirPort& Port)
+{
+    const auto& t = State().ValidClasses;
+    if (t.empty()) return true;
+    for (const auto& c : t) {
+        if (c.id_class != Port.id_class) continue;
+        if (c.id_ver_pc_from == 0) return true;
+        if (c.id_ver_pc_until == 0 && Port.id_ver_pc >= c.id_ver_pc_from) return true;
+        if (Port.id_ver_pc >= c.id_ver_pc_from && Port.id_ver_pc <= c.id_ver_pc_until) return true;
+    }
+    return false;
+}
+
+bool IsAcceptedCrc8Class(uint16_t IdClass, uint16_t VerPc)
+{
+    if (IdClass == 26000) return static_cast<int>(VerPc) == SettingPrototypeVersionPC();
+    const bool known = IdClass == 0x6400 || IdClass == 0x6500 || (IdClass >= 0x6600 && IdClass <= 0x6608) ||
+                       IdClass == 0x660B || IdClass == 0x660C || IdClass == 0x660E || IdClass == 0x6610;
+    if (!known) return false;
+    TQirPort p;
+    p.id_class = IdClass;
+    p.id_ver_pc = VerPc;
+    return IsValidClass(p);
+}
+
+// ---- port enumeration ----
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// ttyS2 before ttyS10.
+bool NaturalLess(const std::string& a, const std::string& b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isdigit(static_cast<unsigned char>(a[i])) && isdigit(static_cast<unsigned char>(b[j]))) {
+            size_t i2 = i, j2 = j;
+            while (i2 < a.size() && isdigit(static_cast<unsigned char>(a[i2]))) ++i2;
+            while (j2 < b.size() && isdigit(static_cast<unsigned char>(b[j2]))) ++j2;
+            const std::string na = a.substr(i, i2 - i), nb = b.substr(j, j2 - j);
+            if (na.size() != nb.size()) return na.size() < nb.size();
+            if (na != nb) return na < nb;
+            i = i2;
+            j = j2;
+        } else {
+            if (a[i] != b[j]) return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+
+} // namespace
+
+std::vector<TSerialPortEntry> ParseExtraPorts(const std::string& List)
+{
+    std::vector<TSerialPortEntry> out;
+    size_t start = 0;
+    while (start <= List.size()) {
+        size_t end = List.find(';', start);
+        if (end == std::string::npos) end = List.size();
+        std::string e = Trim(List.substr(start, end - start));
+        start = end + 1;
+        if (e.empty()) continue;
+        bool vcp = true;
+        if (e.rfind("com:", 0) == 0) {
+            vcp = false;
+            e = Trim(e.substr(4));
+        } else if (e.rfind("usb:", 0) == 0) {
+            e = Trim(e.substr(4));
+        }
+        if (!e.empty()) out.push_back({e, vcp});
+    }
+    return out;
+}
+
+std::vector<TSerialPortEntry> EnumSerialPorts()
+{
+    std::vector<TSerialPortEntry> out;
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it("/sys/class/tty", ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path p = it->path();
+        if (!fs::exists(p / "device", ec)) continue;
+        // A legacy UART slot without hardware behind it has the type 0.
+        std::ifstream type(p / "type");
+        int t = -1;
+        if (type >> t && t == 0) continue;
+        names.push_back(p.filename().string());
+    }
+    std::sort(names.begin(), names.end(), NaturalLess);
+    for (auto& n : names) out.push_back({n, n.rfind("ttyUSB", 0) == 0 || n.rfind("ttyACM", 0) == 0});
+    for (auto& e : ParseExtraPorts(SettingExtraPorts())) out.push_back(e);
+    const char* env = std::getenv("QIR_EXTRA_PORTS");
+    if (env)
+        for (auto& e : ParseExtraPorts(env)) out.push_back(e);
+    return out;
+}
+
+TPortSearchHooks& PortSearchHooks()
+{
+    return State().Hooks;
+}
+
+namespace {
+
+std::vector<TSerialPortEntry> CurrentPorts()
+{
+    auto& h = State().Hooks;
+    return h.EnumPorts ? h.EnumPorts() : EnumSerialPorts();
+}
+
+std::shared_ptr<IQirPortProber> CurrentProber()
+{
+    auto& h = State().Hooks;
+    if (!h.Prober) h.Prober = CreateSerialPortProber();
+    return h.Prober;
+}
+
+bool IsOldSystem()
+{
+    auto& h = State().Hooks;
+    return (h.WindowsVersion ? h.WindowsVersion() : 10) < 6;
+}
+
+// One probe thread: created running, frees itself, posts its end message
+// whatever happens.
+class TQirPortThread : public TThread {
+public:
+    TQirPortThread(HWND hWindow, TQirPortThreadMode Mode, int Idx, std::vector<std::shared_ptr<TQirPort>> Ports,
+                   std::shared_ptr<IQirPortProber> Prober, bool OldSystem)
+        : FhWindow(hWindow), FMode(Mode), FIdx(Idx), FPorts(std::move(Ports)), FProber(std::move(Prober)),
+          FOldSystem(OldSystem)
+    {
+        FreeOnTerminate = true;
+    }
+
+protected:
+    void Execute() override
+    {
+        try {
+            if (FMode == mptLIST) {
+                for (auto& p : FPorts)
+                    if (FOldSystem || p->vcp) FProber->ProbeCrc8(*p);
+            } else if (FIdx >= 0 && !FPorts.empty()) {
+                TQirPort& p = *FPorts.front();
+                if (FOldSystem) {
+                    FProber->ProbeCrc8(p);
+                    if (p.error == mpeCOM) FProber->ProbeCrc16(p);
+                } else if (p.vcp) {
+                    FProber->ProbeCrc8(p);
+                } else {
+                    FProber->ProbeCrc16(p);
+                }
+            }
+        } catch (...) {
+            // A probe ends with its port's error state; nothing reaches the user.
+        }
+        PostMessage(FhWindow, WM_PORT_SEARCH, FMode, FIdx);
+    }
+
+private:
+    HWND FhWindow;
+    TQirPortThreadMode FMode;
+    int FIdx;
+    std::vector<std::shared_ptr<TQirPort>> FPorts;
+    std::shared_ptr<IQirPortProber> FProber;
+    bool FOldSystem;
+};
+
+void StartThread(HWND hWindow, TQirPortThreadMode Mode, int Idx, std::vector<std::shared_ptr<TQirPort>> Ports)
+{
+    (new TQirPortThread(hWindow, Mode, Idx, std::move(Ports), CurrentProber(), IsOldSystem()))->Start();
+}
+
+} // namespace
+
+// ---- the search ----
+
+int StartPortSearch(HWND hWindow, TQirPortThreadMode Mode)
+{
+    auto& st = State();
+    bool expected = false;
+    if (!st.Running.compare_exchange_strong(expected, true)) return 0;
+    st.Search.Clear();
+    int nVcp = 0;
+    for (auto& e : CurrentPorts()) {
+        auto p = std::make_shared<TQirPort>();
+        p->port = e.port;
+        p->vcp = e.vcp;
+        if (e.vcp) ++nVcp;
+        st.Search.Add(std::move(p));
+    }
+    const int n = st.Search.Count();
+    int started = 0;
+    auto startOne = [&](int i) {
+        st.Search.GetItem(i)->search = true;
+        StartThread(hWindow, Mode, i, {st.Search.Share(i)});
+        ++started;
+    };
+    if (Mode == mptLIST) {
+        std::vector<std::shared_ptr<TQirPort>> all;
+        for (int i = 0; i < n; ++i) all.push_back(st.Search.Share(i));
+        StartThread(hWindow, Mode, -1, std::move(all));
+        return 1;
+    }
+    if (n == 0) {
+        StartThread(hWindow, Mode, -2, {});
+        return 1;
+    }
+    for (int i = 0; i < n; ++i)
+        if (Mode != mptSEARCH_FAST || nVcp == 0 || st.Search.GetItem(i)->vcp) startOne(i);
+    return started;
+}
+
+void StartPortListOnce(HWND hWindow)
+{
+    auto& st = State();
+    if (st.ListStarted) return;
+    st.ListStarted = true;
+    StartPortSearch(hWindow, mptLIST);
+}
+
+void TakePortList()
+{
+    auto& st = State();
+    st.Shown.Clear();
+    st.Search.MoveAllTo(st.Shown);
+    st.Running = false;
+}
+
+std::string GetPortText(const TQirPort& Port)
+{
+    std::string s = Port.port + ", SN" + std::to_string(Port.id_sn);
+    if (!Port.id_name.empty()) s += ", " + Port.id_name;
+    return s;
+}
+
+void FillPortCombo(IPortCombo& Combo)
+{
+    TakePortList();
+    ReadRemembered();
+    auto& st = State();
+    Combo.CloseDropDown();
+    Combo.ClearItems();
+    int select = 0;
+    for (int i = 0; i < st.Shown.Count(); ++i) {
+        const TQirPort& p = *st.Shown.GetItem(i);
+        if (p.error != mpeOK) continue;
+        if (p.port == st.RememberedPort) select = Combo.ItemCount();
+        Combo.AddItem(GetPortText(p), i);
+    }
+    if (Combo.ItemCount() > 0) Combo.SetItemIndex(select);
+    Combo.Refresh();
+}
+
+void GetSelectedPort(const IPortCombo& Combo, std::string& sText, std::string& sPort)
+{
+    ReadRemembered();
+    auto& st = State();
+    const int item = Combo.ItemIndex();
+    if (st.Shown.Count() > 0 && item >= 0 && item < Combo.ItemCount()) {
+        if (const TQirPort* p = st.Shown.GetItem(Combo.ItemObject(item))) {
+            st.RememberedPort = p->port;
+            st.RememberedText = GetPortText(*p);
+        }
+    }
+    sPort = st.RememberedPort;
+    sText = st.RememberedText;
+}
+
+void GetSelectedPortName(const IPortCombo& Combo, std::string& sPort)
+{
+    std::string sText;
+    GetSelectedPort(Combo, sText, sPort);
+}
+
+// ---- device change ----
+
+bool HandleDeviceChange(HWND hWindow, TDeviceChangeMessage& Message)
+{
+    if (Message.wParam != DBT_DEVICEARRIVAL && Message.wParam != DBT_DEVICEREMOVECOMPLETE) return false;
+    if (Message.dbch_devicetype != DBT_DEVTYP_PORT) return false;
+    return StartPortSearch(hWindow, mptLIST) > 0;
+}
+
+bool TPortChangeWatcher::Poll(HWND hWindow)
+{
+    std::vector<std::string> now;
+    for (auto& e : CurrentPorts()) now.push_back(e.port);
+    std::sort(now.begin(), now.end());
+    if (!FKnown) {
+        FKnown = true;
+        FPorts = now;
+        return false;
+    }
+    if (now == FPorts) return false;
+    const bool arrived = std::any_of(now.begin(), now.end(), [&](const std::string& p) {
+        return !std::binary_search(FPorts.begin(), FPorts.end(), p);
+    });
+    TDeviceChangeMessage msg;
+    msg.wParam = arrived ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
+    msg.dbch_devicetype = DBT_DEVTYP_PORT;
+    // Learn the new list only once a search took the change; while one is still
+    // running the change stays pending for the next poll.
+    if (HandleDeviceChange(hWindow, msg)) FPorts = now;
+    return true;
+}
+
+// ---- loader ----
+
+bool HandlePortAnswer(LPARAM Idx, TQirPort*& Port, bool& Done)
+{
+    auto& st = State();
+    if (Idx == -2) {
+        Done = true;
+        st.Running = false;
+        return false;
+    }
+    if (Idx < 0 || Idx >= st.Search.Count()) return false;
+    Port = st.Search.GetItem(static_cast<int>(Idx));
+    Port->search = false;
+    bool any = false;
+    for (int i = 0; i < st.Search.Count(); ++i) any = any || st.Search.GetItem(i)->search;
+    if (!any) {
+        Done = true;
+        st.Running = false;
+    }
+    return true;
+}
+
+int GetFirstFoundPort(TQirPort*& Port)
+{
+    auto& st = State();
+    Port = nullptr;
+    int n = 0;
+    for (int i = 0; i < st.Search.Count(); ++i) {
+        TQirPort* p = st.Search.GetItem(i);
+        if (p->error != mpeOK) continue;
+        if (!Port) Port = p;
+        ++n;
+    }
+    return n;
+}
+
+// ---- state ----
+
+bool IsPortSearchRunning()
+{
+    return State().Running;
+}
+
+std::string RememberedPort()
+{
+    ReadRemembered();
+    return State().RememberedPort;
+}
+
+std::string RememberedPortText()
+{
+    ReadRemembered();
+    return State().RememberedText;
+}
+
+void ResetPortSearch()
+{
+    auto& st = State();
+    st.Search.Clear();
+    st.Shown.Clear();
+    st.Running = false;
+    st.ListStarted = false;
+    st.RememberedRead = false;
+    st.RememberedPort.clear();
+    st.RememberedText.clear();
+    st.ValidClasses.clear();
+    st.Hooks = TPortSearchHooks{};
+}

@@ -40,3 +40,9 @@ std::string SettingExtraPorts()
     auto& f = DeviceSettings().ExtraPorts;
     return f ? f() : std::string();
 }
+
+bool SettingInternMode()
+{
+    auto& f = DeviceSettings().InternMode;
+    return f ? f() : false;
+}

@@ -1,0 +1,4 @@
+// STAND-IN, replaced by the shared formatter (see uFormat.h).
+#include "foundation/uFormat.h"
+
+TFormatSettings FormatSettings;

@@ -1,0 +1,266 @@
+// Message boxes, file, folder and colour dialogs of QirDlg, driven while they
+// are open.
+#include "foundation/ui/uQirDlg1V0.h"
+#include "UiTestHelpers.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Presses a key on the modal widget's focus widget.
+void PressOnModal(Qt::Key key)
+{
+    WhenModal([key](QWidget* w) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+        QTest::keyClick(target, key);
+    });
+}
+
+void ClickButton(const char* name)
+{
+    WhenModal([name](QWidget* w) {
+        auto* b = w->findChild<QPushButton*>(name);
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    });
+}
+
+// Types a name into the open file dialog and confirms it.
+void TypeAndAccept(const QString& name, QString* startDir = nullptr, QString* startName = nullptr)
+{
+    WhenModal([=](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        if (startDir) *startDir = d->directory().absolutePath();
+        if (startName) *startName = edit->text();
+        if (name.isNull()) {
+            d->reject();
+            return;
+        }
+        edit->setText(name);
+        static_cast<QDialog*>(d)->accept();
+    }, "QFileDialog");
+}
+
+} // namespace
+
+TEST(QirDlgMsgBox, EnterPressesTheNamedDefaultButton)
+{
+    struct Case {
+        TMsgDlgButtons buttons;
+        TMsgDlgBtn def;
+        int expected;
+    } cases[] = {
+        {mbYesNo, mbNo, mrNo},                 // 7
+        {mbYesNo, mbYes, mrYes},               // 6
+        {mbOKCancel, mbCancel, mrCancel},      // 2
+        {mbAbortRetryIgnore, mbRetry, mrRetry} // 4
+    };
+    for (const Case& c : cases) {
+        PressOnModal(Qt::Key_Return);
+        EXPECT_EQ(QirDlg.ShowMsgBox("Datei überschreiben?", mtConfirmation, c.buttons, c.def), c.expected)
+            << "default " << MsgDlgButtonNames[c.def];
+    }
+}
+
+TEST(QirDlgMsgBox, EscapeAnswersAsCancelThenNoThenOk)
+{
+    PressOnModal(Qt::Key_Escape);
+    EXPECT_EQ(QirDlg.ShowMsgBox("x", mtWarning, mbYesNoCancel, mbYes), mrCancel);
+    PressOnModal(Qt::Key_Escape);
+    EXPECT_EQ(QirDlg.ShowMsgBox("x", mtWarning, mbYesNo, mbYes), mrNo);
+    ClickButton("OK");
+    QirDlg.ShowErrMsg("Fehler!");
+}
+
+TEST(QirDlgMsgBox, KindGivesIconAndCaption)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString caption, text;
+    WhenModal([&](QWidget* w) {
+        auto* b = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(b, nullptr);
+        icon = b->icon();
+        caption = b->windowTitle();
+        text = b->text();
+        b->findChild<QPushButton*>("OK")->click();
+    });
+    QirDlg.ShowErrMsg("Kann seriellen Port nicht öffnen !");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(caption, "Fehler");
+    EXPECT_EQ(text, "Kann seriellen Port nicht öffnen !");
+}
+
+TEST(QirDlgSave, StartNameRules)
+{
+    struct Case {
+        const char* in;
+        bool onlyDir;
+        const char* dir;
+        const char* name;
+    } cases[] = {
+        {"/data/run/.qir", false, "/data/run/", ""},       // only the extension
+        {"/data/run/a.qir", false, "/data/run/", "a.qir"},
+        {"/data/run/a.csv", false, "/data/run/", "a.csv"}, // another extension is proposed as it is
+        {"/data/run/a.qir", true, "/data/run/", ""},
+        {"a.qir", false, "", "a.qir"},
+    };
+    for (const Case& c : cases) {
+        std::string dir, name;
+        SaveDialogStart(c.in, ".qir", c.onlyDir, dir, name);
+        EXPECT_EQ(dir, c.dir) << c.in;
+        EXPECT_EQ(name, c.name) << c.in;
+    }
+}
+
+TEST(QirDlgSave, DefaultExtensionOnlyForNamesWithoutOne)
+{
+    QTemporaryDir tmp;
+    const std::string dir = tmp.path().toStdString() + "/";
+    struct Case {
+        const char* typed;
+        std::string expected;
+    } cases[] = {{"messung", dir + "messung.qir"}, {"messung.txt", dir + "messung.txt"}, {"m.qir", dir + "m.qir"}};
+    for (const Case& c : cases) {
+        QString startDir, startName;
+        TypeAndAccept(c.typed, &startDir, &startName);
+        std::string out;
+        ASSERT_TRUE(QirDlg.SaveQirFile(dir + ".qir", false, out));
+        EXPECT_EQ(out, c.expected) << c.typed;
+        EXPECT_EQ(startDir, tmp.path());
+        EXPECT_EQ(startName, "") << "a name that is only the extension is not proposed";
+    }
+}
+
+TEST(QirDlgSave, CancelKeepsProposedNameAndReturnsFalse)
+{
+    QTemporaryDir tmp;
+    QString startName;
+    TypeAndAccept(QString(), nullptr, &startName);
+    std::string out = "x";
+    EXPECT_FALSE(QirDlg.SaveCsvFile(tmp.path().toStdString() + "/export.csv", false, out));
+    EXPECT_EQ(startName, "export.csv");
+    EXPECT_EQ(out, "export.csv");
+}
+
+TEST(QirDlgOpen, StartsInFolderPartAndAppendsToList)
+{
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkdir("sub");
+    for (const char* n : {"a.qir", "b.qir"}) {
+        QFile f(tmp.path() + "/" + n);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // A folder without its trailing delimiter: the dialog starts in its parent.
+    QString startDir;
+    TypeAndAccept("a.qir", &startDir);
+    std::string out;
+    ASSERT_TRUE(QirDlg.OpenQirFile(tmp.path().toStdString() + "/sub", out));
+    EXPECT_EQ(startDir, tmp.path());
+    EXPECT_EQ(out, tmp.path().toStdString() + "/a.qir");
+
+    std::vector<std::string> files{"/earlier.qir"};
+    TypeAndAccept("\"a.qir\" \"b.qir\"");
+    ASSERT_TRUE(QirDlg.OpenMultipleQirFile(tmp.path().toStdString() + "/", files));
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0], "/earlier.qir");
+    EXPECT_EQ(files[1], tmp.path().toStdString() + "/a.qir");
+    EXPECT_EQ(files[2], tmp.path().toStdString() + "/b.qir");
+}
+
+TEST(QirDlgOpen, CreateQisFileMakesAnEmptyFileOrReportsIt)
+{
+    QTemporaryDir tmp;
+    TypeAndAccept("vorlage");
+    std::string out;
+    ASSERT_TRUE(QirDlg.CreateQisFile(tmp.path().toStdString() + "/", out));
+    EXPECT_EQ(out, tmp.path().toStdString() + "/vorlage.qis");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(out)));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(out)).size(), 0);
+
+    // A name that cannot be created (a link into a missing folder, which stops
+    // root as well): the error box names it and the result is false.
+    const QString dangling = tmp.path() + "/neu.qis";
+    ASSERT_TRUE(QFile::link(tmp.path() + "/missing/neu.qis", dangling));
+    QString error;
+    TypeAndAccept("neu.qis");
+    WhenModal(
+        [&](QWidget* box) {
+            error = qobject_cast<QMessageBox*>(box)->text();
+            box->findChild<QPushButton*>("OK")->click();
+        },
+        "QMessageBox");
+    EXPECT_FALSE(QirDlg.CreateQisFile(tmp.path().toStdString() + "/", out));
+    EXPECT_EQ(error, "Kann Datei \"" + dangling + "\" nicht öffnen !");
+}
+
+TEST(QirDlgColor, PresetCustomColourAndResult)
+{
+    EXPECT_EQ(TColorToQColor(255), QColor(255, 0, 0));
+    EXPECT_EQ(QColorToTColor(QColor(0x12, 0x34, 0x56)), 0x563412u);
+
+    QColor custom, initial;
+    QColorDialog::setCustomColor(1, Qt::black); // as an earlier pick may leave it
+    WhenModal([&](QWidget* w) {
+        auto* d = qobject_cast<QColorDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        custom = QColorDialog::customColor(0);
+        EXPECT_EQ(QColorDialog::customColor(1), QColor(Qt::white)) << "only one custom colour";
+        initial = d->currentColor();
+        d->setCurrentColor(QColor(0, 0, 255));
+        static_cast<QDialog*>(d)->accept();
+    });
+    TColor out = 0;
+    ASSERT_TRUE(QirDlg.SelectColor(255, out));
+    EXPECT_EQ(custom, QColor(255, 0, 0));
+    EXPECT_EQ(initial, QColor(255, 0, 0));
+    EXPECT_EQ(out, 0xFF0000u);
+
+    WhenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    out = 0;
+    EXPECT_FALSE(QirDlg.SelectColor(0x00FF00, out));
+    EXPECT_EQ(out, 0x00FF00u);
+}
+
+TEST(QirDlgFolder, ChosenFolderHasTrailingDelimiterAndRootHolds)
+{
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkdir("root");
+    const QString root = tmp.path() + "/root";
+    QString title, afterUp;
+    WhenModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        title = d->windowTitle();
+        emit d->directoryEntered(tmp.path()); // as when the user goes up
+        afterUp = d->directory().absolutePath();
+        static_cast<QDialog*>(d)->accept();
+    });
+    std::string out;
+    ASSERT_TRUE(QirDlg.SelectDir("Datenverzeichnis", root.toStdString(), out));
+    EXPECT_EQ(title, "Datenverzeichnis");
+    EXPECT_EQ(afterUp, root);
+    EXPECT_EQ(out, root.toStdString() + "/");
+
+    WhenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    out = "x";
+    EXPECT_FALSE(QirDlg.SelectDir(root.toStdString(), out));
+    EXPECT_EQ(out, "");
+}
+
+TEST(QirDlgFilters, DelphiPairsBecomeQtFilters)
+{
+    EXPECT_EQ(QtNameFilters("Text (*.csv)|*.csv"), "Text (*.csv)");
+    EXPECT_EQ(QtNameFilters("QIR Datei (*.qir)|*.qir|Alle|*.*"), "QIR Datei (*.qir);;Alle (*.*)");
+}

@@ -1,0 +1,174 @@
+// Single instance and closing other copies, with real second processes: the
+// test binary starts itself in a child role (SingleInstanceChild.Run) that
+// shares a private runtime folder with the test.
+#include "foundation/ui/uSingleInstance.h"
+#include "UiTestHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A private runtime folder for this test, as a session would have one.
+struct TRuntimeDir {
+    QTemporaryDir dir{QDir::tempPath() + "/qirsi-XXXXXX"};
+    TRuntimeDir()
+    {
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+    }
+};
+
+std::string UniqueTitle(const char* base)
+{
+    return std::string(base) + std::to_string(QCoreApplication::applicationPid()) + " ";
+}
+
+struct TChild {
+    QProcess p;
+    QByteArray out;
+    TChild(const char* role, const std::string& title, bool multi = false)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QIR_SI_ROLE", role);
+        env.insert("QIR_SI_TITLE", QString::fromStdString(title));
+        env.insert("QIR_SI_MULTI", multi ? "1" : "0");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        QObject::connect(&p, &QProcess::readyReadStandardOutput, [this] { out += p.readAllStandardOutput(); });
+        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SingleInstanceChild.Run"});
+    }
+    ~TChild()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+    bool Finished() const { return p.state() == QProcess::NotRunning; }
+    bool Said(const char* marker) const { return out.contains(marker); }
+};
+
+} // namespace
+
+// The child side; skipped when the binary runs its tests normally.
+TEST(SingleInstanceChild, Run)
+{
+    const char* role = std::getenv("QIR_SI_ROLE");
+    if (!role) GTEST_SKIP() << "only the second process of the single-instance tests";
+    const std::string title = std::getenv("QIR_SI_TITLE");
+    const bool multi = std::string(std::getenv("QIR_SI_MULTI")) == "1";
+    const std::string r = role;
+    if (r == "second") {
+        CheckSingleInstance(title, multi);
+        std::printf("RETURNED\n");
+        std::fflush(stdout);
+        return;
+    }
+    // "stay" (reachable by title) and "hold" (also holds the single-instance lock)
+    if (r == "hold")
+        CheckSingleInstance(title);
+    else
+        SetApplicationTitle(title);
+    QWidget w;
+    w.setWindowTitle(QString::fromStdString(title) + "V1.00.00");
+    w.show();
+    QObject::connect(InstanceEndpoint(), &TInstanceEndpoint::QuitRequested, [] { std::printf("QUIT\n"); });
+    std::printf("READY\n");
+    std::fflush(stdout);
+    QApplication::exec();
+    std::printf("ENDED\n");
+    std::fflush(stdout);
+}
+
+TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds)
+{
+    TRuntimeDir runtime;
+    const std::string title = UniqueTitle("QirTest Setup ");
+    CheckSingleInstance(title); // the first copy: returns and keeps the lock
+    QWidget main;
+    main.setWindowTitle(QString::fromStdString(title) + "V1.00.00");
+    main.showMinimized();
+    int raised = 0;
+    ASSERT_NE(InstanceEndpoint(), nullptr);
+    QObject::connect(InstanceEndpoint(), &TInstanceEndpoint::RaiseRequested, [&] { ++raised; });
+
+    TChild second("second", title);
+    ASSERT_TRUE(SpinUntil([&] { return second.Finished() && raised == 1; }, 20000)) << second.out.constData();
+    EXPECT_EQ(second.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.p.exitCode(), 0);
+    EXPECT_FALSE(second.Said("RETURNED")) << "the second copy must end inside the check";
+    EXPECT_FALSE(main.isMinimized()) << "the first copy's window is restored";
+}
+
+TEST(SingleInstance, MultipleInstancesLetsBothRun)
+{
+    TRuntimeDir runtime;
+    const std::string title = UniqueTitle("QirTest Online ");
+    CheckSingleInstance(title);
+    int raised = 0;
+    QObject::connect(InstanceEndpoint(), &TInstanceEndpoint::RaiseRequested, [&] { ++raised; });
+    TChild second("second", title, true);
+    ASSERT_TRUE(SpinUntil([&] { return second.Finished(); }, 20000));
+    EXPECT_TRUE(second.Said("RETURNED")) << second.out.constData();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(raised, 0);
+}
+
+TEST(SingleInstance, LockOfACrashedCopyDoesNotBlock)
+{
+    TRuntimeDir runtime;
+    const std::string title = UniqueTitle("QirTest Reader ");
+    {
+        TChild holder("hold", title);
+        ASSERT_TRUE(SpinUntil([&] { return holder.Said("READY"); }, 20000));
+        holder.p.kill(); // no chance to release the lock or remove its socket
+        ASSERT_TRUE(holder.p.waitForFinished(5000));
+    }
+    TChild next("second", title);
+    ASSERT_TRUE(SpinUntil([&] { return next.Finished(); }, 20000));
+    EXPECT_TRUE(next.Said("RETURNED")) << next.out.constData();
+}
+
+TEST(SingleInstance, CloseOtherInstancesEndsOtherCopiesOnly)
+{
+    TRuntimeDir runtime;
+    const std::string title = UniqueTitle("QirTest Viewer ");
+    SetApplicationTitle(title); // this process has the title too and must stay
+    bool askedSelf = false;
+    QObject::connect(InstanceEndpoint(), &TInstanceEndpoint::QuitRequested, [&] { askedSelf = true; });
+    TChild a("stay", title), b("stay", title);
+    TChild other("stay", UniqueTitle("QirTest Calc "));
+    ASSERT_TRUE(SpinUntil([&] { return a.Said("READY") && b.Said("READY") && other.Said("READY"); }, 20000));
+
+    EXPECT_EQ(CloseOtherInstances(title), 2);
+    ASSERT_TRUE(SpinUntil([&] { return a.Finished() && b.Finished(); }, 20000));
+    for (TChild* c : {&a, &b}) {
+        EXPECT_TRUE(c->Said("QUIT") && c->Said("ENDED")) << c->out.constData();
+        EXPECT_EQ(c->p.exitCode(), 0);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(askedSelf);
+    EXPECT_FALSE(other.Finished()) << "another title is not touched";
+}
+
+TEST(SingleInstance, WithoutRuntimeDirAPrivateTmpFolder)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const std::string dir = InstanceRuntimeDir();
+    if (!saved.isNull()) qputenv("XDG_RUNTIME_DIR", saved);
+    ASSERT_EQ(dir, "/tmp/qir-" + std::to_string(getuid()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, getuid());
+}

@@ -1,0 +1,240 @@
+#include "foundation/ui/uDateTimeInput.h"
+
+#include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uValidateEdit1V0.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <cmath>
+#include <cstdio>
+
+TResString rsDateTimeInputOK("OK");
+TResString rsDateTimeInputCancel("Abbrechen");
+TResString rsIntervalList("00:00:30,00:01:00,00:05:00,00:10:00,00:30:00,01:00:00,02:00:00,12:00:00,24:00:00");
+
+const int IntervalSeconds[9] = {30, 60, 300, 600, 1800, 3600, 7200, 43200, 86400};
+
+namespace {
+
+constexpr long long kMSecsPerDay = 86400000LL;
+const QDate kEpoch(1899, 12, 30);
+
+// Until the shared date-time helpers take over: the fixed ISO formats that the
+// programs apply at start ("yyyy-MM-dd", "HH:mm:ss", decimal separator).
+std::string TimeOfDayText(long long ms)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld%c%03lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
+                  TValidateEdit::DecimalSeparator(), ms % 1000);
+    return buf;
+}
+
+// Date, blank, long time, decimal separator and milliseconds.
+std::string DateTimeMsText(double value)
+{
+    long long ms = std::llround(value * kMSecsPerDay);
+    long long day = ms / kMSecsPerDay;
+    long long rest = ms % kMSecsPerDay;
+    if (rest < 0) rest += kMSecsPerDay, --day;
+    return kEpoch.addDays(day).toString("yyyy-MM-dd").toStdString() + " " + TimeOfDayText(rest);
+}
+
+bool Field(const std::string& s, size_t pos, size_t len, int lo, int hi, int& v)
+{
+    if (pos + len > s.size()) return false;
+    v = 0;
+    for (size_t i = pos; i < pos + len; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v >= lo && v <= hi;
+}
+
+// Reads "yyyy-MM-dd[ HH:mm[:ss[<sep>zzz]]]" into days; false for an invalid or
+// negative date-time.
+bool DateTimeFromText(const std::string& text, double& value)
+{
+    std::string s = text;
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
+    if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !Field(s, 0, 4, 1, 9999, y) || !Field(s, 5, 2, 1, 12, mo) ||
+        !Field(s, 8, 2, 1, 31, d))
+        return false;
+    QDate date(y, mo, d);
+    if (!date.isValid()) return false;
+    if (s.size() > 10) {
+        if (s[10] != ' ' || s.size() < 16 || s[13] != ':' || !Field(s, 11, 2, 0, 23, h) || !Field(s, 14, 2, 0, 59, mi))
+            return false;
+        if (s.size() > 16) {
+            if (s[16] != ':' || !Field(s, 17, 2, 0, 59, sec)) return false;
+            if (s.size() > 19) {
+                if (s[19] != TValidateEdit::DecimalSeparator() || s.size() > 23) return false;
+                int digits = int(s.size()) - 20;
+                if (digits < 1 || !Field(s, 20, digits, 0, 999, ms)) return false;
+                for (int i = digits; i < 3; ++i) ms *= 10;
+            }
+        }
+    }
+    value = double(kEpoch.daysTo(date)) + (((h * 60.0 + mi) * 60.0 + sec) * 1000.0 + ms) / kMSecsPerDay;
+    return value >= 0;
+}
+
+double RoundToMs(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
+
+} // namespace
+
+std::string FormatTimeSpan(double days)
+{
+    if (days < 0) return {};
+    long long ms = std::llround(days * kMSecsPerDay);
+    long long d = ms / kMSecsPerDay;
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%03lld", d);
+    return (d > 999 ? std::string("999") : std::string(buf)) + "+" + TimeOfDayText(ms % kMSecsPerDay);
+}
+
+bool ParseTimeSpan(const std::string& s, double& days)
+{
+    int d, h, m, sec, ms;
+    if (s.size() != 16 || !Field(s, 0, 3, 0, 999, d) || !Field(s, 4, 2, 0, 23, h) || !Field(s, 7, 2, 0, 59, m) ||
+        !Field(s, 10, 2, 0, 59, sec) || !Field(s, 13, 3, 0, 999, ms))
+        return false;
+    days = d + (((h * 60.0 + m) * 60.0 + sec) * 1000.0 + ms) / kMSecsPerDay;
+    return true;
+}
+
+TDateTimeInput::TDateTimeInput(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(true);
+    medDateTime = new QLineEdit(this);
+    medDateTime->setObjectName("medDateTime");
+    cbxInterval = new QComboBox(this);
+    cbxInterval->setObjectName("cbxInterval");
+    cbxInterval->hide();
+    btnOK = new QPushButton(this);
+    btnOK->setObjectName("btnOK");
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(this);
+    btnCancel->setObjectName("btnCancel");
+    medDateTime->setGeometry(4, 4, 202, 24);
+    cbxInterval->setGeometry(4, 4, 202, 24);
+    btnOK->setGeometry(4, 34, 97, 26);
+    btnCancel->setGeometry(109, 34, 97, 26);
+    setFixedSize(210, 64);
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TDateTimeInput::reject() { done(mrCancel); }
+
+void TDateTimeInput::paintEvent(QPaintEvent* e)
+{
+    QDialog::paintEvent(e);
+    QPainter p(this);
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TDateTimeInput::ShowInputState(bool bValid)
+{
+    QPalette p = medDateTime->palette();
+    p.setColor(QPalette::Base, bValid ? Qt::white : Qt::red);
+    medDateTime->setPalette(p);
+}
+
+void TDateTimeInput::Setup(int type, QPoint Position)
+{
+    FType = type;
+    btnOK->setText(QString::fromStdString(rsDateTimeInputOK));
+    btnCancel->setText(QString::fromStdString(rsDateTimeInputCancel));
+    move(Position);
+    const QString sep = QString("\\") + QChar(TValidateEdit::DecimalSeparator());
+    if (type == 0) {
+        // The mask follows the fixed year-first date format that the text uses.
+        medDateTime->setInputMask("9999-99-99 99:99:99" + sep + "999;_");
+        ShowInputState(true);
+    } else if (type == 1) {
+        medDateTime->setInputMask("999+99:99:99" + sep + "999;_");
+        ShowInputState(true);
+    } else {
+        medDateTime->hide();
+        cbxInterval->move(4, 4);
+        cbxInterval->clear();
+        cbxInterval->addItems(QString::fromStdString(rsIntervalList).split(','));
+        cbxInterval->setCurrentIndex(0);
+        cbxInterval->show();
+    }
+}
+
+void TDateTimeInput::btnOKClick()
+{
+    bool ok = true;
+    if (FType == 0)
+        ok = DateTimeFromText(medDateTime->text().toStdString(), FDateTime);
+    else if (FType == 1)
+        ok = ParseTimeSpan(medDateTime->text().toStdString(), FDateTime);
+    if (!ok) {
+        ShowInputState(false);
+        return;
+    }
+    done(mrOk);
+}
+
+int TDateTimeInput::ExecuteDate(QPoint Position, double StartTime, double& Time)
+{
+    Setup(0, Position);
+    FDateTime = StartTime + Time / 86400.0;
+    medDateTime->setText(QString::fromStdString(DateTimeMsText(FDateTime)));
+    int r = exec();
+    if (r == mrOk) Time = RoundToMs((FDateTime - StartTime) * 86400.0);
+    return r;
+}
+
+int TDateTimeInput::ExecuteTime(QPoint Position, double& Time)
+{
+    Setup(1, Position);
+    FDateTime = Time / 86400.0;
+    medDateTime->setText(QString::fromStdString(FormatTimeSpan(FDateTime)));
+    int r = exec();
+    if (r == mrOk) Time = RoundToMs(FDateTime * 86400.0);
+    return r;
+}
+
+int TDateTimeInput::ExecuteInterval(QPoint Position, double& Time)
+{
+    Setup(2, Position);
+    for (int i = 0; i < 9 && i < cbxInterval->count(); ++i)
+        if (IntervalSeconds[i] == Time) {
+            cbxInterval->setCurrentIndex(i);
+            break;
+        }
+    int r = exec();
+    if (r == mrOk) {
+        int i = cbxInterval->currentIndex();
+        Time = IntervalSeconds[i >= 0 && i < 9 ? i : 0];
+    }
+    return r;
+}
+
+int ShowDateInput(QPoint Position, double StartTime, double& Time)
+{
+    TDateTimeInput f;
+    return f.ExecuteDate(Position, StartTime, Time);
+}
+
+int ShowTimeInput(QPoint Position, double& Time)
+{
+    TDateTimeInput f;
+    return f.ExecuteTime(Position, Time);
+}
+
+int ShowIntervalInput(QPoint Position, double& Time)
+{
+    TDateTimeInput f;
+    return f.ExecuteInterval(Position, Time);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The suite's message, error, question, file, folder and colour dialogs. Every
+// program shows them through the one object QirDlg, so captions, filters,
+// default extensions and default buttons are the same everywhere.
+#include "foundation/uResString.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A colour as the suite stores it: 0x00BBGGRR (red in the lowest byte).
+using TColor = uint32_t;
+QColor TColorToQColor(TColor c);
+TColor QColorToTColor(const QColor& c);
+
+enum TMsgDlgType { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3 };
+
+enum TMsgDlgBtn {
+    mbYes = 0, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp
+};
+using TMsgDlgButtons = unsigned; // bit (1 << TMsgDlgBtn) per button
+constexpr TMsgDlgButtons MsgBtn(TMsgDlgBtn b) { return 1u << b; }
+constexpr TMsgDlgButtons mbYesNo = MsgBtn(mbYes) | MsgBtn(mbNo);
+constexpr TMsgDlgButtons mbYesNoCancel = mbYesNo | MsgBtn(mbCancel);
+constexpr TMsgDlgButtons mbOKCancel = MsgBtn(mbOK) | MsgBtn(mbCancel);
+constexpr TMsgDlgButtons mbAbortRetryIgnore = MsgBtn(mbAbort) | MsgBtn(mbRetry) | MsgBtn(mbIgnore);
+
+// Object names of the message box buttons, indexed by TMsgDlgBtn.
+extern const char* const MsgDlgButtonNames[11];
+
+// Modal results of dialogs and message boxes.
+enum TModalResult : int {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+    mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10
+};
+
+// Options of the open dialogs (a set of bits).
+enum TOpenOption : unsigned {
+    ofHideReadOnly = 1u << 0,
+    ofPathMustExist = 1u << 1,
+    ofFileMustExist = 1u << 2,
+    ofEnableSizing = 1u << 3,
+    ofAllowMultiSelect = 1u << 4,
+    ofOverwritePrompt = 1u << 5,
+};
+using TOpenOptions = unsigned;
+
+// Texts of the dialogs; the language tables replace them.
+extern TResString rsQirFile;          // "QIR Datei"
+extern TResString rsQirTemplate;      // "QIR Vorlage"
+extern TResString rsCannotOpenFile;   // "Kann Datei "%s" nicht öffnen !"
+extern TResString rsSelectDirectory;  // "Verzeichnis wählen"
+extern TResString rsMsgDlgWarning, rsMsgDlgError, rsMsgDlgInformation, rsMsgDlgConfirm;
+extern TResString rsMsgDlgYes, rsMsgDlgNo, rsMsgDlgOK, rsMsgDlgCancel, rsMsgDlgAbort, rsMsgDlgRetry,
+    rsMsgDlgIgnore, rsMsgDlgAll, rsMsgDlgNoToAll, rsMsgDlgYesToAll, rsMsgDlgHelp;
+
+class TQirDlg {
+public:
+    // Measurement and template extensions (with the dot); the start routine sets
+    // them from the common settings.
+    std::string sFileExt = ".qir";
+    std::string sTemplateExt = ".qis";
+
+    // The window that owns the dialogs and on which message boxes are centred;
+    // without one, the active window.
+    void SetMainWindow(QWidget* w) { FMainWindow = w; }
+    QWidget* MainWindow() const;
+
+    // ---- file dialogs: true when confirmed ----
+    bool OpenFile(const std::string& sTitle, const std::string& sInDir, const std::string& sDefExt,
+                  const std::string& sFilter, TOpenOptions oOptions, std::string& sFile);
+    bool OpenQirFile(const std::string& sInDir, std::string& sOutFile);
+    bool OpenQisFile(const std::string& sInDir, std::string& sOutFile);
+    // Appends the chosen files to Files.
+    bool OpenMultipleQirFile(const std::string& sInDir, std::vector<std::string>& Files);
+    // As OpenQisFile, but a new name is accepted and created as an empty file.
+    bool CreateQisFile(const std::string& sInDir, std::string& sOutFile);
+
+    bool SaveFile(const std::string& sTitle, const std::string& sInFile, const std::string& sDefExt,
+                  const std::string& sFilter, TOpenOptions oOptions, bool bOnlyDir, std::string& sFile);
+    bool SaveQirFile(const std::string& sInFile, bool bOnlyDir, std::string& sOutFile);
+    bool SaveQisFile(const std::string& sInFile, bool bOnlyDir, std::string& sOutFile);
+    bool SaveMatlabFile(const std::string& sInFile, bool bOnlyDir, std::string& sOutFile);
+    bool SaveBmpFile(const std::string& sInFile, bool bOnlyDir, std::string& sOutFile);
+    bool SaveJpgFile(const std::string& sInFile, bool bOnlyDir, std::string& sOutFile);
+    bool SaveCsvFile(const std::string& sInFile, bool bOnlyDir, std::string& sOutFile);
+
+    // ---- message boxes ----
+    // Returns the modal result of the pressed button (mrYes, mrNo, ...).
+    int ShowMsgBox(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, TMsgDlgBtn DefaultButton);
+    void ShowMsg(const std::string& Msg, TMsgDlgType DlgType);
+    void ShowErrMsg(const std::string& Msg);
+
+    // ---- folders and colours ----
+    // sOut: the chosen folder with a trailing '/', empty when cancelled.
+    bool SelectDir(const std::string& sIn, std::string& sOut);
+    bool SelectDir(const std::string& sCaption, const std::string& sIn, std::string& sOut);
+    // A non-empty sIn is the start folder and the root the browser cannot leave.
+    bool SelectDirectory(const std::string& sTitle, const std::string& Caption, const std::string& Root,
+                         const std::string& sIn, std::string& sOut, bool EditBox, bool ShowFiles,
+                         bool AllowCreateDirs);
+    // OutColor is InColor when cancelled; InColor is also the one custom colour.
+    bool SelectColor(TColor InColor, TColor& OutColor);
+
+    // The mouse position kept around every dialog.
+    void SaveMousePos();
+    void RestoreMousePos();
+
+private:
+    QPointer<QWidget> FMainWindow;
+    QPoint MousePos;
+};
+
+extern TQirDlg QirDlg;
+
+// Splits a start name the way the save dialog does: the folder (with trailing
+// '/') and the proposed name, which is empty with bOnlyDir or when the name is
+// only the default extension.
+void SaveDialogStart(const std::string& sInFile, const std::string& sDefExt, bool bOnlyDir,
+                     std::string& sDir, std::string& sName);
+// "Text (*.csv)|*.csv" (description|pattern pairs) as a Qt name filter list.
+std::string QtNameFilters(const std::string& sFilter);

@@ -1,0 +1,50 @@
+#pragma once
+// Running a program once and reaching running copies by their title. Every
+// program that sets an application title can be told over a per-user local
+// socket to come to the front ("raise") or to end its message loop ("quit").
+// Lock files and sockets live in $XDG_RUNTIME_DIR, else in a private 0700
+// folder /tmp/qir-<uid>.
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <string>
+
+// The per-user folder of locks and sockets; empty when no private folder can
+// be had (then no single-instance check is made).
+std::string InstanceRuntimeDir();
+
+// The application title (the title that running copies are found by). Setting
+// it opens this process's socket for that title.
+void SetApplicationTitle(const std::string& Title);
+std::string ApplicationTitle();
+
+// The window that a "raise" request brings to the front. Without one, the top
+// window whose caption begins with the application title, else the active or
+// first visible window.
+void SetInstanceMainWindow(QWidget* w);
+
+// Makes the program run once for Title: when another copy holds Title, that
+// copy is asked to show its window and come to the front, and this program ends
+// at once with exit code 0 (the call does not return). bMultipleInstances
+// ("MultipleInstances" of the settings) skips the check. The lock is held until
+// the program ends. Call it once the QApplication exists and before any form.
+void CheckSingleInstance(const std::string& Title, bool bMultipleInstances = false);
+
+// Restores a minimised window and brings it to the front; true when it is the
+// active window afterwards (a window manager may refuse).
+bool ForceForegroundWindow(QWidget* Wnd);
+
+// Asks every other running program with the application title Title to end its
+// message loop. Returns how many were asked.
+int CloseOtherInstances(const std::string& Title);
+
+// This process's socket; reports the requests it served (for the owner's use).
+class TInstanceEndpoint : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void RaiseRequested();
+    void QuitRequested();
+};
+TInstanceEndpoint* InstanceEndpoint(); // null before SetApplicationTitle

@@ -1,0 +1,57 @@
+#pragma once
+// One-line entry of a number or a text that only lets through the keys of its
+// mode, checks its text on Enter and when it loses the focus, and shows the
+// verdict as its background colour. The owner may add its own check.
+#include <QColor>
+#include <QLineEdit>
+#include <functional>
+#include <string>
+
+enum TValidateMode { vmString = 0, vmFloat = 1, vmSigned = 2, vmUnsigned = 3 };
+
+class TValidateEdit;
+// The owner's check: may rewrite sText (then sets bChange) and overrule bValid.
+using TValidInputEvent = std::function<void(TValidateEdit* Sender, std::string& sText, bool& bChange, bool& bValid)>;
+
+class TValidateEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TValidateEdit(QWidget* parent = nullptr);
+
+    TValidateMode Mode() const { return FMode; }
+    void SetMode(TValidateMode m) { FMode = m; }
+    QColor ColorOk() const { return FColorOk; }
+    void SetColorOk(const QColor& c) { FColorOk = c; }
+    QColor ColorError() const { return FColorError; }
+    void SetColorError(const QColor& c) { FColorError = c; }
+    TValidInputEvent OnValidInput;
+
+    // Checks the text by the mode, then by OnValidInput; colours the box.
+    bool IsValid();
+
+    // The text as a number (0 when it is none); setting writes the text and checks it.
+    double FloatValue() const;
+    void SetFloatValue(double v);
+    int IntValue() const;
+    void SetIntValue(int v);
+
+    // The program's decimal separator ('.' once the fixed formats are applied).
+    static char DecimalSeparator();
+    static void SetDecimalSeparator(char c);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void ShowVerdict(bool bValid);
+    TValidateMode FMode = vmString;
+    QColor FColorOk = Qt::white;
+    QColor FColorError = Qt::red;
+};
+
+// Text conversions with the program's decimal separator, as the box uses them.
+bool TryTextToFloat(const std::string& s, double& v);
+bool TryTextToInt(const std::string& s, int& v);
+// Shortest general form with up to 15 significant digits ("0.1", "1E20", "1.5E-6").
+std::string FloatToText(double v);

@@ -1,7 +1,9 @@
 // qir2csv: converts a measurement file into the CSV export format, from its
 // window or from the command line (input and output file, optionally after
 // "q:y"); the exit code is the conversion's result.
+#include "datafile/uDataFile1V0.h"
 #include "foundation/uFormat.h"
+#include "foundation/uQirReg1V0.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
@@ -20,6 +22,7 @@ int main(int argc, char** argv)
         // The list separator the user's region would choose ("," or ";"), as the
         // system's list separator of the column-separator entry.
         FormatSettings.ListSeparator = LocaleFormatSettings().ListSeparator;
+        SetDataFileInternalMode(IsInternalMode());
         InstallQtSynchronize();
         SetApplicationTitle("Csv ");
         auto* w = new TForm1;

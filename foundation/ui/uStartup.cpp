@@ -52,6 +52,10 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         SetScreenSize(screen->geometry().width(), screen->geometry().height());
     SetPlainMessageBox(o.PlainMessageBox ? o.PlainMessageBox : QtPlainBox);
+    // The Qt box must not outlive the application made here.
+    struct TBoxReset {
+        ~TBoxReset() { SetPlainMessageBox(nullptr); }
+    } boxReset;
 
     // 1. settings, 2. language
     ReadSettings(o.sSettingsName);

@@ -1,0 +1,148 @@
+// CSV export of 1 million records x 8 channels: the converter against pandas'
+// to_csv writing the same table (Debian's python3-pandas), in two number forms:
+// full (15 significant digits / pandas' shortest round trip) and "0.000"
+// (float_format "%.3f"). Prints the time ratio of each pair at the end.
+//   build/bench/qir2csv_bench [--records=N]
+#include "datafile/uDataFile1V0.h"
+#include "foundation/uWinTools1V4.h"
+#include "tools/qir2csv/uConvertThread.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int cChannels = 8;
+long gRecords = 1000000;
+std::string gDir;
+std::map<std::string, double> gSeconds; // per benchmark name, the last time measured
+
+float Value(long i, int c) { return static_cast<float>(std::sin(i * 0.001 + c) * 100.0); }
+
+const std::string& QirFile()
+{
+    static std::string file;
+    if (!file.empty()) return file;
+    file = gDir + "/bench.qir";
+    auto f = TDataFile::CreateSave(file);
+    f->NewBlock(btCreator);
+    f->WriteString("qir_bench.exe");
+    f->WriteWord(1);
+    f->WriteWord(0);
+    f->WriteBlock();
+    f->NewBlock(btStart);
+    f->WriteDouble(4525.5);
+    f->WriteBlock();
+    for (Word type : {btModule, btChannel, btUnit}) {
+        f->NewBlock(type);
+        for (int c = 0; c < cChannels; ++c) f->WriteString((type == btModule ? "M" : type == btChannel ? "C" : "V") + std::to_string(c));
+        f->WriteBlock();
+    }
+    f->NewBlock(btData);
+    float v[cChannels];
+    for (long i = 0; i < gRecords; ++i) {
+        for (int c = 0; c < cChannels; ++c) v[c] = Value(i, c);
+        f->WriteRecord(i / 86400.0, v, cChannels);
+    }
+    if (f->BlockSize() > 0) f->WriteBlock();
+    f->Close();
+    return file;
+}
+
+std::string Python()
+{
+    for (const char* p : {"/usr/bin/python3", "/usr/local/bin/python3"})
+        if (std::filesystem::exists(p)) return p;
+    return "python3";
+}
+
+void BM_Qir2Csv(benchmark::State& state)
+{
+    TCsvOptions o;
+    o.CsvSeparator = ',';
+    o.CsvTimeColumn = 1;
+    o.CsvNumberFormat = static_cast<int>(state.range(0));
+    const std::string& in = QirFile();
+    for (auto _ : state) {
+        TCsvConverter c(o, in, gDir + "/bench.csv");
+        c.sTemplateFile.clear();
+        if (c.Run() != csvDone) state.SkipWithError("conversion failed");
+    }
+    state.SetItemsProcessed(state.iterations() * gRecords);
+}
+
+// pandas writes the same table (time in seconds and 8 float32 columns widened
+// to double, as the converter writes them); the script times to_csv alone.
+void BM_PandasToCsv(benchmark::State& state)
+{
+    const std::string script = gDir + "/bench.py";
+    std::ofstream(script) << "import sys, time, numpy as np, pandas as pd\n"
+                             "n = int(sys.argv[1]); i = np.arange(n)\n"
+                             "cols = {'TIME': i.astype(np.float64)}\n"
+                             "for c in range(8): cols['C%d' % c] = (np.sin(i * 0.001 + c) * 100.0).astype(np.float32).astype(np.float64)\n"
+                             "df = pd.DataFrame(cols)\n"
+                             "t = time.perf_counter()\n"
+                             "df.to_csv(sys.argv[2], index=False, float_format=(None if sys.argv[3] == 'full' else '%.3f'))\n"
+                             "print(time.perf_counter() - t)\n";
+    for (auto _ : state) {
+        const std::string out = gDir + "/pandas.txt";
+        const std::string cmd = Python() + " " + script + " " + std::to_string(gRecords) + " " + gDir + "/pandas.csv " +
+                                (state.range(0) == 3 ? "full" : "fixed") + " > " + out;
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("pandas not available");
+            return;
+        }
+        std::ifstream in(out);
+        double s = 0;
+        in >> s;
+        state.SetIterationTime(s);
+    }
+    state.SetItemsProcessed(state.iterations() * gRecords);
+}
+
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) gSeconds[r.benchmark_name()] = r.GetAdjustedRealTime() / 1e3; // ms -> s
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_Qir2Csv)->Arg(3)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PandasToCsv)->Arg(3)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--records=", 10) == 0) gRecords = std::atol(argv[i] + 10);
+    char tmpl[] = "/tmp/qir2csv-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    gDir = tmpl;
+    SetCommandLine(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::printf("%ld records x %d channels\n", gRecords, cChannels);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* arg : {"3", "1"}) {
+        const double ours = gSeconds[std::string("BM_Qir2Csv/") + arg + "/iterations:1"];
+        const double pandas = gSeconds[std::string("BM_PandasToCsv/") + arg + "/iterations:1/manual_time"];
+        if (ours > 0 && pandas > 0)
+            std::printf("%s: qir2csv %.2f s, pandas to_csv %.2f s, ratio qir2csv/pandas %.2f\n",
+                        arg[0] == '3' ? "full form" : "\"0.000\"", ours, pandas, ours / pandas);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(gDir, ec);
+    return 0;
+}

@@ -1,0 +1,152 @@
+// The built program, started as the readers and the cutter start it: with the
+// stored settings, exit codes as results (their low byte, as a Linux parent sees
+// them), and output that Python's csv module and pandas read.
+#include "foundation/tests/TempSettings.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uWinTools1V4.h"
+#include "tools/qir2csv/tests/QirFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Qir2CsvProgram : public TTempSettings {
+protected:
+    void SetUp() override
+    {
+        TTempSettings::SetUp();
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    std::string In() const { return Dir() + "/in.qir"; }
+    std::string Out() const { return Dir() + "/out.csv"; }
+
+    int Run(const std::vector<std::string>& Params)
+    {
+        std::vector<std::string> args = {QIR2CSV_EXE};
+        args.insert(args.end(), Params.begin(), Params.end());
+        int code = -1;
+        EXPECT_TRUE(RunProcessEx(args, SW_SHOWNORMAL, 60000, code));
+        return code;
+    }
+    // A Python of the system (the one with pandas when it is installed).
+    static std::string Python()
+    {
+        return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    }
+    int RunPython(const std::string& Script, const std::vector<std::string>& Params)
+    {
+        const std::string file = Dir() + "/check.py";
+        std::ofstream(file) << Script;
+        std::vector<std::string> args = {Python(), file};
+        args.insert(args.end(), Params.begin(), Params.end());
+        int code = -1;
+        EXPECT_TRUE(RunProcessEx(args, SW_SHOWNORMAL, 120000, code));
+        return code;
+    }
+    void StoreSettings(int iSeparator, int iNumber, int iNan, int iTime)
+    {
+        RegCsv.iListSeparator = iSeparator;
+        RegCsv.iNumberFormat = iNumber;
+        RegCsv.iNanFormat = iNan;
+        RegCsv.iTimeColumn = iTime;
+        WriteSettings("qir2csv.exe");
+    }
+};
+
+} // namespace
+
+TEST_F(Qir2CsvProgram, ConvertsWithTheStoredSettings)
+{
+    {
+        TQirFixture q(In());
+        q.Creator("qirta_reader.exe", 2, 3)
+            .Start(ExampleStart())
+            .Strings(btModule, {"QirTa", "QirTa"})
+            .Strings(btChannel, {"Temperature", "Humidity"})
+            .Strings(btUnit, {"°C", "%rH"})
+            .Data({{0, {21.3f, 45.1f}}, {10, {21.4f, 45.0f}}});
+    }
+    StoreSettings(1, 1, 0, 1);
+    for (const std::vector<std::string>& params :
+         {std::vector<std::string>{In(), Out()}, std::vector<std::string>{"q:y", In(), Out()}}) {
+        SCOPED_TRACE(params.size());
+        std::filesystem::remove(Out());
+        EXPECT_EQ(Run(params), 1);
+        EXPECT_EQ(ReadBytes(Out()),
+                  CrLf({"*CREATOR", "qirta_reader.exe;[V2.3]", "qir2csv.exe;[V" + GetFileVersionStr(QIR2CSV_EXE) + "]", "",
+                        "*STARTTIME", "2012-05-22;13:50:04;", "", "*MODUL", "NAME;QirTa;QirTa", "*CHANNEL",
+                        "TIME;Temperature;Humidity", "", "*UNIT", "s;\xB0" "C;%rH", "", "*DATA", "0.000000;21.300;45.100",
+                        "10.000000;21.400;45.000"}));
+    }
+}
+
+// Failures end with their result code; the input survives a same-file output.
+TEST_F(Qir2CsvProgram, ExitCodesOfFailures)
+{
+    { TQirFixture(In()).Strings(btModule, {"M"}); }
+    const std::string input = ReadBytes(In());
+    std::filesystem::create_symlink(In(), Dir() + "/link.csv");
+    struct TCase {
+        const char* name;
+        std::vector<std::string> params;
+        int code;
+    };
+    const TCase cases[] = {
+        {"same name", {"q:y", In(), In()}, 1001 & 0xFF},
+        {"through a link", {"q:y", In(), Dir() + "/link.csv"}, 1001 & 0xFF},
+        {"through a link, two parameters", {In(), Dir() + "/link.csv"}, 1001 & 0xFF},
+        {"missing input", {"q:y", Dir() + "/none.qir", Out()}, 1002 & 0xFF},
+        {"no output folder", {"q:y", In(), Dir() + "/none/out.csv"}, 1003 & 0xFF},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.params), c.code);
+        EXPECT_EQ(ReadBytes(In()), input);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir() + "/link.csv"));
+}
+
+// 1000 records of 3 channels, some values missing: the data section reads as
+// 1000 rows of 4 columns in Python's csv module and in pandas.
+TEST_F(Qir2CsvProgram, OutputLoadsInPython)
+{
+    {
+        TQirFixture q(In());
+        q.Start(ExampleStart()).Strings(btModule, {"M", "M", "M"}).Strings(btChannel, {"A", "B", "C"}).Strings(btUnit, {"V", "V", "°C"});
+        std::vector<TQirFixture::TRecord> records;
+        for (int i = 0; i < 1000; ++i)
+            records.push_back({i * 0.5, {float(std::sin(i * 0.01)), i % 7 == 0 ? NoValue : float(i), -float(i) / 3}});
+        q.Data(records);
+    }
+    StoreSettings(3, 3, 2, 2); // ",", full, "NaN", date and time with ms
+    ASSERT_EQ(Run({"q:y", In(), Out()}), 1);
+
+    const char* script = R"(import csv, sys
+lines = open(sys.argv[1], encoding='cp1252', newline='').read().split('\r\n')
+start = lines.index('*DATA') + 1
+rows = list(csv.reader(lines[start:-1], delimiter=','))
+assert len(rows) == 1000, len(rows)
+assert all(len(r) == 4 for r in rows)
+assert rows[7][2] == 'NaN' and float(rows[8][2]) == 8.0, rows[7]
+assert rows[1][0] == '2012-05-22 13:50:04.500', rows[1][0]
+header = next(csv.reader([lines[lines.index('*CHANNEL') + 1]]))
+assert header == ['TIME', 'A', 'B', 'C'], header
+assert lines[lines.index('*UNIT') + 1] == 's,V,V,\u00b0C'
+try:
+    import pandas
+except ImportError:
+    sys.exit(0)
+df = pandas.read_csv(sys.argv[1], skiprows=start, header=None, encoding='cp1252', parse_dates=[0])
+assert df.shape == (1000, 4), df.shape
+assert df[2].isna().sum() == 143, df[2].isna().sum()
+assert abs(df[3].iloc[999] + 333.0) < 1e-3
+sys.exit(0)
+)";
+    EXPECT_EQ(RunPython(script, {Out()}), 0);
+}

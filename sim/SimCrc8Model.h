@@ -20,7 +20,9 @@ public:
     uint32_t SerialNumber = 4711;  // 1/3 bytes 1..4
     uint8_t SnFlag = 0;            // 1/3 byte 6
     uint8_t RecCtrl = 0;           // 2/1 byte 1
-    uint16_t LastPage = 0;         // 2/1 bytes 3..4
+    // A reply of eight zero bytes counts as none, so a fresh logger's state is
+    // not all zero here.
+    uint16_t LastPage = 0x0123;    // 2/1 bytes 3..4
     uint16_t PageWords = 0;        // 2/1 bytes 5..6
     // 12/0: seconds, minutes, hours, day - 1, month - 1, year - 2000.
     std::array<uint8_t, 6> ClockBytes{0, 30, 12, 14, 5, 24};

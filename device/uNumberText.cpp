@@ -38,15 +38,15 @@ bool AllZero(const std::string& digits)
 
 std::string Fixed(double v, int decimals)
 {
-    // glibc prints the exact binary value, so the first dropped digit decides.
+    // Far more digits than kept: the first dropped one of the (nearly) exact
+    // expansion decides.
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals + 1, std::fabs(v));
+    std::snprintf(buf, sizeof buf, "%.*f", decimals + 25, std::fabs(v));
     std::string s(buf);
     const auto dot = s.find('.');
     std::string intPart = s.substr(0, dot);
-    std::string frac = s.substr(dot + 1);
-    const char dropped = frac.back();
-    frac.pop_back();
+    std::string frac = s.substr(dot + 1, static_cast<size_t>(decimals));
+    const char dropped = s[dot + 1 + static_cast<size_t>(decimals)];
     std::string digits = intPart + frac;
     if (dropped >= '5') Increment(digits);
     intPart = digits.substr(0, digits.size() - frac.size());

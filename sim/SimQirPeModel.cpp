@@ -293,7 +293,8 @@ std::optional<TBytes> TSimQirPe::AnswerQirPe(const TSimRequest& Req, TSimLine& L
     }
     case 0x0A03: {
         const bool never = !ErasedPages.empty() && ErasedPages.back() == NeverReadyPage;
-        const bool ready = !never && FPolls++ >= BusyPolls;
+        const auto busy = ErasedPages.empty() ? BusyPolls.end() : BusyPolls.find(ErasedPages.back());
+        const bool ready = !never && FPolls++ >= (busy == BusyPolls.end() ? 0 : busy->second);
         return Reply(ready ? 0x80 : 0, 1);
     }
     // ---- factory data and restart ----

@@ -66,10 +66,11 @@ public:
     uint16_t LimitMask = 0;                // 8/9
     std::array<TLimit, 15> Limits{};       // 8/10; 9/10, 9/11
 
-    // Erase: the pages erased, in order; each page reports ready after
-    // BusyPolls polls of 10/3; NeverReadyPage never does.
+    // Erase: the pages erased, in order; a page reports ready after
+    // BusyPolls[page] polls of 10/3 that say busy (none by default);
+    // NeverReadyPage never does.
     std::vector<int> ErasedPages;
-    int BusyPolls = 0;
+    std::map<int, int> BusyPolls;
     int NeverReadyPage = -1;
     // Memory pages of 1056 bytes for 11/0 (missing pages read as $FF), and the
     // page being filled (11/0 with D0 = 1).

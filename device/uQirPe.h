@@ -180,6 +180,8 @@ public:
     // The acceleration calibration values in field order (X2G_OFS .. Z10G_GAIN).
     float* AccUsr(int i);
     float* AccInt(int i);
+    float AccUsr(int i) const { return *const_cast<TQirPe*>(this)->AccUsr(i); }
+    float AccInt(int i) const { return *const_cast<TQirPe*>(this)->AccInt(i); }
 
 private:
     bool IsRi() const { return ID_CLASS == cClassQirRiA || ID_CLASS == cClassQirRiB; }

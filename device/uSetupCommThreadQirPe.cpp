@@ -146,8 +146,7 @@ void CopyLayout(const TQirPe& Src, TQirPe& Dst)
     Dst.A3_FMT = Src.A3_FMT;
     Dst.A4_FMT = Src.A4_FMT;
     Dst.SMB_CFG = Src.SMB_CFG;
-    TQirPe& src = const_cast<TQirPe&>(Src); // the accessors only hand out addresses
-    for (int i = 0; i < 12; ++i) *Dst.AccUsr(i) = *src.AccUsr(i);
+    for (int i = 0; i < 12; ++i) *Dst.AccUsr(i) = Src.AccUsr(i);
     Dst.CAL_RH = Src.CAL_RH;
     Dst.CAL_T = Src.CAL_T;
     Dst.CAL_T_RH = Src.CAL_T_RH;

@@ -591,12 +591,22 @@ TEST_F(QirPeJobs, SetupForAnotherLogger)
         EXPECT_TRUE(cmd != 4 && cmd != 9 && cmd != 13 && cmd != 6) << r;
     }
 
-    // A logger with another clock type does not fit either.
+    // Nor does a logger with another clock type, or one without the record
+    // input that the set-up starts by: the new logger's own data decide.
     logger.Modify([&] {
         model->Present[11] = true;
         model->Rtc = 0;
     });
     Fails(cJobWriteSetup, 43);
+    logger.Modify([&] {
+        model->Rtc = 1;
+        model->IntCfg = 0x0002;
+    });
+    image.REC_STARTMODE = 4;
+    Fails(cJobWriteSetup, 43);
+    EXPECT_EQ(device.INT_CFG, T_INT_CFG{cINT_MS_TC});
+    logger.Modify([&] { model->IntCfg = 0x0022; });
+    Done(cJobWriteSetup);
 }
 
 TEST_F(QirPeJobs, ChangesRefusedWhileRecordingOrOnAnotherLogger)

@@ -691,6 +691,21 @@ TEST_F(QirPeJobs, CurrentValuesAndMeasurements)
     EXPECT_EQ(image.CH[12], -222);
 }
 
+TEST_F(QirPeJobs, DamagedSilentAndShortRepliesAreAskedAgain)
+{
+    ReadFirst();
+    logger.Modify([&] { model->Values[4] = 1234; });
+    logger.Inject(sim::TFault::CorruptCrc);
+    logger.Inject(sim::TFault::Short);
+    logger.Inject(sim::TFault::Drop);
+    Done(cJobValues);
+    EXPECT_EQ(image.CH[4], 1234);
+    EXPECT_EQ(Frames(1, 0).size(), 4u); // the identity three times more
+    EXPECT_TRUE(log.Has("bad crc8"));
+    EXPECT_TRUE(log.Has("bad length"));
+    EXPECT_TRUE(log.Has("Timeout"));
+}
+
 TEST_F(QirPeJobs, AccelerationCalibrationSwitchesTheRange)
 {
     ReadFirst();

@@ -117,7 +117,6 @@ TEST_F(Crc8Link, UnknownVersionEndsWithError30)
 
 TEST_F(Crc8Link, FrameErrors)
 {
-    TFakeClockScope fresh;
     EXPECT_EQ(Run(nullptr).wParam, tmDONE);
     // The base thread knows no job.
     (new crc8::TCommThread(win.Handle(), log.Callback(), logger.PortName()))->Start(99);
@@ -256,6 +255,25 @@ TEST_F(Crc8Link, SetSpeedMapsIndices)
     EXPECT_EQ(logger.CountRequests(5, 1), 0);
 }
 
+// A late reply within the read time-out is taken; a changed serial number
+// shows in the next read.
+TEST_F(Crc8Link, DelayedReplyAndChangedSerialNumber)
+{
+    logger.Inject(TFault::Delay, 1, 50);
+    std::vector<uint32_t> serials;
+    TMessage end = Run([&](TCrc8Job& j) {
+        for (int i = 0; i < 2; ++i) {
+            j.Command8(1, 3);
+            serials.push_back(j.RxByte(1) | j.RxByte(2) << 8 | j.RxByte(3) << 16 | uint32_t(j.RxByte(4)) << 24);
+            logger.Modify([&] { model->SerialNumber = 900001; });
+        }
+    });
+    EXPECT_EQ(end.wParam, tmDONE);
+    EXPECT_EQ(serials, (std::vector<uint32_t>{4711, 900001}));
+    EXPECT_FALSE(log.Has("Timeout"));
+    EXPECT_EQ(logger.CountRequests(1, 3), 2);
+}
+
 // Speed raised to 230400; four bad replies there fall back to 9600 with a
 // 2000 ms pause and two syncs, and the next request after a good one switches up again.
 TEST_F(Crc8Link, FallBackTo9600AndSwitchBackUp)
@@ -294,7 +312,6 @@ TEST_F(Crc8Link, FallBackTo9600AndSwitchBackUp)
     EXPECT_EQ(heard, expect);
     EXPECT_EQ(RequestFrames(5, 1).front(), (std::array<uint8_t, 8>{0x85, 1, 5, 0, 0, 0, 0, 0xBB}));
 
-    auto lines = log.Lines();
     EXPECT_EQ(log.Count("Sleep 0"), 3);
     EXPECT_EQ(log.Count(">5"), 1);
     EXPECT_EQ(log.Count("ok 4"), 1);

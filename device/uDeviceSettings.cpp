@@ -41,8 +41,14 @@ std::string SettingExtraPorts()
     return f ? f() : std::string();
 }
 
-bool SettingInternMode()
+bool SettingInternalMode()
 {
-    auto& f = DeviceSettings().InternMode;
+    auto& f = DeviceSettings().InternalMode;
     return f ? f() : false;
+}
+
+int SettingUserPrimaryLanguage()
+{
+    auto& f = DeviceSettings().UserPrimaryLanguage;
+    return f ? f() : -1;
 }

@@ -15,11 +15,13 @@ struct TDeviceSettings {
     std::function<bool()> QuendalEdition;
     // The language applied at start: 0 German, 1 English, 2 French.
     std::function<int()> CurrentLanguage;
-    // The hidden internal mode: the settings value "intern" holds the access
-    // code (default false).
-    std::function<bool()> InternMode;
     // Extra serial ports from the settings, in the form of QIR_EXTRA_PORTS (default empty).
     std::function<std::string()> ExtraPorts;
+    // The hidden internal mode: "intern" holds the internal-mode access code (default false).
+    std::function<bool()> InternalMode;
+    // The primary language number of the user's default language (4 Chinese,
+    // 17 Japanese, 18 Korean, 30 Thai, ...; default -1: unknown).
+    std::function<int()> UserPrimaryLanguage;
 };
 
 // The hooks in use; a hook left empty gives its default.
@@ -32,4 +34,5 @@ int SettingPrototypeVersionPC();
 bool SettingQuendalEdition();
 int SettingCurrentLanguage();
 std::string SettingExtraPorts();
-bool SettingInternMode();
+bool SettingInternalMode();
+int SettingUserPrimaryLanguage();

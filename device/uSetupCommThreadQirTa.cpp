@@ -428,7 +428,7 @@ void TSetupCommThread_QirTa::ReadStatus()
         }
     }
 
-    if (SettingInternMode()) {
+    if (SettingInternalMode()) {
         Command8(8, 0);
         img.CH_MASK = RxWord(3);
         img.CH_MASK2 = RxWord(5);

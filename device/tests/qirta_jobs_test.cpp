@@ -279,7 +279,7 @@ TEST_F(QirTaJobs, QirSuAndTheReadingsThatDependOnTheLogger)
         m.State = 0x0101;     // times not read back
         m.ClockOffsetSec = -11 * 86400.0;
     });
-    DeviceSettings().InternMode = [] { return true; };
+    DeviceSettings().InternalMode = [] { return true; };
     Sim([](auto& m) { m.ChMask = 0xABCD; m.ChMask2 = 0x1234; });
     ExpectDone(cJobReadAll);
     TQirTa& img = *QirTaImage;

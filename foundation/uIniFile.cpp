@@ -1,6 +1,6 @@
-#include "datafile/uIniFile.h"
+#include "foundation/uIniFile.h"
 
-#include "datafile/uStreamErrors.h"
+#include "foundation/uStreamErrors.h"
 #include "foundation/uCodePage.h"
 
 #include <cerrno>

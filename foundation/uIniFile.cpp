@@ -84,6 +84,14 @@ TWinIniFile::TWinIniFile(const std::string& sFileName) : FFileName(sFileName)
     Parse(Cp1252ToUtf8(text));
 }
 
+TWinIniFile TWinIniFile::FromText(const std::string& sText, const std::string& sFileName)
+{
+    TWinIniFile f;
+    f.FFileName = sFileName;
+    f.Parse(sText);
+    return f;
+}
+
 void TWinIniFile::Parse(const std::string& sText)
 {
     FSections.clear();
@@ -213,6 +221,16 @@ std::vector<std::string> TWinIniFile::ReadSection(const std::string& Section) co
     if (const TSection* s = Find(Section))
         for (const TLine& l : s->Lines)
             if (l.IsKey && FindKey(*s, l.Key) == &l) r.push_back(l.Key);
+    return r;
+}
+
+std::vector<std::pair<std::string, std::string>> TWinIniFile::SectionLines(const std::string& Section) const
+{
+    std::vector<std::pair<std::string, std::string>> r;
+    for (const TSection& s : FSections)
+        if (!s.IsPreamble && SameIniName(s.Name, Section))
+            for (const TLine& l : s.Lines)
+                if (l.IsKey) r.emplace_back(l.Key, l.Value);
     return r;
 }
 

@@ -10,12 +10,15 @@
 // - lines end in CR LF, text is Windows-1252 in the file and UTF-8 here.
 // The object works in memory; UpdateFile writes it back.
 #include <string>
+#include <utility>
 #include <vector>
 
 class TWinIniFile {
 public:
     // Reads the file; a missing or unreadable file reads as empty.
     explicit TWinIniFile(const std::string& sFileName);
+    // The object over a text (UTF-8) instead of a file; UpdateFile writes sFileName.
+    static TWinIniFile FromText(const std::string& sText, const std::string& sFileName = "");
     const std::string& FileName() const { return FFileName; }
 
     std::string ReadString(const std::string& Section, const std::string& Ident,
@@ -36,6 +39,9 @@ public:
     std::vector<std::string> ReadSections() const;
     // Key names of a section in file order.
     std::vector<std::string> ReadSection(const std::string& Section) const;
+    // Every "key=value" line of every section of that name in file order, also
+    // repeated keys; names and values trimmed, quotes kept.
+    std::vector<std::pair<std::string, std::string>> SectionLines(const std::string& Section) const;
 
     // Removes every section of that name with its keys.
     void EraseSection(const std::string& Section);
@@ -58,6 +64,7 @@ private:
         std::vector<TLine> Lines;
     };
 
+    TWinIniFile() = default;
     const TSection* Find(const std::string& Section) const;
     TSection* Find(const std::string& Section);
     static const TLine* FindKey(const TSection& s, const std::string& Ident);

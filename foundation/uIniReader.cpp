@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "foundation/uCodePage.h"
+#include "foundation/uIniFile.h"
 
 namespace {
 std::string Trim(const std::string& s)
@@ -39,10 +40,7 @@ std::string LowerAscii(std::string s)
     return s;
 }
 
-bool SameTextAscii(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
-}
+bool SameTextAscii(const std::string& a, const std::string& b) { return SameIniName(a, b); }
 
 bool TryParseInteger(const std::string& text, long long& value)
 {
@@ -84,29 +82,9 @@ void TIniReader::LoadFromText(const std::string& sRaw)
     FSections.clear();
     std::string sText = IsValidUtf8(sRaw) ? sRaw : Cp1252ToUtf8(sRaw);
     if (sText.rfind("\xEF\xBB\xBF", 0) == 0) sText.erase(0, 3);
-    std::istringstream in(sText);
-    std::string line;
-    TSection* cur = nullptr;
-    while (std::getline(in, line)) {
-        std::string t = Trim(line);
-        if (t.empty() || t[0] == ';') continue;
-        if (t[0] == '[') {
-            auto close = t.find(']');
-            std::string name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-            cur = nullptr;
-            for (auto& s : FSections)
-                if (SameTextAscii(s.sName, name)) cur = &s;
-            if (!cur) {
-                FSections.push_back({name, {}});
-                cur = &FSections.back();
-            }
-            continue;
-        }
-        if (!cur) continue;
-        auto eq = t.find('=');
-        if (eq == std::string::npos) continue;
-        cur->Values.emplace_back(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)));
-    }
+    // The line rules are the profile file's; sections of one name read as one.
+    TWinIniFile f = TWinIniFile::FromText(sText);
+    for (const std::string& name : f.ReadSections()) FSections.push_back({name, f.SectionLines(name)});
 }
 
 const TIniReader::TSection* TIniReader::Find(const std::string& sSection) const

@@ -74,5 +74,8 @@ private:
     std::vector<TSection> FSections;
 };
 
+// The integer rule of ReadInteger: decimal, or hexadecimal with "$" or "0x" up
+// to the full 32-bit pattern; false for any other text.
+bool IniStrToInt(const std::string& sText, int& Value);
 // ASCII case-insensitive equality of names.
 bool SameIniName(const std::string& a, const std::string& b);

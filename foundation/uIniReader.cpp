@@ -7,17 +7,10 @@
 #include <sstream>
 
 #include "foundation/uCodePage.h"
+#include "foundation/uFormat.h"
 #include "foundation/uIniFile.h"
 
 namespace {
-std::string Trim(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
 bool IsValidUtf8(const std::string& s)
 {
     size_t i = 0;
@@ -44,25 +37,9 @@ bool SameTextAscii(const std::string& a, const std::string& b) { return SameIniN
 
 bool TryParseInteger(const std::string& text, long long& value)
 {
-    std::string s = Trim(text);
-    bool neg = false;
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-        neg = s[0] == '-';
-        s.erase(0, 1);
-    }
-    int base = 10;
-    if (!s.empty() && s[0] == '$') {
-        base = 16;
-        s.erase(0, 1);
-    } else if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        s.erase(0, 2);
-    }
-    if (s.empty()) return false;
-    long long v = 0;
-    auto res = std::from_chars(s.data(), s.data() + s.size(), v, base);
-    if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return false;
-    value = neg ? -v : v;
+    int64_t v;
+    if (!TryStrToInt(text, v)) return false;
+    value = v;
     return true;
 }
 
@@ -122,10 +99,8 @@ std::string TIniReader::ReadString(const std::string& sSection, const std::strin
 
 int TIniReader::ReadInteger(const std::string& sSection, const std::string& sName, int iDefault) const
 {
-    long long v = 0;
-    if (!TryParseInteger(ReadString(sSection, sName, ""), v)) return iDefault;
-    if (v < INT32_MIN || v > INT32_MAX) return iDefault;
-    return static_cast<int>(v);
+    int v;
+    return IniStrToInt(ReadString(sSection, sName, ""), v) ? v : iDefault;
 }
 
 std::vector<std::pair<std::string, std::string>> TIniReader::SectionValues(const std::string& sSection) const

@@ -9,7 +9,7 @@
 //
 // Strings are UTF-8 in the program and Windows-1252 in the file.
 #include "datafile/uSampleValues.h"
-#include "datafile/uStreamErrors.h"
+#include "foundation/uStreamErrors.h"
 #include "foundation/uResString.h"
 
 #include <bit>

@@ -2,11 +2,9 @@
 // Double values in display-settings files.
 #include <string>
 
-// The text written for a Double: the general form of the Windows suite's
-// default real-to-text conversion (15 significant digits, "." as separator,
-// trailing zeros dropped, "1E20" / "1.5E-5" beyond the fixed range).
-// Local stand-in until the suite's shared Delphi number formatter is available;
-// then this becomes a call of its FloatToStr with "." as decimal separator.
+// The text written for a Double: the suite's FloatToStr (15 significant digits,
+// trailing zeros dropped, "1E20" / "1.5E-5" beyond the fixed range) with "." as
+// the decimal separator whatever the program's settings are.
 std::string QisFloatToStr(double Value);
 
 // Locale-independent reading: optional sign, digits with an optional ".", an

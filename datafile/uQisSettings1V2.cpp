@@ -1,6 +1,6 @@
 #include "datafile/uQisSettings1V2.h"
 
-#include "datafile/uIniFile.h"
+#include "foundation/uIniFile.h"
 #include "datafile/uQisFloatText.h"
 
 namespace {

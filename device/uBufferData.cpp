@@ -1,5 +1,6 @@
 #include "device/uBufferData.h"
 
+#include "foundation/uUserDirs.h"
 #include "foundation/uWinTools1V4.h"
 
 #include <unistd.h>
@@ -416,33 +417,9 @@ TTempDirState::~TTempDirState()
     if (!Dir.empty()) RemoveProcessDir(Dir);
 }
 
-std::string Trim(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
 } // namespace
 
-std::string GetDocumentsDir()
-{
-    const char* home = std::getenv("HOME");
-    const std::string sHome = home ? home : "";
-    const char* cfg = std::getenv("XDG_CONFIG_HOME");
-    const fs::path dirs = (cfg && *cfg) ? fs::path(cfg) / "user-dirs.dirs" : fs::path(sHome) / ".config/user-dirs.dirs";
-    std::ifstream in(dirs);
-    std::string line;
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        const std::string key = "XDG_DOCUMENTS_DIR=";
-        if (line.rfind(key, 0) != 0) continue;
-        std::string v = line.substr(key.size());
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        if (v.rfind("$HOME", 0) == 0) v = sHome + v.substr(5);
-        if (!v.empty() && v[0] == '/') return v;
-    }
-    return (fs::path(sHome) / "Documents").string();
-}
+std::string GetDocumentsDir() { return UserDocumentsDir(); }
 
 void SetTempDirBase(const std::string& Base)
 {

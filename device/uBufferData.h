@@ -17,17 +17,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("foundation/uFiles1V1.h")
 #include "foundation/uFiles1V1.h"
-#else
-// The output file name the save thread builds (folder, name, counter, extension).
-struct TFileNameEx {
-    std::string path;
-    std::string name;
-    std::string cnt;
-    std::string ext;
-};
-#endif
 
 // Where a buffer keeps its finished chunks.
 class TBufferStream {
@@ -163,5 +153,5 @@ void SetTempDirBase(const std::string& Base);
 // Removes the test file and the process's folder when nothing else is left in
 // it; runs at program end as well.
 void ReleaseTempDir();
-// The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents.
+// The user's documents folder: UserDocumentsDir() of foundation/uUserDirs.h.
 std::string GetDocumentsDir();

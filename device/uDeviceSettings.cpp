@@ -1,5 +1,9 @@
 #include "device/uDeviceSettings.h"
 
+#include "foundation/uLanguage1V2.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uQuendal.h"
+
 TDeviceSettings& DeviceSettings()
 {
     static TDeviceSettings settings;
@@ -14,25 +18,27 @@ void ResetDeviceSettings()
 bool SettingCheckRange()
 {
     auto& f = DeviceSettings().CheckRange;
-    return f ? f() : true;
+    return f ? f() : RegCommon.bRegCheckRange;
 }
 
 int SettingPrototypeVersionPC()
 {
     auto& f = DeviceSettings().PrototypeVersionPC;
-    return f ? f() : -1;
+    return f ? f() : RegPrototype.VersionPC;
 }
 
 bool SettingQuendalEdition()
 {
     auto& f = DeviceSettings().QuendalEdition;
-    return f ? f() : false;
+    return f ? f() : QuendalEdition;
 }
 
 int SettingCurrentLanguage()
 {
     auto& f = DeviceSettings().CurrentLanguage;
-    return f ? f() : 0;
+    if (f) return f();
+    // Before any language is applied the built-in German texts hold.
+    return CurrentLanguage >= 0 ? CurrentLanguage : 0;
 }
 
 std::string SettingExtraPorts()

@@ -1,7 +1,8 @@
 #pragma once
-// The few program settings that the device units read. The program's start
-// routine points these at its settings record once it has read it; until then
-// (and in tests and tools without a record) they give the settings' defaults.
+// The few program settings that the device units read. A hook left empty reads
+// the program's settings (RegCommon, RegPrototype of foundation/uQirReg1V0.h,
+// QuendalEdition, the applied language of foundation/uLanguage1V2.h), which hold
+// their defaults until ReadSettings; tests set a hook to pin a value.
 #include <functional>
 #include <string>
 
@@ -24,7 +25,7 @@ struct TDeviceSettings {
     std::function<int()> UserPrimaryLanguage;
 };
 
-// The hooks in use; a hook left empty gives its default.
+// The hooks in use; a hook left empty reads the program's settings.
 TDeviceSettings& DeviceSettings();
 // Restores every hook to its default.
 void ResetDeviceSettings();

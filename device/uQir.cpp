@@ -1,6 +1,7 @@
 #include "device/uQir.h"
 
 #include "device/uDeviceSettings.h"
+#include "foundation/uNumbers.h"
 
 #include <bit>
 #include <cmath>
@@ -8,15 +9,10 @@
 #include <mutex>
 
 namespace {
-float NoValue()
-{
-    return std::bit_cast<float>(uint32_t(0xFFFFFFFF));
-}
-
 float PhysicalOrNoValue(double y)
 {
     float f = static_cast<float>(y);
-    return std::isfinite(f) ? f : NoValue();
+    return std::isfinite(f) ? f : NoValue;
 }
 
 float RawOrZero(double x)
@@ -90,7 +86,7 @@ float TQir::CalcX(float y, float ofs, float gain)
 float TQir::CalcY(float x, float X0, float Y0, float X1, float Y1)
 {
     if (X0 == 0 && Y0 == 0 && X1 == 0 && Y1 == 0) return x;
-    if (X1 == X0) return NoValue();
+    if (X1 == X0) return NoValue;
     const float gain = static_cast<float>((double(Y1) - Y0) / (double(X1) - X0));
     const float ofs = static_cast<float>(Y0 - double(X0) * gain);
     return CalcY(x, ofs, gain);

@@ -7,16 +7,10 @@
 #include <sstream>
 
 #include "foundation/uCodePage.h"
+#include "foundation/uFormat.h"
+#include "foundation/uIniFile.h"
 
 namespace {
-std::string Trim(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
 bool IsValidUtf8(const std::string& s)
 {
     size_t i = 0;
@@ -39,32 +33,13 @@ std::string LowerAscii(std::string s)
     return s;
 }
 
-bool SameTextAscii(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
-}
+bool SameTextAscii(const std::string& a, const std::string& b) { return SameIniName(a, b); }
 
 bool TryParseInteger(const std::string& text, long long& value)
 {
-    std::string s = Trim(text);
-    bool neg = false;
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-        neg = s[0] == '-';
-        s.erase(0, 1);
-    }
-    int base = 10;
-    if (!s.empty() && s[0] == '$') {
-        base = 16;
-        s.erase(0, 1);
-    } else if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        s.erase(0, 2);
-    }
-    if (s.empty()) return false;
-    long long v = 0;
-    auto res = std::from_chars(s.data(), s.data() + s.size(), v, base);
-    if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return false;
-    value = neg ? -v : v;
+    int64_t v;
+    if (!TryStrToInt(text, v)) return false;
+    value = v;
     return true;
 }
 
@@ -84,29 +59,9 @@ void TIniReader::LoadFromText(const std::string& sRaw)
     FSections.clear();
     std::string sText = IsValidUtf8(sRaw) ? sRaw : Cp1252ToUtf8(sRaw);
     if (sText.rfind("\xEF\xBB\xBF", 0) == 0) sText.erase(0, 3);
-    std::istringstream in(sText);
-    std::string line;
-    TSection* cur = nullptr;
-    while (std::getline(in, line)) {
-        std::string t = Trim(line);
-        if (t.empty() || t[0] == ';') continue;
-        if (t[0] == '[') {
-            auto close = t.find(']');
-            std::string name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-            cur = nullptr;
-            for (auto& s : FSections)
-                if (SameTextAscii(s.sName, name)) cur = &s;
-            if (!cur) {
-                FSections.push_back({name, {}});
-                cur = &FSections.back();
-            }
-            continue;
-        }
-        if (!cur) continue;
-        auto eq = t.find('=');
-        if (eq == std::string::npos) continue;
-        cur->Values.emplace_back(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)));
-    }
+    // The line rules are the profile file's; sections of one name read as one.
+    TWinIniFile f = TWinIniFile::FromText(sText);
+    for (const std::string& name : f.ReadSections()) FSections.push_back({name, f.SectionLines(name)});
 }
 
 const TIniReader::TSection* TIniReader::Find(const std::string& sSection) const
@@ -144,10 +99,8 @@ std::string TIniReader::ReadString(const std::string& sSection, const std::strin
 
 int TIniReader::ReadInteger(const std::string& sSection, const std::string& sName, int iDefault) const
 {
-    long long v = 0;
-    if (!TryParseInteger(ReadString(sSection, sName, ""), v)) return iDefault;
-    if (v < INT32_MIN || v > INT32_MAX) return iDefault;
-    return static_cast<int>(v);
+    int v;
+    return IniStrToInt(ReadString(sSection, sName, ""), v) ? v : iDefault;
 }
 
 std::vector<std::pair<std::string, std::string>> TIniReader::SectionValues(const std::string& sSection) const

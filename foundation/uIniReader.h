@@ -20,7 +20,8 @@ public:
     bool ValueExists(const std::string& sSection, const std::string& sName) const;
     std::string ReadString(const std::string& sSection, const std::string& sName,
                            const std::string& sDefault) const;
-    // Decimal, or hexadecimal with "$" or "0x"; anything else gives the default.
+    // IniStrToInt (decimal, or hexadecimal with "$" or "0x" up to the full 32-bit
+    // pattern); anything else gives the default.
     int ReadInteger(const std::string& sSection, const std::string& sName, int iDefault) const;
     // The lines "name=value" of a section in file order (lines without "=" are skipped).
     std::vector<std::pair<std::string, std::string>> SectionValues(const std::string& sSection) const;
@@ -37,5 +38,5 @@ private:
 // ASCII lower case, for names compared without regard to case.
 std::string LowerAscii(std::string s);
 bool SameTextAscii(const std::string& a, const std::string& b);
-// Text to integer as the settings files write it; false when it is not one.
+// Text to integer as the settings files write it (TryStrToInt); false when it is not one.
 bool TryParseInteger(const std::string& s, long long& value);

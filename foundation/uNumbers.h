@@ -10,12 +10,12 @@
 
 // ---- reserved sample values (compare by bit pattern, never by value) ----
 
-constexpr uint32_t NoValueBits = 0xFFFFFFFFu;
-constexpr uint32_t GapValueBits = 0xFFFFFFFEu;
+inline constexpr uint32_t NoValueBits = 0xFFFFFFFFu;
+inline constexpr uint32_t GapValueBits = 0xFFFFFFFEu;
 inline constexpr float NoValue = std::bit_cast<float>(NoValueBits);   // no sample here
 inline constexpr float GapValue = std::bit_cast<float>(GapValueBits); // the curve breaks here
 
-inline uint32_t SingleBits(float Value) { return std::bit_cast<uint32_t>(Value); }
+inline constexpr uint32_t SingleBits(float Value) { return std::bit_cast<uint32_t>(Value); }
 // Exponent all ones and mantissa not zero (the two markers and every other NaN).
 bool IsNanValue(float Value);
 // 0 an ordinary value (any pattern below $FFFFFFFE), 1 NoValue, 2 GapValue.

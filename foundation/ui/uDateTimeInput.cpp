@@ -2,9 +2,9 @@
 
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "foundation/uDateTime.h"
 
 #include <QComboBox>
-#include <QDate>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -20,27 +20,6 @@ const int IntervalSeconds[9] = {30, 60, 300, 600, 1800, 3600, 7200, 43200, 86400
 namespace {
 
 constexpr long long kMSecsPerDay = 86400000LL;
-const QDate kEpoch(1899, 12, 30);
-
-// Until the shared date-time helpers take over: the fixed ISO formats that the
-// programs apply at start ("yyyy-MM-dd", "HH:mm:ss", decimal separator).
-std::string TimeOfDayText(long long ms)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld%c%03lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
-                  TValidateEdit::DecimalSeparator(), ms % 1000);
-    return buf;
-}
-
-// Date, blank, long time, decimal separator and milliseconds.
-std::string DateTimeMsText(double value)
-{
-    long long ms = std::llround(value * kMSecsPerDay);
-    long long day = ms / kMSecsPerDay;
-    long long rest = ms % kMSecsPerDay;
-    if (rest < 0) rest += kMSecsPerDay, --day;
-    return kEpoch.addDays(day).toString("yyyy-MM-dd").toStdString() + " " + TimeOfDayText(rest);
-}
 
 bool Field(const std::string& s, size_t pos, size_t len, int lo, int hi, int& v)
 {
@@ -51,36 +30,6 @@ bool Field(const std::string& s, size_t pos, size_t len, int lo, int hi, int& v)
         v = v * 10 + (s[i] - '0');
     }
     return v >= lo && v <= hi;
-}
-
-// Reads "yyyy-MM-dd[ HH:mm[:ss[<sep>zzz]]]" into days; false for an invalid or
-// negative date-time.
-bool DateTimeFromText(const std::string& text, double& value)
-{
-    std::string s = text;
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
-    if (s.size() < 10 || s[4] != '-' || s[7] != '-' || !Field(s, 0, 4, 1, 9999, y) || !Field(s, 5, 2, 1, 12, mo) ||
-        !Field(s, 8, 2, 1, 31, d))
-        return false;
-    QDate date(y, mo, d);
-    if (!date.isValid()) return false;
-    if (s.size() > 10) {
-        if (s[10] != ' ' || s.size() < 16 || s[13] != ':' || !Field(s, 11, 2, 0, 23, h) || !Field(s, 14, 2, 0, 59, mi))
-            return false;
-        if (s.size() > 16) {
-            if (s[16] != ':' || !Field(s, 17, 2, 0, 59, sec)) return false;
-            if (s.size() > 19) {
-                if (s[19] != TValidateEdit::DecimalSeparator() || s.size() > 23) return false;
-                int digits = int(s.size()) - 20;
-                if (digits < 1 || !Field(s, 20, digits, 0, 999, ms)) return false;
-                for (int i = digits; i < 3; ++i) ms *= 10;
-            }
-        }
-    }
-    value = double(kEpoch.daysTo(date)) + (((h * 60.0 + mi) * 60.0 + sec) * 1000.0 + ms) / kMSecsPerDay;
-    return value >= 0;
 }
 
 double RoundToMs(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
@@ -94,7 +43,9 @@ std::string FormatTimeSpan(double days)
     long long d = ms / kMSecsPerDay;
     char buf[24];
     std::snprintf(buf, sizeof buf, "%03lld", d);
-    return (d > 999 ? std::string("999") : std::string(buf)) + "+" + TimeOfDayText(ms % kMSecsPerDay);
+    // Format type 3: long time, decimal separator, milliseconds.
+    return (d > 999 ? std::string("999") : std::string(buf)) + "+" +
+           FormatDateTimeType(3, double(ms % kMSecsPerDay) / kMSecsPerDay);
 }
 
 bool ParseTimeSpan(const std::string& s, double& days)
@@ -175,7 +126,11 @@ void TDateTimeInput::btnOKClick()
 {
     bool ok = true;
     if (FType == 0)
-        ok = DateTimeFromText(medDateTime->text().toStdString(), FDateTime);
+    {
+        TDateTime v;
+        ok = StrToDateTimeEx(medDateTime->text().toStdString(), v);
+        if (ok) FDateTime = v;
+    }
     else if (FType == 1)
         ok = ParseTimeSpan(medDateTime->text().toStdString(), FDateTime);
     if (!ok) {
@@ -189,7 +144,7 @@ int TDateTimeInput::ExecuteDate(QPoint Position, double StartTime, double& Time)
 {
     Setup(0, Position);
     FDateTime = StartTime + Time / 86400.0;
-    medDateTime->setText(QString::fromStdString(DateTimeMsText(FDateTime)));
+    medDateTime->setText(QString::fromStdString(FormatDateTimeType(1, FDateTime)));
     int r = exec();
     if (r == mrOk) Time = RoundToMs((FDateTime - StartTime) * 86400.0);
     return r;

@@ -1,5 +1,7 @@
 #include "foundation/ui/uInfoForm.h"
 
+#include "foundation/uNumbers.h"
+
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,37 +22,7 @@ TResString rsInfoFormText(
 QStringList CommaTextToLines(const QString& s)
 {
     QStringList out;
-    int i = 0;
-    const int n = s.size();
-    auto blank = [&](int k) { return k < n && s[k] <= QChar(' '); };
-    while (blank(i)) ++i;
-    while (i < n) {
-        QString item;
-        if (s[i] == '"') {
-            ++i;
-            while (i < n) {
-                if (s[i] == '"') {
-                    if (i + 1 < n && s[i + 1] == '"') {
-                        item += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += s[i++];
-            }
-        } else {
-            while (i < n && s[i] > QChar(' ') && s[i] != ',') item += s[i++];
-        }
-        out << item;
-        while (blank(i)) ++i;
-        if (i < n && s[i] == ',') {
-            if (i + 1 == n) out << QString();
-            ++i;
-            while (blank(i)) ++i;
-        }
-    }
+    for (const std::string& item : CommaTextToList(s.toStdString())) out << QString::fromStdString(item);
     return out;
 }
 

@@ -23,4 +23,5 @@ public:
 
 // Reads a comma list the way the platform's string lists do: entries split at
 // commas and blanks unless in double quotes ("" inside quotes is one quote).
+// CommaTextToList of foundation/uNumbers.h as a QStringList.
 QStringList CommaTextToLines(const QString& s);

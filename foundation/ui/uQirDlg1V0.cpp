@@ -1,5 +1,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 
+#include "foundation/uFiles1V1.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QCursor>
@@ -25,19 +27,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-// Folder part with its trailing delimiter ("" when there is none).
-std::string FolderPart(const std::string& s)
-{
-    auto p = s.find_last_of('/');
-    return p == std::string::npos ? std::string() : s.substr(0, p + 1);
-}
-
-std::string NamePart(const std::string& s)
-{
-    auto p = s.find_last_of('/');
-    return p == std::string::npos ? s : s.substr(p + 1);
-}
 
 std::string WithoutDot(const std::string& ext) { return !ext.empty() && ext[0] == '.' ? ext.substr(1) : ext; }
 
@@ -95,8 +84,8 @@ std::string QtNameFilters(const std::string& sFilter)
 void SaveDialogStart(const std::string& sInFile, const std::string& sDefExt, bool bOnlyDir, std::string& sDir,
                      std::string& sName)
 {
-    sDir = FolderPart(sInFile);
-    sName = NamePart(sInFile);
+    sDir = GetFilePath(sInFile);
+    sName = GetFileName(sInFile);
     if (bOnlyDir || sName == "." + WithoutDot(sDefExt)) sName.clear();
 }
 
@@ -116,7 +105,7 @@ bool TQirDlg::OpenFile(const std::string& sTitle, const std::string& sInDir, con
 {
     return WithMouse(*this, [&] {
         QFileDialog d(MainWindow());
-        PrepareFileDialog(d, sTitle, FolderPart(sInDir), sDefExt, sFilter);
+        PrepareFileDialog(d, sTitle, GetFilePath(sInDir), sDefExt, sFilter);
         d.setAcceptMode(QFileDialog::AcceptOpen);
         if (oOptions & ofAllowMultiSelect)
             d.setFileMode(QFileDialog::ExistingFiles);

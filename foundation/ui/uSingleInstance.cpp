@@ -1,5 +1,7 @@
 #include "foundation/ui/uSingleInstance.h"
 
+#include "foundation/uUserDirs.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLocalServer>
@@ -133,18 +135,7 @@ int SendToOthers(const std::string& title, const QByteArray& request)
 
 } // namespace
 
-std::string InstanceRuntimeDir()
-{
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && *xdg && QDir(xdg).exists()) return xdg;
-    // A shared /tmp: only a folder of our own that nobody else can enter.
-    const std::string dir = "/tmp/qir-" + std::to_string(getuid());
-    ::mkdir(dir.c_str(), 0700);
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
-        return {};
-    return dir;
-}
+std::string InstanceRuntimeDir() { return PrivateRuntimeDir(); }
 
 void SetApplicationTitle(const std::string& Title)
 {

@@ -2,15 +2,16 @@
 // Running a program once and reaching running copies by their title. Every
 // program that sets an application title can be told over a per-user local
 // socket to come to the front ("raise") or to end its message loop ("quit").
-// Lock files and sockets live in $XDG_RUNTIME_DIR, else in a private 0700
-// folder /tmp/qir-<uid>.
+// Lock files and sockets live in $XDG_RUNTIME_DIR when only the user can enter
+// it, else in a private 0700 folder /tmp/qir-<uid>.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <string>
 
-// The per-user folder of locks and sockets; empty when no private folder can
-// be had (then no single-instance check is made).
+// The per-user folder of locks and sockets: PrivateRuntimeDir() of
+// foundation/uUserDirs.h; empty when no private folder can be had (then no
+// single-instance check is made).
 std::string InstanceRuntimeDir();
 
 // The application title (the title that running copies are found by). Setting

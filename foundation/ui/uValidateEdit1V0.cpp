@@ -1,5 +1,7 @@
 #include "foundation/ui/uValidateEdit1V0.h"
 
+#include "foundation/uFormat.h"
+
 #include <QKeyEvent>
 #include <charconv>
 #include <cmath>
@@ -12,52 +14,14 @@ char gDecimalSeparator = '.';
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Strips blanks around s; false when nothing is left.
-bool Trimmed(const std::string& s, size_t& b, size_t& e)
-{
-    b = 0;
-    e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return b < e;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 } // namespace
 
 bool TryTextToFloat(const std::string& s, double& v)
 {
     v = 0;
-    size_t b, e;
-    if (!Trimmed(s, b, e)) return false;
-    // Sign, digits with at most one decimal separator, optional exponent.
-    std::string plain;
-    size_t i = b;
-    if (s[i] == '+' || s[i] == '-') plain += s[i++];
-    int digits = 0;
-    while (i < e && IsDigit(s[i])) plain += s[i++], ++digits;
-    if (i < e && s[i] == gDecimalSeparator) {
-        plain += '.';
-        ++i;
-        while (i < e && IsDigit(s[i])) plain += s[i++], ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < e && (s[i] == 'e' || s[i] == 'E')) {
-        plain += 'e';
-        ++i;
-        if (i < e && (s[i] == '+' || s[i] == '-')) plain += s[i++];
-        int expDigits = 0;
-        while (i < e && IsDigit(s[i])) plain += s[i++], ++expDigits;
-        if (expDigits == 0) return false;
-    }
-    if (i != e) return false;
-    const char* first = plain.data() + (plain[0] == '+' ? 1 : 0);
-    double r = 0;
-    auto res = std::from_chars(first, plain.data() + plain.size(), r);
-    if (res.ec != std::errc() || res.ptr != plain.data() + plain.size() || !std::isfinite(r)) return false;
-    v = r;
-    return true;
+    TFormatSettings fs = FormatSettings;
+    fs.DecimalSeparator = gDecimalSeparator;
+    return TryStrToFloat(s, v, fs);
 }
 
 bool TryTextToInt(const std::string& s, int& v)

@@ -1,7 +1,8 @@
-#include "datafile/uIniFile.h"
+#include "foundation/uIniFile.h"
 
-#include "datafile/uStreamErrors.h"
+#include "foundation/uStreamErrors.h"
 #include "foundation/uCodePage.h"
+#include "foundation/uFormat.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -30,39 +31,21 @@ std::string Unquote(const std::string& v)
     return v;
 }
 
-bool ParseInt(const std::string& sText, int& Value)
+} // namespace
+
+bool IniStrToInt(const std::string& sText, int& Value)
 {
-    std::string s = Trim(sText);
-    std::size_t i = 0;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-    int base = 10;
-    if (i < s.size() && s[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= s.size()) return false;
-    int64_t v = 0;
-    for (; i < s.size(); ++i) {
-        char c = LowerAscii(s[i]);
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else return false;
-        v = v * base + d;
-        // Hexadecimal texts may state the full 32-bit pattern ($FFFFFFFF = -1).
-        if (v > (base == 16 ? int64_t(0xFFFFFFFF) : int64_t(0x80000000))) return false;
-    }
-    if (neg) v = -v;
-    if (base == 16 && v > INT32_MAX) v -= int64_t(0x100000000);
+    int64_t v;
+    if (!TryStrToInt(sText, v)) return false;
+    // Hexadecimal texts may state the full 32-bit pattern ($FFFFFFFF = -1).
+    std::string t = Trim(sText);
+    std::size_t i = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    bool hex = t.compare(i, 1, "$") == 0 || t.compare(i, 2, "0x") == 0 || t.compare(i, 2, "0X") == 0;
+    if (hex && v > INT32_MAX && v <= int64_t(0xFFFFFFFF)) v -= int64_t(0x100000000);
     if (v < INT32_MIN || v > INT32_MAX) return false;
     Value = static_cast<int>(v);
     return true;
 }
-} // namespace
 
 bool SameIniName(const std::string& a, const std::string& b)
 {
@@ -82,6 +65,14 @@ TWinIniFile::TWinIniFile(const std::string& sFileName) : FFileName(sFileName)
         text = ss.str();
     }
     Parse(Cp1252ToUtf8(text));
+}
+
+TWinIniFile TWinIniFile::FromText(const std::string& sText, const std::string& sFileName)
+{
+    TWinIniFile f;
+    f.FFileName = sFileName;
+    f.Parse(sText);
+    return f;
 }
 
 void TWinIniFile::Parse(const std::string& sText)
@@ -145,7 +136,7 @@ std::string TWinIniFile::ReadString(const std::string& Section, const std::strin
 int TWinIniFile::ReadInteger(const std::string& Section, const std::string& Ident, int Default) const
 {
     int v;
-    return ParseInt(ReadString(Section, Ident, ""), v) ? v : Default;
+    return IniStrToInt(ReadString(Section, Ident, ""), v) ? v : Default;
 }
 
 bool TWinIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) const
@@ -213,6 +204,16 @@ std::vector<std::string> TWinIniFile::ReadSection(const std::string& Section) co
     if (const TSection* s = Find(Section))
         for (const TLine& l : s->Lines)
             if (l.IsKey && FindKey(*s, l.Key) == &l) r.push_back(l.Key);
+    return r;
+}
+
+std::vector<std::pair<std::string, std::string>> TWinIniFile::SectionLines(const std::string& Section) const
+{
+    std::vector<std::pair<std::string, std::string>> r;
+    for (const TSection& s : FSections)
+        if (!s.IsPreamble && SameIniName(s.Name, Section))
+            for (const TLine& l : s.Lines)
+                if (l.IsKey) r.emplace_back(l.Key, l.Value);
     return r;
 }
 

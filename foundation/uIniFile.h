@@ -1,0 +1,81 @@
+#pragma once
+// INI files as the Windows profile functions read and write them, so files
+// written here and on Windows read the same:
+// - section and key names are compared without regard to ASCII case; the first
+//   section or key of a name wins;
+// - a value is trimmed of blanks, and one pair of matching surrounding quotes
+//   (' or ") is removed on reading;
+// - everything this object does not change (unknown sections and keys, comments,
+//   order, blank lines) is written back as it was;
+// - lines end in CR LF, text is Windows-1252 in the file and UTF-8 here.
+// The object works in memory; UpdateFile writes it back.
+#include <string>
+#include <utility>
+#include <vector>
+
+class TWinIniFile {
+public:
+    // Reads the file; a missing or unreadable file reads as empty.
+    explicit TWinIniFile(const std::string& sFileName);
+    // The object over a text (UTF-8) instead of a file; UpdateFile writes sFileName.
+    static TWinIniFile FromText(const std::string& sText, const std::string& sFileName = "");
+    const std::string& FileName() const { return FFileName; }
+
+    std::string ReadString(const std::string& Section, const std::string& Ident,
+                           const std::string& Default) const;
+    // Decimal, or hexadecimal with "$" or "0x"; a text that is no 32-bit
+    // integer gives Default.
+    int ReadInteger(const std::string& Section, const std::string& Ident, int Default) const;
+    // An integer other than 0 is true.
+    bool ReadBool(const std::string& Section, const std::string& Ident, bool Default) const;
+
+    void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
+    void WriteInteger(const std::string& Section, const std::string& Ident, int Value);
+    void WriteBool(const std::string& Section, const std::string& Ident, bool Value);
+
+    bool SectionExists(const std::string& Section) const;
+    bool ValueExists(const std::string& Section, const std::string& Ident) const;
+    // Section names in file order (each name once).
+    std::vector<std::string> ReadSections() const;
+    // Key names of a section in file order.
+    std::vector<std::string> ReadSection(const std::string& Section) const;
+    // Every "key=value" line of every section of that name in file order, also
+    // repeated keys; names and values trimmed, quotes kept.
+    std::vector<std::pair<std::string, std::string>> SectionLines(const std::string& Section) const;
+
+    // Removes every section of that name with its keys.
+    void EraseSection(const std::string& Section);
+    void DeleteKey(const std::string& Section, const std::string& Ident);
+
+    // Writes the whole file; EFCreateError or EWriteError when that fails.
+    void UpdateFile() const;
+    // The file text as UpdateFile writes it (UTF-8, CR LF).
+    std::string Text() const;
+
+private:
+    struct TLine {
+        std::string Raw;       // the line as read (or as written for a changed key)
+        bool IsKey = false;
+        std::string Key, Value; // trimmed name, trimmed raw value (quotes kept)
+    };
+    struct TSection {
+        std::string Name;
+        bool IsPreamble = false; // lines before the first section
+        std::vector<TLine> Lines;
+    };
+
+    TWinIniFile() = default;
+    const TSection* Find(const std::string& Section) const;
+    TSection* Find(const std::string& Section);
+    static const TLine* FindKey(const TSection& s, const std::string& Ident);
+    void Parse(const std::string& sText);
+
+    std::string FFileName;
+    std::vector<TSection> FSections;
+};
+
+// The integer rule of ReadInteger: decimal, or hexadecimal with "$" or "0x" up
+// to the full 32-bit pattern; false for any other text.
+bool IniStrToInt(const std::string& sText, int& Value);
+// ASCII case-insensitive equality of names.
+bool SameIniName(const std::string& a, const std::string& b);

@@ -4,6 +4,23 @@
 #include <mutex>
 #include <thread>
 
+#include <time.h>
+
+#include "foundation/uDateTime.h"
+
+double IClock::NowDateTime()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    TDateTime date = 0, time = 0;
+    TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, date);
+    int sec = local.tm_sec > 59 ? 59 : local.tm_sec; // leap second
+    TryEncodeTime(local.tm_hour, local.tm_min, sec, static_cast<int>(ts.tv_nsec / 1000000), time);
+    return date + time;
+}
+
 int64_t TSystemClock::NowMs()
 {
     using namespace std::chrono;

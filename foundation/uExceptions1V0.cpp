@@ -57,7 +57,9 @@ std::string OtherText(int code)
 }
 } // namespace
 
-std::string GetExceptionText(int iException)
+std::string GetExceptionText(int iException) { return GetExceptionText(iException, LastExceptionMsg()); }
+
+std::string GetExceptionText(int iException, const std::string& sLastMsg)
 {
     switch (iException) {
     case 2: return rsExc2;
@@ -83,11 +85,34 @@ std::string GetExceptionText(int iException)
     case 41: return rsExc41;
     case 42: return rsExc42;
     case 43: return rsExc43;
-    default: return OtherText(iException) + kLfCr + LastExceptionMsg();
+    default: return OtherText(iException) + kLfCr + sLastMsg;
     }
 }
 
 std::string GetOtherExceptionText(const std::string& sMsg)
 {
     return OtherText(0) + kLfCr + kLfCr + sMsg;
+}
+
+int CatchExceptionCode(std::exception_ptr e, std::string& sMsg)
+{
+    int code = 0;
+    try {
+        if (e) std::rethrow_exception(e);
+        sMsg.clear();
+    } catch (const EQir& x) {
+        code = x.iException;
+        sMsg = x.what();
+    } catch (const std::exception& x) {
+        sMsg = x.what();
+    } catch (...) {
+        sMsg = "unknown exception";
+    }
+    SetLastExceptionMsg(sMsg);
+    return code;
+}
+
+std::string ExceptionReportLine(int iException, const std::string& sMsg)
+{
+    return "Exception #" + std::to_string(iException) + " : " + sMsg;
 }

@@ -224,6 +224,11 @@ void TThread::Run()
 
 int TThread::WaitFor()
 {
-    if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id()) FThread.join();
+    if (!FThread.joinable() || FThread.get_id() == std::this_thread::get_id()) return ReturnValue;
+    // On the UI thread, keep serving Synchronize calls while waiting: the thread
+    // may need one (or its OnTerminate) before it can end.
+    if (IsMainThread())
+        while (!FFinished) CheckSynchronize(5);
+    FThread.join();
     return ReturnValue;
 }

@@ -1,9 +1,37 @@
 #include "foundation/uWinTools1V4.h"
 
+#include <elf.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <mutex>
+#include <thread>
+
+#include "QirVersion.h"
+#include "foundation/uFiles1V1.h"
+
+extern char** environ;
+
+#define QIR_STR2(x) #x
+#define QIR_STR(x) QIR_STR2(x)
+// The version of this build, readable from the program file by other programs of
+// the suite (GetFileVersion). Four numbers, as a version resource holds them.
+extern "C" __attribute__((used, section("qir_version"))) const char QirFileVersion[] =
+    QIR_STR(QIR_VERSION_MAJOR) "." QIR_STR(QIR_VERSION_MINOR) "." QIR_STR(QIR_VERSION_PATCH) "." QIR_STR(
+        QIR_VERSION_BUILD);
 
 namespace {
 std::mutex gParamMutex;
@@ -65,4 +93,366 @@ std::string GetParamValue(const std::string& Prefix, const std::string& Default)
             return p.substr(Prefix.size(), 1000);
     }
     return Default;
+}
+
+// ---- starting programs ----
+
+namespace {
+
+int DecodeStatus(int status)
+{
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return STILL_ACTIVE;
+}
+
+// Collects the exit status of a child that nobody waits for.
+void ReapLater(pid_t pid)
+{
+    std::thread([pid] {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+// Waits up to ms for the child to end; true with its status when it did.
+bool WaitChild(pid_t pid, int ms, int& status)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+#ifdef SYS_pidfd_open
+    int pfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pfd >= 0) {
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            pollfd p{pfd, POLLIN, 0};
+            int r = poll(&p, 1, static_cast<int>(std::max<long long>(left, 0)));
+            if (r < 0 && errno == EINTR) continue;
+            break;
+        }
+        close(pfd);
+        return waitpid(pid, &status, WNOHANG) == pid;
+    }
+#endif
+    for (;;) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return true;
+        if (r < 0 && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+} // namespace
+
+bool RunProcessEx(const std::vector<std::string>& Args, int ShowWindow, int Milliseconds, int& ExitCode)
+{
+    (void)ShowWindow;
+    ExitCode = 0;
+    if (Args.empty() || Args[0].empty()) return false;
+    std::vector<char*> argv;
+    for (const auto& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef POSIX_SPAWN_SETSID
+    flags |= POSIX_SPAWN_SETSID; // its own session, like a console of its own
+#endif
+    posix_spawnattr_setflags(&attr, flags);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3); // ports and files stay ours
+#endif
+    pid_t pid = 0;
+    int rc = Args[0].find('/') == std::string::npos
+                 ? posix_spawnp(&pid, Args[0].c_str(), &actions, &attr, argv.data(), environ)
+                 : posix_spawn(&pid, Args[0].c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return false;
+
+    if (Milliseconds == 0) {
+        ReapLater(pid);
+        return true;
+    }
+    int status = 0;
+    if (Milliseconds < 0) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ExitCode = DecodeStatus(status);
+        } else {
+            ExitCode = STILL_ACTIVE;
+            ReapLater(pid);
+        }
+        return true;
+    }
+    if (WaitChild(pid, Milliseconds, status)) {
+        ExitCode = DecodeStatus(status);
+        return true;
+    }
+    kill(pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ExitCode = 1;
+    return false;
+}
+
+bool RunProcess(const std::vector<std::string>& Args, int ShowWindow, int Milliseconds)
+{
+    int code;
+    return RunProcessEx(Args, ShowWindow, Milliseconds, code);
+}
+
+std::string SuiteProgramPath(const std::string& ProgramName)
+{
+    if (ProgramName.empty() || ProgramName.find('/') != std::string::npos) return {};
+    const std::string dir = GetFilePath(ExeName());
+    std::string path = dir + ProgramName;
+    if (CheckFileExists(path)) return path;
+    if (ProgramName.size() > 4) {
+        std::string ext = ProgramName.substr(ProgramName.size() - 4);
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext == ".exe") {
+            path = dir + ProgramName.substr(0, ProgramName.size() - 4);
+            if (CheckFileExists(path)) return path;
+        }
+    }
+    return {};
+}
+
+bool RunSuiteProgramEx(const std::string& ProgramName, const std::vector<std::string>& Params, int Milliseconds,
+                       int& ExitCode)
+{
+    ExitCode = 0;
+    std::string path = SuiteProgramPath(ProgramName);
+    if (path.empty()) return false;
+    std::vector<std::string> args{path};
+    args.insert(args.end(), Params.begin(), Params.end());
+    return RunProcessEx(args, SW_SHOWNORMAL, Milliseconds, ExitCode);
+}
+
+bool RunSuiteProgram(const std::string& ProgramName, const std::vector<std::string>& Params, int Milliseconds)
+{
+    int code;
+    return RunSuiteProgramEx(ProgramName, Params, Milliseconds, code);
+}
+
+// ---- versions ----
+
+namespace {
+
+bool ParseVersion(const std::string& s, uint16_t v[4])
+{
+    int k = 0;
+    long cur = -1;
+    for (char c : s) {
+        if (c >= '0' && c <= '9') {
+            cur = (cur < 0 ? 0 : cur) * 10 + (c - '0');
+            if (cur > 65535) return false;
+        } else if (c == '.' && cur >= 0 && k < 3) {
+            v[k++] = static_cast<uint16_t>(cur);
+            cur = -1;
+        } else if (c == 0) {
+            break;
+        } else {
+            return false;
+        }
+    }
+    if (cur < 0 || k != 3) return false;
+    v[3] = static_cast<uint16_t>(cur);
+    return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The "qir_version" section of a 64-bit ELF file.
+bool ReadVersionSection(const std::string& FileName, uint16_t v[4])
+{
+    std::ifstream f(FileName, std::ios::binary);
+    if (!f) return false;
+    f.seekg(0, std::ios::end);
+    const auto size = static_cast<uint64_t>(f.tellg());
+    Elf64_Ehdr eh{};
+    f.seekg(0);
+    if (!f.read(reinterpret_cast<char*>(&eh), sizeof eh)) return false;
+    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64) return false;
+    if (eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shnum == 0 || eh.e_shnum > 4096 || eh.e_shstrndx >= eh.e_shnum)
+        return false;
+    if (eh.e_shoff > size || uint64_t(eh.e_shnum) * sizeof(Elf64_Shdr) > size - eh.e_shoff) return false;
+    std::vector<Elf64_Shdr> sh(eh.e_shnum);
+    f.seekg(static_cast<std::streamoff>(eh.e_shoff));
+    if (!f.read(reinterpret_cast<char*>(sh.data()), static_cast<std::streamsize>(sh.size() * sizeof(Elf64_Shdr))))
+        return false;
+    const Elf64_Shdr& strs = sh[eh.e_shstrndx];
+    if (strs.sh_offset > size || strs.sh_size > size - strs.sh_offset || strs.sh_size > (1u << 20)) return false;
+    std::string names(strs.sh_size, '\0');
+    f.seekg(static_cast<std::streamoff>(strs.sh_offset));
+    if (!f.read(names.data(), static_cast<std::streamsize>(names.size()))) return false;
+    for (const auto& s : sh) {
+        if (s.sh_name >= names.size() || std::strcmp(names.c_str() + s.sh_name, "qir_version") != 0) continue;
+        if (s.sh_type == SHT_NOBITS || s.sh_offset > size || s.sh_size > size - s.sh_offset || s.sh_size > 64)
+            return false;
+        std::string text(s.sh_size, '\0');
+        f.seekg(static_cast<std::streamoff>(s.sh_offset));
+        if (!f.read(text.data(), static_cast<std::streamsize>(text.size()))) return false;
+        return ParseVersion(text, v);
+    }
+    return false;
+}
+
+} // namespace
+
+void GetFileVersion(const std::string& FileName, uint16_t& Major, uint16_t& Minor, uint16_t& Release)
+{
+    Major = Minor = Release = 0;
+    uint16_t v[4] = {0, 0, 0, 0};
+    bool ok = SameFile(FileName, ExeName()) ? ParseVersion(QirFileVersion, v) : ReadVersionSection(FileName, v);
+    if (!ok) return;
+    Major = v[0];
+    Minor = v[1];
+    Release = v[2];
+}
+
+uint32_t GetFileVersionMS(const std::string& FileName)
+{
+    uint16_t ma, mi, re;
+    GetFileVersion(FileName, ma, mi, re);
+    return uint32_t{ma} << 16 | mi;
+}
+
+std::string GetFileVersionStr(const std::string& FileName)
+{
+    uint16_t ma, mi, re;
+    GetFileVersion(FileName, ma, mi, re);
+    auto two = [](uint16_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); };
+    return std::to_string(ma) + "." + two(mi) + "." + two(re);
+}
+
+// The port search treats codes below 6 as an old system; report the newest.
+uint8_t GetWindowsVersion() { return 10; }
+
+// ---- serial ports ----
+
+namespace {
+
+std::mutex gExtraMutex;
+std::string gExtraPorts;
+
+std::vector<std::string> SplitPorts(const std::string& s)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+// ttyS2 < ttyS10: digit runs compare by value.
+bool NaturalLess(const std::string& a, const std::string& b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
+            size_t i2 = i, j2 = j;
+            while (i2 < a.size() && std::isdigit(static_cast<unsigned char>(a[i2]))) ++i2;
+            while (j2 < b.size() && std::isdigit(static_cast<unsigned char>(b[j2]))) ++j2;
+            std::string na = a.substr(i, i2 - i), nb = b.substr(j, j2 - j);
+            na.erase(0, std::min(na.find_first_not_of('0'), na.size()));
+            nb.erase(0, std::min(nb.find_first_not_of('0'), nb.size()));
+            if (na.size() != nb.size()) return na.size() < nb.size();
+            if (na != nb) return na < nb;
+            i = i2;
+            j = j2;
+        } else {
+            if (a[i] != b[j]) return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+
+bool IsUsbSerial(const std::string& name) { return name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0; }
+
+} // namespace
+
+std::vector<TSerialPortEntry> GetSerialPortEntries(const std::string& SysTtyDir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(SysTtyDir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.empty() || name[0] == '.') continue;
+            const std::string base = AddPathDelimiter(SysTtyDir) + name;
+            struct stat st {};
+            if (stat((base + "/device").c_str(), &st) != 0) continue;
+            // Serial-core ports report their UART type; 0 means no UART behind it.
+            std::ifstream type(base + "/type");
+            int t = -1;
+            if (type >> t && t == 0) continue;
+            names.push_back(name);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end(), NaturalLess);
+    std::vector<TSerialPortEntry> out;
+    int vcp = 0, serial = 0;
+    auto known = [&](const std::string& port) {
+        return std::any_of(out.begin(), out.end(), [&](const TSerialPortEntry& e) { return e.sPort == port; });
+    };
+    for (const auto& n : names) {
+        if (IsUsbSerial(n)) out.push_back({"\\device\\vcp" + std::to_string(vcp++), n});
+        else out.push_back({"\\device\\serial" + std::to_string(serial++), n});
+    }
+    std::string extra;
+    {
+        std::lock_guard<std::mutex> lock(gExtraMutex);
+        extra = gExtraPorts;
+    }
+    if (const char* env = std::getenv("QIR_EXTRA_PORTS")) extra += std::string(",") + env;
+    // Extra ports serve simulated loggers; they count as USB ports for the search.
+    for (const auto& p : SplitPorts(extra))
+        if (!known(p)) out.push_back({"\\device\\vcp" + std::to_string(vcp++), p});
+    return out;
+}
+
+void SetExtraSerialPorts(const std::string& Ports)
+{
+    std::lock_guard<std::mutex> lock(gExtraMutex);
+    gExtraPorts = Ports;
+}
+
+void GetSerialPorts(std::vector<std::string>& Strings)
+{
+    Strings.clear();
+    try {
+        for (const auto& e : GetSerialPortEntries()) Strings.push_back(e.sPort);
+    } catch (...) {
+        // the list stays as far as it was filled
+    }
+}
+
+void CompletePortList(std::vector<std::string>& Strings, const std::string& Port)
+{
+    if (Strings.empty()) Strings = {"COM1", "COM2", "COM3", "COM4"};
+    if (std::find(Strings.begin(), Strings.end(), Port) == Strings.end()) Strings.push_back(Port);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Operating-system services around the programs' main work: command-line
 // switches, starting other programs of the suite, version texts, serial-port list.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,3 +18,66 @@ std::string ExeName();
 // the first parameter longer than Prefix that begins with it, ignoring ASCII
 // case, gives the rest (at most 1000 characters); otherwise Default.
 std::string GetParamValue(const std::string& Prefix, const std::string& Default);
+
+// ---- starting programs ----
+
+// Exit code reported for a process that still runs.
+constexpr int STILL_ACTIVE = 259;
+// Show-window value the programs start each other with.
+constexpr int SW_SHOWNORMAL = 1;
+
+// Starts Args[0] (a path; a bare name is looked up in PATH) with the parameters
+// Args[1..] exactly as given: no shell, no quoting, no splitting. The program
+// gets a session of its own and none of our open files but 0..2. ShowWindow is
+// kept for the callers' sake; a Linux program shows its windows itself.
+// Milliseconds 0: no wait. Above 0: wait at most that long for the end; on time-out
+// the process is killed, ExitCode 1, result false. Below 0 (wait until ready for
+// input): a started process counts as ready at once; ExitCode is its exit code
+// when it has already ended, else STILL_ACTIVE. False when it cannot be started.
+bool RunProcessEx(const std::vector<std::string>& Args, int ShowWindow, int Milliseconds, int& ExitCode);
+bool RunProcess(const std::vector<std::string>& Args, int ShowWindow, int Milliseconds);
+
+// The full path of a program of the suite in the running program's own folder,
+// or "" when there is no such file. A Windows name with ".exe" (as settings and
+// files keep it) also finds the Linux file without it.
+std::string SuiteProgramPath(const std::string& ProgramName);
+// Starts "the program P in my own folder with these parameters": does nothing
+// and returns false when the file is missing; otherwise RunProcessEx.
+bool RunSuiteProgramEx(const std::string& ProgramName, const std::vector<std::string>& Params,
+                       int Milliseconds, int& ExitCode);
+bool RunSuiteProgram(const std::string& ProgramName, const std::vector<std::string>& Params,
+                     int Milliseconds = 0);
+
+// ---- versions ----
+
+// The version of a program file: the running program's own is compiled in;
+// another program of the suite carries it in its "qir_version" ELF section.
+// 0.0.0 for a file without one.
+void GetFileVersion(const std::string& FileName, uint16_t& Major, uint16_t& Minor, uint16_t& Release);
+uint32_t GetFileVersionMS(const std::string& FileName); // Major << 16 | Minor
+// Major, ".", Minor and Release with at least two digits: 2.5.3 gives "2.05.03".
+std::string GetFileVersionStr(const std::string& FileName);
+// Code of the system version table; Linux reports the newest code the table knows.
+uint8_t GetWindowsVersion();
+
+// ---- serial ports ----
+
+// One entry of the system's serial-port list: sDevice in the form the port
+// search tests ("\device\vcp<n>" for USB adapters ttyUSB*/ttyACM* and for
+// the extra ports, "\device\serial<n>" for others), sPort the port name.
+struct TSerialPortEntry {
+    std::string sDevice;
+    std::string sPort;
+};
+
+// Ports with a device under SysTtyDir (default "/sys/class/tty"; serial-core
+// ports without a UART are left out), in natural order, then the extra ports of
+// SetExtraSerialPorts and of the environment variable QIR_EXTRA_PORTS (names or
+// paths separated by commas, semicolons or blanks), without duplicates.
+std::vector<TSerialPortEntry> GetSerialPortEntries(const std::string& SysTtyDir = "/sys/class/tty");
+// Extra ports named in the settings (same syntax as QIR_EXTRA_PORTS).
+void SetExtraSerialPorts(const std::string& Ports);
+// Clears Strings and fills it with the port names; never raises.
+void GetSerialPorts(std::vector<std::string>& Strings);
+// An empty list gets COM1..COM4; then Port is added when it is not in the list.
+void CompletePortList(std::vector<std::string>& Strings, const std::string& Port);

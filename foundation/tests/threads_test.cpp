@@ -65,20 +65,32 @@ TEST(Threads, SynchronizeRunsOnMainThread)
 
 class TSelfFree : public TThread {
 public:
-    explicit TSelfFree(std::atomic<bool>& flag) : FFlag(flag) { FreeOnTerminate = true; }
-    ~TSelfFree() override { FFlag = true; }
+    explicit TSelfFree(TQueueWindow& win) : FHandle(win.Handle()) { FreeOnTerminate = true; }
+    ~TSelfFree() override { PostMessage(FHandle, WM_WORK_THREAD, tmDONE, 0); }
     void Execute() override {}
 
 private:
-    std::atomic<bool>& FFlag;
+    HWND FHandle;
 };
 
 TEST(Threads, FreeOnTerminateDeletesItself)
 {
-    std::atomic<bool> freed{false};
-    (new TSelfFree(freed))->Start();
-    for (int i = 0; i < 500 && !freed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_TRUE(freed);
+    TQueueWindow win;
+    (new TSelfFree(win))->Start();
+    TMessage m;
+    EXPECT_TRUE(win.Queue().WaitFor(WM_WORK_THREAD, tmDONE, m, 10000));
+}
+
+TEST(Threads, WaitForOnTheUiThreadServesSynchronize)
+{
+    SetMainThread(std::this_thread::get_id());
+    TSyncer t;
+    bool terminated = false;
+    t.OnTerminate = [&](TThread*) { terminated = IsMainThread(); };
+    t.Start();
+    t.WaitFor(); // would never return if it did not run the queued calls
+    EXPECT_EQ(t.ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(terminated);
 }
 
 class TLooper : public TThread {

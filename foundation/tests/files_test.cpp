@@ -1,0 +1,126 @@
+#include "foundation/uFiles1V1.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/tests/TempDir.h"
+
+namespace {
+
+TEST(FilePaths, PartsOfNames)
+{
+    struct TCase {
+        const char* Name;
+        const char* Path;
+        const char* File;
+        const char* Ext;
+        const char* NoDot;
+    };
+    const TCase cases[] = {
+        {"/data/x.qir", "/data/", "x.qir", ".qir", "qir"},
+        {"/data/a.b.qir", "/data/", "a.b.qir", ".qir", "qir"},
+        {"/data.d/x", "/data.d/", "x", "", ""},
+        {"x.qir", "", "x.qir", ".qir", "qir"},
+        {"/data/", "/data/", "", "", ""},
+        {"/data/.qir", "/data/", ".qir", ".qir", "qir"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetFilePath(c.Name), c.Path) << c.Name;
+        EXPECT_EQ(GetFileName(c.Name), c.File) << c.Name;
+        EXPECT_EQ(GetFileExt(c.Name), c.Ext) << c.Name;
+        EXPECT_EQ(GetFileExtNoDot(c.Name), c.NoDot) << c.Name;
+    }
+    EXPECT_EQ(ReplaceFileExt("/d/x.qir", ".csv"), "/d/x.csv");
+    EXPECT_EQ(ReplaceFileExt("/d/x", ".csv"), "/d/x.csv");
+    EXPECT_EQ(ReplaceFileExt("/d.x/y.qir", ""), "/d.x/y");
+    EXPECT_EQ(AddPathDelimiter("/d"), "/d/");
+    EXPECT_EQ(AddPathDelimiter("/d/"), "/d/");
+    EXPECT_EQ(AddPathDelimiter(""), "/");
+    EXPECT_EQ(RemovePathDelimiter("/d/"), "/d");
+    EXPECT_EQ(RemovePathDelimiter("/d"), "/d");
+}
+
+TEST(FilePaths, ExistenceAndFolders)
+{
+    TTempDir tmp;
+    const std::string f = tmp.Touch("a.qir");
+    EXPECT_TRUE(CheckFileExists(f));
+    EXPECT_FALSE(CheckFileExists(tmp.Path()));
+    EXPECT_TRUE(CheckDirExists(tmp.Path()));
+    EXPECT_FALSE(CheckDirExists(f));
+    std::filesystem::create_symlink(f, tmp.Path() + "link.qir");
+    EXPECT_TRUE(CheckFileExists(tmp.Path() + "link.qir"));
+    EXPECT_TRUE(CreateDirPath(tmp.Path() + "x/y/z"));
+    EXPECT_TRUE(CheckDirExists(tmp.Path() + "x/y/z/"));
+    EXPECT_FALSE(CreateDirPath(f + "/sub"));
+    EXPECT_FALSE(CreateDirPath(""));
+}
+
+TEST(FileNameEx, SplitAndJoin)
+{
+    TFileNameEx F;
+    EXPECT_TRUE(SplitFileNameEx(F, "/data/run.1.qir"));
+    EXPECT_EQ(F.path, "/data/");
+    EXPECT_EQ(F.name, "run.1");
+    EXPECT_EQ(F.cnt, "");
+    EXPECT_EQ(F.ext, ".qir");
+    EXPECT_EQ(GetFileNameEx(F), "/data/run.1.qir");
+    F.path = "/data";
+    F.cnt = "-7";
+    EXPECT_EQ(GetFileNameEx(F), "/data/run.1-7.qir");
+}
+
+TEST(FileNameEx, UniqueNames)
+{
+    TTempDir tmp;
+    TFileNameEx F;
+    SplitFileNameEx(F, tmp.Path() + "a.qir");
+    F.cnt = "x";
+    EXPECT_TRUE(MakeUniqueFileName(F));
+    EXPECT_EQ(F.name, "a");
+    EXPECT_EQ(F.cnt, "");
+
+    tmp.Touch("a.qir");
+    EXPECT_TRUE(MakeUniqueFileName(F));
+    EXPECT_EQ(F.name, "a_1");
+
+    for (int i = 1; i <= 98; ++i) tmp.Touch("a_" + std::to_string(i) + ".qir");
+    SplitFileNameEx(F, tmp.Path() + "a.qir");
+    EXPECT_TRUE(MakeUniqueFileName(F));
+    EXPECT_EQ(F.name, "a_99");
+
+    tmp.Touch("a_99.qir");
+    SplitFileNameEx(F, tmp.Path() + "a.qir");
+    EXPECT_FALSE(MakeUniqueFileName(F));
+    EXPECT_EQ(F.name, "a"); // _100 is never tried
+}
+
+TEST(FileNameEx, CreateMakesFolderAndEmptyFile)
+{
+    TTempDir tmp;
+    TFileNameEx F{tmp.Path() + "new/sub", "r", "", ".qir"};
+    EXPECT_TRUE(CreateFileNameEx(F));
+    EXPECT_TRUE(CheckFileExists(tmp.Path() + "new/sub/r.qir"));
+    EXPECT_EQ(std::filesystem::file_size(tmp.Path() + "new/sub/r.qir"), 0u);
+    tmp.Touch("new/sub/t.qir", "old content");
+    F.name = "t";
+    EXPECT_TRUE(CreateFileNameEx(F));
+    EXPECT_EQ(std::filesystem::file_size(tmp.Path() + "new/sub/t.qir"), 0u);
+    TFileNameEx bad{tmp.Touch("plain") + "/under", "r", "", ".qir"};
+    EXPECT_FALSE(CreateFileNameEx(bad));
+}
+
+TEST(FileNameEx, TimeAndNumberedNames)
+{
+    EXPECT_EQ(MakeTimeFileName("QirTa", 12345, "", 4500.5), "QirTa12345_120427_120000");
+    EXPECT_EQ(MakeTimeFileName("P", 4294967295u, "_K1", 0), "P4294967295_K1_000101_000000");
+    TTempDir tmp;
+    const std::string base = tmp.Path() + "m";
+    EXPECT_EQ(MakeNumberedFileName(base, ".qir"), base + ".qir");
+    tmp.Touch("m.qir");
+    tmp.Touch("m_1.qir");
+    EXPECT_EQ(MakeNumberedFileName(base, ".qir"), base + "_2.qir");
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+#include "foundation/uWinTools1V4.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "QirVersion.h"
+#include "foundation/tests/TempDir.h"
+#include "foundation/uFiles1V1.h"
+
+namespace {
+
+// Restores the program's own command line after a test replaced it.
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override { FSaved = {ParamStr(0)}; for (int i = 1; i <= ParamCount(); ++i) FSaved.push_back(ParamStr(i)); }
+    void TearDown() override { SetCommandLine(FSaved); }
+    std::vector<std::string> FSaved;
+};
+
+TEST_F(CommandLine, SwitchRules)
+{
+    struct TCase {
+        std::vector<std::string> Params;
+        const char* Prefix;
+        const char* Expected;
+    };
+    const std::string longValue(1200, 'x');
+    const TCase cases[] = {
+        {{"P:COM5", "p:COM6"}, "p:", "COM5"},          // case ignored, first match wins
+        {{"p:"}, "p:", "default"},                      // the prefix alone is no value
+        {{"p:", "p:COM3"}, "p:", "COM3"},
+        {{"/data/a b.qir", "f:/data/my file.qir"}, "f:", "/data/my file.qir"},
+        {{"r:s", "a:1"}, "A:", "1"},
+        {{"-i:in.qir"}, "-i:", "in.qir"},
+        {{"x:1"}, "p:", "default"},
+        {{"p:" + longValue}, "p:", nullptr},            // value cut to 1000 characters
+        {{"Ä:1", "ä:2"}, "ä:", "2"},                    // only ASCII letters ignore case
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"/opt/qir/prog"};
+        args.insert(args.end(), c.Params.begin(), c.Params.end());
+        SetCommandLine(args);
+        std::string expected = c.Expected ? c.Expected : longValue.substr(0, 1000);
+        EXPECT_EQ(GetParamValue(c.Prefix, "default"), expected) << c.Params[0];
+    }
+    SetCommandLine({"/opt/qir/prog", "a", "b"});
+    EXPECT_EQ(ParamCount(), 2);
+    EXPECT_EQ(ParamStr(0), "/opt/qir/prog");
+    EXPECT_EQ(ParamStr(2), "b");
+    EXPECT_EQ(ParamStr(3), "");
+}
+
+TEST(Processes, WaitExitCodeAndTimeOut)
+{
+    int code = -1;
+    EXPECT_TRUE(RunProcessEx({"/bin/sh", "-c", "exit 3"}, SW_SHOWNORMAL, 10000, code));
+    EXPECT_EQ(code, 3);
+    // a program that outlives the wait is killed and reports 1
+    EXPECT_FALSE(RunProcessEx({"/bin/sleep", "30"}, SW_SHOWNORMAL, 100, code));
+    EXPECT_EQ(code, 1);
+    // waiting until ready: a running program counts as ready at once
+    EXPECT_TRUE(RunProcessEx({"/bin/sleep", "2"}, SW_SHOWNORMAL, -5000, code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    code = -1;
+    EXPECT_TRUE(RunProcessEx({"sh", "-c", "exit 0"}, SW_SHOWNORMAL, 0, code));
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(RunProcessEx({"/nonexistent/program"}, SW_SHOWNORMAL, 0, code));
+    EXPECT_FALSE(RunProcess({}, SW_SHOWNORMAL, 0));
+}
+
+TEST(Processes, ParametersArriveAsTheyAre)
+{
+    TTempDir tmp;
+    const std::string out = tmp.Path() + "args.txt";
+    const std::vector<std::string> params{"a b", "c\"d", "$(touch " + tmp.Path() + "pwned)", "", "p:COM3"};
+    std::vector<std::string> args{"/bin/sh", "-c", "printf '%s\\n' \"$@\" > \"$0\"", out};
+    args.insert(args.end(), params.begin(), params.end());
+    int code = -1;
+    ASSERT_TRUE(RunProcessEx(args, SW_SHOWNORMAL, 10000, code));
+    EXPECT_EQ(code, 0);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "a b\nc\"d\n$(touch " + tmp.Path() + "pwned)\n\np:COM3\n");
+    EXPECT_FALSE(CheckFileExists(tmp.Path() + "pwned"));
+}
+
+TEST(Processes, SuiteProgramFromOwnFolder)
+{
+    // a stand-in program beside the test binary
+    const std::string name = "qir_fake_prog_" + std::to_string(getpid());
+    const std::string path = GetFilePath(ExeName()) + name;
+    TTempDir tmp;
+    const std::string out = tmp.Path() + "seen.txt";
+    {
+        std::ofstream f(path);
+        f << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$1\"\nexit 7\n";
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    EXPECT_EQ(SuiteProgramPath(name), path);
+    EXPECT_EQ(SuiteProgramPath(name + ".exe"), path); // the Windows name finds it too
+    EXPECT_EQ(SuiteProgramPath(name + "_missing"), "");
+    EXPECT_EQ(SuiteProgramPath("../" + name), "");
+    int code = -1;
+    EXPECT_TRUE(RunSuiteProgramEx(name + ".exe", {out, "my file.qir"}, 10000, code));
+    EXPECT_EQ(code, 7);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), out + "\nmy file.qir\n");
+    EXPECT_FALSE(RunSuiteProgram(name + "_missing", {}));
+    std::filesystem::remove(path);
+}
+
+TEST(Versions, OwnAndOtherProgramFiles)
+{
+    const std::string own = GetFileVersionStr(ExeName());
+    std::string expected = std::to_string(QIR_VERSION_MAJOR) + "." + (QIR_VERSION_MINOR < 10 ? "0" : "") +
+                           std::to_string(QIR_VERSION_MINOR) + "." + (QIR_VERSION_PATCH < 10 ? "0" : "") +
+                           std::to_string(QIR_VERSION_PATCH);
+    EXPECT_EQ(own, expected);
+    EXPECT_EQ(GetFileVersionMS(ExeName()), uint32_t{QIR_VERSION_MAJOR} << 16 | QIR_VERSION_MINOR);
+    // a copy is another file: its version comes from the program file itself
+    TTempDir tmp;
+    std::filesystem::copy_file(ExeName(), tmp.Path() + "copy");
+    EXPECT_EQ(GetFileVersionStr(tmp.Path() + "copy"), expected);
+    // files without a version
+    EXPECT_EQ(GetFileVersionStr(tmp.Touch("plain.txt", "no version here")), "0.00.00");
+    EXPECT_EQ(GetFileVersionStr(tmp.Path() + "missing"), "0.00.00");
+    EXPECT_EQ(GetFileVersionStr("/bin/sh"), "0.00.00");
+    uint16_t ma = 9, mi = 9, re = 9;
+    GetFileVersion(tmp.Path() + "missing", ma, mi, re);
+    EXPECT_EQ(ma + mi + re, 0);
+    EXPECT_GE(GetWindowsVersion(), 6); // never an "old system" for the port search
+}
+
+TEST(SerialPorts, SysfsListAndExtraPorts)
+{
+    TTempDir tmp;
+    auto port = [&](const std::string& name, const char* type) {
+        std::filesystem::create_directories(tmp.Path() + name + "/device");
+        if (type) tmp.Touch(name + "/type", type);
+    };
+    port("ttyS0", "4");
+    port("ttyS1", "0"); // serial core without a UART
+    port("ttyS10", "4");
+    port("ttyUSB0", nullptr);
+    port("ttyACM0", nullptr);
+    std::filesystem::create_directories(tmp.Path() + "tty0"); // no device: a console
+    unsetenv("QIR_EXTRA_PORTS");
+    SetExtraSerialPorts("/dev/pts/7, ttyUSB0");
+    setenv("QIR_EXTRA_PORTS", "/dev/pts/9;/dev/pts/7", 1);
+    auto entries = GetSerialPortEntries(tmp.Path());
+    std::vector<std::string> got;
+    for (const auto& e : entries) got.push_back(e.sDevice + "=" + e.sPort);
+    EXPECT_EQ(got, (std::vector<std::string>{"\\device\\vcp0=ttyACM0", "\\device\\serial0=ttyS0",
+                                             "\\device\\serial1=ttyS10", "\\device\\vcp1=ttyUSB0",
+                                             "\\device\\vcp2=/dev/pts/7", "\\device\\vcp3=/dev/pts/9"}));
+    EXPECT_EQ(GetSerialPortEntries(tmp.Path() + "missing").size(), 3u); // the extra ports only
+    SetExtraSerialPorts("");
+    unsetenv("QIR_EXTRA_PORTS");
+    std::vector<std::string> list{"stale"};
+    GetSerialPorts(list);
+    for (const auto& p : list) EXPECT_NE(p, "stale");
+}
+
+TEST(SerialPorts, CompletePortList)
+{
+    std::vector<std::string> l;
+    CompletePortList(l, "COM7");
+    EXPECT_EQ(l, (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4", "COM7"}));
+    l.clear();
+    CompletePortList(l, "COM2");
+    EXPECT_EQ(l, (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4"}));
+    l = {"ttyUSB0"};
+    CompletePortList(l, "");
+    EXPECT_EQ(l, (std::vector<std::string>{"ttyUSB0", ""}));
+    l = {"com2"};
+    CompletePortList(l, "COM2"); // exact, case-sensitive match
+    EXPECT_EQ(l, (std::vector<std::string>{"com2", "COM2"}));
+}
+
+} // namespace

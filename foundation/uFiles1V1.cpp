@@ -1,0 +1,133 @@
+#include "foundation/uFiles1V1.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/uDateTime.h"
+#include "foundation/uFormat.h"
+
+namespace {
+// Position of the extension's dot in the name part, npos when there is none.
+size_t ExtPos(const std::string& FileName)
+{
+    size_t slash = FileName.find_last_of(PathDelim);
+    size_t dot = FileName.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+    return dot;
+}
+} // namespace
+
+bool CheckFileExists(const std::string& FileName)
+{
+    struct stat st {};
+    return !FileName.empty() && stat(FileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool CheckDirExists(const std::string& Dir)
+{
+    struct stat st {};
+    return !Dir.empty() && stat(Dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string AddPathDelimiter(const std::string& Path)
+{
+    if (!Path.empty() && Path.back() == PathDelim) return Path;
+    return Path + PathDelim;
+}
+
+std::string RemovePathDelimiter(const std::string& Path)
+{
+    if (!Path.empty() && Path.back() == PathDelim) return Path.substr(0, Path.size() - 1);
+    return Path;
+}
+
+std::string GetFilePath(const std::string& FileName)
+{
+    size_t slash = FileName.find_last_of(PathDelim);
+    return slash == std::string::npos ? std::string() : FileName.substr(0, slash + 1);
+}
+
+std::string GetFileName(const std::string& FileName)
+{
+    size_t slash = FileName.find_last_of(PathDelim);
+    return slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+}
+
+std::string GetFileExt(const std::string& FileName)
+{
+    size_t dot = ExtPos(FileName);
+    return dot == std::string::npos ? std::string() : FileName.substr(dot);
+}
+
+std::string GetFileExtNoDot(const std::string& FileName)
+{
+    std::string ext = GetFileExt(FileName);
+    return ext.empty() ? ext : ext.substr(1);
+}
+
+std::string ReplaceFileExt(const std::string& FileName, const std::string& Ext)
+{
+    size_t dot = ExtPos(FileName);
+    return (dot == std::string::npos ? FileName : FileName.substr(0, dot)) + Ext;
+}
+
+bool CreateDirPath(const std::string& Dir)
+{
+    if (Dir.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(Dir, ec);
+    return CheckDirExists(Dir);
+}
+
+bool SplitFileNameEx(TFileNameEx& F, const std::string& FileName)
+{
+    F.path = GetFilePath(FileName);
+    std::string name = GetFileName(FileName);
+    F.ext = GetFileExt(FileName);
+    F.name = name.substr(0, name.size() - F.ext.size());
+    F.cnt.clear();
+    return true;
+}
+
+std::string GetFileNameEx(const TFileNameEx& F) { return AddPathDelimiter(F.path) + F.name + F.cnt + F.ext; }
+
+bool MakeUniqueFileName(TFileNameEx& F)
+{
+    F.cnt.clear();
+    const std::string folder = AddPathDelimiter(F.path);
+    std::string suffix;
+    for (int i = 1; i <= 100; ++i) {
+        if (!CheckFileExists(folder + F.name + suffix + F.ext)) {
+            F.name += suffix;
+            return true;
+        }
+        suffix = "_" + std::to_string(i);
+    }
+    return false;
+}
+
+bool CreateFileNameEx(const TFileNameEx& F)
+{
+    const std::string folder = AddPathDelimiter(F.path);
+    if (!CheckDirExists(folder)) CreateDirPath(folder);
+    int fd = open(GetFileNameEx(F).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+std::string MakeTimeFileName(const std::string& Prefix, uint32_t Number, const std::string& Text, double StartTime)
+{
+    return Prefix + std::to_string(Number) + Text + "_" + FormatDateTime("yymmdd_hhnnss", Date2000 + StartTime);
+}
+
+std::string MakeNumberedFileName(const std::string& Base, const std::string& Ext)
+{
+    std::string name = Base + Ext;
+    for (uint64_t i = 1; CheckFileExists(name); ++i) name = Base + "_" + std::to_string(i) + Ext;
+    return name;
+}

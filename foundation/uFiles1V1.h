@@ -1,0 +1,41 @@
+#pragma once
+// File-name operations with fixed conventions: folders carry a trailing "/",
+// extensions carry their dot. TFileNameEx builds output names that do not
+// overwrite existing files.
+#include <cstdint>
+#include <string>
+
+constexpr char PathDelim = '/';
+
+bool CheckFileExists(const std::string& FileName); // a file, not a folder (links followed)
+bool CheckDirExists(const std::string& Dir);       // links followed
+std::string AddPathDelimiter(const std::string& Path);    // "" gives "/"
+std::string RemovePathDelimiter(const std::string& Path); // one trailing "/" removed
+std::string GetFilePath(const std::string& FileName);     // folder part with "/", "" when none
+std::string GetFileName(const std::string& FileName);     // name with extension
+std::string GetFileExt(const std::string& FileName);      // ".qir", "" when none
+std::string GetFileExtNoDot(const std::string& FileName); // "qir"
+// Ext with its dot; an empty Ext removes the extension.
+std::string ReplaceFileExt(const std::string& FileName, const std::string& Ext);
+// Creates the folder with its missing parents; true when it exists afterwards.
+bool CreateDirPath(const std::string& Dir);
+
+struct TFileNameEx {
+    std::string path; // folder, with or without trailing delimiter
+    std::string name; // base name without extension
+    std::string cnt;  // text between name and extension
+    std::string ext;  // extension with its dot
+};
+
+bool SplitFileNameEx(TFileNameEx& F, const std::string& FileName); // always true
+std::string GetFileNameEx(const TFileNameEx& F);
+// Tries name, name_1 .. name_99; the first free one is kept in F.name. False
+// when all 100 exist (F unchanged but for the emptied cnt).
+bool MakeUniqueFileName(TFileNameEx& F);
+// Creates the folder when missing and an empty file (an existing one is truncated).
+bool CreateFileNameEx(const TFileNameEx& F);
+// Prefix + Number + Text + "_" + (2000-01-01 + StartTime days) as "yymmdd_hhnnss".
+std::string MakeTimeFileName(const std::string& Prefix, uint32_t Number, const std::string& Text,
+                             double StartTime);
+// Base + Ext, or Base + "_" + i + Ext for the first i = 1, 2, ... that is free.
+std::string MakeNumberedFileName(const std::string& Base, const std::string& Ext);

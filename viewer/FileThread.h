@@ -1,0 +1,86 @@
+#pragma once
+// Loading a measurement file into the viewer's model in a worker thread.
+//
+// The window calls FileLoadStart, then creates the thread; the thread reads the
+// blocks and fills series, settings curves, texts and limit lines of the model
+// while the window leaves the model alone (painting suspended, progress page).
+// Every answer runs synchronised on the user-interface thread and returns when
+// the window has handled it:
+//    1 stopped by a termination request, 2 an error interrupted the load,
+//    3 the file cannot be opened or its header is wrong (text: the file name),
+//    4 a block was read (text: running block number), 5 end of the file,
+//   -1 final: complete, -2 failed, -3 stopped, -4 file not opened.
+// Exactly one final (negative) answer comes, always last; 1, 2, 3 and 5 are
+// each followed by their final. On -1 the window calls FileLoadComplete, on
+// -2/-3/-4 FileLoadReset.
+#include "foundation/uThreads.h"
+#include "viewer/DataBase.h"
+
+#include <functional>
+#include <string>
+
+using TAnswerProc = std::function<void(int Index, const std::string& sText)>;
+
+enum : int {
+    faSTOPPED = 1,
+    faERROR = 2,
+    faNOT_OPENED = 3,
+    faBLOCK = 4,
+    faEND = 5,
+    faCOMPLETE = -1,
+    faFAILED = -2,
+    faCANCELLED = -3,
+    faNO_FILE = -4,
+};
+
+// The creator whose files carry the validated-edition marker (block 14).
+inline constexpr const char* cValidatedCreator = "qirpeb_reader.exe";
+
+class TFileThread : public TThread {
+public:
+    // Stores both, clears DataBase.ValidateSW and starts at once. The thread
+    // frees itself after its final answer; the window forgets its pointer in
+    // the final answer's handler and may call Terminate until then.
+    static TFileThread* Create(TDataBase& DataBase, TAnswerProc AnswerProc);
+
+    // The load itself, on the calling thread (the thread's Execute; also what
+    // benchmarks and fuzzing drive). Answers go straight to AnswerProc.
+    static void Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
+                     const std::function<bool()>& Terminated);
+
+protected:
+    void Execute() override;
+
+private:
+    TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc);
+    void Answer(int Index, const std::string& sText);
+    void DoAnswer();
+
+    TAnswerProc FAnswerProc;
+    int FAnswerIndex = 0;
+    std::string FAnswerText;
+    TDataBase& FDataBase;
+};
+
+// Before the thread starts: painting off and the model emptied for FileName.
+void FileLoadStart(TDataBase& DataBase, const std::string& FileName);
+
+// Which display settings FileLoadComplete applied.
+enum TLoadSettings : int {
+    lsDEFAULTS = 0,  // none found: the stored defaults
+    lsBESIDE = 1,    // the settings file beside the measurement file
+    lsTEMPLATE = 2,  // the template file of the settings
+};
+
+// The model part of a complete load (answer -1), in this order: empty curves
+// removed, extended view, default curve titles, curve 0 on the left axis, the
+// chart's state stored into the settings, then the settings file beside the
+// measurement file (its name with TemplateExt), else TemplateFile when it
+// exists, else the defaults applied. Painting stays off; the window resumes it
+// after its own steps (table, caption, recent files).
+TLoadSettings FileLoadComplete(TDataBase& DataBase, const std::string& TemplateExt,
+                               const std::string& TemplateFile);
+
+// The model part of a failed, stopped or unopened load (answers -2, -3, -4):
+// the validated flag cleared and the model emptied.
+void FileLoadReset(TDataBase& DataBase);

@@ -1,0 +1,128 @@
+#include "foundation/ui/uStartup.h"
+
+#include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/tests/TempSettings.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uRegistryStore.h"
+
+namespace {
+
+TResString rsMainCaption("Auslesen");
+const TLanguageRes ReaderTable[] = {{&rsMainCaption, "Read out", "Auslesen", "Lecture"}};
+
+class Startup : public TTempSettings {
+protected:
+    void SetUp() override
+    {
+        TTempSettings::SetUp();
+        SetUserLanguageIdProvider([] { return 0x0407; }); // a German desktop
+    }
+    void TearDown() override
+    {
+        rsMainCaption.Reset();
+        ApplyLanguageTexts(FoundationLanguageTable(), 0);
+        SetUserLanguageIdProvider(nullptr);
+        TTempSettings::TearDown();
+    }
+    void Store(const std::string& sName, int iValue)
+    {
+        TRegistryStore s(RegRoot());
+        s.Load();
+        s.SetInteger("", sName, iValue);
+        ASSERT_TRUE(s.Flush());
+    }
+    // A reader's start options; every step leaves a trace in FSteps.
+    TStartOptions ReaderOptions()
+    {
+        TStartOptions o;
+        o.sSettingsName = "reader";
+        o.LanguageTable = ReaderTable;
+        o.bValidatedGate = true;
+        o.SingleInstance = TStartOptions::siUnlessMultiple;
+        o.sInstanceTitle = "QirTa Reader";
+        o.CheckSingleInstance = [this](const std::string& t) {
+            FSteps.push_back("instance " + t);
+            return FInstanceFree;
+        };
+        o.sAuditName = "Reader";
+        o.bWriteSettingsAtEnd = true;
+        o.PlainMessageBox = [this](const std::string& s) { FSteps.push_back("box " + s); };
+        o.AuditStarter = [] { return false; };
+        o.CreateForms = [this]() -> QWidget* {
+            FSteps.push_back("forms " + LoadResText(rsMainCaption));
+            RegReader.MultipleQir = true; // changed while the program runs
+            QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+            return new QWidget;
+        };
+        return o;
+    }
+    int Run(const TStartOptions& o, std::vector<std::string> args)
+    {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return RunQirProgram(static_cast<int>(args.size()), argv.data(), o);
+    }
+    std::vector<std::string> FSteps;
+    bool FInstanceFree = true;
+};
+
+TEST_F(Startup, GateRefusesAfterTheLanguageAndBeforeAnyWindow)
+{
+    Store("Language", 1);
+    TStartOptions o = ReaderOptions();
+    EXPECT_EQ(Run(o, {"qirta_reader", "v:+"}), 1);
+    EXPECT_EQ(FSteps, (std::vector<std::string>{"box You are not permitted to start this program !"}));
+    o.bValidatedEdition = true;
+    FSteps.clear();
+    EXPECT_EQ(Run(o, {"qirta_reader"}), 2);
+    EXPECT_EQ(FSteps.size(), 1u);
+}
+
+TEST_F(Startup, ValidatedRunAnnouncesOpenAndCloseAndWritesItsSettings)
+{
+    Store("Language", 2);
+    const std::string path = Dir() + "/run/audit.sock";
+    QLocalServer server; // the control panel's side
+    ASSERT_TRUE(server.listen(QString::fromStdString(path)));
+    TStartOptions o = ReaderOptions();
+    o.bValidatedEdition = true;
+    o.sAuditSocket = path;
+    EXPECT_EQ(Run(o, {"qirta_reader", "v:+", "p:ttyUSB0"}), 0);
+    EXPECT_EQ(FSteps, (std::vector<std::string>{"instance QirTa Reader", "forms Lecture"}));
+
+    // the connection may have been taken in during the program's own loop
+    ASSERT_TRUE(server.hasPendingConnections() || server.waitForNewConnection(10000));
+    QLocalSocket* client = server.nextPendingConnection();
+    QByteArray all = client->readAll();
+    while (!all.endsWith("Close\n") && client->waitForReadyRead(10000)) all += client->readAll();
+    EXPECT_EQ(all.toStdString(), "Reader;;Open\nReader;;Close\n");
+
+    TRegistryStore s(RegRoot());
+    s.Load();
+    ASSERT_TRUE(s.GetValue("\\reader", "MultipleQir").has_value());
+    EXPECT_EQ(s.GetValue("\\reader", "MultipleQir")->iData, 1u);
+}
+
+TEST_F(Startup, RunningInstanceEndsTheStartUnlessMultipleInstancesAreAllowed)
+{
+    FInstanceFree = false;
+    TStartOptions o = ReaderOptions();
+    EXPECT_EQ(Run(o, {"qirta_reader"}), 0);
+    EXPECT_EQ(FSteps, (std::vector<std::string>{"instance QirTa Reader"}));
+
+    Store("MultipleInstances", 1);
+    FSteps.clear();
+    EXPECT_EQ(Run(o, {"qirta_reader"}), 0);
+    EXPECT_EQ(FSteps, (std::vector<std::string>{"forms Auslesen"}));
+}
+
+} // namespace

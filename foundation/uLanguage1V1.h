@@ -1,0 +1,25 @@
+#pragma once
+// The two-language tables (German and English) of the modular-logger programs.
+// They keep the user's own date, time and number formats and switch no chart texts.
+#include <span>
+
+#include "foundation/uLanguage1V2.h"
+
+namespace language1v1 {
+
+struct TLanguageRes {
+    TResString* P; // may be null: the row is skipped
+    const char* G; // German, index 0
+    const char* E; // English, index 1
+};
+
+// The index chosen by the last ApplyLanguage of this generation; -1 until then.
+extern int CurrentLanguage;
+
+using ::LoadResText;
+using ::PatchResString;
+// 0 and 1 as they are; any other value (2 too): German when the user's language is German, else English.
+int ResolveLanguage(int Language);
+int ApplyLanguage(std::span<const TLanguageRes> Table, int Language);
+
+} // namespace language1v1

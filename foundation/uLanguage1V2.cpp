@@ -1,0 +1,178 @@
+#include "foundation/uLanguage1V2.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "foundation/uExceptionTexts.h"
+#include "foundation/uFormat.h"
+#include "foundation/uQirValidateSW.h"
+
+int CurrentLanguage = -1;
+std::function<int(int Language)> LanguageCallback;
+
+TResString rsMsgDlgWarning("Warnung");
+TResString rsMsgDlgError("Fehler");
+TResString rsMsgDlgInformation("Informationen");
+TResString rsMsgDlgConfirm("Bestätigen");
+TResString rsMsgDlgYes("&Ja");
+TResString rsMsgDlgNo("&Nein");
+TResString rsMsgDlgOK("OK");
+TResString rsMsgDlgCancel("Abbrechen");
+TResString rsMsgDlgHelp("&Hilfe");
+TResString rsMsgDlgClose("&Schließen");
+TResString rsMsgDlgIgnore("&Ignorieren");
+TResString rsMsgDlgRetry("&Wiederholen");
+TResString rsMsgDlgAll("&Alle");
+TResString rsMsgDlgNoToAll("&Alle Nein");
+TResString rsMsgDlgYesToAll("A&lle Ja");
+
+namespace {
+std::mutex gProviderMutex;
+std::function<int()> gLanguageIdProvider;
+int gChartLanguage = -1;
+
+int EnvironmentLanguageId()
+{
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return LanguageIdOfLocale(v);
+    }
+    return LanguageIdOfLocale("C");
+}
+
+struct TSubLanguage {
+    const char* sRegion;
+    int iSub;
+};
+} // namespace
+
+int LanguageIdOfLocale(const std::string& sLocale)
+{
+    std::string s = sLocale.substr(0, sLocale.find_first_of(".@"));
+    std::string lang = s.substr(0, s.find('_'));
+    std::string region = s.find('_') == std::string::npos ? "" : s.substr(s.find('_') + 1);
+    for (char& c : lang)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    struct TLang {
+        const char* sCode;
+        int iPrimary;
+        std::initializer_list<TSubLanguage> Subs;
+    };
+    static const TLang langs[] = {
+        {"de", LANG_GERMAN_ID, {{"DE", 1}, {"CH", 2}, {"AT", 3}, {"LU", 4}, {"LI", 5}}},
+        {"fr", LANG_FRENCH_ID, {{"FR", 1}, {"BE", 2}, {"CA", 3}, {"CH", 4}, {"LU", 5}}},
+        {"en", LANG_ENGLISH_ID, {{"US", 1}, {"GB", 2}, {"AU", 3}, {"CA", 4}, {"NZ", 5}, {"IE", 6}}},
+        {"zh", LANG_CHINESE_ID, {{"TW", 1}, {"CN", 2}, {"HK", 3}, {"SG", 4}}},
+        {"ja", LANG_JAPANESE_ID, {}},
+        {"ko", LANG_KOREAN_ID, {}},
+        {"th", LANG_THAI_ID, {}},
+        {"it", 0x10, {}},
+        {"es", 0x0A, {}},
+        {"nl", 0x13, {}},
+        {"pt", 0x16, {}},
+        {"pl", 0x15, {}},
+        {"ru", 0x19, {}},
+    };
+    for (const auto& l : langs) {
+        if (lang != l.sCode) continue;
+        int sub = 1;
+        for (const auto& r : l.Subs)
+            if (region == r.sRegion) sub = r.iSub;
+        return l.iPrimary | (sub << 10);
+    }
+    return LANG_ENGLISH_ID | (1 << 10);
+}
+
+void SetUserLanguageIdProvider(std::function<int()> Provider)
+{
+    std::lock_guard<std::mutex> lock(gProviderMutex);
+    gLanguageIdProvider = std::move(Provider);
+}
+
+int UserDefaultLanguageId()
+{
+    std::function<int()> p;
+    {
+        std::lock_guard<std::mutex> lock(gProviderMutex);
+        p = gLanguageIdProvider;
+    }
+    return p ? p() : EnvironmentLanguageId();
+}
+
+int UserPrimaryLanguage() { return UserDefaultLanguageId() & 0x3FF; }
+
+std::string LoadResText(const TResString& Handle) { return Handle.Text(); }
+
+int GetLanguage() { return CurrentLanguage; }
+
+int ResolveLanguage(int Language)
+{
+    if (static_cast<unsigned>(Language) <= 2) return Language;
+    switch (UserPrimaryLanguage()) {
+    case LANG_GERMAN_ID: return 0;
+    case LANG_FRENCH_ID: return 2;
+    default: return 1;
+    }
+}
+
+void PatchResString(TResString* Handle, const char* Text)
+{
+    if (Handle && Text) Handle->Set(Text);
+}
+
+int ApplyLanguageTexts(std::span<const TLanguageRes> Table, int Language)
+{
+    CurrentLanguage = ResolveLanguage(Language);
+    for (const auto& row : Table)
+        PatchResString(row.PTR, CurrentLanguage == 0 ? row.DEU : CurrentLanguage == 1 ? row.ENG : row.FRA);
+    gChartLanguage = CurrentLanguage;
+    return CurrentLanguage;
+}
+
+int ApplyLanguage(std::span<const TLanguageRes> Table, int Language)
+{
+    ApplyLanguageTexts(Table, Language);
+    SetIsoFormats();
+    return CurrentLanguage;
+}
+
+int ChartLanguage() { return gChartLanguage; }
+
+void SetIsoFormats()
+{
+    FormatSettings.ShortDateFormat = "yyyy-MM-dd";
+    FormatSettings.LongTimeFormat = "HH:mm:ss";
+    FormatSettings.ShortTimeFormat = "HH:mm";
+    FormatSettings.DateSeparator = '-';
+    FormatSettings.TimeSeparator = ':';
+    FormatSettings.DecimalSeparator = '.';
+}
+
+std::span<const TLanguageRes> FoundationLanguageTable()
+{
+    static const TLanguageRes rows[] = {
+        {&rsMsgDlgWarning, "Warning", "Warnung", "Avertissement"},
+        {&rsMsgDlgError, "Error", "Fehler", "Erreur"},
+        {&rsMsgDlgInformation, "Information", "Informationen", "Information"},
+        {&rsMsgDlgConfirm, "Confirm", "Bestätigen", "Confirmer"},
+        {&rsMsgDlgYes, "&Yes", "&Ja", "&Oui"},
+        {&rsMsgDlgNo, "&No", "&Nein", "&Non"},
+        {&rsMsgDlgOK, "OK", "OK", "OK"},
+        {&rsMsgDlgCancel, "Cancel", "Abbrechen", "Annuler"},
+        {&rsMsgDlgHelp, "&Help", "&Hilfe", "&Aide"},
+        {&rsMsgDlgClose, "&Close", "&Schließen", "&Fermer"},
+        {&rsMsgDlgIgnore, "&Ignore", "&Ignorieren", "&Ignorer"},
+        {&rsMsgDlgRetry, "&Retry", "&Wiederholen", "&Réessayer"},
+        {&rsMsgDlgAll, "&All", "&Alle", "&Tous"},
+        {&rsMsgDlgNoToAll, "N&o to All", "&Alle Nein", "N&on à tout"},
+        {&rsMsgDlgYesToAll, "Yes to &All", "A&lle Ja", "Oui à &tout"},
+        {&rsExcOther, "Fatal Exception %d has occurred!", "Es ist die Exception %d aufgetreten !",
+         "L’exception fatale %d s’est produite !"},
+        {&rsNoStartPermission, "You are not permitted to start this program !",
+         "Sie haben keine Berechtigung zum Start dieses Programms !",
+         "Vous n’êtes pas autorisé à démarrer ce programme !"},
+        {&rsLeaveValidated, "You are leaving the validated area !", "Sie verlassen den validierten Bereich !",
+         "Vous quittez la zone validée !"},
+    };
+    return rows;
+}

@@ -1,0 +1,99 @@
+#include "foundation/ui/uStartup.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <memory>
+
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uWinTools1V4.h"
+
+namespace {
+void QtPlainBox(const std::string& sText)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromStdString(sText), QMessageBox::Ok);
+    box.exec();
+}
+
+void QtWarningBox(const std::string& sText)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(rsMsgDlgWarning.Text()),
+                    QString::fromStdString(sText), QMessageBox::Ok);
+    box.exec();
+}
+
+void ApplyProgramLanguage(const TStartOptions& o)
+{
+    const int lang = RegCommon.iRegLanguage;
+    switch (o.LanguageKind) {
+    case TStartOptions::lkThree:
+        ApplyLanguageTexts(FoundationLanguageTable(), lang);
+        ApplyLanguage(o.LanguageTable, lang);
+        break;
+    case TStartOptions::lkThreeKeepFormats:
+        ApplyLanguageTexts(FoundationLanguageTable(), lang);
+        ApplyLanguageTexts(o.LanguageTable, lang);
+        break;
+    case TStartOptions::lkTwo:
+        language1v1::ApplyLanguage(o.LanguageTable1V1, lang);
+        break;
+    }
+}
+} // namespace
+
+int RunQirProgram(int argc, char** argv, const TStartOptions& o)
+{
+    SetCommandLine(argc, argv);
+    std::unique_ptr<QApplication> ownApp;
+    if (!QCoreApplication::instance()) ownApp = std::make_unique<QApplication>(argc, argv);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        SetScreenSize(screen->geometry().width(), screen->geometry().height());
+    SetPlainMessageBox(o.PlainMessageBox ? o.PlainMessageBox : QtPlainBox);
+    // The Qt box must not outlive the application made here.
+    struct TBoxReset {
+        ~TBoxReset() { SetPlainMessageBox(nullptr); }
+    } boxReset;
+
+    // 1. settings, 2. language
+    ReadSettings(o.sSettingsName);
+    ApplyProgramLanguage(o);
+
+    // 3. the validated-edition gate; its refusal is final
+    if (o.bValidatedGate) {
+        int code = ValidatedStartExitCode(o.bValidatedEdition, GetParamValue("v:", ""));
+        if (code != 0) {
+            ShowPlainMessage(rsNoStartPermission);
+            return code;
+        }
+    }
+    if (o.bLeaveValidatedWarning && o.bValidatedEdition) (o.WarningBox ? o.WarningBox : QtWarningBox)(rsLeaveValidated);
+
+    // 4. single instance
+    const bool bOnce = o.SingleInstance == TStartOptions::siAlways ||
+                       (o.SingleInstance == TStartOptions::siUnlessMultiple && !RegCommon.bRegMultipleInstances);
+    if (bOnce && o.CheckSingleInstance && !o.CheckSingleInstance(o.sInstanceTitle)) return 0;
+
+    // 5. forms
+    QPointer<QWidget> mainWindow = o.CreateForms ? o.CreateForms() : nullptr;
+    if (!mainWindow) return 0;
+
+    // 6. "Open", 7. message loop, 8. "Close"
+    if (!o.sAuditName.empty())
+        StartAuditLog(o.sAuditName, o.bValidatedEdition, o.sAuditSocket.empty() ? AuditSocketPath() : o.sAuditSocket,
+                      o.AuditStarter);
+    int result = 0;
+    try {
+        result = QApplication::exec();
+    } catch (...) {
+        StopAuditLog();
+        delete mainWindow.data();
+        throw;
+    }
+    StopAuditLog();
+    delete mainWindow.data();
+    if (o.bWriteSettingsAtEnd) WriteSettings(o.sSettingsName);
+    return result;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The start of every program, in one place: command line, settings, language,
+// the validated-edition gate, single instance, forms, the audit "Open", the
+// message loop, the audit "Close" and, for the programs that own settings,
+// writing them back.
+//
+//   int main(int argc, char** argv)
+//   {
+//       TStartOptions o;
+//       o.sSettingsName = "reader";
+//       o.LanguageTable = LanguageTable;
+//       o.bValidatedGate = true;
+//       o.sAuditName = "Reader";
+//       o.bWriteSettingsAtEnd = true;
+//       o.CreateForms = [] { auto* w = new TfrmMain; w->show(); return w; };
+//       return RunQirProgram(argc, argv, o);
+//   }
+#include <functional>
+#include <span>
+#include <string>
+
+#include "foundation/uLanguage1V1.h"
+#include "foundation/uLanguage1V2.h"
+#include "foundation/uLogging.h"
+#include "foundation/uQirValidateSW.h"
+
+class QWidget;
+
+struct TStartOptions {
+    // The name for ReadSettings and WriteSettings ("reader", "qir_viewer.exe", ...).
+    std::string sSettingsName;
+
+    enum TLanguageKind {
+        lkThree,             // three-language table, then the fixed ISO formats
+        lkThreeKeepFormats,  // three-language table, the user's formats stay (card tool)
+        lkTwo,               // two-language table of the modular-logger programs
+    };
+    TLanguageKind LanguageKind = lkThree;
+    std::span<const TLanguageRes> LanguageTable;                  // lkThree, lkThreeKeepFormats
+    std::span<const language1v1::TLanguageRes> LanguageTable1V1;  // lkTwo
+
+    // The validated-edition gate (switch "v:"): set-ups and readers of the small
+    // loggers, the card reader and the loader.
+    bool bValidatedGate = false;
+    // The warning "Sie verlassen den validierten Bereich !" of the file tools in
+    // the validated edition, shown before the forms are made.
+    bool bLeaveValidatedWarning = false;
+
+    enum TSingleInstance {
+        siNever,
+        siUnlessMultiple, // unless the setting "MultipleInstances" is on
+        siAlways,
+    };
+    TSingleInstance SingleInstance = siNever;
+    std::string sInstanceTitle;
+    // The single-instance check: true lets this program go on, false ends it
+    // (another instance was brought to the front). Without it nothing is checked.
+    std::function<bool(const std::string& sTitle)> CheckSingleInstance;
+
+    // The program's name on the audit link ("Reader", "Setup", "Viewer",
+    // "Card Reader"); empty for programs without one.
+    std::string sAuditName;
+
+    // WriteSettings(sSettingsName) after the main window is gone.
+    bool bWriteSettingsAtEnd = false;
+
+    // Makes the forms and returns the main window (the routine deletes it after
+    // the loop); null ends the program with exit code 0 without a loop.
+    std::function<QWidget*()> CreateForms;
+
+    // What the build decides; tests set them.
+    bool bValidatedEdition = IsValidatedBuild;
+    std::string sAuditSocket;            // empty: AuditSocketPath()
+    TAuditLink::TStarter AuditStarter;   // empty: start the control panel
+    std::function<void(const std::string&)> PlainMessageBox; // empty: a QMessageBox
+    std::function<void(const std::string&)> WarningBox;      // empty: a QMessageBox
+};
+
+// Runs the program and returns its exit code (the gate's code when it refuses).
+// Makes the QApplication unless one exists.
+int RunQirProgram(int argc, char** argv, const TStartOptions& Options);

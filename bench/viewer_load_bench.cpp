@@ -114,4 +114,3 @@ void BM_LoadThread(benchmark::State& state)
 BENCHMARK(BM_ReadWithDataFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadIntoModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadThread)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();

@@ -64,3 +64,27 @@ function(qir_program name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
+
+# qir_benchmark(<name> SOURCES ... DEPS ...): a Google Benchmark binary (bench/);
+# built with the normal build, run by hand: build/bench/<name>.
+function(qir_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(QIR_SANITIZE OR QIR_FUZZ OR NOT TARGET benchmark::benchmark)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# qir_fuzz_target(<name> SOURCES ... DEPS ...): a libFuzzer target, only in the
+# -DQIR_FUZZ=ON configuration (clang). scripts/fuzz runs every target listed.
+function(qir_fuzz_target name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT QIR_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY QIR_FUZZ_TARGETS ${name})
+endfunction()

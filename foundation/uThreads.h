@@ -39,6 +39,10 @@ enum TThreadMsg : int {
     tmNEXT_COMMAND = 50,
 };
 
+// The log-line callback that comm and save threads call with a text (may be
+// empty; called on the worker thread, so the receiver posts or queues it).
+using TAddReport = std::function<void(const std::string&)>;
+
 // One posted message. `sText` carries an optional text along (an error message,
 // so a window does not depend on a global written by another thread).
 struct TMessage {

@@ -63,7 +63,8 @@ TEST(Processes, WaitExitCodeAndTimeOut)
     EXPECT_FALSE(RunProcessEx({"/bin/sleep", "30"}, SW_SHOWNORMAL, 100, code));
     EXPECT_EQ(code, 1);
     // waiting until ready: a running program counts as ready at once
-    EXPECT_TRUE(RunProcessEx({"/bin/sleep", "2"}, SW_SHOWNORMAL, -5000, code));
+    // (its output leaves our pipes at once, so the test run does not wait for it)
+    EXPECT_TRUE(RunProcessEx({"/bin/sh", "-c", "exec sleep 2 >/dev/null 2>&1"}, SW_SHOWNORMAL, -5000, code));
     EXPECT_EQ(code, STILL_ACTIVE);
     code = -1;
     EXPECT_TRUE(RunProcessEx({"sh", "-c", "exit 0"}, SW_SHOWNORMAL, 0, code));

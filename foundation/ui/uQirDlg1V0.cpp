@@ -15,21 +15,9 @@ TResString rsQirFile("QIR Datei");
 TResString rsQirTemplate("QIR Vorlage");
 TResString rsCannotOpenFile("Kann Datei \"%s\" nicht öffnen !");
 TResString rsSelectDirectory("Verzeichnis wählen");
-TResString rsMsgDlgWarning("Warnung");
-TResString rsMsgDlgError("Fehler");
-TResString rsMsgDlgInformation("Information");
-TResString rsMsgDlgConfirm("Bestätigen");
-TResString rsMsgDlgYes("&Ja");
-TResString rsMsgDlgNo("&Nein");
-TResString rsMsgDlgOK("OK");
-TResString rsMsgDlgCancel("Abbrechen");
+// The other message-box captions live with the language tables (uLanguage1V2),
+// which patch them at start.
 TResString rsMsgDlgAbort("&Abbrechen");
-TResString rsMsgDlgRetry("&Wiederholen");
-TResString rsMsgDlgIgnore("&Ignorieren");
-TResString rsMsgDlgAll("&Alle");
-TResString rsMsgDlgNoToAll("N&ein für alle");
-TResString rsMsgDlgYesToAll("Ja für a&lle");
-TResString rsMsgDlgHelp("&Hilfe");
 
 const char* const MsgDlgButtonNames[11] = {"Yes", "No", "OK", "Cancel", "Abort", "Retry",
                                            "Ignore", "All", "NoToAll", "YesToAll", "Help"};

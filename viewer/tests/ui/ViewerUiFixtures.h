@@ -3,6 +3,7 @@
 // synchronised answers of the loader, fixture files and waiting for a load.
 #include "datafile/uSampleValues.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uFiles1V1.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"

@@ -1,0 +1,82 @@
+// Pictures of the viewer window for looking, not asserting:
+//   QIR_SCREENSHOT_DIR=<dir> xvfb-run -a build/viewer/viewer_ui_tests --gtest_filter=Screenshots.*
+// The large picture is of a file with 10 million samples; the times of the
+// load and of redrawing after a zoom are printed.
+#include "viewer/tests/ui/ViewerUiFixtures.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <iostream>
+
+using namespace vui;
+
+namespace {
+
+std::string ShotDir()
+{
+    const char* d = std::getenv("QIR_SCREENSHOT_DIR");
+    return d ? d : "";
+}
+
+void Save(QWidget& w, const std::string& name)
+{
+    QApplication::processEvents();
+    w.grab().save(QString::fromStdString(ShotDir() + "/" + name));
+}
+
+} // namespace
+
+class Screenshots : public TViewerTest {
+protected:
+    void SetUp() override
+    {
+        if (ShotDir().empty()) GTEST_SKIP() << "QIR_SCREENSHOT_DIR not set";
+        TViewerTest::SetUp();
+    }
+};
+
+TEST_F(Screenshots, ThreeChannelsWithLimitsAndAnnotations)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    f.findChild<QAction*>("menGraphGridLeft")->trigger();
+    f.findChild<QAction*>("spbTextModify")->trigger();
+    f.findChild<QAction*>("spbTextInsert")->trigger();
+    f.InsertText("Grenzwert überschritten", 45, 20);
+    Save(f, "viewer_main.png");
+}
+
+TEST_F(Screenshots, TenMillionSamples)
+{
+    QElapsedTimer t;
+    t.start();
+    std::string file = LargeFile("ten_million.qir", 5000000);
+    std::cout << "write 10 million samples: " << t.elapsed() << " ms\n";
+    TForm1 f;
+    f.resize(1200, 800);
+    f.show();
+    t.restart();
+    f.OpenFile(file);
+    ASSERT_TRUE(SpinUntil([&] { return !f.IsLoading() && f.WorkPage() == 0; }, 300000));
+    std::cout << "load and first drawing: " << t.elapsed() << " ms, replot " << f.Chart()->LastReplotMs()
+              << " ms\n";
+    // both curves shown
+    f.DataBase().Curve_AxisSet(1, 2);
+    f.DataBase().Chart().Axes[2].bVisible = true;
+    f.Chart()->Refresh();
+    std::cout << "replot of both curves: " << f.Chart()->LastReplotMs() << " ms\n";
+    Save(f, "viewer_10M.png");
+    // a zoom to a tenth of the time range, drawn again
+    TDataBase& db = f.DataBase();
+    double mn, mx;
+    db.GetXMinXMax(mn, mx);
+    db.Axis_MinMaxSet(0, mn + (mx - mn) * 0.4, mn + (mx - mn) * 0.5);
+    t.restart();
+    f.Chart()->Refresh();
+    std::cout << "redraw after a zoom: " << f.Chart()->LastReplotMs() << " ms (refresh " << t.elapsed() << " ms)\n";
+    Save(f, "viewer_10M_zoom.png");
+}

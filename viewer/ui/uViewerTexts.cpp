@@ -1,0 +1,195 @@
+#include "viewer/ui/uViewerTexts.h"
+
+#include "foundation/ui/uQirDlg1V0.h"
+
+// Texts of the data model (viewer/DataBase.h, which is not included here: its
+// colour type and the dialogs' one share a name).
+extern TResString rsOriginalData, rsStartTime, rsQirName;
+
+TResString rsViewerQir("QIR");
+TResString rsViewerName("Viewer ");
+TResString rsViewerV("V");
+TResString rsViewerOemName("Jov-Fyn Viewer ");
+TResString rsSaveSettingsQuestion("Sollen die aktuellen Einstellungen gespeichert werden ?");
+TResString rsZoomHint(
+    "Zoom: mit gedrückter linken Maustaste Ausschnitt wählen, Verschieben: mit gedrückter rechten Maustaste");
+TResString rsSaveFileFirst("Bitte zuerst die Datei speichern !");
+TResString rsReadingFile("Datei lesen..");
+TResString rsReadAbort("Abbruch");
+TResString rsBlock("Block");
+TResString rsFileCannotOpen("Datei [%s] kann nicht geöffnet werden !");
+TResString rsFatalError("Es ist ein schwerwiegender Fehler aufgetreten !");
+TResString rsBackExcl("Zurück!");
+TResString rsBack("Zurück");
+
+TResString rsTextModify("Texte ändern oder verschieben");
+TResString rsTextInsert("Text einfügen");
+TResString rsTextDelete("Löschen");
+TResString rsTextInsertXY1("X1, Y1 einfügen");
+TResString rsTextInsertXY2("X2, Y2 einfügen");
+TResString rsTextInsertDXY("X2-X1, Y2-Y1 einfügen");
+
+TResString rsMenFile("&Datei");
+TResString rsMenFileOpen("Ö&ffnen..");
+TResString rsMenFileOpenAgain("&Erneut öffnen");
+TResString rsMenFileSave("&Speichern");
+TResString rsMenFileSaveAs("Zeitfenster speichern &unter..");
+TResString rsMenFileTemplateUse("&Vorlage anwenden..");
+TResString rsMenFileTemplateSave("&Als Vorlage speichern..");
+TResString rsMenFileExportText("Zeitfenster als &Text exportieren..");
+TResString rsMenFileExportBmp("Grafik als &Bitmap exportieren..");
+TResString rsMenFileExportJpg("Grafik als &JPEG exportieren..");
+TResString rsMenFilePrintPreview("Seiten&ansicht..");
+TResString rsMenFilePrint("&Drucken");
+TResString rsMenFilePrintReport("&Report drucken..");
+TResString rsMenFileExit("&Beenden");
+TResString rsMenView("&Ansicht");
+TResString rsMenViewGraph("&Grafik");
+TResString rsMenViewTable("&Tabelle");
+TResString rsMenViewCfg("&Konfiguration");
+TResString rsMenGraph("&Grafik");
+TResString rsMenGraphGrid("&Gitterlinie");
+TResString rsMenGraphAxis("&fixierte Achse");
+TResString rsMenBottom("&unten");
+TResString rsMenLeft("&links");
+TResString rsMenRight("&rechts");
+TResString rsMenGraphCursor("F&adenkreuz");
+TResString rsMenGraphCursor1("Fadenkreuz &1");
+TResString rsMenGraphCursor2("Fadenkreuz &2");
+TResString rsMenGraphExtended("&Erweitert..");
+TResString rsMenGraphFunc("F&unktionen");
+TResString rsMenGraphFuncIntegral("&Numerische Integration..");
+TResString rsMenGraphFuncFlow("Berechnung des &Durchflusses..");
+TResString rsMenGraphFuncCalc("&Berechnungen anzeigen");
+TResString rsMenGraphFuncLimit("&Limite anzeigen");
+TResString rsMenGraphCheckboxes("&detaillierte Legende");
+TResString rsMenGraphLimits("&Limite");
+TResString rsMenGraphScale("Auto&skalierung");
+TResString rsMenUndo("&Rückgängig");
+TResString rsMenTable("&Tabelle");
+TResString rsMenTableGotoTime("&Sprung zu Zeit..");
+TResString rsMenTableGotoTMin("Sprung zu &Anfang der Grafik");
+TResString rsMenCfg("&Konfiguration");
+
+TResString rsHintOpen("Datei öffnen");
+TResString rsHintSave("Datei speichern");
+TResString rsHintPrint("Grafik drucken");
+TResString rsHintGraph("Grafik anzeigen");
+TResString rsHintTable("Tabelle anzeigen");
+TResString rsHintCfg("Konfiguration anzeigen");
+TResString rsHintGridBottom("Gitterlinie (unten)");
+TResString rsHintGridLeft("Gitterlinie (links)");
+TResString rsHintGridRight("Gitterlinie (rechts)");
+TResString rsHintFixBottom("fixierte Achse (unten)");
+TResString rsHintFixLeft("fixierte Achse (links)");
+TResString rsHintFixRight("fixierte Achse (rechts)");
+TResString rsHintCursor1("Fadenkreuz 1");
+TResString rsHintCursor2("Fadenkreuz 2");
+TResString rsHintScale("Autoskalierung");
+TResString rsHintUndo("Rückgängig");
+TResString rsHintGotoTime("Sprung zu Zeit..");
+TResString rsHintGotoTMin("Sprung zu Anfang der Grafik");
+
+namespace {
+// {handle, English, German, French}
+const TLanguageRes Table[] = {
+    {&rsQirFile, "QIR file", "QIR Datei", "Fichier QIR"},
+    {&rsQirTemplate, "QIR template", "QIR Vorlage", "Modèle QIR"},
+    {&rsCannotOpenFile, "Cannot open file [%s] !", "Kann Datei [%s] nicht öffnen !",
+     "Impossible d'ouvrir le fichier [%s] !"},
+    {&rsViewerQir, "QIR", "QIR", "QIR"},
+    {&rsViewerV, "V", "V", "V"},
+    {&rsZoomHint, "Zoom: select an area with the left mouse button held, scroll: with the right mouse button held",
+     "Zoom: mit gedrückter linken Maustaste Ausschnitt wählen, Verschieben: mit gedrückter rechten Maustaste",
+     "Zoom : choisir une zone avec le bouton gauche de la souris enfoncé, défilement : avec le bouton droit "
+     "enfoncé"},
+    {&rsSaveSettingsQuestion, "Do you want to save the current settings ?",
+     "Sollen die aktuellen Einstellungen gespeichert werden ?", "Voulez-vous enregistrer les réglages actuels ?"},
+    {&rsOriginalData, "(Original data)", "(Originaldaten)", "(Données originales)"},
+    {&rsMenFile, "&File", "&Datei", "&Fichier"},
+    {&rsMenFileOpen, "&Open..", "Ö&ffnen..", "&Ouvrir.."},
+    {&rsMenFileOpenAgain, "&Reopen", "&Erneut öffnen", "Ou&vrir à nouveau"},
+    {&rsMenFileSave, "&Save", "&Speichern", "&Enregistrer"},
+    {&rsMenFileSaveAs, "Save time window &as..", "Zeitfenster speichern &unter..",
+     "Enregistrer la fenêtre de temps &sous.."},
+    {&rsMenFileTemplateUse, "Apply &template..", "&Vorlage anwenden..", "Appliquer un &modèle.."},
+    {&rsMenFileTemplateSave, "Save as te&mplate..", "&Als Vorlage speichern..", "Enregistrer comme m&odèle.."},
+    {&rsMenFileExportText, "Export time window as &text..", "Zeitfenster als &Text exportieren..",
+     "Exporter la fenêtre de temps en &texte.."},
+    {&rsMenFileExportBmp, "Export chart as &bitmap..", "Grafik als &Bitmap exportieren..",
+     "Exporter le graphique en &bitmap.."},
+    {&rsMenFileExportJpg, "Export chart as &JPEG..", "Grafik als &JPEG exportieren..",
+     "Exporter le graphique en &JPEG.."},
+    {&rsMenFilePrintPreview, "Print pre&view..", "Seiten&ansicht..", "&Aperçu avant impression.."},
+    {&rsMenFilePrint, "&Print", "&Drucken", "&Imprimer"},
+    {&rsMenFilePrintReport, "Print &report..", "&Report drucken..", "Imprimer le &rapport.."},
+    {&rsMenFileExit, "E&xit", "&Beenden", "&Quitter"},
+    {&rsMenView, "&View", "&Ansicht", "&Affichage"},
+    {&rsMenViewGraph, "&Chart", "&Grafik", "&Graphique"},
+    {&rsMenViewTable, "&Table", "&Tabelle", "&Tableau"},
+    {&rsMenViewCfg, "C&onfiguration", "&Konfiguration", "&Configuration"},
+    {&rsMenGraph, "&Chart", "&Grafik", "&Graphique"},
+    {&rsMenGraphGrid, "&Grid line", "&Gitterlinie", "&Quadrillage"},
+    {&rsMenGraphAxis, "&Fixed axis", "&fixierte Achse", "Axe &fixe"},
+    {&rsMenBottom, "&bottom", "&unten", "en &bas"},
+    {&rsMenLeft, "&left", "&links", "à &gauche"},
+    {&rsMenRight, "&right", "&rechts", "à &droite"},
+    {&rsMenGraphCursor, "&Cross hair", "F&adenkreuz", "&Réticule"},
+    {&rsMenGraphCursor1, "Cross hair &1", "Fadenkreuz &1", "Réticule &1"},
+    {&rsMenGraphCursor2, "Cross hair &2", "Fadenkreuz &2", "Réticule &2"},
+    {&rsMenGraphExtended, "&Extended..", "&Erweitert..", "&Avancé.."},
+    {&rsMenGraphFunc, "F&unctions", "F&unktionen", "F&onctions"},
+    {&rsMenGraphFuncIntegral, "&Numerical integration..", "&Numerische Integration..", "Intégration &numérique.."},
+    {&rsMenGraphFuncFlow, "Calculation of the &flow..", "Berechnung des &Durchflusses..", "Calcul du &débit.."},
+    {&rsMenGraphFuncCalc, "Show &calculations", "&Berechnungen anzeigen", "Afficher les &calculs"},
+    {&rsMenGraphFuncLimit, "Show &limits", "&Limite anzeigen", "Afficher les &limites"},
+    {&rsMenGraphCheckboxes, "&Detailed legend", "&detaillierte Legende", "Légende &détaillée"},
+    {&rsMenGraphLimits, "&Limits", "&Limite", "&Limites"},
+    {&rsMenGraphScale, "Auto&scale", "Auto&skalierung", "Échelle &automatique"},
+    {&rsMenUndo, "&Undo", "&Rückgängig", "&Annuler"},
+    {&rsMenTable, "&Table", "&Tabelle", "&Tableau"},
+    {&rsMenTableGotoTime, "&Go to time..", "&Sprung zu Zeit..", "&Aller à l'heure.."},
+    {&rsMenTableGotoTMin, "Go to &beginning of the chart", "Sprung zu &Anfang der Grafik",
+     "Aller au &début du graphique"},
+    {&rsMenCfg, "C&onfiguration", "&Konfiguration", "&Configuration"},
+    {&rsHintOpen, "Open file", "Datei öffnen", "Ouvrir un fichier"},
+    {&rsHintSave, "Save file", "Datei speichern", "Enregistrer le fichier"},
+    {&rsHintPrint, "Print chart", "Grafik drucken", "Imprimer le graphique"},
+    {&rsHintGraph, "Show chart", "Grafik anzeigen", "Afficher le graphique"},
+    {&rsHintTable, "Show table", "Tabelle anzeigen", "Afficher le tableau"},
+    {&rsHintCfg, "Show configuration", "Konfiguration anzeigen", "Afficher la configuration"},
+    {&rsHintGridBottom, "Grid line (bottom)", "Gitterlinie (unten)", "Quadrillage (en bas)"},
+    {&rsHintGridLeft, "Grid line (left)", "Gitterlinie (links)", "Quadrillage (à gauche)"},
+    {&rsHintGridRight, "Grid line (right)", "Gitterlinie (rechts)", "Quadrillage (à droite)"},
+    {&rsHintFixBottom, "Fixed axis (bottom)", "fixierte Achse (unten)", "Axe fixe (en bas)"},
+    {&rsHintFixLeft, "Fixed axis (left)", "fixierte Achse (links)", "Axe fixe (à gauche)"},
+    {&rsHintFixRight, "Fixed axis (right)", "fixierte Achse (rechts)", "Axe fixe (à droite)"},
+    {&rsHintCursor1, "Cross hair 1", "Fadenkreuz 1", "Réticule 1"},
+    {&rsHintCursor2, "Cross hair 2", "Fadenkreuz 2", "Réticule 2"},
+    {&rsHintScale, "Autoscale", "Autoskalierung", "Échelle automatique"},
+    {&rsHintUndo, "Undo", "Rückgängig", "Annuler"},
+    {&rsHintGotoTime, "Go to time..", "Sprung zu Zeit..", "Aller à l'heure.."},
+    {&rsHintGotoTMin, "Go to beginning of the chart", "Sprung zu Anfang der Grafik", "Aller au début du graphique"},
+    {&rsSaveFileFirst, "Please save file first!", "Bitte zuerst die Datei speichern !",
+     "Veuillez d'abord enregistrer le fichier !"},
+    {&rsTextModify, "Change or move texts", "Texte ändern oder verschieben", "Modifier ou déplacer les textes"},
+    {&rsTextInsert, "Insert text", "Text einfügen", "Insérer un texte"},
+    {&rsTextDelete, "Delete", "Löschen", "Supprimer"},
+    {&rsTextInsertXY1, "Insert X1, Y1", "X1, Y1 einfügen", "Insérer X1, Y1"},
+    {&rsTextInsertXY2, "Insert X2, Y2", "X2, Y2 einfügen", "Insérer X2, Y2"},
+    {&rsTextInsertDXY, "Insert X2-X1, Y2-Y1", "X2-X1, Y2-Y1 einfügen", "Insérer X2-X1, Y2-Y1"},
+    {&rsReadingFile, "Reading file..", "Datei lesen..", "Lecture du fichier.."},
+    {&rsReadAbort, "Cancel", "Abbruch", "Annuler"},
+    {&rsBlock, "Block", "Block", "Bloc"},
+    {&rsFileCannotOpen, "File [%s] cannot be read!", "Datei [%s] kann nicht geöffnet werden !",
+     "Le fichier [%s] ne peut pas être lu !"},
+    {&rsFatalError, "Fatal error has occurred!", "Es ist ein schwerwiegender Fehler aufgetreten !",
+     "Une erreur grave s'est produite !"},
+    {&rsQirName, "QIR :", "QIR :", "QIR :"},
+    {&rsStartTime, "Start time :", "Startzeit :", "Heure de départ :"},
+    {&rsBackExcl, "Back!", "Zurück!", "Retour!"},
+    {&rsBack, "Back", "Zurück", "Retour"},
+};
+} // namespace
+
+std::span<const TLanguageRes> ViewerLanguageTable() { return Table; }

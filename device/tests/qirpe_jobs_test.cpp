@@ -651,11 +651,11 @@ TEST_F(QirPeJobs, ChangesRefusedWhileRecordingOrOnAnotherLogger)
 
 TEST_F(QirPeJobs, UnknownVersionEndsEveryJob)
 {
-    for (auto [cls, pc] : {std::pair<uint16_t, uint16_t>{0x6601, 0x0600}, {0x6601, 0x0109}, {0x6603, 0x0306},
-                           {0x6604, 0x0404}, {0x6606, 0x0105}}) {
+    for (auto id : {std::pair<uint16_t, uint16_t>{0x6601, 0x0600}, {0x6601, 0x0109}, {0x6603, 0x0306},
+                    {0x6604, 0x0404}, {0x6606, 0x0105}}) {
         logger.Modify([&] {
-            model->IdClass = cls;
-            model->IdVersionPc = pc;
+            model->IdClass = id.first;
+            model->IdVersionPc = id.second;
         });
         for (int job : {cJobReadAll, cJobWriteSetup, cJobValues}) {
             Fails(job, 30);

@@ -13,7 +13,7 @@
 
 // Colours are kept as the Windows colour value (0x00BBGGRR), the form the
 // display-settings files store.
-using TColor = int32_t;
+#include "foundation/uColor.h"
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clGray = 0x808080;
 inline constexpr TColor clSilver = 0xC0C0C0;

@@ -94,7 +94,7 @@ void TMyTCColor::paint(QPainter* painter, const QStyleOptionViewItem& option, co
     painter->setPen(QPen(Qt::black, 1, Qt::SolidLine));
     QVariant v = index.data(Qt::EditRole);
     if (v.isValid())
-        painter->setBrush(TColorToQColor(v.toUInt()));
+        painter->setBrush(TColorToQColor(static_cast<TColor>(v.toUInt())));
     else
         painter->setBrush(opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush
                                                                      : option.palette.brush(QPalette::Base));
@@ -119,7 +119,7 @@ void TMyTCColor::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     auto* panel = static_cast<TMyTCColorPanel*>(editor);
     QVariant v = index.data(Qt::EditRole);
-    if (v.isValid()) panel->SelColor = v.toUInt();
+    if (v.isValid()) panel->SelColor = static_cast<TColor>(v.toUInt());
 }
 
 void TMyTCColor::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

@@ -13,7 +13,7 @@
 #include <vector>
 
 // A colour as the suite stores it: 0x00BBGGRR (red in the lowest byte).
-using TColor = uint32_t;
+#include "foundation/uColor.h"
 QColor TColorToQColor(TColor c);
 TColor QColorToTColor(const QColor& c);
 

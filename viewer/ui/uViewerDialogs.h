@@ -1,7 +1,6 @@
 #pragma once
 // The suite's dialogs (foundation/ui/uQirDlg1V0.h) as the viewer's windows use
-// them. The dialogs' header and the chart model both name a colour type
-// TColor, so the viewer's windows reach the dialogs through this unit only.
+// them: the viewer's file filters and its three-button question.
 #include <string>
 
 class QWidget;

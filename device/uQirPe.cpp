@@ -275,7 +275,7 @@ std::string TQirPe::GetChUnit(uint8_t ch)
     switch (ch) {
     case 0: return "mbar";
     case 1: case 6: return TemperatureUnit();
-    case 2: case 3: case 4: return IsLanguageGerman() ? "g" : "G";
+    case 2: case 3: case 4: return AccelerationUnit();
     case 5: return "%";
     case 7: return GetTMode() == cT_LIGHT ? "lux" : TemperatureUnit();
     case 9: return A1_UNIT_USR;

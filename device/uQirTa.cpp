@@ -98,30 +98,6 @@ std::string FormatByCode(uint8_t Fmt, double v)
     return FormatExp3(v);
 }
 
-// "°C", or "*C" where the user's language is Chinese, Japanese, Korean or Thai,
-// whose fonts of the time had no degree sign. Decided once.
-const std::string& TemperatureUnit()
-{
-    static const std::string unit = [] {
-        const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-        for (const char* name : vars) {
-            const char* v = std::getenv(name);
-            if (!v || !*v) continue;
-            const std::string l(v);
-            for (const char* p : {"zh", "ja", "ko", "th"})
-                if (l.rfind(p, 0) == 0) return std::string("*C");
-            break;
-        }
-        return std::string("\xC2\xB0" "C");
-    }();
-    return unit;
-}
-
-std::string AccelerationUnit()
-{
-    return IsLanguageGerman() ? "g" : "G";
-}
-
 std::atomic<bool> gAnalogGap{true};
 
 struct TIniWriter {
@@ -221,8 +197,8 @@ std::string TQirTa::GetChUnit(uint8_t ch)
 {
     switch (ch) {
     case 0: return "mbar";
-    case 1: case 6: case 7: return TemperatureUnit();
-    case 2: case 3: case 4: return AccelerationUnit();
+    case 1: case 6: case 7: return ::TemperatureUnit();
+    case 2: case 3: case 4: return ::AccelerationUnit();
     case 5: return "%";
     case 8: return "lux";
     case 9: return A1_UNIT_USR;

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "device/uNumberText.h"
+#include "foundation/uFormat.h"
 #include "foundation/uCodePage.h"
 
 namespace {
@@ -94,7 +94,7 @@ void TIniFile::WriteBool(const std::string& Section, const std::string& Ident, b
 
 void TIniFile::WriteFloat(const std::string& Section, const std::string& Ident, double Value)
 {
-    WriteString(Section, Ident, numtext::FloatToStr(Value));
+    WriteString(Section, Ident, FloatToStr(Value));
 }
 
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,

@@ -2,8 +2,8 @@
 
 #include "device/uDeviceSettings.h"
 #include "device/uIniFile.h"
-#include "device/uNumberText.h"
 #include "device/uQirID.h"
+#include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
 
 #include <bit>
@@ -468,9 +468,9 @@ std::string TQirPe::GetValueStr(uint8_t ch, float value)
     case 9: pattern = FormatOfCode(A1_FMT); break;
     case 10: case 11: case 12: pattern = thermo4 ? "0" : FormatOfCode(AnalogInput(ch - 8).Fmt); break;
     case 14: pattern = "0.00"; break;
-    default: return numtext::FloatToStr(value);
+    default: return FloatToStr(value);
     }
-    return numtext::FormatFloat(pattern, value);
+    return FormatFloat(pattern, value);
 }
 
 void TQirPe::CheckCalMode()

@@ -2,6 +2,7 @@
 
 #include "device/uQirID.h"
 #include "foundation/uCodePage.h"
+#include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
 
 #include <atomic>
@@ -30,72 +31,16 @@ float PhysicalOrNoValue(double y)
     return std::isfinite(f) ? f : NoValue();
 }
 
-// Number texts in the Delphi patterns the channel formats use: "0", "0.0" ..
-// "0.0000" (halves away from zero, no sign on a value that rounds to zero) and
-// "0.000E+00".
+// Channel patterns "0", "0.0" .. "0.0000" by number of decimals.
 std::string FormatFixed(double v, int decimals)
 {
-    if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
-    const double p = std::pow(10.0, decimals);
-    double s = v * p;
-    // A value exactly half-way rounds away from zero; anything else to nearest.
-    const double fl = std::floor(std::fabs(s));
-    if (std::fabs(s) - fl == 0.5 && s / p == v) s = s < 0 ? -(fl + 1) : fl + 1;
-    else s = std::round(s);
-    if (s == 0) s = 0; // drops the sign of -0
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, s / p);
-    return buf;
-}
-
-std::string FormatExp3(double v)
-{
-    if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
-    // Round on the decimal digits, halves away from zero: 17 digits, then 4.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.16E", std::fabs(v));
-    std::string digits;
-    for (const char* p = buf; *p && *p != 'E'; ++p)
-        if (*p >= '0' && *p <= '9') digits += *p;
-    int exp10 = std::atoi(std::strchr(buf, 'E') + 1);
-    std::string m = digits.substr(0, 4);
-    if (digits[4] >= '5') {
-        int i = 3;
-        while (i >= 0 && m[i] == '9') m[i--] = '0';
-        if (i >= 0) ++m[i];
-        else {
-            m = "1000";
-            ++exp10;
-        }
-    }
-    if (m == "0000") exp10 = 0;
-    std::snprintf(buf, sizeof buf, "%s%c.%sE%c%02d", (v < 0 && m != "0000") ? "-" : "", m[0], m.substr(1).c_str(),
-                  exp10 < 0 ? '-' : '+', std::abs(exp10));
-    return buf;
-}
-
-// Delphi's general float text: up to 15 significant digits, exponent form as "1E-5".
-std::string FloatToStrG(double v)
-{
-    if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", v);
-    std::string s = buf;
-    const auto e = s.find('E');
-    if (e == std::string::npos) return s;
-    std::string mant = s.substr(0, e);
-    std::string ex = s.substr(e + 1);
-    bool neg = false;
-    size_t i = 0;
-    if (i < ex.size() && (ex[i] == '+' || ex[i] == '-')) neg = ex[i++] == '-';
-    while (i + 1 < ex.size() && ex[i] == '0') ++i;
-    return mant + "E" + (neg ? "-" : "") + ex.substr(i);
+    return FormatFloat(decimals > 0 ? "0." + std::string(size_t(decimals), '0') : std::string("0"), v);
 }
 
 std::string FormatByCode(uint8_t Fmt, double v)
 {
     if (Fmt >= 1 && Fmt <= 5) return FormatFixed(v, Fmt - 1);
-    return FormatExp3(v);
+    return FormatFloat("0.000E+00", v);
 }
 
 std::atomic<bool> gAnalogGap{true};
@@ -106,7 +51,7 @@ struct TIniWriter {
     void Str(const std::string& k, const std::string& v) { Sections.back().second.push_back({k, Utf8ToCp1252(v)}); }
     void Int(const std::string& k, long long v) { Str(k, std::to_string(v)); }
     void Bool(const std::string& k, bool v) { Str(k, v ? "1" : "0"); }
-    void Float(const std::string& k, double v) { Str(k, FloatToStrG(v)); }
+    void Float(const std::string& k, double v) { Str(k, FloatToStr(v)); }
     void Save(const std::string& FileName) const
     {
         std::ofstream f(FileName, std::ios::binary | std::ios::trunc);
@@ -306,7 +251,7 @@ std::string TQirTa::GetValueStr(uint8_t ch, float value)
     case 8: case 16: return FormatFixed(value, 0);
     case 9: case 10: case 11: case 12: return FormatByCode(AnalogInput(ch - 8).Fmt, value);
     case 17: return FormatFixed(value, 2);
-    default: return FloatToStrG(value);
+    default: return FloatToStr(value);
     }
 }
 

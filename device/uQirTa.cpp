@@ -1,20 +1,14 @@
 #include "device/uQirTa.h"
 
+#include "device/uIniFile.h"
 #include "device/uQirID.h"
-#include "foundation/uCodePage.h"
 #include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
 
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <stdexcept>
 #include <utility>
-#include <vector>
 
 namespace qirta {
 
@@ -45,24 +39,17 @@ std::string FormatByCode(uint8_t Fmt, double v)
 
 std::atomic<bool> gAnalogGap{true};
 
+// The dump's writer: keys go to the current section of the INI file.
 struct TIniWriter {
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> Sections;
-    void Section(const std::string& s) { Sections.push_back({s, {}}); }
-    void Str(const std::string& k, const std::string& v) { Sections.back().second.push_back({k, Utf8ToCp1252(v)}); }
-    void Int(const std::string& k, long long v) { Str(k, std::to_string(v)); }
-    void Bool(const std::string& k, bool v) { Str(k, v ? "1" : "0"); }
-    void Float(const std::string& k, double v) { Str(k, FloatToStr(v)); }
-    void Save(const std::string& FileName) const
-    {
-        std::ofstream f(FileName, std::ios::binary | std::ios::trunc);
-        if (!f) throw std::runtime_error("cannot create " + FileName);
-        for (auto& [name, keys] : Sections) {
-            f << "[" << name << "]\r\n";
-            for (auto& [k, v] : keys) f << k << "=" << v << "\r\n";
-            f << "\r\n";
-        }
-        if (!f) throw std::runtime_error("cannot write " + FileName);
-    }
+    explicit TIniWriter(const std::string& FileName) : File(FileName) {}
+    TIniFile File;
+    std::string Current;
+    void Section(const std::string& s) { Current = s; }
+    void Str(const std::string& k, const std::string& v) { File.WriteString(Current, k, v); }
+    void Int(const std::string& k, long long v) { File.WriteInteger(Current, k, v); }
+    void Bool(const std::string& k, bool v) { File.WriteBool(Current, k, v); }
+    void Float(const std::string& k, double v) { File.WriteFloat(Current, k, v); }
+    void Save() const { File.UpdateFile(); }
 };
 
 } // namespace
@@ -454,7 +441,7 @@ void TQirTa::SaveToFile()
 
 void TQirTa::SaveToFileName(const std::string& FileName)
 {
-    TIniWriter w;
+    TIniWriter w(FileName);
     w.Section("A");
     w.Int("ID_CLASS", ID_CLASS);
     w.Int("ID_VER", ID_VER);
@@ -522,7 +509,7 @@ void TQirTa::SaveToFileName(const std::string& FileName)
         w.Float("VALUE1", LIMITS[i].VALUE1);
         w.Float("VALUE2", LIMITS[i].VALUE2);
     }
-    w.Save(FileName);
+    w.Save();
 }
 
 // ---- class lookup and the programs' objects ----

@@ -5,6 +5,8 @@
 // A job thread derives from crc8::TCommThread and overrides ExecuteCmd.
 #include "device/uCommThreadBase.h"
 
+#include <array>
+
 namespace crc8 {
 
 // Speed indices: 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600, 4 = 115200,
@@ -33,6 +35,11 @@ protected:
                   uint8_t D4 = 0)
     {
         Command(Cmd, 8, Sub, D0, D1, D2, D3, D4);
+    }
+    // The same with the five data bytes d0..d4 in one array.
+    void Command8(uint8_t Cmd, uint8_t Sub, const std::array<uint8_t, 5>& D)
+    {
+        Command(Cmd, 8, Sub, D[0], D[1], D[2], D[3], D[4]);
     }
     // One synchronisation frame (8 zero bytes, no reply).
     void Sync();

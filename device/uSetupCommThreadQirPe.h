@@ -9,6 +9,7 @@
 #include <string>
 
 #include "device/uCommThreadCrc8.h"
+#include "device/uQirClock.h"
 #include "device/uQirPe.h"
 
 namespace qirpe {
@@ -88,14 +89,22 @@ void CopyLayout(const TQirPe& Src, TQirPe& Dst);
 // A recording set-up of Image fits the logger Device (read just now).
 bool IsSameLayout(const TQirPe& Device, const TQirPe& Image);
 
-// The PC's local time as a date-time value (days since 1899-12-30). Tests put a
-// clock of their own in (null restores the system time).
+// The PC's local time as a date-time value (days since 1899-12-30): Now() of
+// foundation/uDateTime.h unless a test puts a source of its own in (null
+// restores Now()).
 double QirPePcTime();
 void SetQirPePcTimeSource(std::function<double()> Source);
 
-// Date-time values of the protocol's dates; false for an invalid date or time.
-bool TryEncodeQirDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, double& Value);
-void DecodeQirDateTime(double Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec);
+// Date-time values of the protocol's dates (device/uQirClock.h); false for an
+// invalid date or time.
+inline bool TryEncodeQirDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, double& Value)
+{
+    return qirclock::TryEncode(Year, Month, Day, Hour, Min, Sec, Value);
+}
+inline void DecodeQirDateTime(double Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec)
+{
+    qirclock::Decode(Value, Year, Month, Day, Hour, Min, Sec);
+}
 
 } // namespace qirpe
 

@@ -152,29 +152,11 @@ TSetupCommThread_QirPeB::TSetupCommThread_QirPeB(HWND hWindow, TAddReport pAddRe
 {
 }
 
-float TSetupCommThread_QirPeB::RxFloat(uint16_t Pos) const
-{
-    return BytesToSingle(RxByte(Pos + 2), RxByte(Pos + 1), RxByte(Pos));
-}
-
 std::string TSetupCommThread_QirPeB::RxText(uint16_t Pos, int Len) const
 {
     std::string s;
     for (int i = 0; i < Len; ++i) s += static_cast<char>(RxByte(static_cast<uint16_t>(Pos + i)));
     return FromDeviceText(s);
-}
-
-uint32_t TSetupCommThread_QirPeB::RxLong(uint16_t Pos) const
-{
-    return uint32_t(RxByte(Pos)) | uint32_t(RxByte(Pos + 1)) << 8 | uint32_t(RxByte(Pos + 2)) << 16 |
-           uint32_t(RxByte(Pos + 3)) << 24;
-}
-
-void TSetupCommThread_QirPeB::SendFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value)
-{
-    uint8_t b3, b2, b1;
-    SingleToBytes(Value, b3, b2, b1);
-    Command8(Cmd, Sub, D0, b1, b2, b3, 0);
 }
 
 void TSetupCommThread_QirPeB::SendTime(uint8_t Cmd, uint8_t Sub, double Time)
@@ -184,7 +166,7 @@ void TSetupCommThread_QirPeB::SendTime(uint8_t Cmd, uint8_t Sub, double Time)
 
 bool TSetupCommThread_QirPeB::RxTime(double& Time) const
 {
-    return qirclock::FromDeviceBytes(RxByte(6), RxByte(5), RxByte(4), RxByte(3), RxByte(2), 0, Time);
+    return RxDeviceTime(Time);
 }
 
 // ---- jobs ----
@@ -393,12 +375,7 @@ void TSetupCommThread_QirPeB::ReadStatus()
     m.STOP_PAGE = RxWord(3);
 
     m.VALID_DIFFTIME = false;
-    const double pc = QirPePcTime();
-    Command8(12, 0);
-    double logger = 0;
-    if (qirclock::FromDeviceBytes(RxByte(6), RxByte(5), RxByte(4), RxByte(3), RxByte(2), RxByte(1), logger) &&
-        qirclock::ClockDifference(pc, logger, m.DIFFTIME))
-        m.VALID_DIFFTIME = true;
+    m.VALID_DIFFTIME = ReadClockDifference(QirPePcTime(), m.DIFFTIME);
 
     if (SettingInternalMode()) {
         Command8(8, 0);

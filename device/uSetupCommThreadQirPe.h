@@ -65,14 +65,10 @@ private:
     void MeasureAnalogInputs();
     void Restart();
 
-    // Reply helpers: a device float at bN..bN+2, a text of reply bytes,
-    // a signed word, a u32.
-    float RxFloat(uint16_t Pos) const;
+    // A text of reply bytes (the other reply helpers are the CRC-8 base's).
     std::string RxText(uint16_t Pos, int Len) const;
-    int16_t RxSmallint(uint16_t Pos) const { return static_cast<int16_t>(RxWord(Pos)); }
-    uint32_t RxLong(uint16_t Pos) const;
-    // Requests carrying a device float in d1..d3, or a word in d1..d2 / d3..d4.
-    void SendFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value);
+    // A request carrying a device float in d1..d3.
+    void SendFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value) { CommandFloat(Cmd, Sub, D0, Value); }
     // A date-time in the request bytes minute, hour, day - 1, month - 1, year - 2000.
     void SendTime(uint8_t Cmd, uint8_t Sub, double Time);
     bool RxTime(double& Time) const; // from b2..b6 of a reply; false when no valid date

@@ -45,29 +45,11 @@ int16_t Round100(float v)
 
 // ---- reply helpers and request encodings ----
 
-uint32_t TSetupCommThread_QirTa::RxLong(uint16_t Pos) const
-{
-    return uint32_t(RxByte(Pos)) | uint32_t(RxByte(Pos + 1)) << 8 | uint32_t(RxByte(Pos + 2)) << 16 |
-           uint32_t(RxByte(Pos + 3)) << 24;
-}
-
-float TSetupCommThread_QirTa::RxFloat(uint16_t Pos) const
-{
-    return BytesToSingle(RxByte(Pos + 2), RxByte(Pos + 1), RxByte(Pos));
-}
-
 std::string TSetupCommThread_QirTa::RxText(uint16_t Pos, int Len) const
 {
     std::string s;
     for (int i = 0; i < Len; ++i) s += static_cast<char>(RxByte(uint16_t(Pos + i)));
     return Trim(Cp1252ToUtf8(s));
-}
-
-void TSetupCommThread_QirTa::CommandFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value)
-{
-    uint8_t b3, b2, b1;
-    SingleToBytes(Value, b3, b2, b1);
-    Command8(Cmd, Sub, D0, b1, b2, b3, 0);
 }
 
 void TSetupCommThread_QirTa::CommandText4(uint8_t Cmd, uint8_t Sub, uint8_t D0, const std::string& Text)
@@ -364,12 +346,7 @@ void TSetupCommThread_QirTa::ReadStatus()
     img.STOP_PAGE = RxWord(3);
 
     img.VALID_DIFFTIME = false;
-    const double pc = NowDateTime();
-    Command8(12, 0);
-    double logger = 0;
-    if (qirclock::FromDeviceBytes(RxByte(6), RxByte(5), RxByte(4), RxByte(3), RxByte(2), RxByte(1), logger) &&
-        qirclock::ClockDifference(pc, logger, img.DIFFTIME))
-        img.VALID_DIFFTIME = true;
+    img.VALID_DIFFTIME = ReadClockDifference(NowDateTime(), img.DIFFTIME);
 
     if (SettingInternalMode()) {
         Command8(8, 0);
@@ -440,7 +417,7 @@ void TSetupCommThread_QirTa::ReadRecordSetup()
         if (bRead) {
             Command8(12, Sub);
             double r = 0;
-            if (qirclock::FromDeviceBytes(RxByte(6), RxByte(5), RxByte(4), RxByte(3), RxByte(2), 0, r)) t = r;
+            if (RxDeviceTime(r)) t = r;
         }
         return t;
     };

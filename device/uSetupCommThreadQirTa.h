@@ -72,11 +72,7 @@ private:
     void MeasureAnalogInputs();
     void Restart();
 
-    int16_t RxSmallint(uint16_t Pos) const { return static_cast<int16_t>(RxWord(Pos)); }
-    uint32_t RxLong(uint16_t Pos) const;
-    float RxFloat(uint16_t Pos) const;     // the 3-byte device float at bPos..bPos+2
     std::string RxText(uint16_t Pos, int Len) const;
-    void CommandFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value);
     void CommandText4(uint8_t Cmd, uint8_t Sub, uint8_t D0, const std::string& Text);
     void CommandWord(uint8_t Cmd, uint8_t Sub, uint8_t D0, uint16_t W1, uint16_t W2 = 0);
 };

@@ -3,6 +3,7 @@
 #include "device/uDeviceSettings.h"
 #include "device/uIniFile.h"
 #include "device/uQirID.h"
+#include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
 
@@ -565,11 +566,7 @@ void TQirPe::FillDemoMode()
 
 void TQirPe::SaveToFile()
 {
-    std::string name = ExeName();
-    const auto slash = name.find_last_of('/');
-    const auto dot = name.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
-    SaveToFileName(name + ".ini");
+    SaveToFileName(ReplaceFileExt(ExeName(), ".ini"));
 }
 
 void TQirPe::SaveToFileName(const std::string& FileName)

@@ -2,6 +2,7 @@
 
 #include "device/uIniFile.h"
 #include "device/uQirID.h"
+#include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
 
@@ -432,11 +433,7 @@ void TQirTa::FillDemoMode()
 
 void TQirTa::SaveToFile()
 {
-    std::string name = ExeName();
-    const auto slash = name.find_last_of('/');
-    const auto dot = name.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
-    SaveToFileName(name + ".ini");
+    SaveToFileName(ReplaceFileExt(ExeName(), ".ini"));
 }
 
 void TQirTa::SaveToFileName(const std::string& FileName)

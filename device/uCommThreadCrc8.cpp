@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/DeviceConstants.h"
 #include "device/uConvert1V0.h"
 #include "device/uQirClock.h"
 
@@ -53,6 +54,33 @@ void TCommThread::CommandFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value
     uint8_t b3, b2, b1;
     SingleToBytes(Value, b3, b2, b1);
     Command8(Cmd, Sub, D0, b1, b2, b3, 0);
+}
+
+void TCommThread::RestartLogger()
+{
+    Command(5, 0, 2, 0, device::cGuardG1, device::cGuardG2);
+}
+
+void TCommThread::EraseMemoryPages()
+{
+    Command8(10, 1);
+    Clock().SleepMs(10);
+    for (int i = 0; i <= 1023; ++i) {
+        const uint16_t page = static_cast<uint16_t>(1023 - i);
+        Command8(10, 6, 0, static_cast<uint8_t>(page & 0xFF), static_cast<uint8_t>(page >> 8), device::cGuardG2,
+                 device::cGuardG1);
+        Post(tmPROGRESS, i * 100 / 1023);
+        bool ready = false;
+        for (int poll = 0; poll < 20 && !ready; ++poll) {
+            Command8(10, 3);
+            ready = (RxByte(1) & 0x80) != 0;
+            if (!ready) Clock().SleepMs(100);
+        }
+        if (!ready) throw EQir(41);
+    }
+    Command8(10, 2);
+    Clock().SleepMs(10);
+    RestartLogger();
 }
 
 bool TCommThread::ReadClockDifference(double Pc, int32_t& Seconds)

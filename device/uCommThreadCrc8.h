@@ -53,6 +53,12 @@ protected:
     // PC time Pc: PC minus logger in whole seconds; false when the clock is no
     // valid date or 10 days or more off.
     bool ReadClockDifference(double Pc, int32_t& Seconds);
+    // Restart of the logger (5/0 with the write guard).
+    void RestartLogger();
+    // Erases the 1024 memory pages, last page first (10/1, 10/6 per page, polled
+    // with 10/3 up to 20 times 100 ms, 10/2), with tmPROGRESS in percent, and
+    // restarts the logger; EQir 41 when a page never reports ready.
+    void EraseMemoryPages();
     // One synchronisation frame (8 zero bytes, no reply).
     void Sync();
     // The speed index for the following requests; switched by the next Command

@@ -662,28 +662,12 @@ void TSetupCommThread_QirPeB::WriteConfig()
 
 void TSetupCommThread_QirPeB::Restart()
 {
-    Command(5, 0, 2, 0, device::cGuardG1, device::cGuardG2);
+    RestartLogger();
 }
 
 void TSetupCommThread_QirPeB::FormatMemory()
 {
-    Command8(10, 1);
-    Clock().SleepMs(10);
-    for (int i = 0; i <= 1023; ++i) {
-        const uint16_t page = static_cast<uint16_t>(1023 - i);
-        Command8(10, 6, 0, Lo(page), Hi(page), device::cGuardG2, device::cGuardG1);
-        Post(tmPROGRESS, i * 100 / 1023);
-        bool ready = false;
-        for (int poll = 0; poll < 20 && !ready; ++poll) {
-            Command8(10, 3);
-            ready = (RxByte(1) & 0x80) != 0;
-            if (!ready) Clock().SleepMs(100);
-        }
-        if (!ready) throw EQir(41);
-    }
-    Command8(10, 2);
-    Clock().SleepMs(10);
-    Restart();
+    EraseMemoryPages();
 }
 
 void TSetupCommThread_QirPeB::WriteFactoryData()

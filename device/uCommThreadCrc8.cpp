@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "device/DeviceConstants.h"
+#include "device/uConvert1V0.h"
+#include "device/uQirClock.h"
+
 #include "foundation/uClock.h"
 #include "foundation/uExceptions1V0.h"
 
@@ -28,6 +32,64 @@ void TCommThread::ResetLink()
 }
 
 void TCommThread::PortOpened() { Post(tmBAUDRATE, 9600); }
+
+uint32_t TCommThread::RxLong(uint16_t Pos) const
+{
+    return uint32_t(RxByte(Pos)) | uint32_t(RxByte(Pos + 1)) << 8 | uint32_t(RxByte(Pos + 2)) << 16 |
+           uint32_t(RxByte(Pos + 3)) << 24;
+}
+
+float TCommThread::RxFloat(uint16_t Pos) const
+{
+    return BytesToSingle(RxByte(Pos + 2), RxByte(Pos + 1), RxByte(Pos));
+}
+
+bool TCommThread::RxDeviceTime(double& Value) const
+{
+    return qirclock::FromDeviceBytes(RxByte(6), RxByte(5), RxByte(4), RxByte(3), RxByte(2), 0, Value);
+}
+
+void TCommThread::CommandFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value)
+{
+    uint8_t b3, b2, b1;
+    SingleToBytes(Value, b3, b2, b1);
+    Command8(Cmd, Sub, D0, b1, b2, b3, 0);
+}
+
+void TCommThread::RestartLogger()
+{
+    Command(5, 0, 2, 0, device::cGuardG1, device::cGuardG2);
+}
+
+void TCommThread::EraseMemoryPages()
+{
+    Command8(10, 1);
+    Clock().SleepMs(10);
+    for (int i = 0; i <= 1023; ++i) {
+        const uint16_t page = static_cast<uint16_t>(1023 - i);
+        Command8(10, 6, 0, static_cast<uint8_t>(page & 0xFF), static_cast<uint8_t>(page >> 8), device::cGuardG2,
+                 device::cGuardG1);
+        Post(tmPROGRESS, i * 100 / 1023);
+        bool ready = false;
+        for (int poll = 0; poll < 20 && !ready; ++poll) {
+            Command8(10, 3);
+            ready = (RxByte(1) & 0x80) != 0;
+            if (!ready) Clock().SleepMs(100);
+        }
+        if (!ready) throw EQir(41);
+    }
+    Command8(10, 2);
+    Clock().SleepMs(10);
+    RestartLogger();
+}
+
+bool TCommThread::ReadClockDifference(double Pc, int32_t& Seconds)
+{
+    Command8(12, 0);
+    double logger = 0;
+    return qirclock::FromDeviceBytes(RxByte(6), RxByte(5), RxByte(4), RxByte(3), RxByte(2), RxByte(1), logger) &&
+           qirclock::ClockDifference(Pc, logger, Seconds);
+}
 
 bool TCommThread::Transfer(uint8_t Cmd, bool bSync, uint16_t ReplyLen, uint8_t Sub, uint8_t D0, uint8_t D1,
                            uint8_t D2, uint8_t D3, uint8_t D4)

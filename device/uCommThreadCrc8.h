@@ -5,6 +5,8 @@
 // A job thread derives from crc8::TCommThread and overrides ExecuteCmd.
 #include "device/uCommThreadBase.h"
 
+#include <array>
+
 namespace crc8 {
 
 // Speed indices: 0 = 9600, 1 = 19200, 2 = 38400, 3 = 57600, 4 = 115200,
@@ -17,6 +19,12 @@ public:
 
     // Words of a reply are little endian.
     uint16_t RxWord(uint16_t Pos) const { return static_cast<uint16_t>(FacBuffer[Pos] + 256 * FacBuffer[Pos + 1]); }
+    int16_t RxSmallint(uint16_t Pos) const { return static_cast<int16_t>(RxWord(Pos)); }
+    uint32_t RxLong(uint16_t Pos) const; // little endian at bPos..bPos+3
+    float RxFloat(uint16_t Pos) const;   // the 3-byte device float at bPos..bPos+2
+    // The logger time of a reply without seconds (b6 year - 2000, b5 month - 1,
+    // b4 day - 1, b3 hour, b2 minute); false when it is no valid date.
+    bool RxDeviceTime(double& Value) const;
 
     // The logger belongs to the Zeb family (set before Start).
     bool FZeb = false;
@@ -34,6 +42,23 @@ protected:
     {
         Command(Cmd, 8, Sub, D0, D1, D2, D3, D4);
     }
+    // The same with the five data bytes d0..d4 in one array.
+    void Command8(uint8_t Cmd, uint8_t Sub, const std::array<uint8_t, 5>& D)
+    {
+        Command(Cmd, 8, Sub, D[0], D[1], D[2], D[3], D[4]);
+    }
+    // A request carrying the 3-byte device float in d1..d3.
+    void CommandFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value);
+    // Request 12/0, the logger's clock (b1 second .. b6 year - 2000), against the
+    // PC time Pc: PC minus logger in whole seconds; false when the clock is no
+    // valid date or 10 days or more off.
+    bool ReadClockDifference(double Pc, int32_t& Seconds);
+    // Restart of the logger (5/0 with the write guard).
+    void RestartLogger();
+    // Erases the 1024 memory pages, last page first (10/1, 10/6 per page, polled
+    // with 10/3 up to 20 times 100 ms, 10/2), with tmPROGRESS in percent, and
+    // restarts the logger; EQir 41 when a page never reports ready.
+    void EraseMemoryPages();
     // One synchronisation frame (8 zero bytes, no reply).
     void Sync();
     // The speed index for the following requests; switched by the next Command

@@ -56,5 +56,5 @@ bool SettingInternalMode()
 int SettingUserPrimaryLanguage()
 {
     auto& f = DeviceSettings().UserPrimaryLanguage;
-    return f ? f() : -1;
+    return f ? f() : UserPrimaryLanguage();
 }

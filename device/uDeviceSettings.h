@@ -1,7 +1,7 @@
 #pragma once
 // The few program settings that the device units read. A hook left empty reads
 // the program's settings (RegCommon, RegPrototype of foundation/uQirReg1V0.h,
-// QuendalEdition, the applied language of foundation/uLanguage1V2.h), which hold
+// QuendalEdition, the applied and the user's language of foundation/uLanguage1V2.h), which hold
 // their defaults until ReadSettings; tests set a hook to pin a value.
 #include <functional>
 #include <string>
@@ -21,7 +21,8 @@ struct TDeviceSettings {
     // The hidden internal mode: "intern" holds the internal-mode access code (default false).
     std::function<bool()> InternalMode;
     // The primary language number of the user's default language (4 Chinese,
-    // 17 Japanese, 18 Korean, 30 Thai, ...; default -1: unknown).
+    // 17 Japanese, 18 Korean, 30 Thai, ...; default UserPrimaryLanguage() of
+    // foundation/uLanguage1V2.h, from the environment's locale).
     std::function<int()> UserPrimaryLanguage;
 };
 

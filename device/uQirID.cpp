@@ -58,3 +58,8 @@ std::string TemperatureUnit()
     default: return "\xC2\xB0" "C";
     }
 }
+
+std::string AccelerationUnit()
+{
+    return IsLanguageGerman() ? "g" : "G";
+}

@@ -15,3 +15,5 @@ bool IsLanguageGerman();
 // The temperature unit of the models: "°C", or "*C" when the user's default
 // language is Chinese, Japanese, Korean or Thai (fonts without a degree sign).
 std::string TemperatureUnit();
+// The acceleration unit of the models: "g" while the language is German, "G" otherwise.
+std::string AccelerationUnit();

@@ -2,8 +2,9 @@
 
 #include "device/uDeviceSettings.h"
 #include "device/uIniFile.h"
-#include "device/uNumberText.h"
 #include "device/uQirID.h"
+#include "foundation/uFiles1V1.h"
+#include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
 
 #include <bit>
@@ -275,7 +276,7 @@ std::string TQirPe::GetChUnit(uint8_t ch)
     switch (ch) {
     case 0: return "mbar";
     case 1: case 6: return TemperatureUnit();
-    case 2: case 3: case 4: return IsLanguageGerman() ? "g" : "G";
+    case 2: case 3: case 4: return AccelerationUnit();
     case 5: return "%";
     case 7: return GetTMode() == cT_LIGHT ? "lux" : TemperatureUnit();
     case 9: return A1_UNIT_USR;
@@ -468,9 +469,9 @@ std::string TQirPe::GetValueStr(uint8_t ch, float value)
     case 9: pattern = FormatOfCode(A1_FMT); break;
     case 10: case 11: case 12: pattern = thermo4 ? "0" : FormatOfCode(AnalogInput(ch - 8).Fmt); break;
     case 14: pattern = "0.00"; break;
-    default: return numtext::FloatToStr(value);
+    default: return FloatToStr(value);
     }
-    return numtext::FormatFloat(pattern, value);
+    return FormatFloat(pattern, value);
 }
 
 void TQirPe::CheckCalMode()
@@ -565,11 +566,7 @@ void TQirPe::FillDemoMode()
 
 void TQirPe::SaveToFile()
 {
-    std::string name = ExeName();
-    const auto slash = name.find_last_of('/');
-    const auto dot = name.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
-    SaveToFileName(name + ".ini");
+    SaveToFileName(ReplaceFileExt(ExeName(), ".ini"));
 }
 
 void TQirPe::SaveToFileName(const std::string& FileName)

@@ -1,19 +1,15 @@
 #include "device/uQirTa.h"
 
+#include "device/uIniFile.h"
 #include "device/uQirID.h"
-#include "foundation/uCodePage.h"
+#include "foundation/uFiles1V1.h"
+#include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
 
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <stdexcept>
 #include <utility>
-#include <vector>
 
 namespace qirta {
 
@@ -30,118 +26,31 @@ float PhysicalOrNoValue(double y)
     return std::isfinite(f) ? f : NoValue();
 }
 
-// Number texts in the Delphi patterns the channel formats use: "0", "0.0" ..
-// "0.0000" (halves away from zero, no sign on a value that rounds to zero) and
-// "0.000E+00".
+// Channel patterns "0", "0.0" .. "0.0000" by number of decimals.
 std::string FormatFixed(double v, int decimals)
 {
-    if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
-    const double p = std::pow(10.0, decimals);
-    double s = v * p;
-    // A value exactly half-way rounds away from zero; anything else to nearest.
-    const double fl = std::floor(std::fabs(s));
-    if (std::fabs(s) - fl == 0.5 && s / p == v) s = s < 0 ? -(fl + 1) : fl + 1;
-    else s = std::round(s);
-    if (s == 0) s = 0; // drops the sign of -0
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, s / p);
-    return buf;
-}
-
-std::string FormatExp3(double v)
-{
-    if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
-    // Round on the decimal digits, halves away from zero: 17 digits, then 4.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.16E", std::fabs(v));
-    std::string digits;
-    for (const char* p = buf; *p && *p != 'E'; ++p)
-        if (*p >= '0' && *p <= '9') digits += *p;
-    int exp10 = std::atoi(std::strchr(buf, 'E') + 1);
-    std::string m = digits.substr(0, 4);
-    if (digits[4] >= '5') {
-        int i = 3;
-        while (i >= 0 && m[i] == '9') m[i--] = '0';
-        if (i >= 0) ++m[i];
-        else {
-            m = "1000";
-            ++exp10;
-        }
-    }
-    if (m == "0000") exp10 = 0;
-    std::snprintf(buf, sizeof buf, "%s%c.%sE%c%02d", (v < 0 && m != "0000") ? "-" : "", m[0], m.substr(1).c_str(),
-                  exp10 < 0 ? '-' : '+', std::abs(exp10));
-    return buf;
-}
-
-// Delphi's general float text: up to 15 significant digits, exponent form as "1E-5".
-std::string FloatToStrG(double v)
-{
-    if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", v);
-    std::string s = buf;
-    const auto e = s.find('E');
-    if (e == std::string::npos) return s;
-    std::string mant = s.substr(0, e);
-    std::string ex = s.substr(e + 1);
-    bool neg = false;
-    size_t i = 0;
-    if (i < ex.size() && (ex[i] == '+' || ex[i] == '-')) neg = ex[i++] == '-';
-    while (i + 1 < ex.size() && ex[i] == '0') ++i;
-    return mant + "E" + (neg ? "-" : "") + ex.substr(i);
+    return FormatFloat(decimals > 0 ? "0." + std::string(size_t(decimals), '0') : std::string("0"), v);
 }
 
 std::string FormatByCode(uint8_t Fmt, double v)
 {
     if (Fmt >= 1 && Fmt <= 5) return FormatFixed(v, Fmt - 1);
-    return FormatExp3(v);
-}
-
-// "°C", or "*C" where the user's language is Chinese, Japanese, Korean or Thai,
-// whose fonts of the time had no degree sign. Decided once.
-const std::string& TemperatureUnit()
-{
-    static const std::string unit = [] {
-        const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-        for (const char* name : vars) {
-            const char* v = std::getenv(name);
-            if (!v || !*v) continue;
-            const std::string l(v);
-            for (const char* p : {"zh", "ja", "ko", "th"})
-                if (l.rfind(p, 0) == 0) return std::string("*C");
-            break;
-        }
-        return std::string("\xC2\xB0" "C");
-    }();
-    return unit;
-}
-
-std::string AccelerationUnit()
-{
-    return IsLanguageGerman() ? "g" : "G";
+    return FormatFloat("0.000E+00", v);
 }
 
 std::atomic<bool> gAnalogGap{true};
 
+// The dump's writer: keys go to the current section of the INI file.
 struct TIniWriter {
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> Sections;
-    void Section(const std::string& s) { Sections.push_back({s, {}}); }
-    void Str(const std::string& k, const std::string& v) { Sections.back().second.push_back({k, Utf8ToCp1252(v)}); }
-    void Int(const std::string& k, long long v) { Str(k, std::to_string(v)); }
-    void Bool(const std::string& k, bool v) { Str(k, v ? "1" : "0"); }
-    void Float(const std::string& k, double v) { Str(k, FloatToStrG(v)); }
-    void Save(const std::string& FileName) const
-    {
-        std::ofstream f(FileName, std::ios::binary | std::ios::trunc);
-        if (!f) throw std::runtime_error("cannot create " + FileName);
-        for (auto& [name, keys] : Sections) {
-            f << "[" << name << "]\r\n";
-            for (auto& [k, v] : keys) f << k << "=" << v << "\r\n";
-            f << "\r\n";
-        }
-        if (!f) throw std::runtime_error("cannot write " + FileName);
-    }
+    explicit TIniWriter(const std::string& FileName) : File(FileName) {}
+    TIniFile File;
+    std::string Current;
+    void Section(const std::string& s) { Current = s; }
+    void Str(const std::string& k, const std::string& v) { File.WriteString(Current, k, v); }
+    void Int(const std::string& k, long long v) { File.WriteInteger(Current, k, v); }
+    void Bool(const std::string& k, bool v) { File.WriteBool(Current, k, v); }
+    void Float(const std::string& k, double v) { File.WriteFloat(Current, k, v); }
+    void Save() const { File.UpdateFile(); }
 };
 
 } // namespace
@@ -221,8 +130,8 @@ std::string TQirTa::GetChUnit(uint8_t ch)
 {
     switch (ch) {
     case 0: return "mbar";
-    case 1: case 6: case 7: return TemperatureUnit();
-    case 2: case 3: case 4: return AccelerationUnit();
+    case 1: case 6: case 7: return ::TemperatureUnit();
+    case 2: case 3: case 4: return ::AccelerationUnit();
     case 5: return "%";
     case 8: return "lux";
     case 9: return A1_UNIT_USR;
@@ -330,7 +239,7 @@ std::string TQirTa::GetValueStr(uint8_t ch, float value)
     case 8: case 16: return FormatFixed(value, 0);
     case 9: case 10: case 11: case 12: return FormatByCode(AnalogInput(ch - 8).Fmt, value);
     case 17: return FormatFixed(value, 2);
-    default: return FloatToStrG(value);
+    default: return FloatToStr(value);
     }
 }
 
@@ -524,16 +433,12 @@ void TQirTa::FillDemoMode()
 
 void TQirTa::SaveToFile()
 {
-    std::string name = ExeName();
-    const auto slash = name.find_last_of('/');
-    const auto dot = name.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
-    SaveToFileName(name + ".ini");
+    SaveToFileName(ReplaceFileExt(ExeName(), ".ini"));
 }
 
 void TQirTa::SaveToFileName(const std::string& FileName)
 {
-    TIniWriter w;
+    TIniWriter w(FileName);
     w.Section("A");
     w.Int("ID_CLASS", ID_CLASS);
     w.Int("ID_VER", ID_VER);
@@ -601,7 +506,7 @@ void TQirTa::SaveToFileName(const std::string& FileName)
         w.Float("VALUE1", LIMITS[i].VALUE1);
         w.Float("VALUE2", LIMITS[i].VALUE2);
     }
-    w.Save(FileName);
+    w.Save();
 }
 
 // ---- class lookup and the programs' objects ----

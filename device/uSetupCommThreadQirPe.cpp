@@ -1,9 +1,7 @@
 #include "device/uSetupCommThreadQirPe.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <mutex>
 
 #include "device/DeviceConstants.h"
@@ -19,83 +17,10 @@ namespace qirpe {
 
 namespace {
 
-constexpr double cDate2000 = 36526.0; // 2000-01-01
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int& y, int& m, int& d)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (m <= 2));
-}
-
-constexpr int64_t cDays1899To1970 = 25569; // 1899-12-30 .. 1970-01-01
-
-int DaysInMonth(int y, int m)
-{
-    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[m - 1];
-}
-
 std::mutex gTimeMutex;
 std::function<double()> gTimeSource;
 
-double SystemPcTime()
-{
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    double v = 0;
-    TryEncodeQirDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, v);
-    return v + double(ms) / 86400000.0;
-}
-
 } // namespace
-
-bool TryEncodeQirDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, double& Value)
-{
-    if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInMonth(Year, Month)) return false;
-    if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59) return false;
-    const int64_t days = DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) + cDays1899To1970;
-    Value = double(days) + (Hour * 3600 + Min * 60 + Sec) / 86400.0;
-    return true;
-}
-
-void DecodeQirDateTime(double Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec)
-{
-    const int64_t ms = std::llround(Value * 86400000.0);
-    int64_t days = ms / 86400000;
-    int64_t rest = ms % 86400000;
-    if (rest < 0) {
-        rest += 86400000;
-        --days;
-    }
-    CivilFromDays(days - cDays1899To1970, Year, Month, Day);
-    const int64_t s = rest / 1000;
-    Hour = static_cast<int>(s / 3600);
-    Min = static_cast<int>(s / 60 % 60);
-    Sec = static_cast<int>(s % 60);
-}
 
 double QirPePcTime()
 {
@@ -104,7 +29,7 @@ double QirPePcTime()
         std::lock_guard<std::mutex> lock(gTimeMutex);
         f = gTimeSource;
     }
-    return f ? f() : SystemPcTime();
+    return f ? f() : Now();
 }
 
 void SetQirPePcTimeSource(std::function<double()> Source)
@@ -227,11 +152,6 @@ TSetupCommThread_QirPeB::TSetupCommThread_QirPeB(HWND hWindow, TAddReport pAddRe
 {
 }
 
-float TSetupCommThread_QirPeB::RxFloat(uint16_t Pos) const
-{
-    return BytesToSingle(RxByte(Pos + 2), RxByte(Pos + 1), RxByte(Pos));
-}
-
 std::string TSetupCommThread_QirPeB::RxText(uint16_t Pos, int Len) const
 {
     std::string s;
@@ -239,30 +159,14 @@ std::string TSetupCommThread_QirPeB::RxText(uint16_t Pos, int Len) const
     return FromDeviceText(s);
 }
 
-uint32_t TSetupCommThread_QirPeB::RxLong(uint16_t Pos) const
-{
-    return uint32_t(RxByte(Pos)) | uint32_t(RxByte(Pos + 1)) << 8 | uint32_t(RxByte(Pos + 2)) << 16 |
-           uint32_t(RxByte(Pos + 3)) << 24;
-}
-
-void TSetupCommThread_QirPeB::SendFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value)
-{
-    uint8_t b3, b2, b1;
-    SingleToBytes(Value, b3, b2, b1);
-    Command8(Cmd, Sub, D0, b1, b2, b3, 0);
-}
-
 void TSetupCommThread_QirPeB::SendTime(uint8_t Cmd, uint8_t Sub, double Time)
 {
-    int y, mo, d, h, mi, s;
-    DecodeQirDateTime(Time, y, mo, d, h, mi, s);
-    Command8(Cmd, Sub, static_cast<uint8_t>(mi), static_cast<uint8_t>(h), static_cast<uint8_t>(d - 1),
-             static_cast<uint8_t>(mo - 1), static_cast<uint8_t>(y - 2000));
+    Command8(Cmd, Sub, qirclock::TimeBytes(Time));
 }
 
 bool TSetupCommThread_QirPeB::RxTime(double& Time) const
 {
-    return TryEncodeQirDateTime(RxByte(6) + 2000, RxByte(5) + 1, RxByte(4) + 1, RxByte(3), RxByte(2), 0, Time);
+    return RxDeviceTime(Time);
 }
 
 // ---- jobs ----
@@ -471,19 +375,7 @@ void TSetupCommThread_QirPeB::ReadStatus()
     m.STOP_PAGE = RxWord(3);
 
     m.VALID_DIFFTIME = false;
-    const double pc = QirPePcTime();
-    Command8(12, 0);
-    double logger = 0;
-    if (TryEncodeQirDateTime(RxByte(6) + 2000, RxByte(5) + 1, RxByte(4) + 1, RxByte(3), RxByte(2), RxByte(1),
-                             logger)) {
-        // Whole milliseconds first, so that an exact difference is not cut short
-        // by the binary fraction of the day.
-        const double d = std::nearbyint((pc - logger) * 86400000.0) / 1000.0;
-        if (std::fabs(d) < 864000) {
-            m.DIFFTIME = static_cast<int32_t>(std::trunc(d));
-            m.VALID_DIFFTIME = true;
-        }
-    }
+    m.VALID_DIFFTIME = ReadClockDifference(QirPePcTime(), m.DIFFTIME);
 
     if (SettingInternalMode()) {
         Command8(8, 0);
@@ -506,9 +398,7 @@ void TSetupCommThread_QirPeB::ReadStatus()
             return FromDeviceText(std::string(reinterpret_cast<const char*>(block) + from, static_cast<size_t>(len)));
         };
         m.NAME = text(0, 12);
-        double date = 0;
-        if (!TryEncodeQirDateTime(block[12] + 2000, block[13] + 1, block[14] + 1, 0, 0, 0, date)) date = cDate2000;
-        m.CAL_DATE = date;
+        m.CAL_DATE = qirclock::CalDateFromBytes(block[12], block[13], block[14]);
         m.CAL_INFO = text(16, 8);
     }
     switch (m.IsAnalogPreTimeMode()) {
@@ -640,13 +530,7 @@ void TSetupCommThread_QirPeB::WriteRecordSetup()
     if (FDevice.MarkerExists()) Command8(9, 8, m.MARKER_CFG, m.MARKER_OPT);
     if (m.REC_STARTMODE == 2) SendTime(13, 2, m.REC_STARTTIME);
     if (m.REC_STOPMODE == 2) SendTime(13, 4, m.REC_STOPTIME);
-    {
-        int y, mo, d, h, mi, s;
-        DecodeQirDateTime(QirPePcTime(), y, mo, d, h, mi, s);
-        Command8(13, 0, static_cast<uint8_t>(mi), static_cast<uint8_t>(h + 32 * (s & 7)),
-                 static_cast<uint8_t>((d - 1) + 32 * ((s >> 3) & 7)), static_cast<uint8_t>(mo - 1),
-                 static_cast<uint8_t>(y - 2000));
-    }
+    Command8(13, 0, qirclock::ClockBytes(QirPePcTime()));
     Command8(4, 2, m.REC_STARTMODE, m.REC_STOPMODE, m.REC_OPT);
     if (FDevice.FastADCExists()) {
         if (m.FASTADC > 0) {
@@ -746,15 +630,7 @@ void TSetupCommThread_QirPeB::WriteConfig()
     }
     if (m.IsExtended()) {
         std::string block = DeviceText(m.NAME, 12);
-        int y, mo, d, h, mi, s;
-        DecodeQirDateTime(m.CAL_DATE, y, mo, d, h, mi, s);
-        if (y >= 2000 && y <= 2099 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31) {
-            block += static_cast<char>(y - 2000);
-            block += static_cast<char>(mo - 1);
-            block += static_cast<char>(d - 1);
-        } else {
-            block.append(3, '\0');
-        }
+        for (uint8_t b : qirclock::CalDateBytes(m.CAL_DATE)) block += static_cast<char>(b);
         block += static_cast<char>((m.CAL_RH ? 1 : 0) + (m.CAL_T ? 2 : m.CAL_T_RH ? 4 : 0));
         block += DeviceText(m.CAL_INFO, 8);
         for (int k = 0; k < 6; ++k) {
@@ -786,28 +662,12 @@ void TSetupCommThread_QirPeB::WriteConfig()
 
 void TSetupCommThread_QirPeB::Restart()
 {
-    Command(5, 0, 2, 0, device::cGuardG1, device::cGuardG2);
+    RestartLogger();
 }
 
 void TSetupCommThread_QirPeB::FormatMemory()
 {
-    Command8(10, 1);
-    Clock().SleepMs(10);
-    for (int i = 0; i <= 1023; ++i) {
-        const uint16_t page = static_cast<uint16_t>(1023 - i);
-        Command8(10, 6, 0, Lo(page), Hi(page), device::cGuardG2, device::cGuardG1);
-        Post(tmPROGRESS, i * 100 / 1023);
-        bool ready = false;
-        for (int poll = 0; poll < 20 && !ready; ++poll) {
-            Command8(10, 3);
-            ready = (RxByte(1) & 0x80) != 0;
-            if (!ready) Clock().SleepMs(100);
-        }
-        if (!ready) throw EQir(41);
-    }
-    Command8(10, 2);
-    Clock().SleepMs(10);
-    Restart();
+    EraseMemoryPages();
 }
 
 void TSetupCommThread_QirPeB::WriteFactoryData()

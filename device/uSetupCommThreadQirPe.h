@@ -9,6 +9,7 @@
 #include <string>
 
 #include "device/uCommThreadCrc8.h"
+#include "device/uQirClock.h"
 #include "device/uQirPe.h"
 
 namespace qirpe {
@@ -64,14 +65,10 @@ private:
     void MeasureAnalogInputs();
     void Restart();
 
-    // Reply helpers: a device float at bN..bN+2, a text of reply bytes,
-    // a signed word, a u32.
-    float RxFloat(uint16_t Pos) const;
+    // A text of reply bytes (the other reply helpers are the CRC-8 base's).
     std::string RxText(uint16_t Pos, int Len) const;
-    int16_t RxSmallint(uint16_t Pos) const { return static_cast<int16_t>(RxWord(Pos)); }
-    uint32_t RxLong(uint16_t Pos) const;
-    // Requests carrying a device float in d1..d3, or a word in d1..d2 / d3..d4.
-    void SendFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value);
+    // A request carrying a device float in d1..d3.
+    void SendFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value) { CommandFloat(Cmd, Sub, D0, Value); }
     // A date-time in the request bytes minute, hour, day - 1, month - 1, year - 2000.
     void SendTime(uint8_t Cmd, uint8_t Sub, double Time);
     bool RxTime(double& Time) const; // from b2..b6 of a reply; false when no valid date
@@ -88,14 +85,22 @@ void CopyLayout(const TQirPe& Src, TQirPe& Dst);
 // A recording set-up of Image fits the logger Device (read just now).
 bool IsSameLayout(const TQirPe& Device, const TQirPe& Image);
 
-// The PC's local time as a date-time value (days since 1899-12-30). Tests put a
-// clock of their own in (null restores the system time).
+// The PC's local time as a date-time value (days since 1899-12-30): Now() of
+// foundation/uDateTime.h unless a test puts a source of its own in (null
+// restores Now()).
 double QirPePcTime();
 void SetQirPePcTimeSource(std::function<double()> Source);
 
-// Date-time values of the protocol's dates; false for an invalid date or time.
-bool TryEncodeQirDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, double& Value);
-void DecodeQirDateTime(double Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec);
+// Date-time values of the protocol's dates (device/uQirClock.h); false for an
+// invalid date or time.
+inline bool TryEncodeQirDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, double& Value)
+{
+    return qirclock::TryEncode(Year, Month, Day, Hour, Min, Sec, Value);
+}
+inline void DecodeQirDateTime(double Value, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec)
+{
+    qirclock::Decode(Value, Year, Month, Day, Hour, Min, Sec);
+}
 
 } // namespace qirpe
 

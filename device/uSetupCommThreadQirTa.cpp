@@ -7,63 +7,10 @@
 #include "foundation/uCodePage.h"
 #include "foundation/uExceptions1V0.h"
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <stdexcept>
 
 using namespace qirta;
-
-namespace qirta {
-
-namespace {
-constexpr int cDaysTo1970 = 25569; // 1899-12-30 .. 1970-01-01
-}
-
-bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, double& Result)
-{
-    using namespace std::chrono;
-    const year_month_day ymd{year{Year}, month{unsigned(Month)}, day{unsigned(Day)}};
-    if (Year < 1 || Year > 9999 || !ymd.ok()) return false;
-    if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59) return false;
-    const int days = sys_days(ymd).time_since_epoch().count() + cDaysTo1970;
-    Result = days + (Hour * 3600 + Min * 60 + Sec) / 86400.0;
-    return true;
-}
-
-void DecodeDateTime(double DateTime, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec)
-{
-    using namespace std::chrono;
-    // To the millisecond, as the platform does.
-    const long long ms = std::llround(DateTime * 86400000.0);
-    long long days = ms / 86400000;
-    long long rest = ms % 86400000;
-    if (rest < 0) {
-        rest += 86400000;
-        --days;
-    }
-    const year_month_day ymd{sys_days{std::chrono::days{days - cDaysTo1970}}};
-    Year = int(ymd.year());
-    Month = int(unsigned(ymd.month()));
-    Day = int(unsigned(ymd.day()));
-    Hour = int(rest / 3600000);
-    Min = int(rest / 60000 % 60);
-    Sec = int(rest / 1000 % 60);
-}
-
-double NowDateTime()
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    double r = 0;
-    TryEncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59), r);
-    return r + ms / 86400000.0;
-}
-
-} // namespace qirta
 
 namespace {
 
@@ -98,29 +45,11 @@ int16_t Round100(float v)
 
 // ---- reply helpers and request encodings ----
 
-uint32_t TSetupCommThread_QirTa::RxLong(uint16_t Pos) const
-{
-    return uint32_t(RxByte(Pos)) | uint32_t(RxByte(Pos + 1)) << 8 | uint32_t(RxByte(Pos + 2)) << 16 |
-           uint32_t(RxByte(Pos + 3)) << 24;
-}
-
-float TSetupCommThread_QirTa::RxFloat(uint16_t Pos) const
-{
-    return BytesToSingle(RxByte(Pos + 2), RxByte(Pos + 1), RxByte(Pos));
-}
-
 std::string TSetupCommThread_QirTa::RxText(uint16_t Pos, int Len) const
 {
     std::string s;
     for (int i = 0; i < Len; ++i) s += static_cast<char>(RxByte(uint16_t(Pos + i)));
     return Trim(Cp1252ToUtf8(s));
-}
-
-void TSetupCommThread_QirTa::CommandFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value)
-{
-    uint8_t b3, b2, b1;
-    SingleToBytes(Value, b3, b2, b1);
-    Command8(Cmd, Sub, D0, b1, b2, b3, 0);
 }
 
 void TSetupCommThread_QirTa::CommandText4(uint8_t Cmd, uint8_t Sub, uint8_t D0, const std::string& Text)
@@ -417,16 +346,7 @@ void TSetupCommThread_QirTa::ReadStatus()
     img.STOP_PAGE = RxWord(3);
 
     img.VALID_DIFFTIME = false;
-    const double pc = NowDateTime();
-    Command8(12, 0);
-    double logger = 0;
-    if (TryEncodeDateTime(RxByte(6) + 2000, RxByte(5) + 1, RxByte(4) + 1, RxByte(3), RxByte(2), RxByte(1), logger)) {
-        const double d = (pc - logger) * 86400.0;
-        if (std::fabs(d) < 864000) {
-            img.DIFFTIME = static_cast<int32_t>(std::trunc(d));
-            img.VALID_DIFFTIME = true;
-        }
-    }
+    img.VALID_DIFFTIME = ReadClockDifference(NowDateTime(), img.DIFFTIME);
 
     if (SettingInternalMode()) {
         Command8(8, 0);
@@ -444,10 +364,7 @@ void TSetupCommThread_QirTa::ReadStatus()
         for (uint16_t i = 1; i <= 6; ++i) block += static_cast<char>(RxByte(i));
     }
     img.NAME = Trim(Cp1252ToUtf8(block.substr(0, 12)));
-    double date = 0;
-    if (!TryEncodeDateTime(uint8_t(block[12]) + 2000, uint8_t(block[13]) + 1, uint8_t(block[14]) + 1, 0, 0, 0, date))
-        TryEncodeDateTime(2000, 1, 1, 0, 0, 0, date);
-    img.CAL_DATE = date;
+    img.CAL_DATE = qirclock::CalDateFromBytes(uint8_t(block[12]), uint8_t(block[13]), uint8_t(block[14]));
     img.CAL_INFO = Trim(Cp1252ToUtf8(block.substr(16, 8)));
 
     Command8(8, 14);
@@ -500,7 +417,7 @@ void TSetupCommThread_QirTa::ReadRecordSetup()
         if (bRead) {
             Command8(12, Sub);
             double r = 0;
-            if (TryEncodeDateTime(RxByte(6) + 2000, RxByte(5) + 1, RxByte(4) + 1, RxByte(3), RxByte(2), 0, r)) t = r;
+            if (RxDeviceTime(r)) t = r;
         }
         return t;
     };
@@ -526,20 +443,6 @@ void TSetupCommThread_QirTa::ReadLimits()
     }
 }
 
-namespace {
-// Start and stop times: minute, hour, day - 1, month - 1, year - 2000.
-void TimeBytes(double t, uint8_t (&d)[5])
-{
-    int y, mo, da, h, mi, s;
-    DecodeDateTime(t, y, mo, da, h, mi, s);
-    d[0] = uint8_t(mi);
-    d[1] = uint8_t(h);
-    d[2] = uint8_t(da - 1);
-    d[3] = uint8_t(mo - 1);
-    d[4] = uint8_t(y - 2000);
-}
-} // namespace
-
 void TSetupCommThread_QirTa::WriteRecordSetup()
 {
     TQirTa& img = Image();
@@ -547,21 +450,9 @@ void TSetupCommThread_QirTa::WriteRecordSetup()
     CommandWord(4, 0, 0, img.REC_STD_MASK, img.REC_STD_RATE);
     Command8(4, 1, uint8_t(img.REC_FAST), img.REC_FAST_MASK, img.REC_FAST_RATE, img.LIMIT_ON, img.LIMIT_OFF);
     Command8(4, 3, 0, 0, uint8_t(img.OPTIONS.Bits() & 7));
-    uint8_t d[5];
-    if (img.REC_STARTMODE == 2) {
-        TimeBytes(img.REC_STARTTIME, d);
-        Command8(13, 2, d[0], d[1], d[2], d[3], d[4]);
-    }
-    if (img.REC_STOPMODE == 2) {
-        TimeBytes(img.REC_STOPTIME, d);
-        Command8(13, 4, d[0], d[1], d[2], d[3], d[4]);
-    }
-    {
-        int y, mo, da, h, mi, s;
-        DecodeDateTime(NowDateTime(), y, mo, da, h, mi, s);
-        Command8(13, 0, uint8_t(mi), uint8_t(h + 32 * (s & 7)), uint8_t((da - 1) + 32 * ((s >> 3) & 7)),
-                 uint8_t(mo - 1), uint8_t(y - 2000));
-    }
+    if (img.REC_STARTMODE == 2) Command8(13, 2, qirclock::TimeBytes(img.REC_STARTTIME));
+    if (img.REC_STOPMODE == 2) Command8(13, 4, qirclock::TimeBytes(img.REC_STOPTIME));
+    Command8(13, 0, qirclock::ClockBytes(NowDateTime()));
     Command8(4, 2, img.REC_STARTMODE, img.REC_STOPMODE, img.REC_OPT);
     Command8(9, 9, 0, 0xFF, 0xFF, 0xFF, 0xFF); // all limits off
     for (int i = 0; i < cChannels; ++i) {
@@ -621,15 +512,7 @@ void TSetupCommThread_QirTa::WriteConfig()
     }
     // The 24-byte name and calibration block in six parts of four bytes.
     std::string block = DeviceText(img.NAME, 13, 12);
-    int y, mo, da, h, mi, s;
-    DecodeDateTime(img.CAL_DATE, y, mo, da, h, mi, s);
-    if (y >= 2000 && y <= 2099 && mo >= 1 && mo <= 12 && da >= 1 && da <= 31) {
-        block += char(y - 2000);
-        block += char(mo - 1);
-        block += char(da - 1);
-    } else {
-        block.append(3, '\0');
-    }
+    for (uint8_t b : qirclock::CalDateBytes(img.CAL_DATE)) block += char(b);
     block += char((img.CAL_RH ? 1 : 0) + (img.CAL_T ? 2 : img.CAL_T_RH ? 4 : 0));
     block += DeviceText(img.CAL_INFO, 9, 8);
     for (int k = 0; k < 6; ++k)
@@ -651,28 +534,12 @@ void TSetupCommThread_QirTa::WriteConfig()
 
 void TSetupCommThread_QirTa::Restart()
 {
-    Command(5, 0, 2, 0, device::cGuardG1, device::cGuardG2);
+    RestartLogger();
 }
 
 void TSetupCommThread_QirTa::FormatMemory()
 {
-    Command8(10, 1);
-    Clock().SleepMs(10);
-    for (int i = 0; i <= 1023; ++i) {
-        const uint16_t page = uint16_t(1023 - i);
-        Command8(10, 6, 0, Lo(page), Hi(page), device::cGuardG2, device::cGuardG1);
-        Post(tmPROGRESS, i * 100 / 1023);
-        bool ready = false;
-        for (int poll = 0; poll < 20 && !ready; ++poll) {
-            Command8(10, 3);
-            ready = (RxByte(1) & 0x80) != 0;
-            if (!ready) Clock().SleepMs(100);
-        }
-        if (!ready) throw EQir(41);
-    }
-    Command8(10, 2);
-    Clock().SleepMs(10);
-    Restart();
+    EraseMemoryPages();
 }
 
 void TSetupCommThread_QirTa::WriteFactoryData()

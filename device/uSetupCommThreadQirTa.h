@@ -12,6 +12,7 @@
 // model does not know). Jobs that change the logger first check that it is the
 // one the image was read from (EQir 42) and that it is not recording (EQir 7).
 #include "device/uCommThreadCrc8.h"
+#include "device/uQirClock.h"
 #include "device/uQirTa.h"
 
 #include <array>
@@ -71,20 +72,22 @@ private:
     void MeasureAnalogInputs();
     void Restart();
 
-    int16_t RxSmallint(uint16_t Pos) const { return static_cast<int16_t>(RxWord(Pos)); }
-    uint32_t RxLong(uint16_t Pos) const;
-    float RxFloat(uint16_t Pos) const;     // the 3-byte device float at bPos..bPos+2
     std::string RxText(uint16_t Pos, int Len) const;
-    void CommandFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value);
     void CommandText4(uint8_t Cmd, uint8_t Sub, uint8_t D0, const std::string& Text);
     void CommandWord(uint8_t Cmd, uint8_t Sub, uint8_t D0, uint16_t W1, uint16_t W2 = 0);
 };
 
-// Date-time (days since 1899-12-30) and the encodings of the logger's clock
-// and of its start and stop times.
+// Date-time (days since 1899-12-30): the shared encodings of device/uQirClock.h
+// and the PC's time Now() (through Clock()).
 namespace qirta {
-double NowDateTime();
+inline double NowDateTime() { return Now(); }
 // False (and Result untouched) for a date or time that does not exist.
-bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, double& Result);
-void DecodeDateTime(double DateTime, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec);
+inline bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, double& Result)
+{
+    return qirclock::TryEncode(Year, Month, Day, Hour, Min, Sec, Result);
+}
+inline void DecodeDateTime(double DateTime, int& Year, int& Month, int& Day, int& Hour, int& Min, int& Sec)
+{
+    qirclock::Decode(DateTime, Year, Month, Day, Hour, Min, Sec);
+}
 } // namespace qirta

@@ -21,7 +21,13 @@ namespace commtest {
 
 class TFakeClockScope {
 public:
-    TFakeClockScope() : clock(std::make_shared<TFakeClock>()) { SetClock(clock); }
+    // The wall-clock time starts at the real one: the simulated loggers answer
+    // the PC's date (a clock at 2000-01-01 00:00:00 would be all zero bytes).
+    TFakeClockScope() : clock(std::make_shared<TFakeClock>())
+    {
+        clock->SetDateTime(TSystemClock().NowDateTime());
+        SetClock(clock);
+    }
     ~TFakeClockScope() { SetClock(nullptr); }
     std::shared_ptr<TFakeClock> clock;
 };

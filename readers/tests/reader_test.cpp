@@ -323,9 +323,13 @@ TEST_F(ReaderQirTa, CancelDuringThePagesStillReturnsTo9600)
     TMessage end = rig.Job(cmdREAD_DATA);
     EXPECT_EQ(end.wParam, tmERROR);
     EXPECT_EQ(end.lParam, 3);
-    auto frames = rig.logger->Frames();
-    EXPECT_EQ(frames.back().Bytes[0] & 0x3F, 5);
-    EXPECT_EQ(frames.back().Bytes[2], 0);
+    // The simulator may take the last frame off the line after the job's end
+    // message arrived: wait until the request back to 9600 is the last frame.
+    EXPECT_TRUE(rig.logger->WaitFrames(
+        [](const std::vector<sim::TSimFrame>& frames) {
+            return !frames.empty() && (frames.back().Bytes[0] & 0x3F) == 5 && frames.back().Bytes[2] == 0;
+        },
+        5000));
     // The pages read so far stay in the buffers, and they can be saved.
     auto got = Collect(rig.buffers);
     ASSERT_FALSE(got.empty());

@@ -1,0 +1,49 @@
+#include "sim/SimReaderLoggers.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "foundation/uDateTime.h"
+
+namespace sim {
+
+int16_t SimTemperatureRaw(int Row) { return static_cast<int16_t>(2000 + Row % 500); }
+
+int16_t SimHumidityRaw(int Row) { return static_cast<int16_t>(4000 + (Row * 7) % 1000); }
+
+double SimDays(int Year, int Month, int Day, int Hour, int Min, int Sec)
+{
+    return EncodeDate(Year, Month, Day) + EncodeTime(Hour, Min, Sec, 0) - Date2000;
+}
+
+std::shared_ptr<TSimQirTaMemory> MakeQirTaWithRecordings(uint32_t Serial, const std::vector<TSimRecordingPlan>& Plans,
+                                                          uint16_t IdClass)
+{
+    auto m = std::make_shared<TSimQirTaMemory>();
+    m->IdClass = IdClass;
+    m->SerialNumber = Serial;
+    m->RecCtrl = 0;
+    m->PageWords = 0;
+    m->ChPresent.fill(false);
+    m->ChPresent[1] = true;
+    m->ChPresent[5] = true;
+    uint16_t first = 0;
+    uint16_t last = 0;
+    for (const TSimRecordingPlan& p : Plans) {
+        const int64_t start = static_cast<int64_t>(std::llround(p.StartDays * 86400.0)) * 1024000;
+        if (p.PeriodTicks <= 0 || p.PeriodTicks % 1000 != 0) throw std::invalid_argument("period");
+        std::vector<TSimSample> samples;
+        for (int i = 0; i < p.Rows; ++i) {
+            const int64_t t = start + i * p.PeriodTicks;
+            samples.push_back({1, SimTemperatureRaw(i), t});
+            samples.push_back({5, SimHumidityRaw(i), t});
+        }
+        const TSimRecording r = WriteRecording(*m->Ring, TSimPageFormat::QirTa, first, start, samples);
+        last = r.LastReal;
+        first = m->Ring->Next(r.LastReal);
+    }
+    m->LastPage = last;
+    return m;
+}
+
+} // namespace sim

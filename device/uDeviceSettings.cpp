@@ -40,3 +40,15 @@ std::string SettingExtraPorts()
     auto& f = DeviceSettings().ExtraPorts;
     return f ? f() : std::string();
 }
+
+bool SettingInternalMode()
+{
+    auto& f = DeviceSettings().InternalMode;
+    return f ? f() : false;
+}
+
+int SettingUserPrimaryLanguage()
+{
+    auto& f = DeviceSettings().UserPrimaryLanguage;
+    return f ? f() : -1;
+}

@@ -17,6 +17,11 @@ struct TDeviceSettings {
     std::function<int()> CurrentLanguage;
     // Extra serial ports from the settings, in the form of QIR_EXTRA_PORTS (default empty).
     std::function<std::string()> ExtraPorts;
+    // The hidden internal mode: "intern" holds the internal-mode access code (default false).
+    std::function<bool()> InternalMode;
+    // The primary language number of the user's default language (4 Chinese,
+    // 17 Japanese, 18 Korean, 30 Thai, ...; default -1: unknown).
+    std::function<int()> UserPrimaryLanguage;
 };
 
 // The hooks in use; a hook left empty gives its default.
@@ -29,3 +34,5 @@ int SettingPrototypeVersionPC();
 bool SettingQuendalEdition();
 int SettingCurrentLanguage();
 std::string SettingExtraPorts();
+bool SettingInternalMode();
+int SettingUserPrimaryLanguage();

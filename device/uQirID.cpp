@@ -50,3 +50,11 @@ bool IsLanguageGerman()
 {
     return gLanguageGerman;
 }
+
+std::string TemperatureUnit()
+{
+    switch (SettingUserPrimaryLanguage()) {
+    case 4: case 17: case 18: case 30: return "*C";
+    default: return "\xC2\xB0" "C";
+    }
+}

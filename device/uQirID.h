@@ -12,3 +12,6 @@ std::string VersionToStr(uint16_t Version);
 void UpdateLanguageFlag();
 // The flag UpdateLanguageFlag set: the current language is German.
 bool IsLanguageGerman();
+// The temperature unit of the models: "°C", or "*C" when the user's default
+// language is Chinese, Japanese, Korean or Thai (fonts without a degree sign).
+std::string TemperatureUnit();

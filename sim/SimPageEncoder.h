@@ -1,0 +1,115 @@
+#pragma once
+// Memory pages of the small loggers as the firmware writes them, for the
+// simulated loggers and the decoder tests: an encoder for one page (header and
+// packets, byte by byte), a ring memory of pages, and a writer that lays a
+// recording of timed samples over consecutive ring pages.
+//
+// Header: byte 0 bits 7-6 overflow count, bit 5 start page, bit 0 limit
+// packets follow (QirPe 3.06 on); byte 1 time bits 32-39; bytes 2-5 time bits
+// 0-31; bytes 6-7 the real page number of the record's first page. Unwritten
+// bytes are $FF, as in erased memory.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sim {
+
+constexpr uint16_t cPageSize = 1056;
+
+// One page, filled packet by packet from byte 8.
+class TPageEncoder {
+public:
+    explicit TPageEncoder(uint16_t Size = cPageSize);
+
+    static constexpr uint8_t cStart = 0x20;
+    static constexpr uint8_t cLimits = 0x01;
+
+    // Byte 0 = Flags | Ovf << 6; RawTime in the logger's clock units.
+    TPageEncoder& Header(uint8_t Flags, uint64_t RawTime, uint16_t StartPage, uint8_t Ovf = 0);
+    int Free() const { return static_cast<int>(FBytes.size()) - FPos; }
+    int Pos() const { return FPos; }
+    void SetPos(int Pos) { FPos = Pos; }
+    TPageEncoder& Byte(uint8_t b);
+    TPageEncoder& Word(uint16_t w); // little endian
+    const std::vector<uint8_t>& Bytes() const { return FBytes; }
+
+    // ---- QirPe (3.06 on) ----
+    TPageEncoder& PeLimit(uint8_t Ch, uint8_t AL, uint8_t RL, int16_t Raw1, int16_t Raw2);
+    TPageEncoder& PeSkip() { return Word(0); } // the two unused bytes after the limits
+    // dt in 1/512 s: -1024..1023, or a multiple of 512 up to 1023 * 512 (scaled form).
+    TPageEncoder& PeSample(uint8_t Ch, int32_t Dt, int16_t Value);
+    // A time jump of J * 256 units of 1/512 s (J signed, 24 bits).
+    TPageEncoder& PeJump(int32_t J);
+    TPageEncoder& PeEnd() { return Byte(0).Byte(0xF1).Byte(0).Byte(0); }
+
+    // ---- QirTa, QirSu ----
+    TPageEncoder& TaTime(uint64_t RawTime);
+    // One group of values, one per set bit of Mask in ascending order.
+    TPageEncoder& TaSamples(int16_t Dt, uint16_t Mask, const std::vector<int16_t>& Values, uint8_t N = 1);
+    TPageEncoder& TaLimit(uint8_t Ch, uint8_t AL, uint8_t RL, int16_t Raw1, int16_t Raw2);
+    TPageEncoder& TaMarker(int16_t Dt);
+    TPageEncoder& TaEvent(int16_t Dt, int16_t Value);
+    // Fast group of the first layout: Kind $1 (acceleration) or $2 (analog),
+    // Columns in bits 0-3; each line one raw word per valid column (bit 15 =
+    // pre-trigger as given).
+    TPageEncoder& TaFastGroup(uint8_t Kind, uint8_t Columns, int16_t Dt, uint16_t Code, uint8_t Rate,
+                              const std::vector<std::vector<uint16_t>>& Lines);
+    // Fast block of the second layout: Kind $1, $2 or $8, Ctrl in the tag's low bits.
+    TPageEncoder& TaFastBlock(uint8_t Kind, uint8_t Ctrl, uint8_t Rate, uint8_t Mask, int16_t Dt, int16_t Dt2,
+                              uint32_t BlockNo, const std::vector<std::vector<uint16_t>>& Lines);
+
+private:
+    std::vector<uint8_t> FBytes;
+    int FPos = 8;
+};
+
+// A ring of pages 0..EndPage, all erased at first.
+class TSimRing {
+public:
+    explicit TSimRing(uint16_t EndPage = 8191, uint16_t PageSize = cPageSize);
+    uint16_t EndPage() const { return FEndPage; }
+    uint16_t PageSize() const { return FPageSize; }
+    uint8_t* Page(uint16_t Real) { return &FBytes[std::size_t(Real) * FPageSize]; }
+    const uint8_t* Page(uint16_t Real) const { return &FBytes[std::size_t(Real) * FPageSize]; }
+    void Put(uint16_t Real, const TPageEncoder& Page);
+    void Put(uint16_t Real, const std::vector<uint8_t>& Bytes);
+    uint16_t Next(uint16_t Real) const { return Real >= FEndPage ? 0 : uint16_t(Real + 1); }
+    // Only the header of a page (the rest stays as it is).
+    void PutHeader(uint16_t Real, uint8_t Flags, uint64_t RawTime, uint16_t StartPage, uint8_t Ovf = 0);
+
+private:
+    uint16_t FEndPage;
+    uint16_t FPageSize;
+    std::vector<uint8_t> FBytes;
+};
+
+// A sample as the decoder gives it back: channel, raw value, time in ticks.
+struct TSimSample {
+    uint32_t Ch = 0;
+    int16_t Value = 0;
+    int64_t Time = 0;
+    bool operator==(const TSimSample&) const = default;
+};
+
+enum class TSimPageFormat { QirPe, QirTa };
+
+// What a written recording occupies.
+struct TSimRecording {
+    uint16_t FirstReal = 0;
+    uint16_t LastReal = 0;
+    int Pages = 0;
+    int64_t FirstTime = 0;    // header time of the first page, ticks
+    int64_t LastPageTime = 0; // header time of the last page, ticks
+};
+
+// Lays Samples (ascending time) over pages from real page First on, wrapping
+// at the ring end; the first page is the record's start page and every page
+// names it. Times must be multiples of the clock unit (QirTa 1000 ticks, QirPe
+// 2000). QirPe pages carry the 15 limit packets of Limits (channel 15 fills
+// the rest) on the start page. MaxPerPage limits the samples per page (0: as
+// many as fit), so short tests still span several pages.
+TSimRecording WriteRecording(TSimRing& Ring, TSimPageFormat Format, uint16_t First, int64_t StartTime,
+                             const std::vector<TSimSample>& Samples, int MaxPerPage = 0,
+                             const std::vector<std::vector<int16_t>>& Limits = {});
+
+} // namespace sim

@@ -1,0 +1,68 @@
+#pragma once
+// The memory side of a simulated small logger for the readers: a model of
+// QirPe or QirTa (TBase) that serves its ring memory with request 11 (sub 0,
+// D0 0 a stored page, D0 1 the page being filled; D1 D2 page, D3 D4 length),
+// reports the newest page and the fill of the live page in 2/1 (bytes 3-4 and
+// 5-6 of the base's LastPage and PageWords), and can be told to ignore stop
+// requests or to finish its live page while it is being read.
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "sim/SimPageEncoder.h"
+#include "sim/SimCrc8Model.h"
+
+namespace sim {
+
+template <class TBase>
+class TSimReaderMemory : public TBase {
+public:
+    std::shared_ptr<TSimRing> Ring = std::make_shared<TSimRing>();
+    std::vector<uint8_t> LivePage;  // the page being filled
+    int StopsIgnored = 0;           // this many 6/1 leave the recording running
+    // A live-page read makes the logger finish that page: the newest page moves on.
+    bool FinishLivePageOnRead = false;
+    // Each reply takes as long as its request and reply would on the line.
+    bool PaceAtLineRate = false;
+
+    int PageReads = 0;     // 11 with D0 0
+    int LivePageReads = 0; // 11 with D0 1
+
+    std::optional<TBytes> Answer(const TSimRequest& Req, TSimLine& Line) override
+    {
+        std::optional<TBytes> r;
+        if (Req.Cmd() == 11 && Req.Sub() == 0) r = ReadPage(Req);
+        else if (Req.Cmd() == 6 && Req.Sub() == 1 && StopsIgnored > 0) {
+            --StopsIgnored;
+            r = this->Reply();
+        } else r = TBase::Answer(Req, Line);
+        if (PaceAtLineRate && r) {
+            const double bits = (8.0 + double(r->size()) + 1.0) * 10.0;
+            std::this_thread::sleep_for(std::chrono::microseconds(int64_t(bits * 1e6 / Line.LoggerBaud)));
+        }
+        return r;
+    }
+
+private:
+    TBytes ReadPage(const TSimRequest& Req)
+    {
+        const size_t size = size_t(Req.D(3)) | size_t(Req.D(4)) << 8;
+        TBytes r{this->GoodStatus};
+        if (Req.D(0) == 1) {
+            ++LivePageReads;
+            r.insert(r.end(), LivePage.begin(), LivePage.end());
+            if (FinishLivePageOnRead) this->LastPage = Ring->Next(this->LastPage);
+        } else {
+            ++PageReads;
+            const uint16_t page = uint16_t(Req.D(1) | Req.D(2) << 8);
+            if (page <= Ring->EndPage()) {
+                const uint8_t* p = Ring->Page(page);
+                r.insert(r.end(), p, p + std::min<size_t>(size, Ring->PageSize()));
+            }
+        }
+        r.resize(1 + size, 0xFF);
+        return r;
+    }
+};
+
+} // namespace sim

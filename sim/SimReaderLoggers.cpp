@@ -1,3 +1,9 @@
+// GCC 12 takes the reply vectors of the reader memory (one status byte, then
+// the page inserted behind it) for an out-of-bounds copy; they are not.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 #include "sim/SimReaderLoggers.h"
 
 #include <cmath>
@@ -27,7 +33,9 @@ std::shared_ptr<TSimQirTaMemory> MakeQirTaWithRecordings(uint32_t Serial, const 
     m->ChPresent.fill(false);
     m->ChPresent[1] = true;
     m->ChPresent[5] = true;
-    uint16_t first = 0;
+    // From page 1 on: a logger at rest with newest page 0 would answer 2/1 with
+    // eight zero bytes, which the link takes for no answer.
+    uint16_t first = 1;
     uint16_t last = 0;
     for (const TSimRecordingPlan& p : Plans) {
         const int64_t start = static_cast<int64_t>(std::llround(p.StartDays * 86400.0)) * 1024000;

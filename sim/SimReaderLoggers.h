@@ -2,7 +2,7 @@
 // Simulated QirTa and QirSu loggers with recordings in their ring memory, for
 // the reader programs' tests and the demo: each recording holds rows of a
 // temperature (channel 1) and a humidity (channel 5) sample at a fixed
-// period. The recordings lie one after the other from page 0 on, oldest
+// period. The recordings lie one after the other from page 1 on, oldest
 // first; the newest page is the last page of the newest recording, and the
 // logger is not recording.
 #include <cstdint>

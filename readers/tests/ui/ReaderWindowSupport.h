@@ -116,12 +116,7 @@ protected:
         RegReader.OutputMode = 0;
         InstallQtSynchronize();
         ResetPortSearch();
-        // Only the simulated loggers are ports; no real port is probed.
-        PortSearchHooks().EnumPorts = [this] {
-            std::vector<TQirPortEntry> ports;
-            for (auto& s : FSims) ports.push_back({s->PortName(), true});
-            return ports;
-        };
+        SimPortSearch();
         QirList().Clear();
         RecInfoList().Clear();
         ReadBufferList().ClearAll();
@@ -134,6 +129,38 @@ protected:
         ReadBufferList().ClearAll();
         ResetPortSearch();
     }
+
+    // Only the simulated loggers are ports, and the search knows them without
+    // touching their ports (a probe would hold a port the window is opening).
+    void SimPortSearch()
+    {
+        PortSearchHooks().EnumPorts = [this] {
+            std::vector<TQirPortEntry> ports;
+            for (auto& s : FSims) ports.push_back({s->PortName(), true});
+            return ports;
+        };
+        PortSearchHooks().Prober = std::make_shared<TSimProber>(this);
+    }
+
+    class TSimProber : public IQirPortProber {
+    public:
+        explicit TSimProber(TReaderWindowTest* Test) : FTest(Test) {}
+        void ProbeCrc8(TQirPort& p) override
+        {
+            p.error = mpeCOM;
+            for (size_t i = 0; i < FTest->FSims.size(); ++i)
+                if (FTest->FSims[i]->PortName() == p.port) {
+                    p.id_class = FTest->FModels[i]->IdClass;
+                    p.id_ver_pc = FTest->FModels[i]->IdVersionPc;
+                    p.id_sn = FTest->FModels[i]->SerialNumber;
+                    p.error = mpeOK;
+                }
+        }
+        void ProbeCrc16(TQirPort& p) override { p.error = mpeCOM; }
+
+    private:
+        TReaderWindowTest* FTest;
+    };
 
     std::string DataDir() const { return FTemp.Path() + "data/"; }
 
@@ -150,11 +177,7 @@ protected:
         Args.insert(Args.begin(), "qirta_reader");
         SetCommandLine(Args);
         ResetPortSearch(); // the remembered port comes from the new "p:"
-        PortSearchHooks().EnumPorts = [this] {
-            std::vector<TQirPortEntry> ports;
-            for (auto& s : FSims) ports.push_back({s->PortName(), true});
-            return ports;
-        };
+        SimPortSearch();
     }
 
     TfrmMain& OpenWindow(TReaderProgram Program = QirTaReaderProgram())

@@ -19,37 +19,15 @@ const double cDay = sim::SimDays(2024, 5, 14, 0, 0, 0);
 const double cT1 = cDay + (12 * 3600 + 0 * 60 + 0) / 86400.0;   // 240514_120000
 const double cT2 = cDay + (13 * 3600 + 30 * 60 + 15) / 86400.0; // 240514_133015
 
-// The simulated port search: every simulated logger answers as a QirTa.
-class TSimProber : public IQirPortProber {
-public:
-    explicit TSimProber(std::vector<std::pair<std::string, uint32_t>> Ports) : FPorts(std::move(Ports)) {}
-    void ProbeCrc8(TQirPort& p) override
-    {
-        for (auto& [port, sn] : FPorts)
-            if (port == p.port) {
-                p.id_class = 0x6606;
-                p.id_ver_pc = 0x0122;
-                p.id_sn = sn;
-                p.error = mpeOK;
-                return;
-            }
-        p.error = mpeCOM;
-    }
-    void ProbeCrc16(TQirPort& p) override { p.error = mpeCOM; }
-
-private:
-    std::vector<std::pair<std::string, uint32_t>> FPorts;
-};
+std::string Boxes(const TBoxWatcher& b)
+{
+    std::string s;
+    for (auto& t : b.Texts) s += "[" + t + "] ";
+    return s;
+}
 
 class ReaderWindow : public TReaderWindowTest {
 protected:
-    // Both simulated loggers appear in the port boxes without touching their ports.
-    void SimPortSearch()
-    {
-        std::vector<std::pair<std::string, uint32_t>> ports;
-        for (size_t i = 0; i < FSims.size(); ++i) ports.push_back({FSims[i]->PortName(), FModels[i]->SerialNumber});
-        PortSearchHooks().Prober = std::make_shared<TSimProber>(ports);
-    }
     void SelectPort(QComboBox* box, uint32_t Serial)
     {
         ASSERT_TRUE(SpinUntil([&] { return box->count() == static_cast<int>(FSims.size()); }));
@@ -107,7 +85,7 @@ TEST_F(ReaderWindow, OneFilePerCheckedRecordingAndTheProgramsOfTheOutputMode)
     TfrmMain& w = OpenWindow();
     ASSERT_EQ(w.ActivePage(), TfrmMain::pgStart);
     Click("btnStart");
-    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo));
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
 
     auto* list = Find<QTreeWidget>("lvwInfoRecords");
     ASSERT_EQ(list->topLevelItemCount(), 2);
@@ -138,7 +116,7 @@ TEST_F(ReaderWindow, OneFilePerCheckedRecordingAndTheProgramsOfTheOutputMode)
     Click("btnFinishOk");
     ASSERT_TRUE(WaitPage(TfrmMain::pgStart));
     Click("btnStart");
-    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo));
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
     Click("btnInfoOK");
     ASSERT_TRUE(WaitPage(TfrmMain::pgFinish));
     EXPECT_TRUE(CheckFileExists(DataDir() + "QIR4711_240514_133015_1.qir"));
@@ -151,7 +129,7 @@ TEST_F(ReaderWindow, RecordPageRefusesNoCheckedRowAndSeveralRowsForSeveralLogger
     TBoxWatcher boxes;
     OpenWindow();
     Click("btnStart");
-    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo));
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
     const int readRequests = logger.CountRequests(11);
 
     Click("btnInfoDeselect");
@@ -178,7 +156,6 @@ TEST_F(ReaderWindow, SeveralLoggersWithOneStartTimeGoIntoOneFileAndNoLoggerTwice
     // (accepted); its older one is far off.
     auto& first = AddLogger(sim::MakeQirTaWithRecordings(100, {{cT1, 30}, {cT2, 40}}));
     AddLogger(sim::MakeQirTaWithRecordings(200, {{cT1 - 1, 10}, {cT2 + 299 / 86400.0, 25}}));
-    SimPortSearch();
     RegReader.FileMode = 1;
     RegReader.OutputMode = 2;
     CommandLine({"p:" + first.PortName()});
@@ -187,7 +164,7 @@ TEST_F(ReaderWindow, SeveralLoggersWithOneStartTimeGoIntoOneFileAndNoLoggerTwice
     auto* port2 = Find<QComboBox>("cbxPort2");
     auto* next = Find<QPlainTextEdit>("oedNext");
     Click("btnStart");
-    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo));
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
     Find<QCheckBox>("cbxMultipleQir")->setChecked(true);
     Click("btnInfoOK");
     ASSERT_TRUE(WaitPage(TfrmMain::pgNext));
@@ -224,12 +201,11 @@ TEST_F(ReaderWindow, ALoggerWhoseRecordingStarted300SecondsLaterIsRefused)
 {
     auto& first = AddLogger(sim::MakeQirTaWithRecordings(100, {{cT2, 10}}));
     AddLogger(sim::MakeQirTaWithRecordings(200, {{cT2 + 300 / 86400.0, 10}}));
-    SimPortSearch();
     CommandLine({"p:" + first.PortName()});
     TBoxWatcher boxes;
     OpenWindow();
     Click("btnStart");
-    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo));
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
     Find<QCheckBox>("cbxMultipleQir")->setChecked(true);
     Click("btnInfoOK");
     ASSERT_TRUE(WaitPage(TfrmMain::pgNext));
@@ -245,25 +221,26 @@ TEST_F(ReaderWindow, ALoggerWhoseRecordingStarted300SecondsLaterIsRefused)
 TEST_F(ReaderWindow, ALoggerLostDuringItsDownloadLeavesNeitherModelNorBuffers)
 {
     auto& first = AddLogger(sim::MakeQirTaWithRecordings(100, {{cT2, 10}}));
-    auto& second = AddLogger(sim::MakeQirTaWithRecordings(200, {{cT2, 400}}));
-    SimPortSearch();
+    auto& second = AddLogger(sim::MakeQirTaWithRecordings(200, {{cT2, 3000}}));
     CommandLine({"p:" + first.PortName()});
     TBoxWatcher boxes;
     OpenWindow();
     Click("btnStart");
-    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo));
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
     Find<QCheckBox>("cbxMultipleQir")->setChecked(true);
     Click("btnInfoOK");
     ASSERT_TRUE(WaitPage(TfrmMain::pgNext));
     const int buffersOfFirst = ReadBufferList().Count();
 
-    // The second logger falls silent after its second page; the user gives up
-    // on the download.
+    // The second logger falls silent during its download (some of its pages are
+    // decoded); the user gives up.
     SelectPort(Find<QComboBox>("cbxPort2"), 200);
     Click("btnNextContinue");
-    ASSERT_TRUE(SpinUntil([&] { return second.Modify([&] { return FModels[1]->PageReads >= 2; }); }, 30000));
+    ASSERT_TRUE(SpinUntil([&] {
+        return Find<QLabel>("lblInfo")->text().toStdString() == "Daten werden eingelesen .." &&
+               Find<QProgressBar>("omeProgress")->value() > 0;
+    }, 30000));
     second.SetSilent(true);
-    ASSERT_TRUE(SpinUntil([&] { return FWindow->ActivePage() == TfrmMain::pgProgress; }));
     Click("btnProgressCancel");
     ASSERT_TRUE(WaitPage(TfrmMain::pgNext));
     EXPECT_TRUE(boxes.Texts.empty());

@@ -13,9 +13,10 @@ namespace device {
 constexpr std::array<uint8_t, 5> cEchoRequest{1, 11, 21, 31, 41};
 constexpr std::array<uint8_t, 2> cEchoReply{2, 12};
 
-// Write guard G1/G2 of the small loggers: the logger carries out an erase,
-// factory write or restart only with this pair (the page erase sends it in the
-// order G2, G1).
+// Write guard of the small loggers (QirPe, QirTa, QirSu; the QirWe erase uses
+// the same pair): the erase, factory-write and restart requests carry these two
+// bytes, which the logger checks before it acts (the page erase sends them in
+// the opposite order).
 constexpr uint8_t cGuardG1 = 0x5A;
 constexpr uint8_t cGuardG2 = 0xC3;
 

@@ -52,3 +52,9 @@ int SettingUserPrimaryLanguage()
     auto& f = DeviceSettings().UserPrimaryLanguage;
     return f ? f() : -1;
 }
+
+bool SettingInternMode()
+{
+    auto& f = DeviceSettings().InternMode;
+    return f ? f() : false;
+}

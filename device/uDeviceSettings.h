@@ -15,6 +15,9 @@ struct TDeviceSettings {
     std::function<bool()> QuendalEdition;
     // The language applied at start: 0 German, 1 English, 2 French.
     std::function<int()> CurrentLanguage;
+    // The hidden internal mode: the settings value "intern" holds the access
+    // code (default false).
+    std::function<bool()> InternMode;
     // Extra serial ports from the settings, in the form of QIR_EXTRA_PORTS (default empty).
     std::function<std::string()> ExtraPorts;
     // The hidden internal mode: "intern" holds the internal-mode access code (default false).
@@ -36,3 +39,4 @@ int SettingCurrentLanguage();
 std::string SettingExtraPorts();
 bool SettingInternalMode();
 int SettingUserPrimaryLanguage();
+bool SettingInternMode();

@@ -128,6 +128,14 @@ TQirList& TReaderCommThread::ModelList() { return Models ? *Models : QirList(); 
 TRecInfoList& TReaderCommThread::RecordList() { return Records ? *Records : RecInfoList(); }
 TBufferDataList& TReaderCommThread::BufferList() { return Buffers ? *Buffers : ReadBufferList(); }
 
+std::function<const uint8_t*(uint8_t, uint8_t, std::array<uint8_t, 5>)> TReaderCommThread::Requester()
+{
+    return [this](uint8_t Cmd, uint8_t Sub, std::array<uint8_t, 5> D) {
+        Command8(Cmd, Sub, D[0], D[1], D[2], D[3], D[4]);
+        return static_cast<const uint8_t*>(FacBuffer);
+    };
+}
+
 void TReaderCommThread::InitProgres(int Max)
 {
     FnProgressPages = Max;

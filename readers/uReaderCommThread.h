@@ -13,6 +13,7 @@
 #include "readers/uPage.h"
 #include "readers/uRecord.h"
 
+#include <array>
 #include <functional>
 
 class TBufferDataList;
@@ -111,6 +112,9 @@ protected:
     void PostProgress(int Percent);
     void StepProgress();
     uint32_t ReadSerialNo();
+
+    // Command8 as a function for the settings steps: runs the request, gives the reply.
+    std::function<const uint8_t*(uint8_t, uint8_t, std::array<uint8_t, 5>)> Requester();
 
     TQirList& ModelList();
     TRecInfoList& RecordList();

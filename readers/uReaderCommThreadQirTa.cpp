@@ -22,10 +22,7 @@ void TReaderCommThreadQirTa::ReadSettings()
 {
     auto* m = dynamic_cast<TQirTa*>(ModelList().Active());
     if (!m) return;
-    const TRequest req = [this](uint8_t Cmd, uint8_t Sub, std::array<uint8_t, 5> D) {
-        Command8(Cmd, Sub, D[0], D[1], D[2], D[3], D[4]);
-        return static_cast<const uint8_t*>(FacBuffer);
-    };
+    const TRequest req = Requester();
     constexpr size_t N = qirta::cChannels;
     ReadChannelEnables<TQirTa, N>(req, *m, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4});
     ReadChannelEnables<TQirTa, N>(req, *m, {5, 6, 7, 16, 9}, {5, 6, 7, 16, 9});

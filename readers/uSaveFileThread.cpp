@@ -57,10 +57,6 @@ void TSaveFileThread::Execute()
     DoAddReport("**** SAVE DATA ****");
     DoAddReport("");
     Post(tmSTARTED, 0);
-    auto fail = [this](int code, const std::string& msg) {
-        DoAddReport("Exception #" + std::to_string(code) + " : " + msg);
-        Post(tmERROR, code, msg);
-    };
     try {
         FPosEnd = List().GetAllCnts();
         FPos = 0;
@@ -68,12 +64,11 @@ void TSaveFileThread::Execute()
         if (SaveFiles()) Post(tmFILE_SAVED, 0);
         else DoAddReport("Error : " + FFileName);
         Post(tmDONE, 0);
-    } catch (const EQir& e) {
-        fail(e.iException, e.Message());
-    } catch (const std::exception& e) {
-        fail(0, e.what());
     } catch (...) {
-        fail(0, "");
+        std::string msg;
+        const int code = CatchExceptionCode(std::current_exception(), msg);
+        DoAddReport(ExceptionReportLine(code, msg));
+        Post(tmERROR, code, msg);
     }
 }
 

@@ -36,15 +36,22 @@ TPageEncoder& TPageEncoder::PeLimit(uint8_t Ch, uint8_t AL, uint8_t RL, int16_t 
 
 TPageEncoder& TPageEncoder::PeSample(uint8_t Ch, int32_t Dt, int16_t Value)
 {
-    uint8_t scale = 0;
-    if (Dt < -1024 || Dt > 1023) {
-        if (Dt % 512 != 0 || Dt / 512 < -1024 || Dt / 512 > 1023) throw std::invalid_argument("dt out of range");
-        Dt /= 512;
-        scale = 0x08;
-    }
+    if (Dt >= -1024 && Dt <= 1023) return PePacket(Ch, Dt, 0, Value);
+    if (Dt % 512 != 0) throw std::invalid_argument("dt out of range");
+    return PeSampleScaled(Ch, Dt / 512, Value);
+}
+
+TPageEncoder& TPageEncoder::PeSampleScaled(uint8_t Ch, int32_t Dt512, int16_t Value)
+{
+    if (Dt512 < -1024 || Dt512 > 1023) throw std::invalid_argument("dt out of range");
+    return PePacket(Ch, Dt512, 0x08, Value);
+}
+
+TPageEncoder& TPageEncoder::PePacket(uint8_t Ch, int32_t Dt, uint8_t Scale, int16_t Value)
+{
     const uint16_t d = uint16_t(Dt) & 0x7FF;
     return Byte(uint8_t(d & 0xFF))
-        .Byte(uint8_t(Ch << 4 | scale | d >> 8))
+        .Byte(uint8_t(Ch << 4 | Scale | d >> 8))
         .Byte(uint8_t(uint16_t(Value) & 0xFF))
         .Byte(uint8_t(uint16_t(Value) >> 8));
 }

@@ -38,6 +38,8 @@ public:
     TPageEncoder& PeSkip() { return Word(0); } // the two unused bytes after the limits
     // dt in 1/512 s: -1024..1023, or a multiple of 512 up to 1023 * 512 (scaled form).
     TPageEncoder& PeSample(uint8_t Ch, int32_t Dt, int16_t Value);
+    // The scaled form with dt in units of 512 / 512 s (-1024..1023).
+    TPageEncoder& PeSampleScaled(uint8_t Ch, int32_t Dt512, int16_t Value);
     // A time jump of J * 256 units of 1/512 s (J signed, 24 bits).
     TPageEncoder& PeJump(int32_t J);
     TPageEncoder& PeEnd() { return Byte(0).Byte(0xF1).Byte(0).Byte(0); }
@@ -59,6 +61,7 @@ public:
                               uint32_t BlockNo, const std::vector<std::vector<uint16_t>>& Lines);
 
 private:
+    TPageEncoder& PePacket(uint8_t Ch, int32_t Dt, uint8_t Scale, int16_t Value);
     std::vector<uint8_t> FBytes;
     int FPos = 8;
 };

@@ -6,6 +6,7 @@
 // 5-6 of the base's LastPage and PageWords), and can be told to ignore stop
 // requests or to finish its live page while it is being read.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -25,6 +26,10 @@ public:
     // Each reply takes as long as its request and reply would on the line.
     bool PaceAtLineRate = false;
 
+    // Called after each page read (11 with D0 0) with the count so far, on the
+    // simulator's thread while the program waits for the reply.
+    std::function<void(int PageReads)> OnPageRead;
+
     int PageReads = 0;     // 11 with D0 0
     int LivePageReads = 0; // 11 with D0 1
 
@@ -34,7 +39,8 @@ public:
         if (Req.Cmd() == 11 && Req.Sub() == 0) r = ReadPage(Req);
         else if (Req.Cmd() == 6 && Req.Sub() == 1 && StopsIgnored > 0) {
             --StopsIgnored;
-            r = this->Reply();
+            // Not all zero: the link takes eight zero bytes for no reply.
+            r = this->Reply(0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE);
         } else r = TBase::Answer(Req, Line);
         if (PaceAtLineRate && r) {
             const double bits = (8.0 + double(r->size()) + 1.0) * 10.0;
@@ -59,6 +65,7 @@ private:
                 const uint8_t* p = Ring->Page(page);
                 r.insert(r.end(), p, p + std::min<size_t>(size, Ring->PageSize()));
             }
+            if (OnPageRead) OnPageRead(PageReads);
         }
         r.resize(1 + size, 0xFF);
         return r;

@@ -1,4 +1,5 @@
 #include "device/uFastDataQirTa.h"
+#include "sim/SimFastData.h"
 
 #include <gtest/gtest.h>
 
@@ -37,26 +38,12 @@ protected:
         cols = columns;
     }
 
-    // One block: cntPre pre-trigger lines, then post lines; the values count up
-    // from `value` so their order shows in the output.
+    // One block: pre pre-trigger lines, then post lines, fed at once.
     void Block(uint32_t no, int64_t time, int pre, int post, uint8_t ctrl = 0, int16_t dt2 = 0)
     {
-        TFastDataHeader h;
-        h.ctrl = ctrl;
-        h.no = no;
-        h.time = time;
-        h.dt2 = dt2;
-        fd.NewBlock(h);
-        for (int i = 0; i < pre + post; ++i) {
-            TFastDataLine l;
-            for (int c = 0; c < cols; ++c) {
-                l.valid[c] = true;
-                l.ch[c] = static_cast<int16_t>(value + c);
-            }
-            l.pretrigger = i < pre;
-            fd.AddData(l);
-            ++value;
-        }
+        sim::TFastStream s(cols, value);
+        s.Block(no, time, pre, post, ctrl, dt2).Feed(fd);
+        value = s.NextValue();
     }
 
     std::vector<TSample> Channel(uint32_t ch) { return out[ch]; }
@@ -245,6 +232,15 @@ TEST_F(FastDataTest, ModeIsSetOnceAndLinkOnlyContinuesTheOpenBlockOnce)
     EXPECT_TRUE(fd.NewBlock(h));
     fd.Finish();
     EXPECT_EQ(Channel(2).size(), 5u);
+}
+
+TEST_F(FastDataTest, BlockContinuedOnTheNextPageKeepsItsLineNumbers)
+{
+    Begin(mdfACC, cDT, 1);
+    sim::TFastStream s(1);
+    s.Block(100, 0, 0, 3).Link(2).Block(105, 5 * cDT, 0, 3).Feed(fd);
+    fd.Finish();
+    EXPECT_EQ(Channel(2), Samples(0, cDT, 8, 1));
 }
 
 TEST_F(FastDataTest, LineRingNeverOverwritesLinesNotYetEmitted)

@@ -1,0 +1,461 @@
+// The reader threads against simulated QirTa and QirPe loggers on a pty whose
+// ring memories were written page by page, then the save thread on what they
+// read, and the files read back.
+#include "readers/uReaderCommThreadQirPe.h"
+#include "readers/uReaderCommThreadQirTa.h"
+#include "readers/uSaveFileThread.h"
+#include "readers/tests/QirFileReader.h"
+#include "readers/tests/ReaderTestSupport.h"
+
+#include "datafile/tests/TempDirTest.h"
+#include "device/tests/CommTestSupport.h"
+#include "device/uMemory.h"
+#include "foundation/uDateTime.h"
+#include "sim/SimQirPeModel.h"
+#include "sim/SimQirTa.h"
+#include "sim/SimReaderMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+using readertest::Collect;
+using sim::TSimSample;
+
+namespace {
+
+constexpr int64_t cSec = 1024000;
+
+// Samples of the given channels every Step seconds from Start seconds on.
+std::vector<TSimSample> Series(const std::vector<uint32_t>& Chs, int Count, int64_t Start, int64_t Step)
+{
+    std::vector<TSimSample> r;
+    for (int i = 0; i < Count; ++i)
+        for (uint32_t ch : Chs)
+            r.push_back({ch, int16_t(300 + 7 * int(ch) + i % 97), (Start + i * Step) * cSec});
+    return r;
+}
+
+template <class TSim, class TReader>
+class TRig {
+public:
+    TRig() : model(std::make_shared<sim::TSimReaderMemory<TSim>>())
+    {
+        SetMainThread(std::this_thread::get_id());
+        logger = std::make_unique<sim::TSimLogger>(sim::TFamily::Crc8, model);
+    }
+    template <class F>
+    auto Modify(F&& f)
+    {
+        return logger->Modify([&] { return f(*model); });
+    }
+    // Runs one job to its end, answering the stop question on this thread.
+    TMessage Job(int Cmd, bool bLowSpeed = false)
+    {
+        auto* t = new TReader(win.Handle(), log.Callback(), logger->PortName());
+        thread = t;
+        t->Models = &models;
+        t->Records = &records;
+        t->Buffers = &buffers;
+        t->bLowSpeed = bLowSpeed;
+        t->OnAskStopRecording = [this] {
+            ++asked;
+            return answer;
+        };
+        t->Start(Cmd);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            CheckSynchronize(2);
+            TMessage m;
+            if (win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD && (m.wParam == tmDONE || m.wParam == tmERROR)) {
+                thread = nullptr;
+                return m;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "job did not end; last log lines and frames:\n" << Tail();
+                t->Terminate();
+                return {};
+            }
+        }
+    }
+    // The end of the log and of the frames, to show where a job got stuck.
+    std::string Tail() const
+    {
+        std::string r;
+        auto lines = log.Lines();
+        for (size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i) r += lines[i] + "\n";
+        auto fr = logger->Frames();
+        for (size_t i = fr.size() > 10 ? fr.size() - 10 : 0; i < fr.size(); ++i) {
+            char b[80];
+            std::snprintf(b, sizeof b, "cmd %d sub %d d0 %d kind %d baud %d answered %d\n", fr[i].Bytes[0] & 0x3F,
+                          fr[i].Bytes[1], fr[i].Bytes[2], int(fr[i].Kind), fr[i].Baud, int(fr[i].Answered));
+            r += b;
+        }
+        return r;
+    }
+    std::vector<LPARAM> Params(TThreadMsg code) { return commtest::Params(win, code); }
+    // Page requests (11 with D0 0) as (page, baud).
+    std::vector<std::pair<int, int>> PageRequests() const
+    {
+        std::vector<std::pair<int, int>> r;
+        for (auto& f : logger->Frames())
+            if (f.Kind == sim::TFrameKind::Request && (f.Bytes[0] & 0x3F) == 11 && f.Bytes[2] == 0)
+                r.push_back({f.Bytes[3] | f.Bytes[4] << 8, f.Baud});
+        return r;
+    }
+    const TRecInfoQir& Rec(int i) const { return dynamic_cast<const TRecInfoQir&>(*records.GetItem(i)); }
+    uint16_t Virtual(uint16_t Real) const { return models.Active()->MEMORY->GetVirtualPageNo(Real); }
+
+    commtest::TFakeClockScope clock;
+    std::shared_ptr<sim::TSimReaderMemory<TSim>> model;
+    std::unique_ptr<sim::TSimLogger> logger;
+    TQueueWindow win;
+    commtest::TLog log;
+    TQirList models;
+    TRecInfoList records;
+    TBufferDataList buffers;
+    TReaderCommThread* thread = nullptr;
+    bool answer = false;
+    int asked = 0;
+};
+
+using TTaRig = TRig<sim::TSimQirTa, TReaderCommThreadQirTa>;
+using TPeRig = TRig<sim::TSimQirPe, TReaderCommThreadQirPe>;
+
+class ReaderQirTa : public TTempDirTest {
+protected:
+    void SetUp() override
+    {
+        TTempDirTest::SetUp();
+        rig.clock.clock->SetDateTime(TSystemClock().NowDateTime());
+        rig.Modify([&](auto& m) {
+            m.SerialNumber = 4711;
+            m.ClockOffsetSec = -30; // the logger is half a minute behind
+            m.ChPresent.fill(true);
+            // Offset and gain 0 would give a reply of zero bytes, which the link takes for none.
+            m.Acc.fill(1.0f);
+            // R1 (older) wraps the ring end, R2 follows it and ends at the newest page.
+            r1 = sim::WriteRecording(*m.Ring, sim::TSimPageFormat::QirTa, 8180, 1000 * cSec, s1);
+            r2 = sim::WriteRecording(*m.Ring, sim::TSimPageFormat::QirTa, m.Ring->Next(r1.LastReal),
+                                     20000 * cSec, s2, 10);
+            m.LastPage = r2.LastReal;
+            return 0;
+        });
+    }
+    // The samples of the buffers, then the save thread on them; the files it wrote.
+    std::vector<std::string> Save(uint32_t MaxRows)
+    {
+        TBufferDataList save(false);
+        for (int k = 0; k < rig.buffers.Count(); ++k) save.Add(rig.buffers.GetItem(k));
+        save.FileNameEx = TFileNameEx{FDir.string() + "/", "QIR4711_001", "", ".qir"};
+        rig.records.SetMaxSize(MaxRows);
+        std::vector<std::string> files;
+        TQueueWindow win;
+        TSaveFileThread* t = GetSaveFileThreadClass(rig.models.Active()->ID_CLASS)(
+            win.Handle(), nullptr, [&files](const std::string& f) { files.push_back(f); });
+        t->SaveList = &save;
+        t->Records = &rig.records;
+        t->Start();
+        TMessage m;
+        EXPECT_TRUE(win.Queue().WaitFor(WM_WORK_THREAD, tmDONE, m, 20000));
+        return files;
+    }
+
+    const std::vector<TSimSample> s1 = Series({0, 7}, 2500, 1000, 1);
+    const std::vector<TSimSample> s2 = Series({0, 5, 7}, 30, 20000, 2);
+    sim::TSimRecording r1, r2;
+    TTaRig rig;
+};
+
+TEST_F(ReaderQirTa, InfoDataAtRaisedSpeedAndSave)
+{
+    TMessage end = rig.Job(cmdREAD_INFO);
+    ASSERT_EQ(end.wParam, tmDONE) << end.sText;
+    auto* m = dynamic_cast<TQirTa*>(rig.models.Active());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->SN, 4711u);
+    EXPECT_EQ(m->ID_CLASS, 0x6606);
+    EXPECT_TRUE(m->VALID_DIFFTIME);
+    EXPECT_NEAR(m->DIFFTIME, 30, 1);
+    EXPECT_EQ(m->MEMORY->GetLastPageNo(), r2.LastReal);
+    EXPECT_TRUE(rig.log.Has("**** READ INFO ****"));
+    EXPECT_TRUE(rig.log.Has("case 1 (invalid page header [R0])"));
+    EXPECT_EQ(rig.log.Count("case 3 (ok)"), 2);
+
+    ASSERT_EQ(rig.records.Count(), 2);
+    EXPECT_EQ(rig.Rec(0).FirstPage(), rig.Virtual(r2.FirstReal));
+    EXPECT_EQ(rig.Rec(0).LastPage(), 8191u);
+    EXPECT_EQ(rig.Rec(0).FirstTime(), r2.FirstTime);
+    EXPECT_EQ(rig.Rec(1).FirstPage(), rig.Virtual(8180));
+    EXPECT_EQ(rig.Rec(1).LastPage(), rig.Virtual(r1.LastReal));
+    EXPECT_EQ(rig.Rec(1).GetPageCount(), uint32_t(r1.Pages));
+    EXPECT_EQ(rig.Rec(1).StartPage(), 8180u);
+    EXPECT_EQ(rig.Rec(1).LastPageTime(), r1.LastPageTime);
+    EXPECT_LT(r1.LastReal, 8180); // it wraps
+    EXPECT_EQ(rig.Params(tmPROGRESS).back(), 100);
+    EXPECT_EQ(rig.PageRequests().front().second, 9600); // the headers at 9600 baud
+
+    rig.records.SetActiveRecNo(1);
+    end = rig.Job(cmdREAD_DATA);
+    ASSERT_EQ(end.wParam, tmDONE) << end.sText;
+    EXPECT_TRUE(rig.log.Has("**** READ DATA ****"));
+    EXPECT_EQ(rig.Params(tmSERIAL_NO), (std::vector<LPARAM>{4711, 4711}));
+    EXPECT_EQ(rig.Params(tmBAUDRATE).back(), 230400);
+    auto reqs = rig.PageRequests();
+    ASSERT_GE(reqs.size(), size_t(r1.Pages));
+    for (size_t i = reqs.size() - size_t(r1.Pages); i < reqs.size(); ++i) EXPECT_EQ(reqs[i].second, 230400);
+    // The logger is told to go back to 9600 baud at the end.
+    auto frames = rig.logger->Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().Bytes[0] & 0x3F, 5);
+    EXPECT_EQ(frames.back().Bytes[2], 0);
+    EXPECT_EQ(Collect(rig.buffers), s1);
+
+    // Saved with 1000 rows per file: "", "_E1", "_E2".
+    auto files = Save(1000);
+    ASSERT_EQ(files, (std::vector<std::string>{FDir.string() + "/QIR4711_001.qir", FDir.string() + "/QIR4711_001_E1.qir",
+                                               FDir.string() + "/QIR4711_001_E2.qir"}));
+    size_t row = 0;
+    for (const auto& name : files) {
+        auto f = readertest::ReadQirFile(name);
+        ASSERT_GT(f.types.size(), 11u);
+        EXPECT_EQ(std::vector<Word>(f.types.begin(), f.types.begin() + 11),
+                  (std::vector<Word>{0, 1, 2, 3, 13, 5, 15, 6, 7, 11, 12}));
+        EXPECT_TRUE(std::all_of(f.types.begin() + 11, f.types.end(), [](Word t) { return t == btData; }));
+        EXPECT_EQ(f.modules, (std::vector<std::string>{"QIR4711", "QIR4711"}));
+        EXPECT_EQ(f.classVersion.front(), (std::pair<Word, Word>{0x6606, 0x0122}));
+        EXPECT_EQ(f.clockDiff.front(), double(m->DIFFTIME));
+        EXPECT_DOUBLE_EQ(f.start, TicksToDays(s1[2 * row].Time));
+        for (const auto& r : f.rows) {
+            EXPECT_EQ(r.Value(0), m->CalcChValue(0, s1[2 * row].Value));
+            EXPECT_EQ(r.Value(1), m->CalcChValue(7, s1[2 * row + 1].Value));
+            ++row;
+        }
+    }
+    EXPECT_EQ(row, 2500u);
+}
+
+TEST_F(ReaderQirTa, LowSpeedSwitchKeeps9600)
+{
+    ASSERT_EQ(rig.Job(cmdREAD_INFO).wParam, tmDONE);
+    rig.records.SetActiveRecNo(0);
+    ASSERT_EQ(rig.Job(cmdREAD_DATA, true).wParam, tmDONE);
+    for (auto [page, baud] : rig.PageRequests()) EXPECT_EQ(baud, 9600) << page;
+    for (LPARAM b : rig.Params(tmBAUDRATE)) EXPECT_EQ(b, 9600);
+    EXPECT_EQ(Collect(rig.buffers), s2);
+}
+
+TEST_F(ReaderQirTa, RecordingMustBeStopped)
+{
+    // The logger ignores the first stop: the question comes again.
+    rig.Modify([](auto& m) {
+        m.RecCtrl = 1;
+        m.StopsIgnored = 1;
+        return 0;
+    });
+    rig.answer = true;
+    ASSERT_EQ(rig.Job(cmdREAD_INFO).wParam, tmDONE);
+    EXPECT_EQ(rig.asked, 2);
+    EXPECT_EQ(rig.logger->CountRequests(6, 1), 2);
+    EXPECT_EQ(rig.records.Count(), 2);
+
+    rig.Modify([](auto& m) {
+        m.RecCtrl = 2;
+        return 0;
+    });
+    rig.answer = false;
+    TMessage end = rig.Job(cmdREAD_INFO);
+    EXPECT_EQ(end.wParam, tmERROR);
+    EXPECT_EQ(end.lParam, 20);
+}
+
+TEST_F(ReaderQirTa, ClockFarOffAndErrors)
+{
+    rig.Modify([](auto& m) {
+        m.ClockOffsetSec = -200000;
+        return 0;
+    });
+    ASSERT_EQ(rig.Job(cmdREAD_INFO).wParam, tmDONE);
+    auto* m = dynamic_cast<TQirTa*>(rig.models.Active());
+    EXPECT_FALSE(m->VALID_DIFFTIME);
+    EXPECT_EQ(m->DIFFTIME, 100000);
+
+    // Another logger on the line for READ DATA.
+    rig.Modify([](auto& m) {
+        m.SerialNumber = 4712;
+        return 0;
+    });
+    rig.records.SetActiveRecNo(0);
+    TMessage end = rig.Job(cmdREAD_DATA);
+    EXPECT_EQ(end.wParam, tmERROR);
+    EXPECT_EQ(end.lParam, 42);
+
+    // A firmware the programs do not know.
+    rig.Modify([](auto& m) {
+        m.IdVersionPc = 0x0200;
+        return 0;
+    });
+    end = rig.Job(cmdREAD_INFO);
+    EXPECT_EQ(end.wParam, tmERROR);
+    EXPECT_EQ(end.lParam, 30);
+}
+
+TEST_F(ReaderQirTa, CancelDuringThePagesStillReturnsTo9600)
+{
+    ASSERT_EQ(rig.Job(cmdREAD_INFO).wParam, tmDONE);
+    rig.records.SetActiveRecNo(1);
+    rig.Modify([this](auto& m) {
+        m.PageReads = 0;
+        m.OnPageRead = [this](int n) {
+            if (n == 5 && rig.thread) rig.thread->Terminate();
+        };
+        return 0;
+    });
+    TMessage end = rig.Job(cmdREAD_DATA);
+    EXPECT_EQ(end.wParam, tmERROR);
+    EXPECT_EQ(end.lParam, 3);
+    auto frames = rig.logger->Frames();
+    EXPECT_EQ(frames.back().Bytes[0] & 0x3F, 5);
+    EXPECT_EQ(frames.back().Bytes[2], 0);
+    // The pages read so far stay in the buffers, and they can be saved.
+    auto got = Collect(rig.buffers);
+    ASSERT_FALSE(got.empty());
+    EXPECT_LT(got.size(), s1.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), s1.begin()));
+    auto files = Save(4294967040u);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(readertest::ReadQirFile(files[0]).rows.size(), got.size() / 2);
+}
+
+TEST_F(ReaderQirTa, RecordOfOnePageProgress)
+{
+    rig.Modify([](auto& m) {
+        // One single-page record as the newest.
+        auto one = sim::WriteRecording(*m.Ring, sim::TSimPageFormat::QirTa, m.Ring->Next(m.LastPage),
+                                       30000 * cSec, Series({1}, 5, 30000, 1));
+        m.LastPage = one.LastReal;
+        return 0;
+    });
+    ASSERT_EQ(rig.Job(cmdREAD_INFO).wParam, tmDONE);
+    EXPECT_EQ(rig.records.Count(), 3);
+    EXPECT_EQ(rig.Rec(0).GetPageCount(), 1u);
+    rig.records.SetActiveRecNo(0);
+    const size_t before = rig.Params(tmPROGRESS).size();
+    ASSERT_EQ(rig.Job(cmdREAD_DATA).wParam, tmDONE);
+    auto p = rig.Params(tmPROGRESS);
+    EXPECT_EQ(std::vector<LPARAM>(p.begin() + long(before), p.end()), (std::vector<LPARAM>{0, 100, 100}));
+}
+
+// ---- QirPe ----
+
+class ReaderQirPe : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The simulated QirPe's clock stands still: the PC is 45 s ahead of it.
+        TDateTime d = 0, t = 0;
+        TryEncodeDate(2024, 6, 15, d);
+        TryEncodeTime(12, 30, 45, 0, t);
+        rig.clock.clock->SetDateTime(d + t);
+        // Three stored pages of a record (limit packets on its start page) and
+        // its fourth page, which is being filled: the first 40 samples of it.
+        all = Series({1, 3}, 160, 5000, 1);
+        scratch = std::make_unique<sim::TSimRing>();
+        rec = sim::WriteRecording(*scratch, sim::TSimPageFormat::QirPe, 100, all.front().Time, all, 40,
+                                  {{1, 2, 1, 500, -500}});
+        ASSERT_EQ(rec.Pages, 4);
+        rig.Modify([&](auto& m) {
+            m.ClockBytes = {0, 30, 12, 14, 5, 24};
+            m.RecCtrl = 0x02;
+            for (uint16_t r = 100; r < 103; ++r) m.Ring->Put(r, std::vector<uint8_t>(scratch->Page(r), scratch->Page(r) + 1056));
+            m.LastPage = 102;
+            const uint8_t* live = scratch->Page(103);
+            size_t n = 1056;
+            while (n > 0 && live[n - 1] == 0xFF) --n;
+            n = (n + 1) & ~size_t(1);
+            m.LivePage.assign(live, live + n);
+            m.PageWords = uint16_t(n / 2);
+            return 0;
+        });
+    }
+    std::vector<TSimSample> all;
+    std::unique_ptr<sim::TSimRing> scratch;
+    sim::TSimRecording rec;
+    TPeRig rig;
+};
+
+TEST_F(ReaderQirPe, RecordingGoesOnAndTheLivePageIsRead)
+{
+    rig.answer = false;
+    ASSERT_EQ(rig.Job(cmdREAD_INFO).wParam, tmDONE);
+    EXPECT_EQ(rig.asked, 1);
+    EXPECT_EQ(rig.logger->CountRequests(6, 1), 0);
+    auto* m = dynamic_cast<TQirPe*>(rig.models.Active());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->SN, 200013u);
+    EXPECT_TRUE(m->VALID_DIFFTIME);
+    EXPECT_NEAR(m->DIFFTIME, 45, 1);
+    EXPECT_EQ(m->MEMORY->GetLastPageNo(), 103);
+    EXPECT_TRUE(LivePageCache().Valid);
+    ASSERT_EQ(rig.records.Count(), 1);
+    EXPECT_EQ(rig.Rec(0).FirstPage(), rig.Virtual(100));
+    EXPECT_EQ(rig.Rec(0).LastPage(), 8191u);
+    EXPECT_EQ(rig.Rec(0).FirstTime(), rec.FirstTime);
+
+    rig.records.SetActiveRecNo(0);
+    ASSERT_EQ(rig.Job(cmdREAD_DATA).wParam, tmDONE);
+    EXPECT_EQ(rig.Params(tmBAUDRATE).back(), 115200); // the highest speed this logger offers
+    for (auto [page, baud] : rig.PageRequests()) EXPECT_NE(page, 103); // served from the cache
+    EXPECT_EQ(Collect(rig.buffers), all);
+    EXPECT_TRUE(m->LIMITS[1].READ);
+    EXPECT_EQ(m->LIMITS[1].AL, 2);
+    EXPECT_EQ(m->LIMITS[1].VALUE1, m->GetLimitValue(1, 500));
+}
+
+TEST_F(ReaderQirPe, LivePageFinishedMeanwhileIsReadFromMemory)
+{
+    rig.Modify([&](auto& m) {
+        m.FinishLivePageOnRead = true;
+        m.Ring->Put(103, std::vector<uint8_t>(scratch->Page(103), scratch->Page(103) + 1056));
+        return 0;
+    });
+    ASSERT_EQ(rig.Job(cmdREAD_INFO).wParam, tmDONE);
+    EXPECT_FALSE(LivePageCache().Valid);
+    EXPECT_EQ(rig.models.Active()->MEMORY->GetLastPageNo(), 103);
+    rig.records.SetActiveRecNo(0);
+    ASSERT_EQ(rig.Job(cmdREAD_DATA).wParam, tmDONE);
+    bool read103 = false;
+    for (auto [page, baud] : rig.PageRequests()) read103 |= page == 103;
+    EXPECT_TRUE(read103);
+    EXPECT_EQ(Collect(rig.buffers), all);
+}
+
+TEST_F(ReaderQirPe, StopAnsweredYes)
+{
+    rig.answer = true;
+    ASSERT_EQ(rig.Job(cmdREAD_INFO).wParam, tmDONE);
+    EXPECT_EQ(rig.asked, 1);
+    EXPECT_EQ(rig.logger->CountRequests(6, 1), 1);
+    EXPECT_GE(rig.clock.clock->TotalSleptMs(), 1000);
+}
+
+TEST_F(ReaderQirPe, LivePageLengthIsClampedToThePage)
+{
+    rig.Modify([](auto& m) {
+        m.PageWords = 0xFFFF; // more than a page
+        return 0;
+    });
+    ASSERT_EQ(rig.Job(cmdREAD_INFO).wParam, tmDONE);
+    bool found = false;
+    for (auto& f : rig.logger->Frames())
+        if ((f.Bytes[0] & 0x3F) == 11 && f.Bytes[2] == 1) {
+            EXPECT_EQ(f.Bytes[5] | f.Bytes[6] << 8, 1056);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(LivePageCache().Length, 1056 + 5);
+}
+
+} // namespace

@@ -13,7 +13,7 @@
 
 namespace sim {
 
-int16_t SimTemperatureRaw(int Row) { return static_cast<int16_t>(2000 + Row % 500); }
+int16_t SimTemperatureRaw(int Row) { return static_cast<int16_t>(215 + Row % 40); }
 
 int16_t SimHumidityRaw(int Row) { return static_cast<int16_t>(4000 + (Row * 7) % 1000); }
 

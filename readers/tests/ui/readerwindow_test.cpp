@@ -2,6 +2,8 @@
 #include "readers/tests/ui/ReaderWindowSupport.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QPixmap>
@@ -94,6 +96,8 @@ TEST_F(ReaderWindow, OneFilePerCheckedRecordingAndTheProgramsOfTheOutputMode)
     EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
     EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(list->topLevelItem(0)->text(3).toStdString(), "OK");
+    if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+        w.grab().save(QString::fromStdString(std::string(dir) + "/qirta_reader_records.png"));
 
     Click("btnInfoSelect");
     Click("btnInfoOK");
@@ -120,6 +124,74 @@ TEST_F(ReaderWindow, OneFilePerCheckedRecordingAndTheProgramsOfTheOutputMode)
     Click("btnInfoOK");
     ASSERT_TRUE(WaitPage(TfrmMain::pgFinish));
     EXPECT_TRUE(CheckFileExists(DataDir() + "QIR4711_240514_133015_1.qir"));
+}
+
+TEST_F(ReaderWindow, TwelveFilesStartTwelveConversionsButElevenViewers)
+{
+    std::vector<sim::TSimRecordingPlan> plans;
+    for (int i = 0; i < 12; ++i) plans.push_back({cT1 + i / 24.0, 3});
+    auto& logger = AddLogger(sim::MakeQirTaWithRecordings(4711, plans));
+    RegReader.OutputMode = 3;
+    CommandLine({"p:" + logger.PortName()});
+    TBoxWatcher boxes;
+    OpenWindow();
+    Click("btnStart");
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
+    Click("btnInfoSelect");
+    Click("btnInfoOK");
+    ASSERT_TRUE(WaitPage(TfrmMain::pgFinish, 60000)) << Boxes(boxes);
+    EXPECT_EQ(FilesIn(DataDir()).size(), 12u);
+    int csv = 0, viewer = 0;
+    for (auto& s : Started) (s.sName == "qir2csv.exe" ? csv : viewer)++;
+    EXPECT_EQ(csv, 12);
+    EXPECT_EQ(viewer, 11);
+}
+
+TEST_F(ReaderWindow, FileModeTwoAsksForEveryNameAndACancelledDialogEndsQuietly)
+{
+    auto& logger = AddLogger(sim::MakeQirTaWithRecordings(4711, {{cT1, 20}, {cT2, 10}}));
+    RegReader.FileMode = 2;
+    CommandLine({"p:" + logger.PortName()});
+    TBoxWatcher boxes;
+    OpenWindow();
+    Click("btnStart");
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
+    Click("btnInfoSelect");
+
+    // The first dialog proposes the automatic name; the user types another.
+    // The second keeps its proposal.
+    std::vector<std::string> proposals;
+    WhenModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+        proposals.push_back(edit->text().toStdString());
+        edit->setText("mine");
+        static_cast<QDialog*>(d)->accept();
+        WhenModal([&](QWidget* w2) {
+            auto* d2 = qobject_cast<QFileDialog*>(w2);
+            proposals.push_back(d2->findChild<QLineEdit*>("fileNameEdit")->text().toStdString());
+            static_cast<QDialog*>(d2)->accept();
+        }, "QFileDialog");
+    }, "QFileDialog");
+    Click("btnInfoOK");
+    ASSERT_TRUE(WaitPage(TfrmMain::pgFinish)) << Boxes(boxes);
+    ASSERT_EQ(proposals.size(), 2u);
+    EXPECT_EQ(proposals[0], "QIR4711_240514_133015.qir");
+    EXPECT_EQ(proposals[1], "QIR4711_240514_120000.qir");
+    EXPECT_EQ(FilesIn(DataDir()), (std::vector<std::string>{"QIR4711_240514_120000.qir", "mine.qir"}));
+    EXPECT_EQ(LookAt(DataDir() + "mine.qir").Rows, 10);
+
+    // Cancelled: no message, back to the start page, nothing read.
+    Click("btnFinishOk");
+    Click("btnStart");
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo));
+    const int pages = logger.Modify([&] { return FModels[0]->PageReads; });
+    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); }, "QFileDialog");
+    Click("btnInfoOK");
+    ASSERT_TRUE(WaitPage(TfrmMain::pgStart));
+    EXPECT_TRUE(boxes.Texts.empty());
+    EXPECT_EQ(logger.Modify([&] { return FModels[0]->PageReads; }), pages);
+    EXPECT_EQ(FilesIn(DataDir()).size(), 2u);
 }
 
 TEST_F(ReaderWindow, RecordPageRefusesNoCheckedRowAndSeveralRowsForSeveralLoggers)

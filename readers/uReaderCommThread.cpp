@@ -302,21 +302,20 @@ void TReaderCommThread::ReadMemory()
     Post(tmSERIAL_NO, static_cast<LPARAM>(sn));
     if (!bLowSpeed) SetSpeed(speed);
 
-    ReadSettings();
-
-    auto* rec = dynamic_cast<TRecInfoQir*>(RecordList().ActiveRec());
-    if (rec && model->MEMORY) {
-        InitProgres(static_cast<int>(rec->GetPageCount()));
-        try {
+    try {
+        ReadSettings();
+        auto* rec = dynamic_cast<TRecInfoQir*>(RecordList().ActiveRec());
+        if (rec && model->MEMORY) {
+            InitProgres(static_cast<int>(rec->GetPageCount()));
             ReadRecordPages();
-        } catch (...) {
-            // The logger goes back to 9600 baud in any case; this request may fail too.
-            try {
-                Transfer(5, false, 0, 1, 0);
-            } catch (...) {
-            }
-            throw;
         }
+    } catch (...) {
+        // The logger goes back to 9600 baud in any case; this request may fail too.
+        try {
+            Transfer(5, false, 0, 1, 0);
+        } catch (...) {
+        }
+        throw;
     }
     Transfer(5, false, 0, 1, 0);
     PostProgress(100);

@@ -5,6 +5,7 @@
 // reports the newest page and the fill of the live page in 2/1 (bytes 3-4 and
 // 5-6 of the base's LastPage and PageWords), and can be told to ignore stop
 // requests or to finish its live page while it is being read.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -53,21 +54,19 @@ private:
     TBytes ReadPage(const TSimRequest& Req)
     {
         const size_t size = size_t(Req.D(3)) | size_t(Req.D(4)) << 8;
-        TBytes r{this->GoodStatus};
+        TBytes r(1 + size, 0xFF);
+        r[0] = this->GoodStatus;
         if (Req.D(0) == 1) {
             ++LivePageReads;
-            r.insert(r.end(), LivePage.begin(), LivePage.end());
+            std::copy_n(LivePage.begin(), std::min(size, LivePage.size()), r.begin() + 1);
             if (FinishLivePageOnRead) this->LastPage = Ring->Next(this->LastPage);
         } else {
             ++PageReads;
             const uint16_t page = uint16_t(Req.D(1) | Req.D(2) << 8);
-            if (page <= Ring->EndPage()) {
-                const uint8_t* p = Ring->Page(page);
-                r.insert(r.end(), p, p + std::min<size_t>(size, Ring->PageSize()));
-            }
+            if (page <= Ring->EndPage())
+                std::copy_n(Ring->Page(page), std::min<size_t>(size, Ring->PageSize()), r.begin() + 1);
             if (OnPageRead) OnPageRead(PageReads);
         }
-        r.resize(1 + size, 0xFF);
         return r;
     }
 };

@@ -38,6 +38,27 @@ std::vector<TSimSample> Series(const std::vector<uint32_t>& Chs, int Count, int6
     return r;
 }
 
+// The save thread of the model's class on every buffer of the read list, as
+// the window hands them over; the files it wrote.
+std::vector<std::string> SaveBuffers(TBufferDataList& Reads, TRecInfoList& Records, TQir& Model,
+                                     const std::string& Dir, const std::string& Name, uint32_t MaxRows)
+{
+    TBufferDataList save(false);
+    for (int k = 0; k < Reads.Count(); ++k) save.Add(Reads.GetItem(k));
+    save.FileNameEx = TFileNameEx{Dir + "/", Name, "", ".qir"};
+    Records.SetMaxSize(MaxRows);
+    std::vector<std::string> files;
+    TQueueWindow win;
+    TSaveFileThread* t = GetSaveFileThreadClass(Model.ID_CLASS)(
+        win.Handle(), nullptr, [&files](const std::string& f) { files.push_back(f); });
+    t->SaveList = &save;
+    t->Records = &Records;
+    t->Start();
+    TMessage m;
+    EXPECT_TRUE(win.Queue().WaitFor(WM_WORK_THREAD, tmDONE, m, 20000));
+    return files;
+}
+
 template <class TSim, class TReader>
 class TRig {
 public:
@@ -144,23 +165,9 @@ protected:
             return 0;
         });
     }
-    // The samples of the buffers, then the save thread on them; the files it wrote.
     std::vector<std::string> Save(uint32_t MaxRows)
     {
-        TBufferDataList save(false);
-        for (int k = 0; k < rig.buffers.Count(); ++k) save.Add(rig.buffers.GetItem(k));
-        save.FileNameEx = TFileNameEx{FDir.string() + "/", "QIR4711_001", "", ".qir"};
-        rig.records.SetMaxSize(MaxRows);
-        std::vector<std::string> files;
-        TQueueWindow win;
-        TSaveFileThread* t = GetSaveFileThreadClass(rig.models.Active()->ID_CLASS)(
-            win.Handle(), nullptr, [&files](const std::string& f) { files.push_back(f); });
-        t->SaveList = &save;
-        t->Records = &rig.records;
-        t->Start();
-        TMessage m;
-        EXPECT_TRUE(win.Queue().WaitFor(WM_WORK_THREAD, tmDONE, m, 20000));
-        return files;
+        return SaveBuffers(rig.buffers, rig.records, *rig.models.Active(), FDir.string(), "QIR4711_001", MaxRows);
     }
 
     const std::vector<TSimSample> s1 = Series({0, 7}, 2500, 1000, 1);
@@ -350,10 +357,11 @@ TEST_F(ReaderQirTa, RecordOfOnePageProgress)
 
 // ---- QirPe ----
 
-class ReaderQirPe : public ::testing::Test {
+class ReaderQirPe : public TTempDirTest {
 protected:
     void SetUp() override
     {
+        TTempDirTest::SetUp();
         // The simulated QirPe's clock stands still: the PC is 45 s ahead of it.
         TDateTime d = 0, t = 0;
         TryEncodeDate(2024, 6, 15, d);
@@ -412,6 +420,20 @@ TEST_F(ReaderQirPe, RecordingGoesOnAndTheLivePageIsRead)
     EXPECT_TRUE(m->LIMITS[1].READ);
     EXPECT_EQ(m->LIMITS[1].AL, 2);
     EXPECT_EQ(m->LIMITS[1].VALUE1, m->GetLimitValue(1, 500));
+
+    auto files = SaveBuffers(rig.buffers, rig.records, *m, FDir.string(), "QIR200013", 4294967040u);
+    ASSERT_EQ(files.size(), 1u);
+    auto f = readertest::ReadQirFile(files[0]);
+    EXPECT_EQ(f.types, (std::vector<Word>{0, 1, 2, 3, 13, 5, 15, 6, 7, 11, 12, 8}));
+    EXPECT_EQ(f.modules, (std::vector<std::string>{"QIR200013", "QIR200013"}));
+    EXPECT_EQ(f.classVersion.front(), (std::pair<Word, Word>{0x6601, 0x0410}));
+    EXPECT_EQ(f.limits.front().al, 2);
+    EXPECT_EQ(f.limits.front().l2, m->GetLimitValue(1, -500));
+    ASSERT_EQ(f.rows.size(), 160u);
+    for (size_t i = 0; i < f.rows.size(); ++i) {
+        EXPECT_EQ(f.rows[i].Value(0), m->CalcChValue(1, all[2 * i].Value));
+        EXPECT_EQ(f.rows[i].Value(1), m->CalcChValue(3, all[2 * i + 1].Value));
+    }
 }
 
 TEST_F(ReaderQirPe, LivePageFinishedMeanwhileIsReadFromMemory)

@@ -150,9 +150,9 @@ protected:
             p.error = mpeCOM;
             for (size_t i = 0; i < FTest->FSims.size(); ++i)
                 if (FTest->FSims[i]->PortName() == p.port) {
-                    p.id_class = FTest->FModels[i]->IdClass;
-                    p.id_ver_pc = FTest->FModels[i]->IdVersionPc;
-                    p.id_sn = FTest->FModels[i]->SerialNumber;
+                    p.id_class = FTest->FIdentities[i]->IdClass;
+                    p.id_ver_pc = FTest->FIdentities[i]->IdVersionPc;
+                    p.id_sn = FTest->FIdentities[i]->SerialNumber;
                     p.error = mpeOK;
                 }
         }
@@ -168,6 +168,12 @@ protected:
     sim::TSimLogger& AddLogger(std::shared_ptr<sim::TSimQirTaMemory> Model)
     {
         FModels.push_back(Model);
+        return AddSim(Model);
+    }
+    sim::TSimLogger& AddLogger(std::shared_ptr<sim::TSimQirPeMemory> Model) { return AddSim(Model); }
+    sim::TSimLogger& AddSim(std::shared_ptr<sim::TSimCrc8Model> Model)
+    {
+        FIdentities.push_back(Model);
         FSims.push_back(std::make_unique<sim::TSimLogger>(sim::TFamily::Crc8, Model));
         return *FSims.back();
     }
@@ -214,7 +220,8 @@ protected:
     };
     std::vector<TStart> Started;
     TTempDir FTemp;
-    std::vector<std::shared_ptr<sim::TSimQirTaMemory>> FModels;
+    std::vector<std::shared_ptr<sim::TSimQirTaMemory>> FModels;      // the QirTa loggers
+    std::vector<std::shared_ptr<sim::TSimCrc8Model>> FIdentities; // every logger, in port order
     std::vector<std::unique_ptr<sim::TSimLogger>> FSims;
     std::unique_ptr<TfrmMain> FWindow;
 };

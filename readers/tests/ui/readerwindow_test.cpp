@@ -77,6 +77,21 @@ TEST_F(ReaderWindow, StartedWithReadAtOnceDownloadsTheNewestRecordingIntoATimeNa
         w.grab().save(QString::fromStdString(std::string(dir) + "/qirta_reader_finished.png"));
 }
 
+TEST_F(ReaderWindow, TheQirPeReaderReadsAQirPeWithItsOwnTitleAndWithoutTheAccelerationNote)
+{
+    auto& logger = AddLogger(sim::MakeQirPeWithRecordings(200013, {{cT1, 30}, {cT2, 20}}));
+    RegReader.FileMode = 0;
+    CommandLine({"r:r", "p:" + logger.PortName()});
+    TBoxWatcher boxes;
+    TfrmMain& w = OpenWindow(QirPeReaderProgram());
+    ASSERT_TRUE(WaitPage(TfrmMain::pgFinish)) << Boxes(boxes);
+    EXPECT_EQ(FilesIn(DataDir()), std::vector<std::string>{"QIR200013_240514_133015.qir"});
+    EXPECT_EQ(LookAt(DataDir() + "QIR200013_240514_133015.qir").Rows, 20);
+    EXPECT_FALSE(Find<QLabel>("Label1")->isVisibleTo(&w));
+    EXPECT_EQ(w.windowTitle().toStdString().rfind("QirPeB Reader  V", 0), 0u);
+    EXPECT_EQ(w.AppTitle(), "QirPeB Reader ");
+}
+
 TEST_F(ReaderWindow, OneFilePerCheckedRecordingAndTheProgramsOfTheOutputMode)
 {
     auto& logger = AddLogger(sim::MakeQirTaWithRecordings(4711, {{cT1, 120}, {cT2, 50}}));

@@ -350,6 +350,16 @@ void TBufferDataList::ClearAll()
     FLast = nullptr;
 }
 
+void TBufferDataList::RemoveQir(const TQir* Qir)
+{
+    auto keep = std::stable_partition(FItems.begin(), FItems.end(),
+                                      [Qir](const TBufferData* b) { return b->LinkQir() != Qir; });
+    if (FOwnsObjects)
+        for (auto it = keep; it != FItems.end(); ++it) delete *it;
+    FItems.erase(keep, FItems.end());
+    FLast = nullptr;
+}
+
 void TBufferDataList::CopyFrom(const TBufferDataList& from)
 {
     ActiveQir = from.ActiveQir;

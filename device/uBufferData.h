@@ -125,6 +125,9 @@ public:
     void ClearAll();  // frees the buffers when the list owns them
     void Clear() { ClearAll(); }
     void CopyFrom(const TBufferDataList& from); // the properties, no buffers
+    // Drops the buffers of one logger (a reader forgets a logger that failed);
+    // frees them when the list owns them.
+    void RemoveQir(const TQir* Qir);
 
     void Add(TBufferData* Buffer); // the save list takes the read list's buffers
     int Count() const { return static_cast<int>(FItems.size()); }

@@ -262,6 +262,24 @@ TEST(BufferDataList, FindsBufferPerLoggerAndChannelAndSortsBySerialThenChannel)
     EXPECT_EQ(hi, 30);
 }
 
+TEST(BufferDataList, RemoveQirDropsOnlyThatLoggersBuffersAndTheNextSampleFindsItsBuffer)
+{
+    TQir a, b;
+    TBufferDataList list;
+    list.ActiveQir = &a;
+    list.AddData(0, 1, 1);
+    list.ActiveQir = &b;
+    list.AddData(0, 2, 2);
+    list.AddData(1, 3, 3);
+    list.RemoveQir(&b); // freed: ASan sees a later use
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0)->LinkQir(), &a);
+    list.ActiveQir = &b;
+    list.AddData(1, 4, 4); // the cached last buffer was b's: a new one is made
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItem(1)->Cnt(), 1);
+}
+
 TEST(BufferDataList, EmptyListCountsOneAndHasNoTimeRange)
 {
     TBufferDataList list;

@@ -1,0 +1,54 @@
+// qir_simlogger: serves a simulated QirTa (or QirSu, QirPe) with two recordings
+// in its memory on a pseudo-terminal. It prints the terminal's path on the
+// first line of its output and serves until it gets SIGINT or SIGTERM.
+//
+//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/SimReaderLoggers.h"
+
+int main(int argc, char** argv)
+{
+    uint32_t serial = 4711;
+    uint16_t idClass = 0x6606;
+    bool bQirPe = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sn") == 0 && i + 1 < argc) {
+            serial = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (std::strcmp(argv[i], "--qirsu") == 0) {
+            idClass = 0x6607;
+        } else if (std::strcmp(argv[i], "--qirpe") == 0) {
+            bQirPe = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--sn <serial>] [--qirsu | --qirpe]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    // Signals are taken by sigwait only, so the simulator's thread never sees them.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+    // An older recording of 10 minutes at 1 s and the newest one of 5 minutes at 10 s.
+    const std::vector<sim::TSimRecordingPlan> plans{{sim::SimDays(2024, 5, 14, 12, 0, 0), 600, 1024000},
+                                                    {sim::SimDays(2024, 5, 14, 13, 30, 15), 30, 10240000}};
+    std::shared_ptr<sim::TSimModel> model;
+    if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);
+    else model = sim::MakeQirTaWithRecordings(serial, plans, idClass);
+    sim::TSimLogger logger(sim::TFamily::Crc8, model);
+    std::printf("%s\n", logger.PortName().c_str());
+    std::fflush(stdout);
+
+    int sig = 0;
+    sigwait(&stop, &sig);
+    return 0;
+}

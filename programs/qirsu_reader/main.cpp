@@ -1,0 +1,8 @@
+// qirsu_reader: downloads the memory of a QirSu logger into measurement files.
+#include "programs/reader_main.h"
+#include "readers/ui/uReaderLanguage.h"
+
+int main(int argc, char** argv)
+{
+    return RunReaderProgram(argc, argv, QirSuReaderProgram, QirTaReaderLanguageTable());
+}

@@ -1,0 +1,229 @@
+#pragma once
+// Helpers of the reader window tests: a private settings and data folder, the
+// command line, simulated loggers, message boxes answered and recorded, and a
+// look into the measurement files written.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datafile/uDataFile1V0.h"
+#include "device/uBufferData.h"
+#include "device/uQir.h"
+#include "device/uQirPortList.h"
+#include "foundation/tests/TempDir.h"
+#include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uWinTools1V4.h"
+#include "foundation/ui/uQtMessages.h"
+#include "readers/ui/uMain.h"
+#include "readers/uRecord.h"
+#include "sim/SimReaderLoggers.h"
+
+namespace readerui {
+
+namespace fs = std::filesystem;
+
+// Answers every message box that comes up (with its default button, or the
+// button named by the next entry of Answers) and keeps its text.
+class TBoxWatcher {
+public:
+    TBoxWatcher()
+    {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            Texts.push_back(box->text().toStdString());
+            QAbstractButton* b = box->defaultButton();
+            if (!Answers.empty()) {
+                for (QAbstractButton* c : box->buttons())
+                    if (box->standardButton(c) == Answers.front()) b = c;
+                Answers.erase(Answers.begin());
+            }
+            if (b) b->click();
+            else box->reject();
+        });
+        FTimer.start();
+    }
+    std::vector<std::string> Texts;
+    std::vector<QMessageBox::StandardButton> Answers;
+
+private:
+    QTimer FTimer;
+};
+
+// The measurement file's block types in order, and its first data rows.
+struct TFileLook {
+    std::vector<int> Blocks;
+    std::vector<std::string> Modules;
+    int Rows = 0;
+    double FirstRowTime = -1;
+};
+
+inline TFileLook LookAt(const std::string& sFile)
+{
+    TFileLook look;
+    auto f = TDataFile::CreateLoad(sFile);
+    if (!f->IsLoadOk()) return look;
+    look.Blocks.push_back(f->BlockType());
+    while (f->ReadBlock()) {
+        const int bt = f->BlockType();
+        if (look.Blocks.empty() || look.Blocks.back() != bt || bt != btData) look.Blocks.push_back(bt);
+        if (bt == btModule)
+            while (f->BlockPos() < f->BlockSize()) look.Modules.push_back(f->ReadString());
+        if (bt == btData && !look.Modules.empty()) {
+            const std::size_t row = 8 + 4 * look.Modules.size();
+            if (look.Rows == 0 && f->BlockSize() >= row) look.FirstRowTime = f->ReadDouble();
+            look.Rows += static_cast<int>(f->BlockSize() / row);
+        }
+    }
+    return look;
+}
+
+// The files in a folder, sorted.
+inline std::vector<std::string> FilesIn(const std::string& sDir, const std::string& sExt = ".qir")
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(sDir, ec))
+        if (e.path().extension() == sExt) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A test with its own settings, data folder and command line.
+class TReaderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("QIR_CONFIG_HOME", (FTemp.Path() + "config").c_str(), 1);
+        fs::create_directories(FTemp.Path() + "run");
+        fs::permissions(FTemp.Path() + "run", fs::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", (FTemp.Path() + "run").c_str(), 1);
+        fs::create_directories(DataDir());
+        SetDefaultSettings();
+        RegCommon.sRegFileDir = DataDir();
+        RegReader.FileMode = 1;
+        RegReader.OutputMode = 0;
+        InstallQtSynchronize();
+        ResetPortSearch();
+        SimPortSearch();
+        QirList().Clear();
+        RecInfoList().Clear();
+        ReadBufferList().ClearAll();
+    }
+    void TearDown() override
+    {
+        FWindow.reset();
+        QirList().Clear();
+        RecInfoList().Clear();
+        ReadBufferList().ClearAll();
+        ResetPortSearch();
+    }
+
+    // Only the simulated loggers are ports, and the search knows them without
+    // touching their ports (a probe would hold a port the window is opening).
+    void SimPortSearch()
+    {
+        PortSearchHooks().EnumPorts = [this] {
+            std::vector<TQirPortEntry> ports;
+            for (auto& s : FSims) ports.push_back({s->PortName(), true});
+            return ports;
+        };
+        PortSearchHooks().Prober = std::make_shared<TSimProber>(this);
+    }
+
+    class TSimProber : public IQirPortProber {
+    public:
+        explicit TSimProber(TReaderWindowTest* Test) : FTest(Test) {}
+        void ProbeCrc8(TQirPort& p) override
+        {
+            p.error = mpeCOM;
+            for (size_t i = 0; i < FTest->FSims.size(); ++i)
+                if (FTest->FSims[i]->PortName() == p.port) {
+                    p.id_class = FTest->FIdentities[i]->IdClass;
+                    p.id_ver_pc = FTest->FIdentities[i]->IdVersionPc;
+                    p.id_sn = FTest->FIdentities[i]->SerialNumber;
+                    p.error = mpeOK;
+                }
+        }
+        void ProbeCrc16(TQirPort& p) override { p.error = mpeCOM; }
+
+    private:
+        TReaderWindowTest* FTest;
+    };
+
+    std::string DataDir() const { return FTemp.Path() + "data/"; }
+
+    // A simulated QirTa on a pty, served until the test ends.
+    sim::TSimLogger& AddLogger(std::shared_ptr<sim::TSimQirTaMemory> Model)
+    {
+        FModels.push_back(Model);
+        return AddSim(Model);
+    }
+    sim::TSimLogger& AddLogger(std::shared_ptr<sim::TSimQirPeMemory> Model) { return AddSim(Model); }
+    sim::TSimLogger& AddSim(std::shared_ptr<sim::TSimCrc8Model> Model)
+    {
+        FIdentities.push_back(Model);
+        FSims.push_back(std::make_unique<sim::TSimLogger>(sim::TFamily::Crc8, Model));
+        return *FSims.back();
+    }
+
+    void CommandLine(std::vector<std::string> Args)
+    {
+        Args.insert(Args.begin(), "qirta_reader");
+        SetCommandLine(Args);
+        ResetPortSearch(); // the remembered port comes from the new "p:"
+        SimPortSearch();
+    }
+
+    TfrmMain& OpenWindow(TReaderProgram Program = QirTaReaderProgram())
+    {
+        FWindow = std::make_unique<TfrmMain>(std::move(Program));
+        FWindow->RunProgram = [this](const std::string& sName, const std::vector<std::string>& Params) {
+            Started.push_back({sName, Params});
+            return true;
+        };
+        FWindow->show();
+        return *FWindow;
+    }
+
+    template <class T = QPushButton>
+    T* Find(const char* name)
+    {
+        return FWindow->findChild<T*>(name);
+    }
+    void Click(const char* name)
+    {
+        QPushButton* b = Find(name);
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isEnabled()) << name;
+        b->click();
+    }
+    bool WaitPage(int Page, int TimeoutMs = 30000)
+    {
+        return SpinUntil([&] { return FWindow->ActivePage() == Page; }, TimeoutMs);
+    }
+
+    struct TStart {
+        std::string sName;
+        std::vector<std::string> Params;
+    };
+    std::vector<TStart> Started;
+    TTempDir FTemp;
+    std::vector<std::shared_ptr<sim::TSimQirTaMemory>> FModels;      // the QirTa loggers
+    std::vector<std::shared_ptr<sim::TSimCrc8Model>> FIdentities; // every logger, in port order
+    std::vector<std::unique_ptr<sim::TSimLogger>> FSims;
+    std::unique_ptr<TfrmMain> FWindow;
+};
+
+} // namespace readerui

@@ -9,31 +9,15 @@
 
 namespace {
 
-// Rows every reader of the small loggers has: dialogs, message boxes, error
-// texts, the window.
+// Rows every reader of the small loggers has: dialogs, error texts, the
+// window. The message-box captions and buttons come with the foundation's own
+// table, which the start routine applies first.
 const TLanguageRes cCommonRows[] = {
     // file dialogs
     {&rsQirFile, "QIR file", "QIR Datei", "Fichier QIR"},
     {&rsQirTemplate, "QIR template", "QIR Vorlage", "Modèle QIR"},
     {&rsCannotOpenFile, "Cannot open file [%s] !", "Kann Datei [%s] nicht öffnen !",
      "Impossible d’ouvrir le fichier [%s] !"},
-    // message boxes
-    {&rsMsgDlgWarning, "Warning", "Warnung", "Avertissement"},
-    {&rsMsgDlgError, "Error", "Fehler", "Erreur"},
-    {&rsMsgDlgInformation, "Information", "Informationen", "Information"},
-    {&rsMsgDlgConfirm, "Confirm", "Bestätigen", "Confirmer"},
-    {&rsMsgDlgYes, "&Yes", "&Ja", "&Oui"},
-    {&rsMsgDlgNo, "&No", "&Nein", "&Non"},
-    {&rsMsgDlgOK, "OK", "OK", "OK"},
-    {&rsMsgDlgCancel, "Cancel", "Abbrechen", "Annuler"},
-    {&rsMsgDlgHelp, "&Help", "&Hilfe", "&Aide"},
-    {&rsMsgDlgClose, "&Close", "&Schließen", "&Fermer"},
-    {&rsMsgDlgIgnore, "&Ignore", "&Ignorieren", "&Ignorer"},
-    {&rsMsgDlgRetry, "&Retry", "&Wiederholen", "&Réessayer"},
-    {&rsMsgDlgAbort, "&Abort", "&Abbrechen", "&Abandonner"},
-    {&rsMsgDlgAll, "&All", "&Alle", "&Tous"},
-    {&rsMsgDlgNoToAll, "N&o to All", "&Alle Nein", "N&on à tout"},
-    {&rsMsgDlgYesToAll, "Yes to &All", "A&lle Ja", "Oui à &tout"},
     // error texts
     {&rsExc2, "Cannot open serial port !", "Kann seriellen Port nicht öffnen !",
      "Impossible d’ouvrir le port série !"},

@@ -105,7 +105,7 @@ const TLanguageRes Table[] = {
      "enfoncé"},
     {&rsSaveSettingsQuestion, "Do you want to save the current settings ?",
      "Sollen die aktuellen Einstellungen gespeichert werden ?", "Voulez-vous enregistrer les réglages actuels ?"},
-    {&rsOriginalData, "(Original data)", "(Originaldaten)", "(Données originales)"},
+    {&rsOriginalData, "(original data)", "(Originaldaten)", "(données originales)"},
     {&rsMenFile, "&File", "&Datei", "&Fichier"},
     {&rsMenFileOpen, "&Open..", "Ö&ffnen..", "&Ouvrir.."},
     {&rsMenFileOpenAgain, "&Reopen", "&Erneut öffnen", "Ou&vrir à nouveau"},

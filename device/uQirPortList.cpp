@@ -350,10 +350,9 @@ bool HandlePortAnswer(LPARAM Idx, TQirPort*& Port, bool& Done)
     Port->search = false;
     bool any = false;
     for (int i = 0; i < st.Search.Count(); ++i) any = any || st.Search.GetItem(i)->search;
-    if (!any) {
-        Done = true;
-        st.Running = false;
-    }
+    // Done is an out value: false while another port is still being probed.
+    Done = !any;
+    if (!any) st.Running = false;
     return true;
 }
 

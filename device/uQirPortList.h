@@ -169,7 +169,10 @@ private:
 
 // ---- loader ----
 
-// For the lParam of WM_PORT_SEARCH. See the implementation for the cases.
+// For the lParam of WM_PORT_SEARCH. -2 (no port at all): Done true, the search
+// is over, false. An index of the search list: Port that port (its search flag
+// cleared), Done whether no port is still being probed (the search is over
+// then), true. Any other value: false, nothing changes.
 bool HandlePortAnswer(LPARAM Idx, TQirPort*& Port, bool& Done);
 // The number of identified ports in the search list; Port the first of them.
 int GetFirstFoundPort(TQirPort*& Port);

@@ -356,6 +356,23 @@ TEST_F(PortSearch, LoaderConsumesTheAnswers)
     EXPECT_EQ(port->port, "ttyUSB1");
 }
 
+TEST_F(PortSearch, LoaderDoneIsSetEitherWay)
+{
+    // A caller's flag left over from an earlier search must not end this one early.
+    SetPorts({{"ttyUSB0", true}, {"ttyUSB1", true}});
+    ASSERT_EQ(StartPortSearch(FWin.Handle(), mptSEARCH_FAST), 2);
+    auto m = WaitForThreads(2);
+    ASSERT_EQ(m.size(), 2u);
+    TQirPort* port = nullptr;
+    bool done = true;
+    EXPECT_TRUE(HandlePortAnswer(m[0].lParam, port, done));
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(IsPortSearchRunning());
+    EXPECT_TRUE(HandlePortAnswer(m[1].lParam, port, done));
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(IsPortSearchRunning());
+}
+
 TEST_F(PortSearch, LoaderWithoutPorts)
 {
     SetPorts({});

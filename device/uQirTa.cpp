@@ -405,7 +405,8 @@ void TQirTa::FillDemoMode()
     CH_MASK = 0xFFFF;
     static constexpr int16_t demo[15] = {9487, 250, 16432, 16404, 16458, 3935, 2505, 1031, 0, 413, 430, 0, 0, 0, 2669};
     for (int i = 0; i < 15; ++i) CH[i] = demo[i];
-    for (int i = 0; i < cChannels; ++i) CH_EN[i] = (i <= 7) || (i >= 9 && i <= 12) || i == 14;
+    // Channels 15 to 17 keep what they had.
+    for (int i = 0; i < 15; ++i) CH_EN[i] = (i <= 7) || (i >= 9 && i <= 12) || i == 14;
     INT_CFG = TSET_INT_CFG{cINT_MS_TC};
     SMB_CAL_STEP = 0;
     static constexpr float acc[6] = {-0.255355835f, 0.00389862061f, -0.151870728f,

@@ -331,6 +331,7 @@ TEST(QirTaModel, LimitsDemoFillAndClear)
     TQirTa q;
     for (uint8_t ch = 0; ch < 18; ++ch) q.SetLimit(ch, 1, 2, ch, -ch);
     q.SetLimit(18, 1, 1, 5, 5); // outside: ignored
+    q.CH_EN[16] = q.CH_EN[17] = true; // marker and battery of a logger read before
     EXPECT_TRUE(q.LIMITS[17].READ);
     EXPECT_EQ(q.LIMITS[17].RL, 2);
     EXPECT_EQ(q.LIMITS[17].AL, 1);
@@ -352,6 +353,9 @@ TEST(QirTaModel, LimitsDemoFillAndClear)
     EXPECT_FALSE(q.CH_EN[8]);
     EXPECT_FALSE(q.CH_EN[13]);
     EXPECT_TRUE(q.CH_EN[12]);
+    EXPECT_TRUE(q.CH_EN[16]); // the demo fill leaves channels 15 to 17 alone
+    EXPECT_TRUE(q.CH_EN[17]);
+    EXPECT_FALSE(q.CH_EN[15]);
     EXPECT_EQ(q.INT_CFG, TSET_INT_CFG{cINT_MS_TC});
     EXPECT_EQ(q.A2_FMT, 2);
     EXPECT_EQ(q.A3_UNIT_USR, "mV");

@@ -211,21 +211,25 @@ bool RunProcess(const std::vector<std::string>& Args, int ShowWindow, int Millis
     return RunProcessEx(Args, ShowWindow, Milliseconds, code);
 }
 
-std::string SuiteProgramPath(const std::string& ProgramName)
+std::string ProgramFilePath(const std::string& Path)
 {
-    if (ProgramName.empty() || ProgramName.find('/') != std::string::npos) return {};
-    const std::string dir = GetFilePath(ExeName());
-    std::string path = dir + ProgramName;
-    if (CheckFileExists(path)) return path;
-    if (ProgramName.size() > 4) {
-        std::string ext = ProgramName.substr(ProgramName.size() - 4);
+    if (Path.empty()) return {};
+    if (CheckFileExists(Path)) return Path;
+    if (Path.size() > 4) {
+        std::string ext = Path.substr(Path.size() - 4);
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
         if (ext == ".exe") {
-            path = dir + ProgramName.substr(0, ProgramName.size() - 4);
-            if (CheckFileExists(path)) return path;
+            std::string bare = Path.substr(0, Path.size() - 4);
+            if (!bare.empty() && bare.back() != '/' && CheckFileExists(bare)) return bare;
         }
     }
     return {};
+}
+
+std::string SuiteProgramPath(const std::string& ProgramName)
+{
+    if (ProgramName.empty() || ProgramName.find('/') != std::string::npos) return {};
+    return ProgramFilePath(GetFilePath(ExeName()) + ProgramName);
 }
 
 bool RunSuiteProgramEx(const std::string& ProgramName, const std::vector<std::string>& Params, int Milliseconds,

@@ -41,6 +41,9 @@ bool RunProcess(const std::vector<std::string>& Args, int ShowWindow, int Millis
 // or "" when there is no such file. A Windows name with ".exe" (as settings and
 // files keep it) also finds the Linux file without it.
 std::string SuiteProgramPath(const std::string& ProgramName);
+// The program file a path names: the path itself when that file exists, else,
+// for a Windows name ending in ".exe", the file without it; "" when neither exists.
+std::string ProgramFilePath(const std::string& Path);
 // Starts "the program P in my own folder with these parameters": does nothing
 // and returns false when the file is missing; otherwise RunProcessEx.
 bool RunSuiteProgramEx(const std::string& ProgramName, const std::vector<std::string>& Params,

@@ -10,8 +10,6 @@
 
 namespace {
 
-char gDecimalSeparator = '.';
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 } // namespace
@@ -19,9 +17,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool TryTextToFloat(const std::string& s, double& v)
 {
     v = 0;
-    TFormatSettings fs = FormatSettings;
-    fs.DecimalSeparator = gDecimalSeparator;
-    return TryStrToFloat(s, v, fs);
+    return TryStrToFloat(s, v, FormatSettings);
 }
 
 bool TryTextToInt(const std::string& s, int& v)
@@ -54,7 +50,7 @@ std::string FloatToText(double v)
     int exp = std::atoi(m.c_str() + ePos + 1);
     std::string digits = m.substr(0, 1) + m.substr(2, ePos - 2);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    const char sep = gDecimalSeparator;
+    const char sep = FormatSettings.DecimalSeparator;
     std::string out;
     if (exp >= 15 || exp < -5) {
         out = digits.substr(0, 1);
@@ -71,8 +67,8 @@ std::string FloatToText(double v)
     return sign + out;
 }
 
-char TValidateEdit::DecimalSeparator() { return gDecimalSeparator; }
-void TValidateEdit::SetDecimalSeparator(char c) { gDecimalSeparator = c; }
+char TValidateEdit::DecimalSeparator() { return FormatSettings.DecimalSeparator; }
+void TValidateEdit::SetDecimalSeparator(char c) { FormatSettings.DecimalSeparator = c; }
 
 TValidateEdit::TValidateEdit(QWidget* parent) : QLineEdit(parent) { ShowVerdict(true); }
 
@@ -148,8 +144,8 @@ void TValidateEdit::keyPressEvent(QKeyEvent* e)
     bool pass = c.isDigit() && c.unicode() < 128;
     switch (FMode) {
     case vmFloat:
-        if (c == '.' || c == ',') c = QChar(gDecimalSeparator);
-        pass = pass || c == '-' || c == 'E' || c == 'e' || c == QChar(gDecimalSeparator);
+        if (c == '.' || c == ',') c = QChar(FormatSettings.DecimalSeparator);
+        pass = pass || c == '-' || c == 'E' || c == 'e' || c == QChar(FormatSettings.DecimalSeparator);
         break;
     case vmSigned: pass = pass || c == '-'; break;
     default: break;

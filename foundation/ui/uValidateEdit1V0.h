@@ -35,7 +35,8 @@ public:
     int IntValue() const;
     void SetIntValue(int v);
 
-    // The program's decimal separator ('.' once the fixed formats are applied).
+    // The program's decimal separator, FormatSettings.DecimalSeparator ('.' once
+    // the fixed formats are applied; the user's in programs that keep his formats).
     static char DecimalSeparator();
     static void SetDecimalSeparator(char c);
 

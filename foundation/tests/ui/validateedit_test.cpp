@@ -1,6 +1,7 @@
 // TValidateEdit: what each mode lets through, the verdict colours, the owner's
 // check and the number properties.
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "foundation/uFormat.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -52,6 +53,17 @@ TEST(ValidateEdit, CommaUsesTheProgramsSeparator)
     EXPECT_EQ(e.text(), "1,25");
     EXPECT_DOUBLE_EQ(e.FloatValue(), 1.25);
     TValidateEdit::SetDecimalSeparator('.');
+
+    // A program that keeps the user's formats: the box follows them.
+    FormatSettings.DecimalSeparator = ',';
+    TValidateEdit f;
+    f.SetMode(vmFloat);
+    QTest::keyClicks(&f, "2.5");
+    EXPECT_EQ(f.text(), "2,5");
+    EXPECT_TRUE(f.IsValid());
+    f.SetFloatValue(0.75);
+    EXPECT_EQ(f.text(), "0,75");
+    FormatSettings.DecimalSeparator = '.';
 }
 
 TEST(ValidateEdit, VerdictOnEnterAndFocusLoss)

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/uQirReg1V0.h"
 
@@ -17,6 +19,9 @@ protected:
         char tmpl[] = "/tmp/qir-settings-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         FDir = tmpl;
+        LiveDirs().push_back(FDir);
+        static const bool atExit = (std::atexit(RemoveLiveDirs), true);
+        (void)atExit;
         std::filesystem::create_directories(FDir + "/config");
         std::filesystem::create_directories(FDir + "/home");
         std::filesystem::create_directories(FDir + "/run");
@@ -37,10 +42,24 @@ protected:
         }
         std::error_code ec;
         std::filesystem::remove_all(FDir, ec);
+        auto& live = LiveDirs();
+        live.erase(std::remove(live.begin(), live.end(), FDir), live.end());
     }
     const std::string& Dir() const { return FDir; }
 
 private:
+    // A death test's child ends with exit() and never reaches TearDown; its
+    // folder goes when the process ends.
+    static std::vector<std::string>& LiveDirs()
+    {
+        static std::vector<std::string> dirs;
+        return dirs;
+    }
+    static void RemoveLiveDirs()
+    {
+        std::error_code ec;
+        for (const auto& dir : LiveDirs()) std::filesystem::remove_all(dir, ec);
+    }
     void Save(const std::string& name, const std::string& value)
     {
         const char* old = std::getenv(name.c_str());

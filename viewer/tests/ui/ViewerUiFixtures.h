@@ -41,13 +41,20 @@ protected:
     void SetUp() override
     {
         setenv("QIR_CONFIG_HOME", Dir.File("config").c_str(), 1);
+        // The default data folder is made below the documents folder: keep it
+        // out of the user's home.
+        setenv("XDG_DOCUMENTS_DIR", Dir.File("documents").c_str(), 1);
         SetRegRoot(cRegRootNormal);
         ReadSettings("qir_viewer.exe");
         RegCommon.sRegTemplateFile.clear();
         SetCommandLine(std::vector<std::string>{"qir_viewer"});
         InstallQtSynchronize();
     }
-    void TearDown() override { unsetenv("QIR_CONFIG_HOME"); }
+    void TearDown() override
+    {
+        unsetenv("QIR_CONFIG_HOME");
+        unsetenv("XDG_DOCUMENTS_DIR");
+    }
 
     // Three channels: T1 with limits 10 / 30 (two lines), T2 with a gap and
     // limit 25 (one line), T3 without limits; 100 records a second apart.

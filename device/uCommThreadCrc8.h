@@ -53,6 +53,24 @@ protected:
     // PC time Pc: PC minus logger in whole seconds; false when the clock is no
     // valid date or 10 days or more off.
     bool ReadClockDifference(double Pc, int32_t& Seconds);
+    // The status reads the small loggers share, in this order: clock type and
+    // device type (1/2), recording state and page (2/1), start and stop page
+    // (2/3), then the clock difference against the PC time Pc.
+    template <class TModel>
+    void ReadRecordState(TModel& m, double Pc)
+    {
+        Command8(1, 2);
+        m.ID_TYPE = RxWord(1);
+        m.RTC = RxByte(4);
+        Command8(2, 1);
+        m.REC_CTRL = RxByte(1);
+        m.REC_PAGE = RxWord(3);
+        Command8(2, 3);
+        m.START_PAGE = RxWord(1);
+        m.STOP_PAGE = RxWord(3);
+        m.VALID_DIFFTIME = false;
+        m.VALID_DIFFTIME = ReadClockDifference(Pc, m.DIFFTIME);
+    }
     // Restart of the logger (5/0 with the write guard).
     void RestartLogger();
     // Erases the 1024 memory pages, last page first (10/1, 10/6 per page, polled

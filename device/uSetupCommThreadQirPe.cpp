@@ -364,18 +364,7 @@ void TSetupCommThread_QirPeB::ReadStatus()
     TQirPe& m = FImage;
     Command8(2, 0);
     m.STATE = RxByte(6);
-    Command8(1, 2);
-    m.ID_TYPE = RxWord(1);
-    m.RTC = RxByte(4);
-    Command8(2, 1);
-    m.REC_CTRL = RxByte(1);
-    m.REC_PAGE = RxWord(3);
-    Command8(2, 3);
-    m.START_PAGE = RxWord(1);
-    m.STOP_PAGE = RxWord(3);
-
-    m.VALID_DIFFTIME = false;
-    m.VALID_DIFFTIME = ReadClockDifference(QirPePcTime(), m.DIFFTIME);
+    ReadRecordState(m, QirPePcTime());
 
     if (SettingInternalMode()) {
         Command8(8, 0);

@@ -335,18 +335,7 @@ void TSetupCommThread_QirTa::ReadStatus()
         Command8(2, 4);
         img.SDCARD = RxByte(1);
     }
-    Command8(1, 2);
-    img.ID_TYPE = RxWord(1);
-    img.RTC = RxByte(4);
-    Command8(2, 1);
-    img.REC_CTRL = RxByte(1);
-    img.REC_PAGE = RxWord(3);
-    Command8(2, 3);
-    img.START_PAGE = RxWord(1);
-    img.STOP_PAGE = RxWord(3);
-
-    img.VALID_DIFFTIME = false;
-    img.VALID_DIFFTIME = ReadClockDifference(NowDateTime(), img.DIFFTIME);
+    ReadRecordState(img, NowDateTime());
 
     if (SettingInternalMode()) {
         Command8(8, 0);

@@ -411,3 +411,25 @@ TEST_F(QirXaJobs, WriteBaseSerialOpensAndClosesTheFactoryBlockWithTheGuard)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QirXaJobs, RepliesLostOnTheLineAreAskedAgain)
+{
+    ReadList();
+    const int sensors = CurrentQirXa().Count();
+    const uint16_t calmask = CurrentQirXa().GetItem(0)->calmask;
+    // A bad CRC and a short reply, somewhere inside the next read.
+    logger.Inject(sim::TFault::None, 4);
+    logger.Inject(sim::TFault::CorruptCrc);
+    logger.Inject(sim::TFault::None, 6);
+    logger.Inject(sim::TFault::Short);
+    ReadList();
+    EXPECT_EQ(CurrentQirXa().Count(), sensors);
+    EXPECT_EQ(CurrentQirXa().GetItem(0)->calmask, calmask);
+    EXPECT_EQ(CurrentQirXa().GetItem(0)->GetItem(2)->P2ist, 7950);
+    EXPECT_TRUE(log.Has("bad crc8"));
+    EXPECT_TRUE(log.Has("bad length"));
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// qir_simlogger --qirxa as a program: it prints its terminal and serves a base
+// station there that the QirXa job thread reads.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "device/tests/CommTestSupport.h"
+#include "device/uSetupCommThreadQirXa.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace commtest;
+
+class TSimLoggerProcess {
+public:
+    explicit TSimLoggerProcess(std::vector<std::string> Args)
+    {
+        char dir[] = "/tmp/qir_simlogger_testXXXXXX";
+        FDir = mkdtemp(dir) ? dir : "";
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_addclose(&fa, out[0]);
+        std::vector<std::string> env{"XDG_RUNTIME_DIR=" + FDir, "QIR_CONFIG_HOME=" + FDir, "PATH=/usr/bin:/bin"};
+        Args.insert(Args.begin(), std::string(QIR_BIN_DIR) + "/qir_simlogger");
+        std::vector<char*> argv, envp;
+        for (auto& a : Args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&FPid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) FPid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        close(out[1]);
+        FOut = fdopen(out[0], "r");
+    }
+    ~TSimLoggerProcess()
+    {
+        if (FPid > 0) {
+            kill(FPid, SIGKILL);
+            waitpid(FPid, nullptr, 0);
+        }
+        if (FOut) fclose(FOut);
+        if (!FDir.empty()) rmdir(FDir.c_str());
+    }
+    std::string FirstLine()
+    {
+        char line[512] = {};
+        if (!FOut || !fgets(line, sizeof line, FOut)) return {};
+        std::string s(line);
+        if (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }
+    // SIGTERM, then the exit code (-1 for no normal exit).
+    int Stop()
+    {
+        if (FPid <= 0) return -1;
+        kill(FPid, SIGTERM);
+        int status = 0;
+        waitpid(FPid, &status, 0);
+        FPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Waits for the end; the exit code.
+    int Wait()
+    {
+        int status = 0;
+        if (FPid <= 0 || waitpid(FPid, &status, 0) != FPid) return -1;
+        FPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t FPid = -1;
+    FILE* FOut = nullptr;
+    std::string FDir;
+};
+
+TEST(SimLoggerProgram, QirXaServesABaseStationWithItsSensors)
+{
+    TSimLoggerProcess p({"--qirxa", "--sn", "123456"});
+    const std::string port = p.FirstLine();
+    ASSERT_FALSE(port.empty());
+
+    TFakeClockScope clock;
+    TQueueWindow win;
+    qirxa::CurrentQirXa().Clear();
+    auto* t = new qirxa::TSetupCommThread_QirXa(win.Handle(), nullptr, port);
+    t->Start(qirxa::cJobReadSensors, 0);
+    TMessage end = WaitJobEnd(win);
+    EXPECT_EQ(end.wParam, tmDONE) << end.lParam;
+    EXPECT_EQ(qirxa::CurrentQirXa().SN, 123456u);
+    EXPECT_EQ(qirxa::CurrentQirXa().ID_CLASS, qirxa::cQirXaClass);
+    EXPECT_EQ(qirxa::CurrentQirXa().Count(), 3);
+    qirxa::CurrentQirXa().Clear();
+    EXPECT_EQ(p.Stop(), 0);
+}
+
+TEST(SimLoggerProgram, AnUnknownSwitchGivesTheUsage)
+{
+    TSimLoggerProcess p({"--qirxb"});
+    EXPECT_EQ(p.FirstLine(), "");
+    EXPECT_EQ(p.Wait(), 2);
+}
+
+} // namespace

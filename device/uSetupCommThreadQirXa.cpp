@@ -1,6 +1,7 @@
 #include "device/uSetupCommThreadQirXa.h"
 
 #include "device/DeviceConstants.h"
+#include "device/uConvert1V0.h"
 #include "foundation/uClock.h"
 #include "foundation/uExceptions1V0.h"
 
@@ -11,10 +12,6 @@
 namespace qirxa {
 
 namespace {
-
-uint8_t Lo(uint32_t v) { return static_cast<uint8_t>(v & 0xFF); }
-uint8_t Hi(uint32_t v) { return static_cast<uint8_t>((v >> 8) & 0xFF); }
-uint8_t ByteOf(uint32_t v, int i) { return static_cast<uint8_t>(v >> (8 * i)); }
 
 bool IsSensorJob(int Job)
 {
@@ -186,7 +183,9 @@ void TSetupCommThread_QirXa::WaitTransfer(const TQirSensor& s, uint8_t Kind)
 void TSetupCommThread_QirXa::WriteSensorIdentity()
 {
     const TQirSensor& s = Sensor();
-    Ask(req::WriteSerial, s.nSensor, ByteOf(s.nSN, 0), ByteOf(s.nSN, 1), ByteOf(s.nSN, 2), ByteOf(s.nSN, 3));
+    uint8_t b3, b2, b1, b0;
+    LongToBytes(s.nSN, b3, b2, b1, b0);
+    Ask(req::WriteSerial, s.nSensor, b0, b1, b2, b3);
     Ask(req::WriteType, s.nSensor, s.nType);
     WaitTransfer(s, cTransferIdentity);
 }
@@ -195,7 +194,9 @@ void TSetupCommThread_QirXa::WriteSensorTiming()
 {
     const TQirSensor& s = Sensor();
     Ask(req::WriteFrame, s.nSensor, s.nNewFrame);
-    Ask(req::WritePowerOff, s.nSensor, 0, 0, Lo(s.nPoweroff), Hi(s.nPoweroff));
+    uint8_t hi, lo;
+    WordToBytes(s.nPoweroff, hi, lo);
+    Ask(req::WritePowerOff, s.nSensor, 0, 0, lo, hi);
     WaitTransfer(s, cTransferTiming);
 }
 
@@ -209,8 +210,9 @@ void TSetupCommThread_QirXa::WriteSensorCal()
             {req::WriteP1Soll, ch.P1soll}, {req::WriteP1Ist, ch.P1ist},
             {req::WriteP2Soll, ch.P2soll}, {req::WriteP2Ist, ch.P2ist}};
         for (const auto& [r, v] : points) {
-            const uint16_t w = static_cast<uint16_t>(v);
-            Ask(r, s.nSensor, ch.nChannel, 0, Lo(w), Hi(w));
+            uint8_t hi, lo;
+            SmallintToBytes(v, hi, lo);
+            Ask(r, s.nSensor, ch.nChannel, 0, lo, hi);
         }
     }
     WaitTransfer(s, cTransferCal);
@@ -225,9 +227,10 @@ void TSetupCommThread_QirXa::SwitchOff()
 
 void TSetupCommThread_QirXa::WriteBaseSerial()
 {
-    const uint32_t sn = CurrentQirXa().SN;
+    uint8_t b3, b2, b1, b0;
+    LongToBytes(CurrentQirXa().SN, b3, b2, b1, b0);
     Ask(req::FactoryOpen, 0, device::cGuardG1, device::cGuardG2);
-    Ask(req::WriteBaseSerial, 0, ByteOf(sn, 0), ByteOf(sn, 1), ByteOf(sn, 2), ByteOf(sn, 3));
+    Ask(req::WriteBaseSerial, 0, b0, b1, b2, b3);
     Ask(req::FactoryClose, 0, device::cGuardG1, device::cGuardG2);
 }
 

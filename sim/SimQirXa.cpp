@@ -1,6 +1,7 @@
 #include "sim/SimQirXa.h"
 
 #include "device/DeviceConstants.h"
+#include "device/uConvert1V0.h"
 #include "device/uQirXa.h"
 #include "device/uQirXaProtocol.h"
 
@@ -10,7 +11,6 @@ namespace {
 uint8_t Lo(uint32_t w) { return static_cast<uint8_t>(w & 0xFF); }
 uint8_t Hi(uint32_t w) { return static_cast<uint8_t>((w >> 8) & 0xFF); }
 uint8_t ByteOf(uint32_t v, int i) { return static_cast<uint8_t>(v >> (8 * i)); }
-int16_t Word(uint8_t lo, uint8_t hi) { return static_cast<int16_t>(lo | hi << 8); }
 
 constexpr int Key(qirxa::TRequest r) { return r.Cmd * 256 + r.Sub; }
 
@@ -101,7 +101,7 @@ std::optional<TBytes> TSimQirXa::Answer(const TSimRequest& q, TSimLine& Line)
         return Ack();
     case Key(req::WriteBaseSerial):
         if (!FFactoryOpen) return Refuse();
-        SerialNumber = uint32_t(q.D(1)) | uint32_t(q.D(2)) << 8 | uint32_t(q.D(3)) << 16 | uint32_t(q.D(4)) << 24;
+        SerialNumber = BytesToLong(q.D(4), q.D(3), q.D(2), q.D(1));
         return Ack();
     case Key(req::FactoryClose):
         if (!guard()) return Refuse();
@@ -190,7 +190,7 @@ std::optional<TBytes> TSimQirXa::Answer(const TSimRequest& q, TSimLine& Line)
         return r;
     }
     case Key(req::WriteSerial):
-        p.Serial = uint32_t(q.D(1)) | uint32_t(q.D(2)) << 8 | uint32_t(q.D(3)) << 16 | uint32_t(q.D(4)) << 24;
+        p.Serial = BytesToLong(q.D(4), q.D(3), q.D(2), q.D(1));
         return Ack();
     case Key(req::WriteType):
         p.Type = q.D(1);
@@ -199,14 +199,14 @@ std::optional<TBytes> TSimQirXa::Answer(const TSimRequest& q, TSimLine& Line)
         p.Frame = q.D(1);
         return Ack();
     case Key(req::WritePowerOff):
-        p.PowerOff = static_cast<uint16_t>(Word(q.D(3), q.D(4)));
+        p.PowerOff = BytesToWord(q.D(4), q.D(3));
         return Ack();
     case Key(req::WriteP1Soll):
     case Key(req::WriteP1Ist):
     case Key(req::WriteP2Soll):
     case Key(req::WriteP2Ist): {
         if (q.D(1) >= p.Points.size()) return Refuse();
-        p.Points[q.D(1)][size_t(q.Sub() - req::WriteP1Soll.Sub)] = Word(q.D(3), q.D(4));
+        p.Points[q.D(1)][size_t(q.Sub() - req::WriteP1Soll.Sub)] = BytesToSmallint(q.D(4), q.D(3));
         return Ack();
     }
     default:

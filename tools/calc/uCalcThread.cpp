@@ -293,10 +293,12 @@ void TCalcRun::WriteOutput(TDataFile& f, double StartTime)
 
 // ---- the worker ----
 
-TCalcThread* TCalcThread::Create(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels)
+TCalcThread* TCalcThread::Create(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels,
+                                 std::function<void(TThread*)> OnTerminate)
 {
     auto* t = new TCalcThread(hWindow, Mode, InChannels, OutChannels);
     t->FreeOnTerminate = true;
+    t->OnTerminate = std::move(OnTerminate);
     t->Start();
     return t;
 }

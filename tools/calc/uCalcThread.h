@@ -55,10 +55,11 @@ private:
 class TCalcThread : public TThread {
 public:
     enum : int { cmReadList = 0, cmCalculate = 1 };
-    // Starts at once and frees itself after its last message. The window keeps
-    // the lists untouched while it runs and may call Terminate until the done
-    // or error message arrives.
-    static TCalcThread* Create(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels);
+    // Starts at once and frees itself after its last message; OnTerminate runs
+    // in the main thread just before, so the window knows when its pointer goes.
+    // The window keeps the lists untouched while it runs.
+    static TCalcThread* Create(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels,
+                               std::function<void(TThread*)> OnTerminate = nullptr);
 
 protected:
     void Execute() override;

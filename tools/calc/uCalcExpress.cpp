@@ -52,6 +52,24 @@ long double Divide(long double a, long double b)
     return Checked(a / b);
 }
 
+// Whole exponents by repeated squaring (as exact as the multiplications), others
+// through pow.
+long double Power(long double a, long double b)
+{
+    if (a == 0 && b < 0) MathError(cZeroDivide);
+    if (b == std::trunc(b) && std::fabs(b) <= 1024) {
+        auto n = static_cast<long>(std::fabs(b));
+        long double r = 1, x = a;
+        while (n > 0) {
+            if (n & 1) r *= x;
+            x *= x;
+            n >>= 1;
+        }
+        return b < 0 ? Divide(1, r) : r;
+    }
+    return std::pow(a, b);
+}
+
 } // namespace
 
 int TVariableList::Add(const std::string& sName)
@@ -258,6 +276,7 @@ void TCalcExpress::SetFormula(const std::string& Value)
     Variables.Clear();
     FNodes.clear();
     FProgram.clear();
+    FVariables.clear();
     FTree = -1;
     Err = false;
     FTooDeep = false;
@@ -319,6 +338,8 @@ void TCalcExpress::Compile()
         FProgram.push_back(s);
     }
     FStack.assign(static_cast<std::size_t>(maxDepth) + 1, 0.0L);
+    FVariables.clear();
+    for (int i = 0; i < Variables.Count(); ++i) FVariables.push_back(&Variables[i]);
 }
 
 double TCalcExpress::Calc()
@@ -331,7 +352,7 @@ double TCalcExpress::Calc()
             continue;
         }
         if (s.Type == lxVariable) {
-            *sp++ = Checked(Variables[s.Index].Value);
+            *sp++ = Checked(FVariables[static_cast<std::size_t>(s.Index)]->Value);
             continue;
         }
         long double& a = (s.Type >= lxPlus && s.Type <= lxDiv) || s.Type == lxPower ? sp[-2] : sp[-1];
@@ -342,10 +363,7 @@ double TCalcExpress::Calc()
         case lxMinus: r = a - b; break;
         case lxMul: r = a * b; break;
         case lxDiv: r = Divide(a, b); break;
-        case lxPower:
-            if (a == 0 && b < 0) MathError(cZeroDivide);
-            r = std::pow(a, b);
-            break;
+        case lxPower: r = Power(a, b); break;
         case lxNegate: r = -a; break;
         case lxCos: r = std::cos(a); break;
         case lxSin: r = std::sin(a); break;

@@ -161,4 +161,5 @@ private:
     };
     std::vector<TStep> FProgram;
     std::vector<long double> FStack;
+    std::vector<TVariable*> FVariables; // of the program, in index order
 };

@@ -294,24 +294,24 @@ void TCalcRun::WriteOutput(TDataFile& f, double StartTime)
 // ---- the worker ----
 
 TCalcThread* TCalcThread::Create(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels,
-                                 std::function<void(TThread*)> OnTerminate)
+                                 std::shared_ptr<TCalcControl> Control)
 {
-    auto* t = new TCalcThread(hWindow, Mode, InChannels, OutChannels);
+    auto* t = new TCalcThread(hWindow, Mode, InChannels, OutChannels, std::move(Control));
     t->FreeOnTerminate = true;
-    t->OnTerminate = std::move(OnTerminate);
     t->Start();
     return t;
 }
 
-TCalcThread::TCalcThread(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels)
-    : FhWindow(hWindow), FMode(Mode), FInChannels(InChannels), FOutChannels(OutChannels)
+TCalcThread::TCalcThread(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels,
+                         std::shared_ptr<TCalcControl> Control)
+    : FhWindow(hWindow), FMode(Mode), FInChannels(InChannels), FOutChannels(OutChannels), FControl(std::move(Control))
 {
 }
 
 void TCalcThread::Execute()
 {
     TCalcRun run(FInChannels, FOutChannels);
-    run.OnTerminated = [this] { return Terminated(); };
+    run.OnTerminated = [this] { return Terminated() || (FControl && FControl->bTerminate); };
     run.OnProgress = [this](int Msg, int Count) { PostMessage(FhWindow, WM_WORK_THREAD, Msg, Count); };
     try {
         if (FMode == cmReadList) run.ReadCurveList();
@@ -322,4 +322,5 @@ void TCalcThread::Execute()
         const int code = CatchExceptionCode(std::current_exception(), msg);
         PostMessage(FhWindow, WM_WORK_THREAD, tmERROR, code, msg);
     }
+    if (FControl) FControl->bDone = true;
 }

@@ -25,6 +25,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace calcui {
@@ -50,7 +52,7 @@ TResString rsColModul("Modul");
 TResString rsColSensor("Sensor");
 TResString rsColUnit("Einheit");
 TResString rsColFormula("Berechnungsformel");
-TResString rsDeleteLine("Kurve %s löschen");
+TResString rsDeleteLine("Kurve %s löschen"); // has no row in the text table
 TResString rsFileOpened("Datei geöffnet..");
 TResString rsCalcDone("Berechnung erfolgreich durchgeführt..");
 TResString rsCalcErrors("Berechnung mit %s Fehler(n) durchgeführt..");
@@ -80,7 +82,6 @@ const TLanguageRes cTable[] = {
     {&rsColSensor, "Sensor", "Sensor", "Capteur"},
     {&rsColUnit, "Unit", "Einheit", "Unité"},
     {&rsColFormula, "Formula", "Berechnungsformel", "Formule de calcul"},
-    {&rsDeleteLine, "Delete curve %s", "Kurve %s löschen", "Effacer la courbe %s"},
     {&rsFileOpened, "File opened..", "Datei geöffnet..", "Fichier ouvert.."},
     {&rsCalcDone, "Calculation completed successfully..", "Berechnung erfolgreich durchgeführt..",
      "Calcul effectué avec succès.."},
@@ -276,11 +277,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
 TForm1::~TForm1()
 {
-    *FAlive = false;
     // The thread works on the lists this window owns: it has to end first.
-    if (FCalcThread) {
-        FCalcThread->Terminate();
-        while (!*FThreadGone) CheckSynchronize(50);
+    if (FControl) {
+        FControl->bTerminate = true;
+        while (!FControl->bDone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
@@ -579,20 +579,24 @@ void TForm1::StartCalculation(const std::string& sFile)
 void TForm1::StartThread(int Mode)
 {
     SetIdle(false);
-    auto gone = std::make_shared<bool>(false);
-    FThreadGone = gone;
-    std::weak_ptr<bool> alive = FAlive;
-    FCalcThread = TCalcThread::Create(FHandle, Mode, *FInChannels, *FOutChannels, [this, alive, gone](TThread* t) {
-        *gone = true;
-        auto a = alive.lock();
-        if (a && *a && FCalcThread == t) FCalcThread = nullptr;
-    });
+    FControl = std::make_shared<TCalcControl>();
+    FCalcThread = TCalcThread::Create(FHandle, Mode, *FInChannels, *FOutChannels, FControl);
+}
+
+// The thread's last message arrived: it is forgotten. It may still be on its
+// way out; the lists are the window's again once it says so.
+void TForm1::Forget()
+{
+    FCalcThread = nullptr;
+    if (FControl)
+        while (!FControl->bDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    FControl.reset();
 }
 
 void TForm1::btnCancelClick()
 {
     if (FCalcThread) {
-        FCalcThread->Terminate();
+        FControl->bTerminate = true;
         return;
     }
     QApplication::beep();
@@ -627,7 +631,7 @@ void TForm1::WMWorkThread(const TMessage& m)
     const std::string n = std::to_string(m.lParam);
     switch (m.wParam) {
     case tmDONE:
-        FCalcThread = nullptr;
+        Forget();
         if (m.lParam == TCalcThread::cmReadList) {
             FillIn();
             Edit1->setText(Q(rsFileOpened));
@@ -641,7 +645,7 @@ void TForm1::WMWorkThread(const TMessage& m)
         }
         break;
     case tmERROR: {
-        FCalcThread = nullptr;
+        Forget();
         std::string s;
         if (m.lParam == 3) {
             s = rsAborted.Text();
@@ -670,7 +674,7 @@ void TForm1::closeEvent(QCloseEvent* e)
 {
     if (FCalcThread) {
         if (!ExitTimer.isActive()) {
-            FCalcThread->Terminate();
+            FControl->bTerminate = true;
             ExitTimer.start();
         }
         e->ignore();

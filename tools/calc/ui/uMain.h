@@ -26,6 +26,7 @@ class QSplitter;
 struct TLanguageRes;
 class TThread;
 class TCalcThread;
+struct TCalcControl;
 
 namespace calcui {
 
@@ -123,6 +124,7 @@ private:
     void SetIdle(bool bIdle);
     void StartThread(int Mode);
     void WMWorkThread(const TMessage& m);
+    void Forget();
     void ShowError(const std::string& sText);
     void FillIn();
     void FillOut();
@@ -138,8 +140,7 @@ private:
     void menTemplateWriteClick();
 
     TCalcThread* FCalcThread = nullptr;
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
-    std::shared_ptr<bool> FThreadGone; // set when the last thread has ended
+    std::shared_ptr<TCalcControl> FControl; // of the running thread
     int FnGridCol = -1, FnGridRow = -1;
     std::string FsGridText;
     std::unique_ptr<TCalcChannels> FInChannels, FOutChannels;

@@ -14,7 +14,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace calcui;
 
@@ -106,10 +108,17 @@ TEST_F(CalcWindow, DroppingMovingAndDeletingRows)
     w.MoveRow(0, 3);
     EXPECT_EQ(Column(w.sgdOut, 4), (std::vector<std::string>{"=B", "=B", "=A", "=A"}));
     EXPECT_EQ(Column(w.sgdOut, 0), (std::vector<std::string>{"1", "2", "3", "4"}));
-    w.DeleteRow(1);
+    // The number cell's menu names its row and deletes it.
+    emit w.sgdOut->NumberCellMenu(1, w.mapToGlobal(QPoint(5, 5)));
+    EXPECT_EQ(w.menDeleteLine->text().toStdString(), "Kurve 2 löschen");
+    w.menDeleteLine->trigger();
+    w.menPopup->close();
     EXPECT_EQ(Column(w.sgdOut, 4), (std::vector<std::string>{"=B", "=A", "=A"}));
     EXPECT_EQ(Column(w.sgdOut, 0), (std::vector<std::string>{"1", "2", "3"}));
-    w.DeleteRow(0);
+    // The Delete key deletes the current row.
+    w.sgdOut->setCurrentCell(2, 1);
+    QTest::keyClick(w.sgdOut, Qt::Key_Delete);
+    EXPECT_EQ(Column(w.sgdOut, 4), (std::vector<std::string>{"=B", "=A"}));
     w.DeleteRow(0);
     w.DeleteRow(0); // the only row: emptied, the grid holds no rows
     EXPECT_FALSE(w.OutHasRows());

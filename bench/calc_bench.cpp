@@ -9,6 +9,8 @@
 #include "tools/calc/uCalcExpress.h"
 #include "tools/calc/uCalcThread.h"
 
+#include "bench/PythonCompare.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,7 +19,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,6 @@ namespace {
 constexpr int cChannels = 8;
 long gRecords = 1000000;
 std::string gDir;
-std::map<std::string, double> gSeconds; // per benchmark name, the last time measured
 
 const char* const cFormula = "sqrt(a^2+b^2)+(c-d)*e/(abs(f)+1)+g*h";
 const char* const cNumpy = "np.sqrt(a**2+b**2)+(c-d)*e/(np.abs(f)+1)+g*h";
@@ -102,13 +102,6 @@ void BM_CalcFile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * gRecords);
 }
 
-std::string Python()
-{
-    for (const char* p : {"/usr/bin/python3", "/usr/local/bin/python3"})
-        if (std::filesystem::exists(p)) return p;
-    return "python3";
-}
-
 // numpy on the same float32 columns widened to float64; the script times the
 // expression alone.
 void BM_NumpyFormula(benchmark::State& state)
@@ -135,15 +128,6 @@ void BM_NumpyFormula(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * gRecords);
 }
 
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) gSeconds[r.benchmark_name()] = r.GetAdjustedRealTime() / 1e3; // ms -> s
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_CalcFormula)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -162,9 +146,9 @@ int main(int argc, char** argv)
     std::printf("%ld records x %d channels, formula %s\n", gRecords, cChannels, cFormula);
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double numpy = gSeconds["BM_NumpyFormula/iterations:3/manual_time"];
+    const double numpy = reporter.Seconds["BM_NumpyFormula/iterations:3/manual_time"];
     for (const char* name : {"BM_CalcFormula/iterations:3", "BM_CalcFile/iterations:1"}) {
-        const double ours = gSeconds[name];
+        const double ours = reporter.Seconds[name];
         if (ours > 0 && numpy > 0) std::printf("%s %.3f s, numpy %.3f s, ratio %.1f\n", name, ours, numpy, ours / numpy);
     }
     std::error_code ec;

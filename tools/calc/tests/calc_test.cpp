@@ -6,6 +6,7 @@
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uNumbers.h"
 #include "tools/calc/uCalcExpress.h"
+#include "tools/calc/tests/CalcOutput.h"
 #include "tools/calc/uCalcThread.h"
 #include "tools/qir2csv/tests/QirFixture.h"
 #include "viewer/FileThread.h"
@@ -67,45 +68,8 @@ protected:
         return -1;
     }
 
-    struct TOutput {
-        std::vector<Word> Types;
-        std::string sCreator;
-        std::vector<std::string> Logger, Modules, Channels, Units;
-        double Start = 0;
-        std::vector<std::pair<double, std::vector<float>>> Records; // seconds
-    };
-    TOutput ReadOutput()
-    {
-        TOutput o;
-        auto f = TDataFile::CreateLoad(Out());
-        EXPECT_TRUE(f->IsLoadOk());
-        auto strings = [&] {
-            std::vector<std::string> v;
-            while (f->BlockPos() < f->BlockSize()) v.push_back(f->ReadString());
-            return v;
-        };
-        while (f->ReadBlock()) {
-            o.Types.push_back(f->BlockType());
-            switch (f->BlockType()) {
-            case btCreator: o.sCreator = f->ReadString(); break;
-            case btLogger: o.Logger = strings(); break;
-            case btStart: o.Start = f->ReadDouble(); break;
-            case btModule: o.Modules = strings(); break;
-            case btChannel: o.Channels = strings(); break;
-            case btUnit: o.Units = strings(); break;
-            case btData:
-                while (f->BlockPos() < f->BlockSize()) {
-                    std::pair<double, std::vector<float>> r;
-                    r.first = f->ReadDouble() * 86400.0;
-                    for (std::size_t k = 0; k < o.Modules.size(); ++k) r.second.push_back(f->ReadSingle());
-                    o.Records.push_back(r);
-                }
-                break;
-            default: break;
-            }
-        }
-        return o;
-    }
+    using TOutput = TCalcOutput;
+    TOutput ReadOutput() { return TCalcOutput::Read(Out()); }
 
     std::filesystem::path FDir;
     TCalcChannels FIn, FOut;

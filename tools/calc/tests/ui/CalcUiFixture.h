@@ -1,6 +1,7 @@
 #pragma once
 // Files and settings for the tests of the calculated-channel window and program.
 #include "foundation/tests/TempSettings.h"
+#include "tools/calc/tests/CalcOutput.h"
 #include "tools/qir2csv/tests/QirFixture.h"
 
 #include <fstream>
@@ -36,34 +37,6 @@ protected:
               << "\r\nUnit=" << Calcs[i][2] << "\r\nFormula=" << Calcs[i][3] << "\r\n";
     }
 
-    struct TOutput {
-        std::vector<std::string> Modules, Channels, Units;
-        std::vector<std::pair<double, std::vector<float>>> Records; // seconds
-    };
-    TOutput ReadOutput(const std::string& sFile)
-    {
-        TOutput o;
-        auto f = TDataFile::CreateLoad(sFile);
-        EXPECT_TRUE(f->IsLoadOk());
-        auto strings = [&](std::vector<std::string>& v) {
-            while (f->BlockPos() < f->BlockSize()) v.push_back(f->ReadString());
-        };
-        while (f->ReadBlock()) {
-            switch (f->BlockType()) {
-            case btModule: strings(o.Modules); break;
-            case btChannel: strings(o.Channels); break;
-            case btUnit: strings(o.Units); break;
-            case btData:
-                while (f->BlockPos() < f->BlockSize()) {
-                    std::pair<double, std::vector<float>> r;
-                    r.first = f->ReadDouble() * 86400.0;
-                    for (std::size_t k = 0; k < o.Modules.size(); ++k) r.second.push_back(f->ReadSingle());
-                    o.Records.push_back(r);
-                }
-                break;
-            default: break;
-            }
-        }
-        return o;
-    }
+    using TOutput = TCalcOutput;
+    TOutput ReadOutput(const std::string& sFile) { return TCalcOutput::Read(sFile); }
 };

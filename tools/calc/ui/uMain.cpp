@@ -324,9 +324,11 @@ void TForm1::InitGrids()
     sgdIn->setSelectionMode(QAbstractItemView::SingleSelection);
     sgdIn->setRowCount(1);
     sgdIn->setProperty("Tag", 0);
+    sgdIn->setColumnWidth(0, 50);
     sgdOut->setColumnCount(5);
     sgdOut->setHorizontalHeaderLabels({Q(rsColCurve), Q(rsColModul), Q(rsColSensor), Q(rsColUnit), Q(rsColFormula)});
     sgdOut->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    sgdOut->setColumnWidth(0, 50);
     sgdOut->setSelectionMode(QAbstractItemView::SingleSelection);
     ResetOut();
     sgdIn->clearSelection();

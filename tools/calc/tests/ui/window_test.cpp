@@ -2,6 +2,7 @@
 // to be written by dropping, moving and deleting rows, the formula cells,
 // templates, the calculation with its status texts, and the command-line mode.
 #include "tools/calc/ui/uMain.h"
+#include "tools/calc/ui/uHelp.h"
 
 #include "datafile/uIniFile.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
@@ -250,4 +251,34 @@ TEST_F(CalcWindow, CloseWaitsForTheThread)
     const bool closedAtOnce = w.close();
     if (w.Busy()) EXPECT_FALSE(closedAtOnce);
     ASSERT_TRUE(SpinUntil([&] { return !w.isVisible(); }, 5000));
+}
+
+// Pictures of the window, interactive and in command-line mode, and of the
+// help window (only with QIR_SCREENSHOT_DIR set); nothing is asserted about
+// their looks.
+TEST_F(CalcWindow, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QIR_SCREENSHOT_DIR to take the pictures";
+    WriteInput();
+    {
+        TForm1 w;
+        w.show();
+        Open(w, In());
+        w.DropCurve(0, 0);
+        w.DropCurve(1, 99);
+        w.sgdOut->item(1, 4)->setText("=A-(100-B)/5");
+        SpinUntil([] { return false; }, 200);
+        w.grab().save(dir + "/calc_window.png");
+        w.menHelp->trigger();
+        SpinUntil([] { return false; }, 200);
+        w.Form2->grab().save(dir + "/calc_help.png");
+        w.Form2->close();
+    }
+    WriteTemplate(Dir() + "/in.qis", {{"Calc", "Mean", "C", "(a+b)/2"}});
+    SetCommandLine({"qir_calc", "-i:" + In(), "-o:" + Out()});
+    TForm1 w;
+    w.show();
+    SpinUntil([&] { return !w.Busy(); }, 5000);
+    w.grab().save(dir + "/calc_commandline.png");
 }

@@ -3,7 +3,6 @@
 #include "foundation/uFormat.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>

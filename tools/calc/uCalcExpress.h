@@ -120,9 +120,8 @@ public:
         int Op1 = -1;
         int Op2 = -1;
     };
-    // Root index of the tree, -1 when there is none; the nodes as parsed.
+    // Root index of the tree, -1 when there is none.
     int Tree() const { return FTree; }
-    const std::vector<TNode>& Nodes() const { return FNodes; }
 
 private:
     struct TParseError {};

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -123,6 +124,13 @@ bool TCalcGrid::eventFilter(QObject* o, QEvent* e)
         }
     }
     return QTableWidget::eventFilter(o, e);
+}
+
+void TCalcGrid::focusOutEvent(QFocusEvent* e)
+{
+    // Leaving the grid (not for its own cell editor) clears the selection.
+    QTableWidget::focusOutEvent(e);
+    if (FbTarget && state() != QAbstractItemView::EditingState) clearSelection();
 }
 
 void TCalcGrid::keyPressEvent(QKeyEvent* e)

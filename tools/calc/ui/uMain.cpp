@@ -329,6 +329,8 @@ void TForm1::InitGrids()
     sgdOut->setHorizontalHeaderLabels({Q(rsColCurve), Q(rsColModul), Q(rsColSensor), Q(rsColUnit), Q(rsColFormula)});
     sgdOut->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     sgdOut->setColumnWidth(0, 50);
+    // The formula column takes the width that is left: no sideways scrolling.
+    sgdOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sgdOut->setSelectionMode(QAbstractItemView::SingleSelection);
     ResetOut();
     sgdIn->clearSelection();

@@ -7,15 +7,22 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string dir = [] {
+    // Kept until exit, when the folder goes.
+    static const std::string& dir = *[] {
         char tmpl[] = "/tmp/fuzz-calc-XXXXXX";
         if (!mkdtemp(tmpl)) abort();
-        return std::string(tmpl);
+        static auto* d = new std::string(tmpl);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(*d, ec);
+        });
+        return d;
     }();
     const std::string in = dir + "/in.qir", out = dir + "/out.qir";
     WriteFuzzBlockStream(in, data, size);

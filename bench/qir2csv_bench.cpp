@@ -7,6 +7,8 @@
 #include "foundation/uWinTools1V4.h"
 #include "tools/qir2csv/uConvertThread.h"
 
+#include "bench/PythonCompare.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,6 @@ namespace {
 constexpr int cChannels = 8;
 long gRecords = 1000000;
 std::string gDir;
-std::map<std::string, double> gSeconds; // per benchmark name, the last time measured
 
 float Value(long i, int c) { return static_cast<float>(std::sin(i * 0.001 + c) * 100.0); }
 
@@ -56,13 +56,6 @@ const std::string& QirFile()
     if (f->BlockSize() > 0) f->WriteBlock();
     f->Close();
     return file;
-}
-
-std::string Python()
-{
-    for (const char* p : {"/usr/bin/python3", "/usr/local/bin/python3"})
-        if (std::filesystem::exists(p)) return p;
-    return "python3";
 }
 
 void BM_Qir2Csv(benchmark::State& state)
@@ -109,15 +102,6 @@ void BM_PandasToCsv(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * gRecords);
 }
 
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) gSeconds[r.benchmark_name()] = r.GetAdjustedRealTime() / 1e3; // ms -> s
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_Qir2Csv)->Arg(3)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -136,8 +120,8 @@ int main(int argc, char** argv)
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* arg : {"3", "1"}) {
-        const double ours = gSeconds[std::string("BM_Qir2Csv/") + arg + "/iterations:1"];
-        const double pandas = gSeconds[std::string("BM_PandasToCsv/") + arg + "/iterations:1/manual_time"];
+        const double ours = reporter.Seconds[std::string("BM_Qir2Csv/") + arg + "/iterations:1"];
+        const double pandas = reporter.Seconds[std::string("BM_PandasToCsv/") + arg + "/iterations:1/manual_time"];
         if (ours > 0 && pandas > 0)
             std::printf("%s: qir2csv %.2f s, pandas to_csv %.2f s, ratio qir2csv/pandas %.2f\n",
                         arg[0] == '3' ? "full form" : "\"0.000\"", ours, pandas, ours / pandas);

@@ -84,6 +84,13 @@ std::string ExeName()
     return ParamStr(0);
 }
 
+std::string OwnProgramName()
+{
+    std::string s = GetFileName(ExeName());
+    if (GetFileExt(s).empty()) s += ".exe";
+    return s;
+}
+
 std::string GetParamValue(const std::string& Prefix, const std::string& Default)
 {
     std::lock_guard<std::mutex> lock(gParamMutex);

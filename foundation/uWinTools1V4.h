@@ -13,6 +13,9 @@ int ParamCount();
 std::string ParamStr(int index);
 // Absolute path of the running executable (from /proc/self/exe, else ParamStr(0)).
 std::string ExeName();
+// The running program's file name as files and settings store it: without the
+// folder, ".exe" added when the name has no extension ("qir2csv.exe").
+std::string OwnProgramName();
 
 // The value of a switch such as "p:" (letter, colon, value in one parameter):
 // the first parameter longer than Prefix that begins with it, ignoring ASCII

@@ -4,9 +4,8 @@
 // handling sees well-formed zlib. The load is completed as the window does and
 // the filled model is then read the ways the windows read it.
 #include "datafile/uDataFile1V0.h"
+#include "fuzz/FuzzQirFile.h"
 #include "viewer/FileThread.h"
-
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,14 +21,6 @@ std::string TempPath()
     return dir + "/fuzz_viewer_load_" + std::to_string(getpid()) + ".qir";
 }
 
-void WriteFile(const std::string& path, const uint8_t* p, size_t n)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) abort();
-    if (n) fwrite(p, 1, n, f);
-    fclose(f);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -39,17 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     ++data;
     --size;
-    if (mode & 1) {
-        static const uint8_t header[] = {0, 0, 15, 0, 9, 0, 'T', 'A', 'V', 'O', 'R', 'I', 'N', 'D', 'O', 1, 0, 0, 0};
-        std::vector<uint8_t> plain(header, header + sizeof header);
-        plain.insert(plain.end(), data, data + size);
-        uLongf len = compressBound(plain.size());
-        std::vector<uint8_t> z(len);
-        if (compress2(z.data(), &len, plain.data(), plain.size(), 1) != Z_OK) abort();
-        WriteFile(path, z.data(), len);
-    } else {
-        WriteFile(path, data, size);
-    }
+    if (mode & 1) WriteFuzzBlockStream(path, data, size);
+    else WriteFuzzFile(path, data, size);
 
     TDataBase db(nullptr, nullptr);
     int finals = 0, last = 0;

@@ -62,13 +62,6 @@ std::string Literal(char c)
 std::string Hex2(unsigned v) { return IntToHex(v & 0xFF, 2); }
 
 // The own program file name in the Windows form that files keep.
-std::string OwnProgramName()
-{
-    std::string s = GetFileName(ExeName());
-    if (GetFileExt(s).empty()) s += ".exe";
-    return s;
-}
-
 bool HasNonAscii(std::string_view s)
 {
     for (char c : s)

@@ -1,0 +1,227 @@
+// The formula language: values of formulas, the parse errors with their
+// messages, and the arithmetic errors of the evaluation.
+#include "foundation/uFormat.h"
+#include "tools/calc/uCalcExpress.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TValueCase {
+    const char* sFormula;
+    std::vector<double> Values; // a, b, c, ... in order of first appearance
+    double Expected;
+};
+
+double Eval(TCalcExpress& e, const TValueCase& c)
+{
+    e.SetFormula(c.sFormula);
+    for (int i = 0; i < e.Variables.Count() && i < static_cast<int>(c.Values.size()); ++i)
+        e.Variables[i].Value = c.Values[static_cast<std::size_t>(i)];
+    return e.Calc();
+}
+
+} // namespace
+
+TEST(CalcExpress, FormulasEvaluateToTheirValues)
+{
+    const double pi = std::acos(-1.0);
+    const TValueCase cases[] = {
+        {"(a+b)/2", {3, 5}, 4},
+        {"sqrt(a^2+b^2)", {3, 4}, 5},
+        {"-2^2", {}, 4},          // the lexer makes -2 one number
+        {"-a^2", {3}, -9},        // a leading minus negates the whole product
+        {"-a*b", {2, 3}, -6},
+        {"a^2^3", {2}, 64},       // powers chain to the left
+        {"a^(-2)", {2}, 0.25},
+        {"a^b", {2, 10}, 1024},
+        {"(-a)*b", {2, 3}, -6},
+        {"a*(-b)", {2, 3}, -6},
+        {"+a", {7}, 7},
+        {"1+2*3", {}, 7},
+        {"(1+2)*3", {}, 9},
+        {"10-4-3", {}, 3},        // left to right
+        {"16/4/2", {}, 2},
+        {"2.5", {}, 2.5},
+        {"1e3", {}, 1000},
+        {"2.5E-1", {}, 0.25},
+        {"1.5e+2", {}, 150},
+        {"  a  +  b  ", {1, 2}, 3},
+        {"A+a", {4}, 8},          // one variable, any case
+        {"x_1*Temp2", {2, 5}, 10},
+        {"cos(0)", {}, 1},
+        {"sin(a)", {pi / 2}, 1},
+        {"tan(a)", {pi / 4}, 1},
+        {"ctg(a)", {pi / 4}, 1},
+        {"abs(-3)", {}, 3},
+        {"sgn(a)", {-0.5}, -1},
+        {"sgn(a)", {0}, 0},
+        {"sgn(a)", {2}, 1},
+        {"ln(exp(2))", {}, 2},
+        {"arcsin(1)", {}, pi / 2},
+        {"arccos(1)", {}, 0},
+        {"arctan(1)", {}, pi / 4},
+        {"arcctg(1)", {}, pi / 4},
+        {"sinh(1)", {}, std::sinh(1.0)},
+        {"cosh(1)", {}, std::cosh(1.0)},
+        {"tanh(1)", {}, std::tanh(1.0)},
+        {"ctgh(1)", {}, 1 / std::tanh(1.0)},
+        {"exp(b*ln(a))", {0.5, 2}, std::sqrt(2.0)}, // the advice for an expression exponent
+        {"sqrt(a)^2", {9}, 9},
+        {"a/b", {1, 4}, 0.25},
+        {"0", {}, 0},
+    };
+    TCalcExpress e;
+    for (const TValueCase& c : cases) {
+        SCOPED_TRACE(c.sFormula);
+        EXPECT_NEAR(Eval(e, c), c.Expected, 1e-12);
+    }
+}
+
+TEST(CalcExpress, VariablesInOrderOfFirstAppearanceOnceEach)
+{
+    TCalcExpress e;
+    e.SetFormula("B*a+b-A0/a");
+    ASSERT_EQ(e.Variables.Count(), 3);
+    EXPECT_EQ(e.Variables[0].sName, "b");
+    EXPECT_EQ(e.Variables[1].sName, "a");
+    EXPECT_EQ(e.Variables[2].sName, "a0");
+    EXPECT_EQ(e.Variables[0].Value, 1.0);
+    EXPECT_EQ(e.Variables.FindName("a0"), 2);
+    EXPECT_EQ(e.Variables.FindName("A0"), -1);
+    EXPECT_EQ(e.Formula(), "b*a+b-a0/a");
+    // A new formula starts a new list.
+    e.SetFormula("c");
+    ASSERT_EQ(e.Variables.Count(), 1);
+    EXPECT_EQ(e.Variables[0].sName, "c");
+}
+
+TEST(CalcExpress, ParseErrorsRaiseWithTheirMessage)
+{
+    struct TCase {
+        std::string sFormula;
+        const char* sMessage;
+    };
+    const TCase cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {"a+", ""},
+        {"a*", ""},
+        {"2a", ""},
+        {"a b", ""},
+        {"sin a", ""},
+        {"sin", ""},
+        {"a^(b+1)", ""},  // an expression as exponent
+        {"a^-2", ""},
+        {"a^", ""},
+        {"a^(2", ""},
+        {"a*-b", ""},     // a minus right after an operator
+        {"a+-b", ""},
+        {"--a", ""},
+        {"2,5", ""},      // not the decimal separator
+        {"2.", ""},       // separator without digits
+        {"2e", ""},
+        {"2e+", ""},
+        {".5", ""},
+        {"a%b", ""},
+        {"a\tb", ""},     // a tab is no blank
+        {"\xC3\xA4+1", ""}, // a non-ASCII letter
+        {"a)", "Error brackets"},
+        {"((a)", "Error brackets"},
+        {"(a", "Error brackets"},
+        {"sin(a", "Error brackets"},
+        {"(a))+(b", "Error brackets"},
+        {std::string(200, '(') + "a" + std::string(200, ')'), nullptr}, // as deep as allowed
+        {std::string(201, '(') + "a" + std::string(201, ')'), ""},
+        {std::string(100000, '('), ""},
+        {[] { std::string s; for (int i = 0; i < 300; ++i) s += "sin("; return s + "a" + std::string(300, ')'); }(), ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.sFormula.substr(0, 40));
+        TCalcExpress e;
+        if (!c.sMessage) {
+            EXPECT_NO_THROW(e.SetFormula(c.sFormula));
+            continue;
+        }
+        try {
+            e.SetFormula(c.sFormula);
+            ADD_FAILURE() << "no error";
+        } catch (const ECalcFormula& x) {
+            EXPECT_EQ(std::string(x.what()), c.sMessage);
+        }
+        // A failed formula leaves no tree: Calc gives 0.
+        EXPECT_EQ(e.Tree(), -1);
+        EXPECT_EQ(e.Calc(), 0);
+    }
+}
+
+TEST(CalcExpress, TheDecimalSeparatorOfTheProcessReadsNumbers)
+{
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.DecimalSeparator = ',';
+    TCalcExpress e;
+    e.SetFormula("2,5*2");
+    EXPECT_EQ(e.Calc(), 5);
+    EXPECT_THROW(e.SetFormula("2.5"), ECalcFormula);
+    FormatSettings = saved;
+}
+
+TEST(CalcExpress, ArithmeticErrorsRaise)
+{
+    const TValueCase cases[] = {
+        {"a/b", {1, 0}, 0},
+        {"a/(b-b)", {1, 2}, 0},
+        {"sqrt(a)", {-1}, 0},
+        {"ln(a)", {0}, 0},
+        {"ln(a)", {-2}, 0},
+        {"arcsin(a)", {1.5}, 0},
+        {"arccos(a)", {-1.01}, 0},
+        {"ctg(a)", {0}, 0},
+        {"ctgh(a)", {0}, 0},
+        {"exp(a)", {1e6}, 0},
+        {"a^b", {-8, 0.5}, 0},
+        {"a^b", {0, -1}, 0},
+        {"a*b", {1e300, 1e300}, 0}, // beyond a Double, whatever the inner precision
+        {"1e99999", {}, 0},
+        {"sinh(a)", {20000}, 0},
+        {"a", {INFINITY}, 0},
+    };
+    TCalcExpress e;
+    for (const TValueCase& c : cases) {
+        SCOPED_TRACE(c.sFormula);
+        EXPECT_THROW(Eval(e, c), ECalcMath);
+    }
+    // The object works on after an error.
+    e.SetFormula("a+1");
+    EXPECT_EQ(e.Calc(), 2);
+}
+
+TEST(CalcExpress, ToggleSignAlternatesAcrossEvaluationsCallsAndFormulas)
+{
+    TCalcExpress e;
+    e.SetFormula("togglesign(a)");
+    EXPECT_EQ(e.Calc(), 1);
+    EXPECT_EQ(e.Calc(), -1);
+    EXPECT_EQ(e.Calc(), 1);
+    // The state belongs to the object: a new formula goes on from it.
+    e.SetFormula("toggleSign(a)+TOGGLESIGN(b)*10"); // -a then +10b
+    e.Variables[0].Value = 1;
+    e.Variables[1].Value = 1;
+    EXPECT_EQ(e.Calc(), 9);
+    EXPECT_EQ(e.Calc(), 9);
+}
+
+// A long chain builds a tree as deep as the chain; evaluating it needs no
+// deep recursion.
+TEST(CalcExpress, LongChainsEvaluate)
+{
+    std::string s = "a";
+    for (int i = 0; i < 200000; ++i) s += "+a";
+    TCalcExpress e;
+    e.SetFormula(s);
+    EXPECT_EQ(e.Calc(), 200001);
+}

@@ -1,0 +1,72 @@
+// The built program on its command line: the computed curves in the output,
+// and the exit codes (1 after a successful calculation, else 0).
+#include "foundation/uWinTools1V4.h"
+#include "tools/calc/tests/ui/CalcUiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CalcProgram : public TCalcUiTest {
+protected:
+    void SetUp() override
+    {
+        TCalcUiTest::SetUp();
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        WriteInput();
+    }
+    int Run(const std::vector<std::string>& Params)
+    {
+        std::vector<std::string> args = {QIR_CALC_EXE};
+        args.insert(args.end(), Params.begin(), Params.end());
+        int code = -1;
+        EXPECT_TRUE(RunProcessEx(args, SW_SHOWNORMAL, 60000, code));
+        return code;
+    }
+    std::string Tmpl() const { return Dir() + "/calc.qis"; }
+};
+
+} // namespace
+
+TEST_F(CalcProgram, WritesTheComputedChannels)
+{
+    WriteTemplate(Tmpl(), {{"Calc", "Sum", "C", "=a + b"}, {"Calc", "Dew", "C", "A-(100-B)/5"}});
+    ASSERT_EQ(Run({"-i:" + In(), "-o:" + Out(), "-t:" + Tmpl()}), 1);
+    const TOutput o = ReadOutput(Out());
+    EXPECT_EQ(o.Modules, (std::vector<std::string>{"Calc", "Calc"}));
+    EXPECT_EQ(o.Channels, (std::vector<std::string>{"Sum", "Dew"}));
+    ASSERT_EQ(o.Records.size(), 3u);
+    const float sum[] = {70, 61, 52}, dew[] = {10, 9, 8};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(o.Records[i].first, 10.0 * static_cast<double>(i), 1e-6);
+        EXPECT_FLOAT_EQ(o.Records[i].second[0], sum[i]);
+        EXPECT_FLOAT_EQ(o.Records[i].second[1], dew[i]);
+    }
+}
+
+TEST_F(CalcProgram, ExitCodeZeroWhenTheCalculationFails)
+{
+    WriteTemplate(Tmpl(), {{"Calc", "Bad", "C", "a+"}});
+    WriteTemplate(Dir() + "/z.qis", {{"Calc", "Z", "C", "z"}});
+    WriteTemplate(Dir() + "/ok.qis", {{"Calc", "A", "C", "a"}});
+    struct TCase {
+        const char* name;
+        std::vector<std::string> params;
+    };
+    const TCase cases[] = {
+        {"formula error", {"-i:" + In(), "-o:" + Out(), "-t:" + Tmpl()}},
+        {"variable error", {"-i:" + In(), "-o:" + Out(), "-t:" + Dir() + "/z.qis"}},
+        {"no output named", {"-i:" + In(), "-t:" + Dir() + "/ok.qis"}},
+        {"output over the input", {"-i:" + In(), "-o:" + In(), "-t:" + Dir() + "/ok.qis"}},
+    };
+    const std::string input = ReadBytes(In());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.params), 0);
+        EXPECT_EQ(ReadBytes(In()), input);
+    }
+}

@@ -1,0 +1,414 @@
+#include "tools/calc/uCalcExpress.h"
+
+#include "foundation/uFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+namespace {
+
+struct TFunctionName {
+    const char* sName;
+    int Code;
+};
+
+const TFunctionName cFunctions[] = {
+    {"cos", lxCos},       {"sin", lxSin},         {"tan", lxTan},       {"ctg", lxCtg},
+    {"abs", lxAbs},       {"sgn", lxSgn},         {"sqrt", lxSqrt},     {"ln", lxLn},
+    {"exp", lxExp},       {"arcsin", lxArcSin},   {"arccos", lxArcCos}, {"arctan", lxArcTan},
+    {"arcctg", lxArcCtg}, {"sinh", lxSinH},       {"cosh", lxCosH},     {"tanh", lxTanH},
+    {"ctgh", lxCtgH},     {"togglesign", lxToggleSign},
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsFunction(int Code) { return Code >= lxCos && Code <= lxToggleSign; }
+
+// Number texts are read the same whatever locale the process runs in.
+long double CToLongDouble(const std::string& s)
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    return strtold_l(s.c_str(), nullptr, c);
+}
+
+[[noreturn]] void MathError(const char* sMsg) { throw ECalcMath(sMsg); }
+
+const char* const cInvalidOp = "Invalid floating point operation";
+const char* const cZeroDivide = "Floating point division by zero";
+const char* const cOverflow = "Floating point overflow";
+
+long double Checked(long double v)
+{
+    if (!std::isfinite(v)) MathError(std::isnan(v) ? cInvalidOp : cOverflow);
+    return v;
+}
+
+long double Divide(long double a, long double b)
+{
+    if (b == 0) MathError(cZeroDivide);
+    return Checked(a / b);
+}
+
+// Whole exponents by repeated squaring (as exact as the multiplications), others
+// through pow.
+long double Power(long double a, long double b)
+{
+    if (a == 0 && b < 0) MathError(cZeroDivide);
+    if (b == std::trunc(b) && std::fabs(b) <= 1024) {
+        auto n = static_cast<long>(std::fabs(b));
+        long double r = 1, x = a;
+        while (n > 0) {
+            if (n & 1) r *= x;
+            x *= x;
+            n >>= 1;
+        }
+        return b < 0 ? Divide(1, r) : r;
+    }
+    return std::pow(a, b);
+}
+
+} // namespace
+
+int TVariableList::Add(const std::string& sName)
+{
+    FItems.push_back(std::make_unique<TVariable>(sName));
+    return Count() - 1;
+}
+
+int TVariableList::FindName(const std::string& sName) const
+{
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i]->sName == sName) return static_cast<int>(i);
+    return -1;
+}
+
+TCalcExpress::TCalcExpress() { SetFormula("0"); }
+
+TCalcExpress::~TCalcExpress() = default;
+
+void TCalcExpress::Fail()
+{
+    Err = true;
+    throw TParseError{};
+}
+
+// Reads digits, then a decimal separator with at least one digit, then an
+// exponent with an optional sign and at least one digit. False for a separator
+// or exponent letter without its digits.
+bool TCalcExpress::ReadNumber(std::size_t& p)
+{
+    const std::string& s = FFormula;
+    while (p < s.size() && IsDigit(s[p])) ++p;
+    if (p < s.size() && s[p] == FDecimalSeparator) {
+        ++p;
+        if (p >= s.size() || !IsDigit(s[p])) return false;
+        while (p < s.size() && IsDigit(s[p])) ++p;
+    }
+    if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+        ++p;
+        if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
+        if (p >= s.size() || !IsDigit(s[p])) return false;
+        while (p < s.size() && IsDigit(s[p])) ++p;
+    }
+    return true;
+}
+
+int TCalcExpress::Lex()
+{
+    FLex = GetLex();
+    return FLex;
+}
+
+int TCalcExpress::GetLex()
+{
+    const std::string& s = FFormula;
+    std::size_t p = Pos - 1;
+    while (p < s.size() && s[p] == ' ') ++p;
+    FToken.clear();
+    if (p >= s.size()) {
+        Pos = p + 1;
+        return lxEnd; // PrevLex and Curlex stay
+    }
+    int code;
+    const char c = s[p];
+    switch (c) {
+    case '(': code = lxOpen; ++p; break;
+    case ')': code = lxClose; ++p; break;
+    case '+': code = lxPlus; ++p; break;
+    case '*': code = lxMul; ++p; break;
+    case '/': code = lxDiv; ++p; break;
+    case '^': code = lxPower; ++p; break;
+    case '-':
+        ++p;
+        code = lxMinus;
+        // At the start or after "(" a minus glued to a number is part of it.
+        if (p < s.size() && IsDigit(s[p]) && (Curlex == lxEnd || Curlex == lxOpen)) {
+            const std::size_t start = p - 1;
+            if (!ReadNumber(p)) Fail(); // "Wrong number."
+            FToken = s.substr(start, p - start);
+            code = lxNumber;
+        }
+        break;
+    default:
+        if (IsDigit(c)) {
+            const std::size_t start = p;
+            if (!ReadNumber(p)) Fail(); // "Wrong number."
+            FToken = s.substr(start, p - start);
+            code = lxNumber;
+        } else if (IsLetter(c) || c == '_') {
+            const std::size_t start = p;
+            while (p < s.size() && (IsLetter(s[p]) || IsDigit(s[p]) || s[p] == '_')) ++p;
+            const std::string name = s.substr(start, p - start);
+            code = lxVariable;
+            for (const TFunctionName& f : cFunctions)
+                if (name == f.sName) code = f.Code;
+            if (code == lxVariable) {
+                int i = Variables.FindName(name);
+                if (i < 0) i = Variables.Add(name);
+                FToken = std::to_string(i);
+            }
+        } else {
+            // A character outside the language (a tab, "%", a comma that is
+            // not the decimal separator, any non-ASCII byte).
+            Fail();
+        }
+    }
+    Pos = p + 1;
+    PrevLex = Curlex;
+    Curlex = code;
+    return code;
+}
+
+int TCalcExpress::NewNode(int Type, std::string Token, int Op1, int Op2)
+{
+    FNodes.push_back(TNode{Type, std::move(Token), Op1, Op2});
+    return static_cast<int>(FNodes.size()) - 1;
+}
+
+// Expression := Term { ("+" | "-") Term }, ended by ")" or the end of the text.
+int TCalcExpress::Expression(int Depth)
+{
+    if (Depth > cMaxNesting) {
+        FTooDeep = true; // a parse error, whatever brackets are still open
+        Fail();
+    }
+    int node = Term(Depth);
+    for (;;) {
+        const int lex = FLex;
+        if (lex == lxPlus || lex == lxMinus) {
+            const int right = Term(Depth);
+            node = NewNode(lex, {}, node, right);
+        } else if (lex == lxClose) {
+            --Bc;
+            return node;
+        } else if (lex == lxEnd) {
+            return node;
+        } else {
+            Fail();
+        }
+    }
+}
+
+// Term := [sign] Factor { ("*" | "/") Factor }; a leading minus negates the
+// whole product, so -a^2 is -(a^2) while -2^2 is (-2)^2.
+int TCalcExpress::Term(int Depth)
+{
+    Lex();
+    bool negate = false;
+    if (PrevLex < lxClose) {
+        if (FLex == lxMinus) {
+            negate = true;
+            Lex();
+        } else if (FLex == lxPlus) {
+            Lex();
+        }
+    }
+    int node = Factor(Depth);
+    while (FLex == lxMul || FLex == lxDiv) {
+        const int op = FLex;
+        Lex();
+        const int right = Factor(Depth);
+        node = NewNode(op, {}, node, right);
+    }
+    if (negate) node = NewNode(lxNegate, {}, node);
+    return node;
+}
+
+// Factor := "(" Expression | number | variable | function "(" Expression,
+// followed by any number of "^" exponents (a number or a variable, optionally
+// in one pair of brackets); powers chain to the left.
+int TCalcExpress::Factor(int Depth)
+{
+    int node;
+    if (FLex == lxOpen) {
+        ++Bc;
+        node = Expression(Depth + 1);
+    } else if (FLex == lxNumber || FLex == lxVariable) {
+        node = NewNode(FLex, FToken);
+    } else if (IsFunction(FLex)) {
+        const int fn = FLex;
+        if (Lex() != lxOpen) Fail();
+        ++Bc;
+        const int operand = Expression(Depth + 1);
+        node = NewNode(fn, {}, operand);
+    } else {
+        Fail();
+    }
+    Lex();
+    while (FLex == lxPower) {
+        Lex();
+        const bool bracket = FLex == lxOpen;
+        if (bracket) Lex();
+        if (FLex != lxNumber && FLex != lxVariable) Fail();
+        const int exponent = NewNode(FLex, FToken);
+        if (bracket && Lex() != lxClose) Fail();
+        node = NewNode(lxPower, {}, node, exponent);
+        Lex();
+    }
+    return node;
+}
+
+void TCalcExpress::SetFormula(const std::string& Value)
+{
+    Variables.Clear();
+    FNodes.clear();
+    FProgram.clear();
+    FVariables.clear();
+    FTree = -1;
+    Err = false;
+    FTooDeep = false;
+    FFormula = Value;
+    for (char& c : FFormula)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    FDecimalSeparator = FormatSettings.DecimalSeparator;
+    PrevLex = Curlex = FLex = lxEnd;
+    Bc = 0;
+    Pos = 1;
+    int root = -1;
+    try {
+        root = Expression(0);
+    } catch (const TParseError&) {
+        // Err is set; what was built is dropped below.
+    }
+    if (Bc != 0 || Err) {
+        FNodes.clear();
+        throw ECalcFormula(Bc != 0 && !FTooDeep ? "Error brackets" : "");
+    }
+    FTree = root;
+    Compile();
+}
+
+// The tree in post order, iteratively: a long chain such as a+a+...+a makes a
+// tree as deep as the chain is long.
+void TCalcExpress::Compile()
+{
+    struct TVisit {
+        int Node;
+        bool bExpanded;
+    };
+    std::vector<TVisit> todo{{FTree, false}};
+    int depth = 0, maxDepth = 0;
+    while (!todo.empty()) {
+        const TVisit v = todo.back();
+        todo.pop_back();
+        const TNode& n = FNodes[static_cast<std::size_t>(v.Node)];
+        if (!v.bExpanded && n.Op1 >= 0) {
+            todo.push_back({v.Node, true});
+            if (n.Op2 >= 0) todo.push_back({n.Op2, false});
+            todo.push_back({n.Op1, false});
+            continue;
+        }
+        TStep s{n.Type, 0, 0};
+        if (n.Type == lxNumber) {
+            std::string text = n.Token;
+            for (char& c : text)
+                if (c == FDecimalSeparator) c = '.';
+            s.Number = CToLongDouble(text);
+            ++depth;
+        } else if (n.Type == lxVariable) {
+            s.Index = std::stoi(n.Token);
+            ++depth;
+        } else if (n.Op2 >= 0) {
+            --depth; // two operands in, one out
+        }
+        maxDepth = std::max(maxDepth, depth);
+        FProgram.push_back(s);
+    }
+    FStack.assign(static_cast<std::size_t>(maxDepth) + 1, 0.0L);
+    FVariables.clear();
+    for (int i = 0; i < Variables.Count(); ++i) FVariables.push_back(&Variables[i]);
+}
+
+double TCalcExpress::Calc()
+{
+    if (FTree < 0) return 0;
+    long double* sp = FStack.data(); // next free slot
+    for (const TStep& s : FProgram) {
+        if (s.Type == lxNumber) {
+            *sp++ = Checked(s.Number);
+            continue;
+        }
+        if (s.Type == lxVariable) {
+            *sp++ = Checked(FVariables[static_cast<std::size_t>(s.Index)]->Value);
+            continue;
+        }
+        long double& a = (s.Type >= lxPlus && s.Type <= lxDiv) || s.Type == lxPower ? sp[-2] : sp[-1];
+        const long double b = sp[-1];
+        long double r;
+        switch (s.Type) {
+        case lxPlus: r = a + b; break;
+        case lxMinus: r = a - b; break;
+        case lxMul: r = a * b; break;
+        case lxDiv: r = Divide(a, b); break;
+        case lxPower: r = Power(a, b); break;
+        case lxNegate: r = -a; break;
+        case lxCos: r = std::cos(a); break;
+        case lxSin: r = std::sin(a); break;
+        case lxTan: r = std::tan(a); break;
+        case lxCtg: r = Divide(1, std::tan(a)); break;
+        case lxAbs: r = std::fabs(a); break;
+        case lxSgn: r = a < 0 ? -1 : a > 0 ? 1 : 0; break;
+        case lxSqrt:
+            if (a < 0) MathError(cInvalidOp);
+            r = std::sqrt(a);
+            break;
+        case lxLn:
+            if (a <= 0) MathError(cInvalidOp);
+            r = std::log(a);
+            break;
+        case lxExp: r = std::exp(a); break;
+        case lxArcSin:
+        case lxArcCos:
+            if (std::fabs(a) > 1) MathError(cInvalidOp);
+            r = s.Type == lxArcSin ? std::asin(a) : std::acos(a);
+            break;
+        case lxArcTan: r = std::atan(a); break;
+        case lxArcCtg: r = std::acos(-1.0L) / 2 - std::atan(a); break;
+        case lxSinH:
+        case lxCosH:
+        case lxTanH:
+        case lxCtgH: {
+            const long double ep = Checked(std::exp(a)), en = Checked(std::exp(-a));
+            switch (s.Type) {
+            case lxSinH: r = (ep - en) / 2; break;
+            case lxCosH: r = (ep + en) / 2; break;
+            case lxTanH: r = Divide(ep - en, ep + en); break;
+            default: r = Divide(ep + en, ep - en); break;
+            }
+            break;
+        }
+        case lxToggleSign:
+            r = FToggleSign ? -a : a;
+            FToggleSign = !FToggleSign;
+            break;
+        default: MathError(cInvalidOp);
+        }
+        if ((s.Type >= lxPlus && s.Type <= lxDiv) || s.Type == lxPower) --sp;
+        a = Checked(r);
+    }
+    const double result = static_cast<double>(sp[-1]);
+    if (!std::isfinite(result)) MathError(cOverflow);
+    return result;
+}

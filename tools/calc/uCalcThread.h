@@ -1,0 +1,84 @@
+#pragma once
+// The work of the calculated-channel tool: reading the curve list of a
+// measurement file (mode 0) and the calculation (mode 1), which loads the
+// curves the formulas name, steps through the merged time stamps of each
+// formula's inputs, interpolates every input there, evaluates the formula and
+// writes the computed curves as a new measurement file.
+//
+// TCalcRun does it in the calling thread; TCalcThread runs it in a worker that
+// posts WM_WORK_THREAD messages to a window:
+//   tmDONE (mode), tmERROR (3 aborted, 40 a calculation error whose kind and
+//   curve stand in CalcErrors, another EQir code, 0 any other exception, its
+//   message in the message text and LastExceptionMsg), tmPROGRESS (blocks
+//   read), tmCALC_PROGRESS (points computed), tmBLOCK_WRITTEN (blocks written).
+#include "foundation/uThreads.h"
+#include "tools/calc/uCalcChannels.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <functional>
+#include <string>
+
+class TCalcRun {
+public:
+    TCalcRun(TCalcChannels& InChannels, TCalcChannels& OutChannels);
+
+    // What block 1 of the output names: this program's file name and version.
+    std::string sProgramName;
+    uint16_t wMajor = 0, wMinor = 0;
+
+    // Asked once per input block while reading and once per record while writing.
+    std::function<bool()> OnTerminated;
+    // A progress count (tmPROGRESS, tmCALC_PROGRESS, tmBLOCK_WRITTEN); at most
+    // one per phase every 500 ms of Clock().
+    std::function<void(int Msg, int Count)> OnProgress;
+
+    // Mode 0: the input curves of InChannels.sFilename with their letters,
+    // modules, names and units. EQir 40 (kind 0) or EQir 3 on termination.
+    void ReadCurveList();
+    // Mode 1: OutChannels (one curve per formula) into OutChannels.sFilename.
+    // EQir 40 with CalcErrors.nType and nChannel set, EQir 3 on termination;
+    // CalcErrors.Math counts the evaluations that failed.
+    void Calculate();
+
+private:
+    class TProgress;
+    [[noreturn]] void Fail(int nType, int nChannel);
+    void CheckTerminated();
+    void ReadInput(class TDataFile& f, double& StartTime);
+    void CalculateCurve(class TCalcExpress& Expr, int q);
+    void WriteOutput(class TDataFile& f, double StartTime);
+
+    TCalcChannels& FIn;
+    TCalcChannels& FOut;
+};
+
+// Shared between a window and its worker, so the window never touches the
+// worker object, which may free itself at any time after its last message.
+struct TCalcControl {
+    std::atomic<bool> bTerminate{false}; // the window asks the worker to end
+    std::atomic<bool> bDone{false};      // the worker no longer uses the lists
+};
+
+class TCalcThread : public TThread {
+public:
+    enum : int { cmReadList = 0, cmCalculate = 1 };
+    // Starts at once and frees itself after its last message. The window keeps
+    // the lists untouched until Control->bDone and asks for the end through
+    // Control->bTerminate.
+    static TCalcThread* Create(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels,
+                               std::shared_ptr<TCalcControl> Control = nullptr);
+
+protected:
+    void Execute() override;
+
+private:
+    TCalcThread(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels,
+                std::shared_ptr<TCalcControl> Control);
+    HWND FhWindow;
+    int FMode;
+    TCalcChannels& FInChannels;
+    TCalcChannels& FOutChannels;
+    std::shared_ptr<TCalcControl> FControl;
+};

@@ -4,15 +4,24 @@
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
 
+#include <fstream>
 #include <memory>
 #include <vector>
 
 namespace {
 
+// A record holds a Double time and one Single per channel and must fit in one
+// block, so a file cannot carry samples of more channels than this.
+constexpr std::size_t cMaxChannels = (cMaxBlockSize - 8) / 4;
+
 // What the loader keeps between blocks.
 struct TLoadState {
     std::vector<char> Gap; // a gap is pending on the channel
     std::string sCreator;  // block 1, for block 14
+    std::shared_ptr<TTimeBase> Times = std::make_shared<TTimeBase>(); // the file's record times
+    std::size_t nBudget = 0; // bytes the samples may take
+    std::size_t nBytes = 0;  // bytes they take
+    bool bMemoryFull = false; // the next data block would pass the budget
 };
 
 bool ItemsLeft(const TDataFile& f) { return f.BlockPos() + 1 < f.BlockSize(); }
@@ -25,38 +34,67 @@ std::string ReadName(TDataFile& f)
     return s == " " ? std::string() : s;
 }
 
+std::size_t SampleBytes(const TDataBase& db, const TLoadState& st)
+{
+    std::size_t n = st.Times->T.Bytes();
+    for (const auto& s : db.Chart().Series) n += s->Bytes();
+    return n;
+}
+
 void ReadRecords(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
 {
     auto& series = db.Chart().Series;
     const std::size_t n = series.size();
+    if (n == 0) return; // records of no channel add nothing
     const std::size_t recSize = 8 + 4 * n;
+    const std::size_t records = (f.BlockSize() - f.BlockPos()) / recSize;
+    // Worst case of this block: a time per record, and per sample its value, a
+    // time index and its kind bits.
+    const std::size_t growth = records * (8 + 9 * n) + 8 * n;
+    if (st.nBytes + growth > st.nBudget) {
+        st.bMemoryFull = true;
+        return;
+    }
+    TSampleArray<double>& times = st.Times->T;
+    times.reserve(times.size() + records);
     std::vector<TChartSeries*> ps(n);
-    for (std::size_t i = 0; i < n; ++i) ps[i] = series[i].get();
+    for (std::size_t i = 0; i < n; ++i) {
+        ps[i] = series[i].get();
+        ps[i]->Reserve(records);
+    }
     char* gap = st.Gap.data();
     while (ItemsLeft(f)) {
         // A record cut short (a truncated file) ends the block like an invalid
         // time: what was read before it stays.
-        if (f.BlockSize() - f.BlockPos() < recSize) return;
+        if (f.BlockSize() - f.BlockPos() < recSize) break;
         double t = f.ReadDouble();
-        if (!IsValidDataTime(BlockNo, t)) return;
-        double x = t * 24 * 60 * 60;
+        if (!IsValidDataTime(BlockNo, t)) break;
+        const double x = t * 24 * 60 * 60;
+        // the time is kept once some channel has a sample in the record
+        bool bTime = false;
         for (std::size_t i = 0; i < n; ++i) {
             float v = f.ReadSingle();
             uint32_t bits = SampleBits(v);
             if (bits == cNoValueBits) continue;
+            if (!bTime) {
+                times.push_back(x);
+                bTime = true;
+            }
+            const std::size_t ti = times.size() - 1;
             TChartSeries& s = *ps[i];
             if (bits == cGapValueBits) {
-                s.AddGap(x);
+                s.AddAt(ti, 0.0f, pkGap);
                 s.bBreakAtNulls = true;
                 gap[i] = true;
             } else if (gap[i]) {
                 gap[i] = false;
-                s.AddAfterGap(x, v);
+                s.AddAt(ti, v, pkAfterGap);
             } else {
-                s.AddPoint(x, v);
+                s.AddAt(ti, v, pkValue);
             }
         }
     }
+    st.nBytes = SampleBytes(db, st);
 }
 
 void AddLimitLine(TDataBase& db, double Value, TPenStyle Style, int& LTool)
@@ -88,8 +126,20 @@ void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
         break;
     }
     case btModule:
-        while (ItemsLeft(f)) {
+        // A repeated module block starts the channel list anew: it replaces
+        // the channels (and what was read for them), it does not add to them.
+        if (chart.SeriesCount() > 0 || curves.Count() > 0) {
+            chart.Series.clear();
+            curves.Clear();
+            db.ClearLimitLines();
+            st.Gap.clear();
+            st.Times = std::make_shared<TTimeBase>();
+            st.nBytes = 0;
+            db.sValSN.clear();
+        }
+        while (ItemsLeft(f) && static_cast<std::size_t>(chart.SeriesCount()) < cMaxChannels) {
             TChartSeries& s = chart.AddSeries();
+            s.SetTimeBase(st.Times);
             st.Gap.push_back(false);
             s.nTag = chart.SeriesCount() - 1;
             s.bActive = false;
@@ -114,6 +164,13 @@ void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
         chart.SubTitle.Lines = {rsQirName.Text() + " " + f.ReadString()};
         break;
     case btLimits:
+        // A repeated limits block replaces the limits and lines of the one before.
+        db.ClearLimitLines();
+        for (int j = 0; j < curves.Count(); ++j) {
+            TQisSettingsCurve* c = curves.GetItem(j);
+            c->LAlarm.Value = c->LRecord.Value = 0;
+            c->LValue1.Value = c->LValue2.Value = 0;
+        }
         for (int k = 0; ItemsLeft(f); ++k) {
             if (k >= curves.Count()) {
                 // More entries than channels: the block cannot be trusted.
@@ -151,8 +208,36 @@ void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
 
 } // namespace
 
+std::size_t AvailableMemory()
+{
+    // What the system could give without swapping, and below a memory limit of
+    // the process's control group (cgroup v2) what is left of that limit.
+    std::size_t avail = 0;
+    std::ifstream mi("/proc/meminfo");
+    std::string key;
+    std::size_t kb;
+    std::string unit;
+    while (mi >> key >> kb) {
+        std::getline(mi, unit);
+        if (key == "MemAvailable:") {
+            avail = kb * 1024;
+            break;
+        }
+    }
+    auto readNumber = [](const char* path, std::size_t& v) {
+        std::ifstream f(path);
+        return static_cast<bool>(f >> v);
+    };
+    std::size_t max = 0, cur = 0;
+    if (readNumber("/sys/fs/cgroup/memory.max", max) && readNumber("/sys/fs/cgroup/memory.current", cur)) {
+        std::size_t left = max > cur ? max - cur : 0;
+        if (avail == 0 || left < avail) avail = left;
+    }
+    return avail;
+}
+
 void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
-                       const std::function<bool()>& Terminated)
+                       const std::function<bool()>& Terminated, const TLoadLimits& Limits)
 {
     auto answer = [&](int Index, const std::string& sText) {
         if (AnswerProc) AnswerProc(Index, sText);
@@ -176,8 +261,12 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
         return;
     }
 
+    bool bMemoryFull = false;
     try {
         TLoadState st;
+        // The rest of the program, its drawing and the other programs keep an
+        // eighth of what is free.
+        st.nBudget = Limits.nSampleBytes ? Limits.nSampleBytes : AvailableMemory() / 8 * 7;
         for (;;) {
             if (!file->ReadBlock()) {
                 final = faCOMPLETE;
@@ -187,11 +276,18 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
             ++blocks;
             answer(faBLOCK, std::to_string(blocks));
             HandleBlock(*file, DataBase, st, blocks);
+            if (st.bMemoryFull) {
+                bMemoryFull = true;
+                final = faCOMPLETE;
+                break;
+            }
         }
     } catch (...) {
         // Reported below as an interrupted load.
     }
-    if (final == faCOMPLETE) {
+    if (bMemoryFull) {
+        answer(faMEMORY, std::to_string(blocks - 1));
+    } else if (final == faCOMPLETE) {
         answer(faEND, "");
     } else if (Terminated()) {
         answer(faSTOPPED, "");
@@ -203,14 +299,15 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
     answer(final, "");
 }
 
-TFileThread::TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc)
-    : FAnswerProc(std::move(AnswerProc)), FDataBase(DataBase)
+TFileThread::TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits)
+    : FAnswerProc(std::move(AnswerProc)), FDataBase(DataBase), FLimits(Limits),
+      FBlockAnswer(std::make_shared<TBlockAnswer>())
 {
 }
 
-TFileThread* TFileThread::Create(TDataBase& DataBase, TAnswerProc AnswerProc)
+TFileThread* TFileThread::Create(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits)
 {
-    auto* t = new TFileThread(DataBase, std::move(AnswerProc));
+    auto* t = new TFileThread(DataBase, std::move(AnswerProc), Limits);
     DataBase.ValidateSW = false;
     t->FreeOnTerminate = true;
     t->Start();
@@ -221,18 +318,33 @@ void TFileThread::Answer(int Index, const std::string& sText)
 {
     FAnswerIndex = Index;
     FAnswerText = sText;
-    Synchronize([this] { DoAnswer(); });
-}
-
-void TFileThread::DoAnswer()
-{
-    if (FAnswerProc) FAnswerProc(FAnswerIndex, FAnswerText);
+    // Answers are posted, the loader does not wait for the window (but for the
+    // final one). Of the block
+    // answers at most one is on its way: a later block only raises its number,
+    // so a fast loader cannot flood the window's queue. The posted calls hold
+    // what they need themselves: the thread may be gone when they run.
+    if (Index == faBLOCK) {
+        FBlockAnswer->nLatest = std::stoi(sText);
+        if (FBlockAnswer->bPosted.exchange(true)) return;
+        QueueCall([proc = FAnswerProc, b = FBlockAnswer] {
+            b->bPosted = false;
+            if (proc) proc(faBLOCK, std::to_string(b->nLatest.load()));
+        });
+        return;
+    }
+    auto call = [proc = FAnswerProc, Index, sText] {
+        if (proc) proc(Index, sText);
+    };
+    // The final answer waits: until the window has taken it, the window may
+    // still ask this thread to terminate.
+    if (Index < 0) SynchronizeCall(call);
+    else QueueCall(call);
 }
 
 void TFileThread::Execute()
 {
     Load(FDataBase, [this](int Index, const std::string& sText) { Answer(Index, sText); },
-         [this] { return Terminated(); });
+         [this] { return Terminated(); }, FLimits);
 }
 
 void FileLoadStart(TDataBase& DataBase, const std::string& FileName)

@@ -111,7 +111,7 @@ TEST_F(ViewerMain, CommandLineFileShowsCurvesWithLimitLines)
     TQirChart* c = f.Chart();
     ASSERT_TRUE(c->Painting());
     for (int k = 0; k < 3; ++k) {
-        QCPGraph* g = c->SeriesGraph(k);
+        TQirSeriesPlot* g = c->SeriesGraph(k);
         ASSERT_NE(g, nullptr);
         EXPECT_TRUE(g->visible()) << k;
         EXPECT_EQ(g->dataCount(), 100) << k;
@@ -119,8 +119,8 @@ TEST_F(ViewerMain, CommandLineFileShowsCurvesWithLimitLines)
     EXPECT_EQ(c->SeriesGraph(2)->valueAxis(), c->yAxis2);
     EXPECT_TRUE(c->xAxis->visible() && c->yAxis->visible() && c->yAxis2->visible());
     // the gap breaks T2's line; the value after it is an ordinary point
-    EXPECT_TRUE(std::isnan(c->SeriesGraph(1)->data()->at(40)->value));
-    EXPECT_EQ(c->SeriesGraph(1)->data()->at(41)->value, 21.0);
+    EXPECT_TRUE(std::isnan(c->SeriesGraph(1)->DrawnValue(40)));
+    EXPECT_EQ(c->SeriesGraph(1)->DrawnValue(41), 21.0);
     // three limit lines at 10, 30 (T1) and 25 (T2), in their curve's colour
     std::vector<double> at;
     const auto& tools = db.Chart().Tools;

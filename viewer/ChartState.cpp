@@ -1,5 +1,6 @@
 #include "viewer/ChartState.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -126,33 +127,47 @@ void TChartSeries::SetKind(std::size_t i, TPointKind k)
     FKinds[i >> 2] = static_cast<uint8_t>((FKinds[i >> 2] & ~(3u << ((i & 3) * 2))) | (unsigned(k) << ((i & 3) * 2)));
 }
 
-void TChartSeries::AddAt(std::size_t TimeIdx, float y, TPointKind k)
+void TChartSeries::AddIndex(std::size_t TimeIdx)
 {
-    const std::size_t n = Count();
-    if (n == 0) {
-        FFirst = TimeIdx;
-        FDense = 1;
-    } else if (FDense == n && TimeIdx == FFirst + n) {
-        ++FDense;
+    if (TimeIdx > UINT32_MAX) throw std::length_error("too many records");
+    FIndex.push_back(static_cast<uint32_t>(TimeIdx));
+}
+
+void TChartSeries::AddRun(std::size_t TimeIdx0, const float* Values, std::size_t Stride, std::size_t Count,
+                          double XLo, double XHi)
+{
+    if (Count == 0) return;
+    const std::size_t n = FY.size();
+    if (FDense == n && (n == 0 || TimeIdx0 == FFirst + n)) {
+        if (n == 0) FFirst = TimeIdx0;
+        FDense += Count;
     } else {
-        if (TimeIdx > UINT32_MAX) throw std::length_error("too many records");
-        FIndex.push_back(static_cast<uint32_t>(TimeIdx));
+        FIndex.reserve(FIndex.size() + Count);
+        for (std::size_t r = 0; r < Count; ++r) AddIndex(TimeIdx0 + r);
     }
-    FY.push_back(y);
-    SetKind(n, k);
-    const double x = FTimes->T[TimeIdx];
-    if (n == 0 || x < FXMin) FXMin = x;
-    if (n == 0 || x > FXMax) FXMax = x;
-    if (k != pkGap) {
-        if (y < FYMin) FYMin = y;
-        if (y > FYMax) FYMax = y;
+    FY.reserve(n + Count);
+    float* y = FY.data() + n;
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo; // a NaN never becomes an end
+    for (std::size_t r = 0; r < Count; ++r) {
+        const float v = Values[r * Stride];
+        y[r] = v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
     }
+    FY.resize(n + Count);
+    if (!FKinds.empty()) {
+        for (std::size_t r = 0; r < Count; ++r) SetKind(n + r, pkValue);
+    }
+    if (n == 0 || XLo < FXMin) FXMin = XLo;
+    if (n == 0 || XHi > FXMax) FXMax = XHi;
+    if (lo < FYMin) FYMin = lo;
+    if (hi > FYMax) FYMax = hi;
 }
 
 void TChartSeries::Add(double x, float y, TPointKind k)
 {
     FTimes->T.push_back(x);
-    AddAt(FTimes->T.size() - 1, y, k);
+    AddAt(FTimes->T.size() - 1, x, y, k);
 }
 
 void TChartSeries::Clear()

@@ -97,6 +97,8 @@ public:
         if (FSize == FBuf.Capacity() / sizeof(T)) reserve(FSize + 1);
         data()[FSize++] = v;
     }
+    // Within the capacity only: the elements up to n were written through data().
+    void resize(std::size_t n) { FSize = std::min(n, FBuf.Capacity() / sizeof(T)); }
     void clear()
     {
         FBuf.Free();
@@ -165,8 +167,31 @@ public:
     // The times this series indexes; a new series has a time base of its own.
     const std::shared_ptr<TTimeBase>& TimeBase() const { return FTimes; }
     void SetTimeBase(std::shared_ptr<TTimeBase> Times);
-    // A sample at the time base's entry TimeIdx (not below the last sample's).
-    void AddAt(std::size_t TimeIdx, float y, TPointKind k);
+    // A sample at the time base's entry TimeIdx (not below the last sample's),
+    // whose time is x. Inline: the loader adds millions.
+    void AddAt(std::size_t TimeIdx, double x, float y, TPointKind k)
+    {
+        const std::size_t n = FY.size();
+        if (FDense == n && (n == 0 || TimeIdx == FFirst + n)) {
+            if (n == 0) FFirst = TimeIdx;
+            ++FDense;
+        } else {
+            AddIndex(TimeIdx);
+        }
+        FY.push_back(y);
+        if (k != pkValue || !FKinds.empty()) SetKind(n, k);
+        if (n == 0 || x < FXMin) FXMin = x;
+        if (n == 0 || x > FXMax) FXMax = x;
+        if (k != pkGap) {
+            if (y < FYMin) FYMin = y;
+            if (y > FYMax) FYMax = y;
+        }
+    }
+    // Count plain values (no gap, no missing value) at the consecutive time
+    // entries TimeIdx0 .. TimeIdx0 + Count - 1, whose times lie in XLo .. XHi;
+    // the values are Stride apart (a column of records).
+    void AddRun(std::size_t TimeIdx0, const float* Values, std::size_t Stride, std::size_t Count, double XLo,
+                double XHi);
     // A sample at a time of its own: x is appended to the time base.
     void AddPoint(double x, float y) { Add(x, y, pkValue); }
     void AddGap(double x) { Add(x, 0.0f, pkGap); }
@@ -187,6 +212,7 @@ public:
 
 private:
     void Add(double x, float y, TPointKind k);
+    void AddIndex(std::size_t TimeIdx);
     void SetKind(std::size_t i, TPointKind k);
 
     std::shared_ptr<TTimeBase> FTimes;

@@ -4,6 +4,8 @@
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -22,6 +24,11 @@ struct TLoadState {
     std::size_t nBudget = 0; // bytes the samples may take
     std::size_t nBytes = 0;  // bytes they take
     bool bMemoryFull = false; // the next data block would pass the budget
+    // a data block's records while it is taken apart
+    std::vector<double> RecX;
+    std::vector<float> Vals;
+    std::vector<std::size_t> TimeIdx;
+    std::vector<TChartSeries*> Ptrs;
 };
 
 bool ItemsLeft(const TDataFile& f) { return f.BlockPos() + 1 < f.BlockSize(); }
@@ -57,40 +64,78 @@ void ReadRecords(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
     }
     TSampleArray<double>& times = st.Times->T;
     times.reserve(times.size() + records);
-    std::vector<TChartSeries*> ps(n);
+    std::vector<TChartSeries*>& ps = st.Ptrs;
+    ps.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         ps[i] = series[i].get();
         ps[i]->Reserve(records);
     }
-    char* gap = st.Gap.data();
-    while (ItemsLeft(f)) {
+
+    // The block's records first: X of each, the values row by row.
+    std::vector<double>& recX = st.RecX;
+    std::vector<float>& vals = st.Vals;
+    recX.resize(records);
+    vals.resize(records * n);
+    std::size_t R = 0;
+    while (ItemsLeft(f) && R < records) {
         // A record cut short (a truncated file) ends the block like an invalid
         // time: what was read before it stays.
         if (f.BlockSize() - f.BlockPos() < recSize) break;
         double t = f.ReadDouble();
         if (!IsValidDataTime(BlockNo, t)) break;
-        const double x = t * 24 * 60 * 60;
-        // the time is kept once some channel has a sample in the record
-        bool bTime = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            float v = f.ReadSingle();
-            uint32_t bits = SampleBits(v);
-            if (bits == cNoValueBits) continue;
-            if (!bTime) {
-                times.push_back(x);
-                bTime = true;
+        recX[R] = t * 24 * 60 * 60;
+        float* row = vals.data() + R * n;
+        for (std::size_t i = 0; i < n; ++i) row[i] = f.ReadSingle();
+        ++R;
+    }
+    if (R == 0) return;
+
+    // A record's time is kept once some channel has a sample in it.
+    constexpr std::size_t npos = SIZE_MAX;
+    std::vector<std::size_t>& timeIdx = st.TimeIdx;
+    timeIdx.assign(R, npos);
+    double xLo = recX[0], xHi = recX[0];
+    for (std::size_t r = 0; r < R; ++r) {
+        const float* row = vals.data() + r * n;
+        for (std::size_t i = 0; i < n; ++i)
+            if (SampleBits(row[i]) != cNoValueBits) {
+                times.push_back(recX[r]);
+                timeIdx[r] = times.size() - 1;
+                break;
             }
-            const std::size_t ti = times.size() - 1;
-            TChartSeries& s = *ps[i];
+        xLo = std::min(xLo, recX[r]);
+        xHi = std::max(xHi, recX[r]);
+    }
+
+    // Then channel by channel. A column of plain values (the usual case) has a
+    // sample in every record, so its times are consecutive entries.
+    char* gap = st.Gap.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        TChartSeries& s = *ps[i];
+        bool bPlain = !gap[i];
+        for (std::size_t r = 0; bPlain && r < R; ++r) {
+            const uint32_t bits = SampleBits(vals[r * n + i]);
+            bPlain = bits != cNoValueBits && bits != cGapValueBits;
+        }
+        if (bPlain) {
+            s.AddRun(timeIdx[0], vals.data() + i, n, R, xLo, xHi);
+            continue;
+        }
+        for (std::size_t r = 0; r < R; ++r) {
+            const float v = vals[r * n + i];
+            const uint32_t bits = SampleBits(v);
+            if (bits == cNoValueBits) continue;
+            const std::size_t ti = timeIdx[r];
+            const double x = recX[r];
             if (bits == cGapValueBits) {
-                s.AddAt(ti, 0.0f, pkGap);
+                s.AddAt(ti, x, 0.0f, pkGap);
                 s.bBreakAtNulls = true;
                 gap[i] = true;
             } else if (gap[i]) {
                 gap[i] = false;
-                s.AddAt(ti, v, pkAfterGap);
+                s.AddAt(ti, x, v, pkAfterGap);
             } else {
-                s.AddAt(ti, v, pkValue);
+                s.AddAt(ti, x, v, pkValue);
             }
         }
     }
@@ -314,24 +359,36 @@ TFileThread* TFileThread::Create(TDataBase& DataBase, TAnswerProc AnswerProc, co
     return t;
 }
 
+void TFileThread::PostBlockAnswer()
+{
+    FBlockAnswer->bPosted = true;
+    FLastBlockPost = std::chrono::steady_clock::now();
+    QueueCall([proc = FAnswerProc, b = FBlockAnswer] {
+        b->bPosted = false;
+        const int n = b->nLatest;
+        b->nDelivered = n;
+        if (proc) proc(faBLOCK, std::to_string(n));
+    });
+}
+
 void TFileThread::Answer(int Index, const std::string& sText)
 {
     FAnswerIndex = Index;
     FAnswerText = sText;
     // Answers are posted, the loader does not wait for the window (but for the
-    // final one). Of the block
-    // answers at most one is on its way: a later block only raises its number,
-    // so a fast loader cannot flood the window's queue. The posted calls hold
-    // what they need themselves: the thread may be gone when they run.
+    // final one). Block answers come a few times a second, at most one on its
+    // way, with the latest block number when it runs: a fast loader neither
+    // floods the window's queue nor waits for it. The posted calls hold what
+    // they need themselves: the thread may be gone when they run.
+    TBlockAnswer& b = *FBlockAnswer;
     if (Index == faBLOCK) {
-        FBlockAnswer->nLatest = std::stoi(sText);
-        if (FBlockAnswer->bPosted.exchange(true)) return;
-        QueueCall([proc = FAnswerProc, b = FBlockAnswer] {
-            b->bPosted = false;
-            if (proc) proc(faBLOCK, std::to_string(b->nLatest.load()));
-        });
+        b.nLatest = std::stoi(sText);
+        if (b.bPosted || std::chrono::steady_clock::now() - FLastBlockPost < std::chrono::milliseconds(50)) return;
+        PostBlockAnswer();
         return;
     }
+    // the window learns the last block before how the load ended
+    if (!b.bPosted && b.nDelivered != b.nLatest) PostBlockAnswer();
     auto call = [proc = FAnswerProc, Index, sText] {
         if (proc) proc(Index, sText);
     };

@@ -15,9 +15,10 @@
 //   -1 final: complete, -2 failed, -3 stopped, -4 file not opened.
 // Exactly one final (negative) answer comes, always last; 1, 2, 3, 5 and 6 are
 // each followed by their final (6 by -1). On -1 the window calls
-// FileLoadComplete, on -2/-3/-4 FileLoadReset. Of the block answers the thread
-// keeps at most one on its way to the window, with the latest block number, so
-// the window sees rising numbers, not every one.
+// FileLoadComplete, on -2/-3/-4 FileLoadReset. The thread posts block answers
+// a few times a second, at most one on its way to the window, with the latest
+// block number: the window sees rising numbers, not every one, and always the
+// last block before the answers that end the load.
 //
 // The loader's memory follows the file's content: a repeated module block
 // replaces the channels, a repeated limits block the limits; channels beyond
@@ -27,6 +28,7 @@
 #include "viewer/DataBase.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -80,11 +82,13 @@ protected:
 private:
     TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits);
     void Answer(int Index, const std::string& sText);
+    void PostBlockAnswer();
 
     // The block answer on its way to the window (shared with the posted call).
     struct TBlockAnswer {
         std::atomic<bool> bPosted{false};
-        std::atomic<int> nLatest{0};
+        std::atomic<int> nLatest{0};    // the last block read
+        std::atomic<int> nDelivered{0}; // the last block number the window had
     };
 
     TAnswerProc FAnswerProc;
@@ -93,6 +97,7 @@ private:
     TDataBase& FDataBase;
     TLoadLimits FLimits;
     std::shared_ptr<TBlockAnswer> FBlockAnswer;
+    std::chrono::steady_clock::time_point FLastBlockPost{};
 };
 
 // Before the thread starts: painting off and the model emptied for FileName.

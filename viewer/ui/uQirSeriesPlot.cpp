@@ -17,6 +17,66 @@ void PullIn(QPointF& End, const QPointF& Neighbour, double Bound)
     End = QPointF(Bound, Neighbour.y() + t * (End.y() - Neighbour.y()));
 }
 
+// Where the times of samples are: the dense run in a row, the others through
+// their indexes.
+struct TDenseTimes {
+    const double* T;
+    double operator()(std::size_t i) const { return T[i]; }
+};
+struct TIndexedTimes {
+    const double* T;
+    const uint32_t* Idx;
+    std::size_t Dense;
+    double operator()(std::size_t i) const { return T[Idx[i - Dense]]; }
+};
+
+// Turns samples into the points to draw: pixel = a * x + b, c * y + d.
+struct TLine {
+    std::vector<QPointF>& Points;
+    double a, b, c, d;
+    const float* Y;
+    const uint8_t* K; // kinds, null when every sample is a value
+
+    bool IsGap(std::size_t i) const { return K && ((K[i >> 2] >> ((i & 3) * 2)) & 3) == pkGap; }
+
+    template <typename XAt>
+    void All(std::size_t From, std::size_t To, const XAt& X)
+    {
+        for (std::size_t i = From; i < To; ++i) {
+            if (IsGap(i)) Points.emplace_back(cNaN, cNaN);
+            else Points.emplace_back(a * X(i) + b, c * Y[i] + d);
+        }
+    }
+
+    // Each pixel column to its first, lowest, highest and last value.
+    template <typename XAt>
+    void Reduce(std::size_t From, std::size_t To, const XAt& X)
+    {
+        std::size_t i = From;
+        while (i < To) {
+            if (IsGap(i)) {
+                Points.emplace_back(cNaN, cNaN);
+                ++i;
+                continue;
+            }
+            // truncation: only the one point beyond the left edge can be negative
+            const double col = static_cast<double>(static_cast<long>(std::clamp(a * X(i) + b, -1e9, 1e9)));
+            const double xEnd = (col + 1 - b) / a; // where the next column starts
+            float first = Y[i], lo = first, hi = first, last = first;
+            for (++i; i < To && X(i) < xEnd && !IsGap(i); ++i) {
+                const float y = Y[i];
+                lo = std::min(lo, y);
+                hi = std::max(hi, y);
+                last = y;
+            }
+            Points.emplace_back(col, c * first + d);
+            if (lo != first) Points.emplace_back(col, c * lo + d);
+            if (hi != lo) Points.emplace_back(col, c * hi + d);
+            if (last != hi) Points.emplace_back(col, c * last + d);
+        }
+    }
+};
+
 } // namespace
 
 TQirSeriesPlot::TQirSeriesPlot(QCPAxis* KeyAxis, QCPAxis* ValueAxis, const TChartSeries* Series)
@@ -48,6 +108,7 @@ QCPRange TQirSeriesPlot::getValueRange(bool& FoundRange, QCP::SignDomain, const 
 void TQirSeriesPlot::BuildPoints()
 {
     FPoints.clear();
+    FReduced = false;
     const TChartSeries* s = FSeries;
     QCPAxis* kx = mKeyAxis.data();
     QCPAxis* vy = mValueAxis.data();
@@ -68,58 +129,24 @@ void TQirSeriesPlot::BuildPoints()
     const double c = (vy->coordToPixel(vr.upper) - vy->coordToPixel(vr.lower)) / vr.size();
     const double d = vy->coordToPixel(vr.lower) - c * vr.lower;
 
-    const double* T = s->Times();
-    const std::size_t first = s->FirstTime(), dense = s->DenseCount();
-    const uint32_t* idx = s->Indexes();
-    const float* Y = s->Values();
-    const uint8_t* K = s->Kinds();
-    auto isGap = [K](std::size_t i) { return K && ((K[i >> 2] >> ((i & 3) * 2)) & 3) == pkGap; };
-
     const double width = std::abs(kx->coordToPixel(kr.upper) - kx->coordToPixel(kr.lower));
-    const bool bReduce = static_cast<double>(i1 - i0) > 2 * width;
+    const bool bReduce = static_cast<double>(i1 - i0) > 2 * width && a > 0;
     FPoints.reserve(bReduce ? static_cast<std::size_t>(4 * width + 16) : i1 - i0);
 
-    // column being reduced: its pixel, first, lowest, highest and last value
-    bool bOpen = false;
-    long col = 0;
-    double fy = 0, mn = 0, mx = 0, ly = 0;
-    auto flush = [&] {
-        if (!bOpen) return;
-        const double px = static_cast<double>(col);
-        FPoints.emplace_back(px, c * fy + d);
-        if (mn != fy) FPoints.emplace_back(px, c * mn + d);
-        if (mx != mn) FPoints.emplace_back(px, c * mx + d);
-        if (ly != mx) FPoints.emplace_back(px, c * ly + d);
-        bOpen = false;
-    };
-    auto take = [&](std::size_t i, double x) {
-        if (isGap(i)) {
-            flush();
-            FPoints.emplace_back(cNaN, cNaN);
-            return;
-        }
-        const double y = Y[i];
-        if (!bReduce) {
-            FPoints.emplace_back(a * x + b, c * y + d);
-            return;
-        }
-        const long cx = static_cast<long>(std::floor(std::clamp(a * x + b, -1e9, 1e9)));
-        if (bOpen && cx == col) {
-            if (y < mn) mn = y;
-            if (y > mx) mx = y;
-            ly = y;
-            return;
-        }
-        flush();
-        bOpen = true;
-        col = cx;
-        fy = mn = mx = ly = y;
-    };
+    FReduced = bReduce;
+    TLine line{FPoints, a, b, c, d, s->Values(), s->Kinds()};
     // the dense run reads its times in a row, the rest through the indexes
+    const std::size_t dense = s->DenseCount();
     const std::size_t split = std::clamp(dense, i0, i1);
-    for (std::size_t i = i0; i < split; ++i) take(i, T[first + i]);
-    for (std::size_t i = split; i < i1; ++i) take(i, T[idx[i - dense]]);
-    flush();
+    const TDenseTimes dt{s->Times() + s->FirstTime()};
+    const TIndexedTimes it{s->Times(), s->Indexes(), dense};
+    if (bReduce) {
+        line.Reduce(i0, split, dt);
+        line.Reduce(split, i1, it);
+    } else {
+        line.All(i0, split, dt);
+        line.All(split, i1, it);
+    }
 
     if (FPoints.size() >= 2) {
         const double left = std::min(kx->coordToPixel(kr.lower), kx->coordToPixel(kr.upper)) - 100;
@@ -136,7 +163,9 @@ void TQirSeriesPlot::draw(QCPPainter* Painter)
     BuildPoints();
     if (FPoints.empty()) return;
     if (FLine && mPen.style() != Qt::NoPen) {
-        applyDefaultAntialiasingHint(Painter);
+        // columns of vertical strokes gain nothing from smoothing, and it is slow
+        if (FReduced) Painter->setAntialiasing(false);
+        else applyDefaultAntialiasingHint(Painter);
         Painter->setPen(mPen);
         Painter->setBrush(Qt::NoBrush);
         // one polyline per stretch between gap marks

@@ -45,5 +45,6 @@ private:
     const TChartSeries* FSeries;
     bool FLine = true;
     bool FMarks = false;
+    bool FReduced = false; // the last drawing reduced the samples to columns
     std::vector<QPointF> FPoints;
 };

@@ -6,6 +6,7 @@
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -145,6 +146,22 @@ TEST_F(ViewerMain, CommandLineFileShowsCurvesWithLimitLines)
     }
     EXPECT_TRUE(f.Modified());
     EXPECT_TRUE(f.windowTitle().endsWith("*]"));
+}
+
+TEST_F(ViewerMain, LoadProgressAtMostTenTimesASecond)
+{
+    std::string file = LargeFile("many_blocks.qir", 300000, 50); // 6000 blocks
+    TForm1 f;
+    f.show();
+    int texts = 0;
+    QObject::connect(f.statusBar(), &QStatusBar::messageChanged, [&](const QString& m) {
+        if (m.startsWith("Block")) ++texts;
+    });
+    QElapsedTimer t;
+    t.start();
+    Open(f, file);
+    EXPECT_EQ(f.DataBase().Chart().Series[0]->Count(), 300000u);
+    EXPECT_LE(texts, t.elapsed() / 100 + 2);
 }
 
 TEST_F(ViewerMain, CommandLineWithTwoParametersOpensNothing)

@@ -311,7 +311,8 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
         TLoadState st;
         // The rest of the program, its drawing and the other programs keep an
         // eighth of what is free.
-        st.nBudget = Limits.nSampleBytes ? Limits.nSampleBytes : AvailableMemory() / 8 * 7;
+        const std::size_t avail = AvailableMemory();
+        st.nBudget = Limits.nSampleBytes ? Limits.nSampleBytes : avail ? avail / 8 * 7 : SIZE_MAX;
         for (;;) {
             if (!file->ReadBlock()) {
                 final = faCOMPLETE;

@@ -55,7 +55,7 @@ inline constexpr const char* cValidatedCreator = "qirpeb_reader.exe";
 // What a load may use.
 struct TLoadLimits {
     // Bytes the samples may take; 0: seven eighths of the memory available
-    // when the load starts.
+    // when the load starts (no bound when that is unknown).
     std::size_t nSampleBytes = 0;
 };
 

@@ -374,8 +374,6 @@ void TFileThread::PostBlockAnswer()
 
 void TFileThread::Answer(int Index, const std::string& sText)
 {
-    FAnswerIndex = Index;
-    FAnswerText = sText;
     // Answers are posted, the loader does not wait for the window (but for the
     // final one). Block answers come a few times a second, at most one on its
     // way, with the latest block number when it runs: a fast loader neither

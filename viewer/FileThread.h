@@ -92,8 +92,6 @@ private:
     };
 
     TAnswerProc FAnswerProc;
-    int FAnswerIndex = 0;
-    std::string FAnswerText;
     TDataBase& FDataBase;
     TLoadLimits FLimits;
     std::shared_ptr<TBlockAnswer> FBlockAnswer;

@@ -177,6 +177,24 @@ void SynchronizeCall(const std::function<void()>& call)
     if (item->error) std::rethrow_exception(item->error);
 }
 
+void QueueCall(std::function<void()> call)
+{
+    if (IsMainThread()) {
+        call();
+        return;
+    }
+    auto item = std::make_shared<TSyncItem>();
+    item->call = std::move(call);
+    std::function<void()> waker;
+    {
+        std::lock_guard<std::mutex> lock(gSyncMutex);
+        gSyncQueue.push_back(std::move(item));
+        waker = gWaker;
+    }
+    gSyncCond.notify_all();
+    if (waker) waker();
+}
+
 // ---- TThread ----
 
 TThread::TThread() = default;

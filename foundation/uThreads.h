@@ -112,6 +112,10 @@ void SetSynchronizeWaker(std::function<void()> waker);
 bool CheckSynchronize(int timeoutMs = 0);
 // Runs `call` on the main thread and waits for it (directly when already there).
 void SynchronizeCall(const std::function<void()>& call);
+// Runs `call` on the main thread without waiting for it (directly when already
+// there); queued calls run in the order queued, mixed in order with
+// SynchronizeCall. What a queued call throws is dropped.
+void QueueCall(std::function<void()> call);
 
 // ---- TThread ----
 

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // Colours are kept as the Windows colour value (0x00BBGGRR), the form the
@@ -44,13 +46,85 @@ enum TSeriesType : int {
     stPoint = 2,
 };
 
+// A growable array of plain values for millions of samples. It stays one
+// contiguous block; a large one grows by remapping its pages, so growing copies
+// nothing and never holds the old and the new block at once, and capacity not
+// yet written takes no memory.
+class TSampleBuffer {
+public:
+    TSampleBuffer() = default;
+    ~TSampleBuffer();
+    TSampleBuffer(TSampleBuffer&& o) noexcept;
+    TSampleBuffer& operator=(TSampleBuffer&& o) noexcept;
+    TSampleBuffer(const TSampleBuffer&) = delete;
+    TSampleBuffer& operator=(const TSampleBuffer&) = delete;
+
+    void* Data() const { return FData; }
+    std::size_t Capacity() const { return FCapacity; }
+    // At least Bytes of capacity; keeps the contents. std::bad_alloc when the
+    // system refuses.
+    void Reserve(std::size_t Bytes);
+    void Free();
+
+private:
+    void* FData = nullptr;
+    std::size_t FCapacity = 0;
+    bool FMapped = false;
+};
+
+template <typename T>
+class TSampleArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    std::size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    const T* data() const { return static_cast<const T*>(FBuf.Data()); }
+    T* data() { return static_cast<T*>(FBuf.Data()); }
+    const T& operator[](std::size_t i) const { return data()[i]; }
+    T& operator[](std::size_t i) { return data()[i]; }
+    const T& back() const { return data()[FSize - 1]; }
+    // Room for n elements without growing again.
+    void reserve(std::size_t n)
+    {
+        // Geometric growth keeps appends cheap; unwritten pages of a large
+        // block cost nothing.
+        std::size_t cap = FBuf.Capacity() / sizeof(T);
+        if (n > cap) FBuf.Reserve(std::max(n, cap < 16 ? 16 : cap * 2) * sizeof(T));
+    }
+    void push_back(T v)
+    {
+        if (FSize == FBuf.Capacity() / sizeof(T)) reserve(FSize + 1);
+        data()[FSize++] = v;
+    }
+    // Within the capacity only: the elements up to n were written through data().
+    void resize(std::size_t n) { FSize = std::min(n, FBuf.Capacity() / sizeof(T)); }
+    void clear()
+    {
+        FBuf.Free();
+        FSize = 0;
+    }
+    // Bytes the elements take.
+    std::size_t Bytes() const { return FSize * sizeof(T); }
+
+private:
+    TSampleBuffer FBuf;
+    std::size_t FSize = 0;
+};
+
+// The record times of a group of curves that share them (the curves of one
+// file): X in seconds after the file's start time, one per record.
+struct TTimeBase {
+    TSampleArray<double> T;
+};
+
+// One series: its samples are indexes into a time base with one Single value
+// and a point kind each. The samples of a channel usually are the records from
+// its first sample on without a hole (a dense run that needs no index); after
+// the first record it skips, each further sample keeps the index of its time.
 class TChartSeries {
 public:
-    // Samples: X in seconds after the file's start time, Y the physical value
-    // (the files hold Singles, so float keeps them exactly).
-    std::vector<double> X;
-    std::vector<float> Y;
-    std::vector<uint8_t> Kind;
+    TChartSeries();
 
     std::string sTitle;
     TColor nColor = 0;
@@ -63,14 +137,70 @@ public:
     int nTag = 0;               // channel index in the file
     bool bBreakAtNulls = false; // set by the first gap: nulls are not painted
 
-    std::size_t Count() const { return X.size(); }
-    bool IsNull(std::size_t i) const { return Kind[i] != pkValue; }
+    // ---- samples: i in 0 .. Count()-1, X ascending as the records come ----
+    std::size_t Count() const { return FY.size(); }
+    double X(std::size_t i) const { return FTimes->T[TimeIndex(i)]; }
+    float Y(std::size_t i) const { return FY[i]; }
+    TPointKind Kind(std::size_t i) const
+    {
+        return FKinds.empty() ? pkValue : static_cast<TPointKind>((FKinds[i >> 2] >> ((i & 3) * 2)) & 3);
+    }
+    bool IsNull(std::size_t i) const { return Kind(i) != pkValue; }
+    // Index of sample i's time in the time base.
+    std::size_t TimeIndex(std::size_t i) const { return i < FDense ? FFirst + i : FIndex[i - FDense]; }
+    // First sample with X >= x (Count() when none), by halving; X is taken as
+    // ascending, and times out of order give some index, never a fault.
+    std::size_t LowerBound(double x) const;
 
-    void Reserve(std::size_t n);
+    // The raw arrays, for drawing and scanning millions of samples: samples
+    // 0 .. DenseCount()-1 have the times Times()[FirstTime() + i], the others
+    // Times()[Indexes()[i - DenseCount()]]; Kinds() holds 2 bits per sample,
+    // null when every sample is a value.
+    const double* Times() const { return FTimes->T.data(); }
+    std::size_t FirstTime() const { return FFirst; }
+    std::size_t DenseCount() const { return FDense; }
+    const uint32_t* Indexes() const { return FIndex.data(); }
+    const float* Values() const { return FY.data(); }
+    const uint8_t* Kinds() const { return FKinds.empty() ? nullptr : FKinds.data(); }
+
+    // ---- filling ----
+    // The times this series indexes; a new series has a time base of its own.
+    const std::shared_ptr<TTimeBase>& TimeBase() const { return FTimes; }
+    void SetTimeBase(std::shared_ptr<TTimeBase> Times);
+    // A sample at the time base's entry TimeIdx (not below the last sample's),
+    // whose time is x. Inline: the loader adds millions.
+    void AddAt(std::size_t TimeIdx, double x, float y, TPointKind k)
+    {
+        const std::size_t n = FY.size();
+        if (FDense == n && (n == 0 || TimeIdx == FFirst + n)) {
+            if (n == 0) FFirst = TimeIdx;
+            ++FDense;
+        } else {
+            AddIndex(TimeIdx);
+        }
+        FY.push_back(y);
+        if (k != pkValue || !FKinds.empty()) SetKind(n, k);
+        if (n == 0 || x < FXMin) FXMin = x;
+        if (n == 0 || x > FXMax) FXMax = x;
+        if (k != pkGap) {
+            if (y < FYMin) FYMin = y;
+            if (y > FYMax) FYMax = y;
+        }
+    }
+    // Count plain values (no gap, no missing value) at the consecutive time
+    // entries TimeIdx0 .. TimeIdx0 + Count - 1, whose times lie in XLo .. XHi;
+    // the values are Stride apart (a column of records).
+    void AddRun(std::size_t TimeIdx0, const float* Values, std::size_t Stride, std::size_t Count, double XLo,
+                double XHi);
+    // A sample at a time of its own: x is appended to the time base.
     void AddPoint(double x, float y) { Add(x, y, pkValue); }
     void AddGap(double x) { Add(x, 0.0f, pkGap); }
     void AddAfterGap(double x, float y) { Add(x, y, pkAfterGap); }
+    // Room for n more samples (at most n of them at skipped records).
+    void Reserve(std::size_t n);
     void Clear();
+    // Bytes the samples take (values, indexes, kinds; not the time base).
+    std::size_t Bytes() const { return FY.Bytes() + FIndex.Bytes() + FKinds.Bytes(); }
 
     // Ranges over the stored points (0 and 0 when empty); gap marks do not widen
     // the value range, their 0 is no measured value.
@@ -81,18 +211,16 @@ public:
     double YMax() const { return HasValues() ? FYMax : 0.0; }
 
 private:
-    void Add(double x, float y, TPointKind k)
-    {
-        if (X.empty() || x < FXMin) FXMin = x;
-        if (X.empty() || x > FXMax) FXMax = x;
-        if (k != pkGap) {
-            if (y < FYMin) FYMin = y;
-            if (y > FYMax) FYMax = y;
-        }
-        X.push_back(x);
-        Y.push_back(y);
-        Kind.push_back(k);
-    }
+    void Add(double x, float y, TPointKind k);
+    void AddIndex(std::size_t TimeIdx);
+    void SetKind(std::size_t i, TPointKind k);
+
+    std::shared_ptr<TTimeBase> FTimes;
+    TSampleArray<float> FY;
+    TSampleArray<uint32_t> FIndex; // times of the samples after the dense run
+    TSampleArray<uint8_t> FKinds;  // empty while every sample is a value
+    std::size_t FFirst = 0;        // time index of sample 0
+    std::size_t FDense = 0;        // samples in the dense run
     double FXMin = 0, FXMax = 0;
     double FYMin = std::numeric_limits<double>::infinity();
     double FYMax = -std::numeric_limits<double>::infinity();

@@ -4,15 +4,31 @@
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 namespace {
 
+// A record holds a Double time and one Single per channel and must fit in one
+// block, so a file cannot carry samples of more channels than this.
+constexpr std::size_t cMaxChannels = (cMaxBlockSize - 8) / 4;
+
 // What the loader keeps between blocks.
 struct TLoadState {
     std::vector<char> Gap; // a gap is pending on the channel
     std::string sCreator;  // block 1, for block 14
+    std::shared_ptr<TTimeBase> Times = std::make_shared<TTimeBase>(); // the file's record times
+    std::size_t nBudget = 0; // bytes the samples may take
+    std::size_t nBytes = 0;  // bytes they take
+    bool bMemoryFull = false; // the next data block would pass the budget
+    // a data block's records while it is taken apart
+    std::vector<double> RecX;
+    std::vector<float> Vals;
+    std::vector<std::size_t> TimeIdx;
+    std::vector<TChartSeries*> Ptrs;
 };
 
 bool ItemsLeft(const TDataFile& f) { return f.BlockPos() + 1 < f.BlockSize(); }
@@ -25,38 +41,105 @@ std::string ReadName(TDataFile& f)
     return s == " " ? std::string() : s;
 }
 
+std::size_t SampleBytes(const TDataBase& db, const TLoadState& st)
+{
+    std::size_t n = st.Times->T.Bytes();
+    for (const auto& s : db.Chart().Series) n += s->Bytes();
+    return n;
+}
+
 void ReadRecords(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
 {
     auto& series = db.Chart().Series;
     const std::size_t n = series.size();
+    if (n == 0) return; // records of no channel add nothing
     const std::size_t recSize = 8 + 4 * n;
-    std::vector<TChartSeries*> ps(n);
-    for (std::size_t i = 0; i < n; ++i) ps[i] = series[i].get();
-    char* gap = st.Gap.data();
-    while (ItemsLeft(f)) {
+    const std::size_t records = (f.BlockSize() - f.BlockPos()) / recSize;
+    // Worst case of this block: a time per record, and per sample its value, a
+    // time index and its kind bits.
+    const std::size_t growth = records * (8 + 9 * n) + 8 * n;
+    if (st.nBytes + growth > st.nBudget) {
+        st.bMemoryFull = true;
+        return;
+    }
+    TSampleArray<double>& times = st.Times->T;
+    times.reserve(times.size() + records);
+    std::vector<TChartSeries*>& ps = st.Ptrs;
+    ps.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        ps[i] = series[i].get();
+        ps[i]->Reserve(records);
+    }
+
+    // The block's records first: X of each, the values row by row.
+    std::vector<double>& recX = st.RecX;
+    std::vector<float>& vals = st.Vals;
+    recX.resize(records);
+    vals.resize(records * n);
+    std::size_t R = 0;
+    while (ItemsLeft(f) && R < records) {
         // A record cut short (a truncated file) ends the block like an invalid
         // time: what was read before it stays.
-        if (f.BlockSize() - f.BlockPos() < recSize) return;
+        if (f.BlockSize() - f.BlockPos() < recSize) break;
         double t = f.ReadDouble();
-        if (!IsValidDataTime(BlockNo, t)) return;
-        double x = t * 24 * 60 * 60;
-        for (std::size_t i = 0; i < n; ++i) {
-            float v = f.ReadSingle();
-            uint32_t bits = SampleBits(v);
+        if (!IsValidDataTime(BlockNo, t)) break;
+        recX[R] = t * 24 * 60 * 60;
+        float* row = vals.data() + R * n;
+        for (std::size_t i = 0; i < n; ++i) row[i] = f.ReadSingle();
+        ++R;
+    }
+    if (R == 0) return;
+
+    // A record's time is kept once some channel has a sample in it.
+    constexpr std::size_t npos = SIZE_MAX;
+    std::vector<std::size_t>& timeIdx = st.TimeIdx;
+    timeIdx.assign(R, npos);
+    double xLo = recX[0], xHi = recX[0];
+    for (std::size_t r = 0; r < R; ++r) {
+        const float* row = vals.data() + r * n;
+        for (std::size_t i = 0; i < n; ++i)
+            if (SampleBits(row[i]) != cNoValueBits) {
+                times.push_back(recX[r]);
+                timeIdx[r] = times.size() - 1;
+                break;
+            }
+        xLo = std::min(xLo, recX[r]);
+        xHi = std::max(xHi, recX[r]);
+    }
+
+    // Then channel by channel. A column of plain values (the usual case) has a
+    // sample in every record, so its times are consecutive entries.
+    char* gap = st.Gap.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        TChartSeries& s = *ps[i];
+        bool bPlain = !gap[i];
+        for (std::size_t r = 0; bPlain && r < R; ++r) {
+            const uint32_t bits = SampleBits(vals[r * n + i]);
+            bPlain = bits != cNoValueBits && bits != cGapValueBits;
+        }
+        if (bPlain) {
+            s.AddRun(timeIdx[0], vals.data() + i, n, R, xLo, xHi);
+            continue;
+        }
+        for (std::size_t r = 0; r < R; ++r) {
+            const float v = vals[r * n + i];
+            const uint32_t bits = SampleBits(v);
             if (bits == cNoValueBits) continue;
-            TChartSeries& s = *ps[i];
+            const std::size_t ti = timeIdx[r];
+            const double x = recX[r];
             if (bits == cGapValueBits) {
-                s.AddGap(x);
+                s.AddAt(ti, x, 0.0f, pkGap);
                 s.bBreakAtNulls = true;
                 gap[i] = true;
             } else if (gap[i]) {
                 gap[i] = false;
-                s.AddAfterGap(x, v);
+                s.AddAt(ti, x, v, pkAfterGap);
             } else {
-                s.AddPoint(x, v);
+                s.AddAt(ti, x, v, pkValue);
             }
         }
     }
+    st.nBytes = SampleBytes(db, st);
 }
 
 void AddLimitLine(TDataBase& db, double Value, TPenStyle Style, int& LTool)
@@ -88,8 +171,20 @@ void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
         break;
     }
     case btModule:
-        while (ItemsLeft(f)) {
+        // A repeated module block starts the channel list anew: it replaces
+        // the channels (and what was read for them), it does not add to them.
+        if (chart.SeriesCount() > 0 || curves.Count() > 0) {
+            chart.Series.clear();
+            curves.Clear();
+            db.ClearLimitLines();
+            st.Gap.clear();
+            st.Times = std::make_shared<TTimeBase>();
+            st.nBytes = 0;
+            db.sValSN.clear();
+        }
+        while (ItemsLeft(f) && static_cast<std::size_t>(chart.SeriesCount()) < cMaxChannels) {
             TChartSeries& s = chart.AddSeries();
+            s.SetTimeBase(st.Times);
             st.Gap.push_back(false);
             s.nTag = chart.SeriesCount() - 1;
             s.bActive = false;
@@ -114,6 +209,13 @@ void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
         chart.SubTitle.Lines = {rsQirName.Text() + " " + f.ReadString()};
         break;
     case btLimits:
+        // A repeated limits block replaces the limits and lines of the one before.
+        db.ClearLimitLines();
+        for (int j = 0; j < curves.Count(); ++j) {
+            TQisSettingsCurve* c = curves.GetItem(j);
+            c->LAlarm.Value = c->LRecord.Value = 0;
+            c->LValue1.Value = c->LValue2.Value = 0;
+        }
         for (int k = 0; ItemsLeft(f); ++k) {
             if (k >= curves.Count()) {
                 // More entries than channels: the block cannot be trusted.
@@ -151,8 +253,36 @@ void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
 
 } // namespace
 
+std::size_t AvailableMemory()
+{
+    // What the system could give without swapping, and below a memory limit of
+    // the process's control group (cgroup v2) what is left of that limit.
+    std::size_t avail = 0;
+    std::ifstream mi("/proc/meminfo");
+    std::string key;
+    std::size_t kb;
+    std::string unit;
+    while (mi >> key >> kb) {
+        std::getline(mi, unit);
+        if (key == "MemAvailable:") {
+            avail = kb * 1024;
+            break;
+        }
+    }
+    auto readNumber = [](const char* path, std::size_t& v) {
+        std::ifstream f(path);
+        return static_cast<bool>(f >> v);
+    };
+    std::size_t max = 0, cur = 0;
+    if (readNumber("/sys/fs/cgroup/memory.max", max) && readNumber("/sys/fs/cgroup/memory.current", cur)) {
+        std::size_t left = max > cur ? max - cur : 0;
+        if (avail == 0 || left < avail) avail = left;
+    }
+    return avail;
+}
+
 void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
-                       const std::function<bool()>& Terminated)
+                       const std::function<bool()>& Terminated, const TLoadLimits& Limits)
 {
     auto answer = [&](int Index, const std::string& sText) {
         if (AnswerProc) AnswerProc(Index, sText);
@@ -176,8 +306,13 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
         return;
     }
 
+    bool bMemoryFull = false;
     try {
         TLoadState st;
+        // The rest of the program, its drawing and the other programs keep an
+        // eighth of what is free.
+        const std::size_t avail = AvailableMemory();
+        st.nBudget = Limits.nSampleBytes ? Limits.nSampleBytes : avail ? avail / 8 * 7 : SIZE_MAX;
         for (;;) {
             if (!file->ReadBlock()) {
                 final = faCOMPLETE;
@@ -187,11 +322,18 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
             ++blocks;
             answer(faBLOCK, std::to_string(blocks));
             HandleBlock(*file, DataBase, st, blocks);
+            if (st.bMemoryFull) {
+                bMemoryFull = true;
+                final = faCOMPLETE;
+                break;
+            }
         }
     } catch (...) {
         // Reported below as an interrupted load.
     }
-    if (final == faCOMPLETE) {
+    if (bMemoryFull) {
+        answer(faMEMORY, std::to_string(blocks - 1));
+    } else if (final == faCOMPLETE) {
         answer(faEND, "");
     } else if (Terminated()) {
         answer(faSTOPPED, "");
@@ -203,36 +345,62 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
     answer(final, "");
 }
 
-TFileThread::TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc)
-    : FAnswerProc(std::move(AnswerProc)), FDataBase(DataBase)
+TFileThread::TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits)
+    : FAnswerProc(std::move(AnswerProc)), FDataBase(DataBase), FLimits(Limits),
+      FBlockAnswer(std::make_shared<TBlockAnswer>())
 {
 }
 
-TFileThread* TFileThread::Create(TDataBase& DataBase, TAnswerProc AnswerProc)
+TFileThread* TFileThread::Create(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits)
 {
-    auto* t = new TFileThread(DataBase, std::move(AnswerProc));
+    auto* t = new TFileThread(DataBase, std::move(AnswerProc), Limits);
     DataBase.ValidateSW = false;
     t->FreeOnTerminate = true;
     t->Start();
     return t;
 }
 
-void TFileThread::Answer(int Index, const std::string& sText)
+void TFileThread::PostBlockAnswer()
 {
-    FAnswerIndex = Index;
-    FAnswerText = sText;
-    Synchronize([this] { DoAnswer(); });
+    FBlockAnswer->bPosted = true;
+    FLastBlockPost = std::chrono::steady_clock::now();
+    QueueCall([proc = FAnswerProc, b = FBlockAnswer] {
+        b->bPosted = false;
+        const int n = b->nLatest;
+        b->nDelivered = n;
+        if (proc) proc(faBLOCK, std::to_string(n));
+    });
 }
 
-void TFileThread::DoAnswer()
+void TFileThread::Answer(int Index, const std::string& sText)
 {
-    if (FAnswerProc) FAnswerProc(FAnswerIndex, FAnswerText);
+    // Answers are posted, the loader does not wait for the window (but for the
+    // final one). Block answers come a few times a second, at most one on its
+    // way, with the latest block number when it runs: a fast loader neither
+    // floods the window's queue nor waits for it. The posted calls hold what
+    // they need themselves: the thread may be gone when they run.
+    TBlockAnswer& b = *FBlockAnswer;
+    if (Index == faBLOCK) {
+        b.nLatest = std::stoi(sText);
+        if (b.bPosted || std::chrono::steady_clock::now() - FLastBlockPost < std::chrono::milliseconds(50)) return;
+        PostBlockAnswer();
+        return;
+    }
+    // the window learns the last block before how the load ended
+    if (!b.bPosted && b.nDelivered != b.nLatest) PostBlockAnswer();
+    auto call = [proc = FAnswerProc, Index, sText] {
+        if (proc) proc(Index, sText);
+    };
+    // The final answer waits: until the window has taken it, the window may
+    // still ask this thread to terminate.
+    if (Index < 0) SynchronizeCall(call);
+    else QueueCall(call);
 }
 
 void TFileThread::Execute()
 {
     Load(FDataBase, [this](int Index, const std::string& sText) { Answer(Index, sText); },
-         [this] { return Terminated(); });
+         [this] { return Terminated(); }, FLimits);
 }
 
 void FileLoadStart(TDataBase& DataBase, const std::string& FileName)

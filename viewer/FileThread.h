@@ -4,19 +4,34 @@
 // The window calls FileLoadStart, then creates the thread; the thread reads the
 // blocks and fills series, settings curves, texts and limit lines of the model
 // while the window leaves the model alone (painting suspended, progress page).
-// Every answer runs synchronised on the user-interface thread and returns when
-// the window has handled it:
+// The answers are posted to the user-interface thread in order; the loader
+// waits only for the final one, so the thread lives until the window has
+// taken it:
 //    1 stopped by a termination request, 2 an error interrupted the load,
 //    3 the file cannot be opened or its header is wrong (text: the file name),
 //    4 a block was read (text: running block number), 5 end of the file,
+//    6 the samples of the next block would pass the memory available: the load
+//      stops there and keeps what it read (text: the last block read),
 //   -1 final: complete, -2 failed, -3 stopped, -4 file not opened.
-// Exactly one final (negative) answer comes, always last; 1, 2, 3 and 5 are
-// each followed by their final. On -1 the window calls FileLoadComplete, on
-// -2/-3/-4 FileLoadReset.
+// Exactly one final (negative) answer comes, always last; 1, 2, 3, 5 and 6 are
+// each followed by their final (6 by -1). On -1 the window calls
+// FileLoadComplete, on -2/-3/-4 FileLoadReset. The thread posts block answers
+// a few times a second, at most one on its way to the window, with the latest
+// block number: the window sees rising numbers, not every one, and always the
+// last block before the answers that end the load.
+//
+// The loader's memory follows the file's content: a repeated module block
+// replaces the channels, a repeated limits block the limits; channels beyond
+// what a record can hold are ignored. The termination request is checked
+// before every block.
 #include "foundation/uThreads.h"
 #include "viewer/DataBase.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 using TAnswerProc = std::function<void(int Index, const std::string& sText)>;
@@ -27,6 +42,7 @@ enum : int {
     faNOT_OPENED = 3,
     faBLOCK = 4,
     faEND = 5,
+    faMEMORY = 6,
     faCOMPLETE = -1,
     faFAILED = -2,
     faCANCELLED = -3,
@@ -36,30 +52,50 @@ enum : int {
 // The creator whose files carry the validated-edition marker (block 14).
 inline constexpr const char* cValidatedCreator = "qirpeb_reader.exe";
 
+// What a load may use.
+struct TLoadLimits {
+    // Bytes the samples may take; 0: seven eighths of the memory available
+    // when the load starts (no bound when that is unknown).
+    std::size_t nSampleBytes = 0;
+};
+
+// The memory the system can give (its available memory, within the limit of
+// the process's control group); 0 when unknown.
+std::size_t AvailableMemory();
+
 class TFileThread : public TThread {
 public:
     // Stores both, clears DataBase.ValidateSW and starts at once. The thread
     // frees itself after its final answer; the window forgets its pointer in
     // the final answer's handler and may call Terminate until then.
-    static TFileThread* Create(TDataBase& DataBase, TAnswerProc AnswerProc);
+    static TFileThread* Create(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits = {});
 
     // The load itself, on the calling thread (the thread's Execute; also what
     // benchmarks and fuzzing drive). Answers go straight to AnswerProc.
+    // Every block answer comes here.
     static void Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
-                     const std::function<bool()>& Terminated);
+                     const std::function<bool()>& Terminated, const TLoadLimits& Limits = {});
 
 protected:
     void Execute() override;
 
 private:
-    TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc);
+    TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits);
     void Answer(int Index, const std::string& sText);
-    void DoAnswer();
+    void PostBlockAnswer();
+
+    // The block answer on its way to the window (shared with the posted call).
+    struct TBlockAnswer {
+        std::atomic<bool> bPosted{false};
+        std::atomic<int> nLatest{0};    // the last block read
+        std::atomic<int> nDelivered{0}; // the last block number the window had
+    };
 
     TAnswerProc FAnswerProc;
-    int FAnswerIndex = 0;
-    std::string FAnswerText;
     TDataBase& FDataBase;
+    TLoadLimits FLimits;
+    std::shared_ptr<TBlockAnswer> FBlockAnswer;
+    std::chrono::steady_clock::time_point FLastBlockPost{};
 };
 
 // Before the thread starts: painting off and the model emptied for FileName.

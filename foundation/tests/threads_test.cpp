@@ -63,6 +63,41 @@ TEST(Threads, SynchronizeRunsOnMainThread)
     EXPECT_EQ(t.ranOn, std::this_thread::get_id());
 }
 
+// Queued calls do not wait for the main thread and run there in order, mixed
+// in order with waiting ones.
+class TQueuer : public TThread {
+public:
+    std::vector<int> order;
+    std::vector<std::thread::id> ranOn;
+    std::atomic<bool> bQueued{false};
+    void Execute() override
+    {
+        for (int i = 0; i < 3; ++i) QueueCall([this, i] { Ran(i); });
+        bQueued = true; // reached without the main thread running anything
+        Synchronize([this] { Ran(3); });
+        QueueCall([this] { Ran(4); });
+    }
+    void Ran(int i)
+    {
+        order.push_back(i);
+        ranOn.push_back(std::this_thread::get_id());
+    }
+};
+
+TEST(Threads, QueueCallRunsOnTheMainThreadInOrderWithoutWaiting)
+{
+    SetMainThread(std::this_thread::get_id());
+    TQueuer t;
+    t.Start();
+    while (!t.bQueued) std::this_thread::yield();
+    EXPECT_TRUE(t.order.empty());
+    while (!t.Finished()) CheckSynchronize(10);
+    t.WaitFor();
+    CheckSynchronize(0);
+    EXPECT_EQ(t.order, (std::vector<int>{0, 1, 2, 3, 4}));
+    for (auto id : t.ranOn) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
 class TSelfFree : public TThread {
 public:
     explicit TSelfFree(TQueueWindow& win) : FHandle(win.Handle()) { FreeOnTerminate = true; }

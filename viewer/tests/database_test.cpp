@@ -76,7 +76,7 @@ TEST(DataBase, CurvePropertiesClampAndKeepChannels)
     const TChartSeries& s = *db.Chart().Series[1];
     EXPECT_EQ(s.nTag, 1);
     EXPECT_EQ(s.Count(), 3u);
-    EXPECT_EQ(s.Y[2], 102.0f);
+    EXPECT_EQ(s.Y(2), 102.0f);
     EXPECT_EQ(db.Curve_ColorGet(1), 0x123456);
     EXPECT_EQ(db.Curve_AxisGet(1), 2);
 }

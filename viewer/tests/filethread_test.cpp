@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -33,7 +34,7 @@ TLoadRun RunLoad(TDataBase& db, const std::string& file, const std::string& tmpl
     TFileThread* thread = nullptr;
     thread = TFileThread::Create(db, [&](int Index, const std::string& sText) {
         run.Answers.emplace_back(Index, sText);
-        if (Index == faBLOCK && cancelAtBlock > 0 && sText == std::to_string(cancelAtBlock)) thread->Terminate();
+        if (Index == faBLOCK && cancelAtBlock > 0 && std::stoi(sText) >= cancelAtBlock) thread->Terminate();
         if (Index >= 0) return;
         bFinal = true;
         thread = nullptr;
@@ -55,14 +56,44 @@ std::vector<int> Codes(const TLoadRun& r)
     return c;
 }
 
+// The thread hands the window rising block numbers, the last one always, not
+// necessarily every one: the last block number.
 int Blocks(const TLoadRun& r)
 {
     int n = 0;
     for (const auto& a : r.Answers)
         if (a.first == faBLOCK) {
-            EXPECT_EQ(a.second, std::to_string(++n));
+            int b = std::stoi(a.second);
+            EXPECT_GE(b, n);
+            n = b;
         }
     return n;
+}
+
+// The load on this thread, every answer as the loader gives it, then completion
+// or reset as the window does. Terminates once TerminateAfter block answers
+// came (0: never).
+TLoadRun RunDirect(TDataBase& db, const std::string& file, int TerminateAfter = 0, const TLoadLimits& Limits = {})
+{
+    TLoadRun run;
+    int blocks = 0;
+    FileLoadStart(db, file);
+    TFileThread::Load(db, [&](int Index, const std::string& sText) {
+        run.Answers.emplace_back(Index, sText);
+        if (Index == faBLOCK) {
+            EXPECT_EQ(sText, std::to_string(++blocks));
+        }
+    }, [&] { return TerminateAfter > 0 && blocks >= TerminateAfter; }, Limits);
+    if (!run.Answers.empty() && run.Answers.back().first == faCOMPLETE) run.Applied = FileLoadComplete(db, ".qis", "");
+    else FileLoadReset(db);
+    return run;
+}
+
+std::vector<float> Values(const TChartSeries& s)
+{
+    std::vector<float> v;
+    for (std::size_t i = 0; i < s.Count(); ++i) v.push_back(s.Y(i));
+    return v;
 }
 
 class FileThread : public ::testing::Test {
@@ -94,16 +125,16 @@ TEST_F(FileThread, GapsMissingValuesAndTags)
     EXPECT_EQ(a.nTag, 0);
     EXPECT_EQ(c.nTag, 2);
     ASSERT_EQ(a.Count(), 5u);
-    EXPECT_EQ(a.X[1], 1.0);
-    EXPECT_EQ(a.Kind[1], pkGap);
-    EXPECT_EQ(a.Y[1], 0.0f);
-    EXPECT_EQ(a.Kind[2], pkAfterGap); // the first value after a gap carries its value
-    EXPECT_EQ(a.Y[2], 2.5f);
-    EXPECT_EQ(a.Kind[3], pkValue);
+    EXPECT_EQ(a.X(1), 1.0);
+    EXPECT_EQ(a.Kind(1), pkGap);
+    EXPECT_EQ(a.Y(1), 0.0f);
+    EXPECT_EQ(a.Kind(2), pkAfterGap); // the first value after a gap carries its value
+    EXPECT_EQ(a.Y(2), 2.5f);
+    EXPECT_EQ(a.Kind(3), pkValue);
     EXPECT_TRUE(a.bBreakAtNulls);
     EXPECT_EQ(a.YMin(), 1.5);
     EXPECT_EQ(c.Count(), 4u);
-    EXPECT_EQ(c.Kind[3], pkGap);
+    EXPECT_EQ(c.Kind(3), pkGap);
 
     EXPECT_EQ(FDb.Curve_NameGet(0), "QIR 123, T1,");
     EXPECT_EQ(FDb.Curve_NameUnitGet(1), "QIR 123, T3, V");
@@ -229,8 +260,8 @@ TEST_F(FileThread, ImplausibleTimeSkipsTheRestOfItsBlock)
     TLoadRun r = RunLoad(FDb, FFile);
     EXPECT_EQ(Codes(r), (std::vector<int>{faEND, faCOMPLETE}));
     const TChartSeries& s = *FDb.Chart().Series[0];
-    EXPECT_EQ(s.Y, (std::vector<float>{1, 4, 6}));
-    EXPECT_EQ(s.X[1], 36500.0 * 86400);
+    EXPECT_EQ(Values(s), (std::vector<float>{1, 4, 6}));
+    EXPECT_EQ(s.X(1), 36500.0 * 86400);
 }
 
 TEST_F(FileThread, TruncatedRecordsAndFilesStayViewable)
@@ -244,7 +275,7 @@ TEST_F(FileThread, TruncatedRecordsAndFilesStayViewable)
     }
     TLoadRun r = RunLoad(FDb, FFile);
     EXPECT_EQ(Codes(r), (std::vector<int>{faEND, faCOMPLETE}));
-    EXPECT_EQ(FDb.Chart().Series[1]->Y, (std::vector<float>{2, 4, 6}));
+    EXPECT_EQ(Values(*FDb.Chart().Series[1]), (std::vector<float>{2, 4, 6}));
 
     // A file cut inside its compressed stream: everything before the cut.
     std::string big = FDir.File("big.qir");
@@ -315,11 +346,27 @@ TEST_F(FileThread, CancelStopsWithoutMessage)
         for (int b = 0; b < 5; ++b) w.Data({{b / 86400.0, {1}}});
         w.Close();
     }
-    TLoadRun r = RunLoad(FDb, FFile, "", 3);
+    // checked before each block: the third block is the last one read
+    TLoadRun r = RunDirect(FDb, FFile, 3);
     EXPECT_EQ(Codes(r), (std::vector<int>{faSTOPPED, faCANCELLED}));
     EXPECT_EQ(Blocks(r), 3);
     EXPECT_EQ(FDb.Curve_Count(), 0);
     EXPECT_FALSE(FDb.ValidateSW);
+
+    // The thread does not wait for its answers: a cancel right after the start
+    // stops a long load.
+    std::string big = FDir.File("long.qir");
+    {
+        TQirWriter w(big);
+        w.Start(0).Channels({"M"}, {"A"}, {""});
+        for (int b = 0; b < 20000; ++b) w.Data({{b / 86400.0, {1}}});
+        w.Close();
+    }
+    TDataBase db(nullptr, nullptr);
+    r = RunLoad(db, big, "", 1);
+    EXPECT_EQ(Codes(r), (std::vector<int>{faSTOPPED, faCANCELLED}));
+    EXPECT_LT(Blocks(r), 20000);
+    EXPECT_EQ(db.Curve_Count(), 0);
 }
 
 TEST_F(FileThread, SettingsBesideTheFileWinOverTheTemplate)
@@ -389,6 +436,190 @@ TEST_F(FileThread, NextFileForgetsThePreviousOne)
     EXPECT_TRUE(FDb.Chart().SubFoot.Lines.empty());
     EXPECT_EQ(FDb.StartTime(), 0);
     EXPECT_TRUE(FDb.Chart().Tools.empty());
+}
+
+
+// ---- files that try to exhaust the viewer ----
+
+std::size_t SampleBytes(const TDataBase& db)
+{
+    std::size_t n = db.Chart().Series.empty() ? 0 : db.Chart().Series[0]->TimeBase()->T.Bytes();
+    for (const auto& s : db.Chart().Series) n += s->Bytes();
+    return n;
+}
+
+TEST_F(FileThread, RepeatedHeaderBlocksReplaceAndChannelsAreBounded)
+{
+    // 40 module blocks of 20000 channels each, two limits blocks, then the
+    // real channels: a file of a few kilobytes.
+    {
+        TQirWriter w(FFile);
+        std::vector<std::string> many(20000, "");
+        w.Start(0);
+        for (int i = 0; i < 40; ++i) w.Strings(btModule, many);
+        w.Channels({"M1", "M2"}, {"A", "B"}, {"", ""});
+        w.Limits({{1, 0, 10, 0}, {3, 0, 20, 30}});
+        w.Limits({{1, 0, 11, 0}, {0, 0, 0, 0}});
+        w.Data({{0, {1, 2}}});
+        w.Close();
+    }
+    EXPECT_LT(std::filesystem::file_size(FFile), 64u * 1024);
+    TDataBase db(nullptr, nullptr);
+    int most = 0;
+    FileLoadStart(db, FFile);
+    TFileThread::Load(db, [&](int, const std::string&) { most = std::max(most, db.Cfg_Curve_Count()); },
+                      [] { return false; });
+    // one module block's channels at a time, and no more than a record holds
+    EXPECT_EQ(most, int((cMaxBlockSize - 8) / 4));
+    ASSERT_EQ(db.Curve_Count(), 2);
+    ASSERT_EQ(db.Cfg_Curve_Count(), 2);
+    // the second limits block replaced the first: one line, curve 1 without limit
+    int lines = 0;
+    for (const auto& t : db.Chart().Tools) lines += t.Kind == tkLimitLine;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(db.Settings().CurveList.GetItem(0)->LValue1.Value, 11);
+    EXPECT_EQ(db.Settings().CurveList.GetItem(0)->LTool1, 1);
+    EXPECT_EQ(db.Settings().CurveList.GetItem(1)->LAlarm.Value, 0);
+    EXPECT_EQ(db.Settings().CurveList.GetItem(1)->LTool1, 0);
+    EXPECT_EQ(db.Chart().Series[1]->Y(0), 2.0f);
+}
+
+// A measurement file whose compressed stream repeats one data block Repeats
+// times: after a full flush the compressor starts afresh, so the block's bytes
+// are the same each time and are written once per copy. The stream ends
+// without its trailer, which the reader takes as a premature end.
+std::uintmax_t WriteInflatingFile(const std::string& Path, int Channels, int Records, long Repeats)
+{
+    auto put16 = [](std::string& b, unsigned v) {
+        b += char(v & 0xFF);
+        b += char(v >> 8);
+    };
+    auto block = [&](unsigned type, const std::string& payload) {
+        std::string b;
+        put16(b, type);
+        put16(b, unsigned(payload.size()));
+        return b + payload;
+    };
+    auto str = [&](const std::string& t) {
+        std::string b;
+        put16(b, unsigned(t.size()));
+        return b + t;
+    };
+    std::string head = block(btHeader, str("TAVORINDO") + std::string("\x01\0\0\0", 4));
+    std::string names;
+    for (int k = 0; k < Channels; ++k) names += str("K" + std::to_string(k));
+    head += block(btModule, names);
+    std::string recs;
+    for (int r = 0; r < Records; ++r) {
+        double t = 0; // alike records: the block compresses to almost nothing
+        recs.append(reinterpret_cast<const char*>(&t), 8);
+        for (int k = 0; k < Channels; ++k) {
+            float v = 20.5f + k;
+            recs.append(reinterpret_cast<const char*>(&v), 4);
+        }
+    }
+    std::string data = block(btData, recs);
+
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+    auto deflateFlushed = [&](const std::string& in) {
+        std::string out(deflateBound(&z, in.size()) + 64, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z.avail_in = uInt(in.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+        out.resize(out.size() - z.avail_out);
+        return out;
+    };
+    std::string zHead = deflateFlushed(head);
+    std::string zData = deflateFlushed(data);
+    EXPECT_EQ(deflateFlushed(data), zData); // the copies are alike
+    deflateEnd(&z);
+    std::ofstream f(Path, std::ios::binary);
+    f.write(zHead.data(), long(zHead.size()));
+    for (long i = 0; i < Repeats; ++i) f.write(zData.data(), long(zData.size()));
+    f.close();
+    return std::uintmax_t(data.size()) * std::uintmax_t(Repeats);
+}
+
+TEST_F(FileThread, SamplesStopBeforeTheMemoryBudgetAndKeepWhatWasRead)
+{
+    // a few megabytes that inflate to 4 GiB
+    const std::uintmax_t inflated = WriteInflatingFile(FFile, 8, 300, 4L * 1024 * 1024 * 1024 / (4 + 300 * 40) + 1);
+    ASSERT_GE(inflated, 4ull << 30);
+    EXPECT_LT(std::filesystem::file_size(FFile), 32u << 20);
+
+    const std::size_t budget = 2 << 20;
+    TLoadRun r = RunDirect(FDb, FFile, 0, TLoadLimits{budget});
+    ASSERT_EQ(Codes(r), (std::vector<int>{faMEMORY, faCOMPLETE}));
+    // the message names the last block read, and the load went no further
+    const int blocks = Blocks(r);
+    EXPECT_EQ(r.Answers[r.Answers.size() - 2].second, std::to_string(blocks - 1));
+    EXPECT_LT(blocks, 300);
+    // what was read is kept and stays within the budget
+    ASSERT_EQ(FDb.Curve_Count(), 8);
+    EXPECT_EQ(FDb.sFilename(), FFile);
+    const std::size_t kept = SampleBytes(FDb);
+    EXPECT_LE(kept, budget);
+    EXPECT_GT(kept, budget / 2);
+    EXPECT_EQ(FDb.Chart().Series[0]->Count(), std::size_t(blocks - 2) * 300); // block 1 names the channels
+
+    // the same load can be cancelled
+    TDataBase db(nullptr, nullptr);
+    r = RunDirect(db, FFile, 5, TLoadLimits{budget});
+    EXPECT_EQ(Codes(r), (std::vector<int>{faSTOPPED, faCANCELLED}));
+    EXPECT_EQ(db.Curve_Count(), 0);
+}
+
+TEST_F(FileThread, TheBudgetComesFromTheMemoryAvailable)
+{
+    EXPECT_GT(AvailableMemory(), 0u);
+}
+
+// ---- the store ----
+
+TEST_F(FileThread, CurvesOfAFileShareTheirRecordTimes)
+{
+    {
+        TQirWriter w(FFile);
+        w.Start(0).Channels({"M", "M", "M"}, {"A", "B", "C"}, {"", "", ""});
+        std::vector<TRec> recs;
+        for (int i = 0; i < 20; ++i)
+            recs.push_back({i / 86400.0, {float(i), i % 3 == 0 ? NV : float(-i), i < 5 ? NV : i == 9 ? GV : float(i)}});
+        w.Data(recs);
+        w.Close();
+    }
+    TLoadRun r = RunDirect(FDb, FFile);
+    ASSERT_EQ(FDb.Curve_Count(), 3);
+    const auto& ser = FDb.Chart().Series;
+    EXPECT_EQ(ser[0]->TimeBase(), ser[1]->TimeBase());
+    EXPECT_EQ(ser[0]->TimeBase(), ser[2]->TimeBase());
+    EXPECT_EQ(ser[0]->TimeBase()->T.size(), 20u);
+    // channel A: every record, without an index
+    EXPECT_EQ(ser[0]->DenseCount(), 20u);
+    EXPECT_EQ(ser[0]->Bytes(), 20 * sizeof(float));
+    // channel B skips every third record: its samples keep their times
+    ASSERT_EQ(ser[1]->Count(), 13u);
+    for (std::size_t i = 0; i < ser[1]->Count(); ++i) {
+        long x = std::lround(ser[1]->X(i));
+        EXPECT_NE(x % 3, 0) << i;
+        EXPECT_EQ(ser[1]->Y(i), -float(x)) << i;
+    }
+    // channel C starts at record 5; the gap at 9 breaks, 10 carries its value
+    ASSERT_EQ(ser[2]->Count(), 15u);
+    EXPECT_DOUBLE_EQ(ser[2]->X(0), 5.0);
+    EXPECT_EQ(ser[2]->DenseCount(), 15u);
+    for (std::size_t i = 0; i < 15; ++i)
+        EXPECT_EQ(ser[2]->Kind(i), i == 4 ? pkGap : i == 5 ? pkAfterGap : pkValue) << i;
+    EXPECT_EQ(ser[2]->Y(5), 10.0f);
+    // the first sample at or after a time
+    struct TCase {
+        double x;
+        std::size_t index;
+    };
+    for (const TCase& c : {TCase{-1, 0}, TCase{4.9, 0}, TCase{5.5, 1}, TCase{18.9, 14}, TCase{19.5, 15}})
+        EXPECT_EQ(ser[2]->LowerBound(c.x), c.index) << c.x;
 }
 
 } // namespace

@@ -203,7 +203,7 @@ QCPAxis* TQirChart::ChartAxis(int Axis) const
     }
 }
 
-QCPGraph* TQirChart::SeriesGraph(int Series) const
+TQirSeriesPlot* TQirChart::SeriesGraph(int Series) const
 {
     return Series >= 0 && Series < static_cast<int>(FGraphs.size()) ? FGraphs[Series] : nullptr;
 }
@@ -224,8 +224,8 @@ void TQirChart::SetPainting(bool bOn)
         Rebuild();
         return;
     }
-    // The loader fills the state next: let go of the drawn copies.
-    clearGraphs();
+    // The loader fills the state next: let go of everything that reads it.
+    clearPlottables();
     FGraphs.clear();
     clearItems();
     FTextItems.clear();
@@ -244,7 +244,7 @@ int TQirChart::FontHeightPx(const TChartFont& Font) { return QFontMetrics(ChartF
 bool TQirChart::ShownRange(int Axis, double& Min, double& Max)
 {
     // Only while the drawn state is the model's.
-    if (!FPainting || static_cast<int>(FGraphs.size()) != (FDataBase ? FDataBase->Curve_Count() : 0)) return false;
+    if (!FPainting || !FDataBase || SeriesChanged()) return false;
     QCPRange r = ChartAxis(Axis)->range();
     Min = r.lower;
     Max = r.upper;
@@ -260,28 +260,24 @@ void TQirChart::Rebuild()
 
 void TQirChart::RebuildSeries()
 {
-    clearGraphs();
+    clearPlottables();
     FGraphs.clear();
-    const TChartState& st = FDataBase->Chart();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const auto& s : st.Series) {
-        QCPGraph* g = addGraph(xAxis, yAxis);
-        QVector<QCPGraphData> d(static_cast<int>(s->Count()));
-        for (std::size_t i = 0; i < s->Count(); ++i) {
-            // a gap mark breaks the line; the value after it starts the next stretch
-            d[static_cast<int>(i)].key = s->X[i];
-            d[static_cast<int>(i)].value = s->Kind[i] == pkGap ? nan : s->Y[i];
-        }
-        g->data()->set(d, true);
-        g->setAdaptiveSampling(true);
-        FGraphs.push_back(g);
-    }
+    for (const auto& s : FDataBase->Chart().Series) FGraphs.push_back(new TQirSeriesPlot(xAxis, yAxis, s.get()));
+}
+
+bool TQirChart::SeriesChanged() const
+{
+    const auto& series = FDataBase->Chart().Series;
+    if (FGraphs.size() != series.size()) return true;
+    for (std::size_t k = 0; k < series.size(); ++k)
+        if (FGraphs[k]->Series() != series[k].get()) return true;
+    return false;
 }
 
 void TQirChart::Refresh()
 {
     if (!FPainting || !FDataBase) return;
-    if (static_cast<int>(FGraphs.size()) != FDataBase->Curve_Count()) RebuildSeries();
+    if (SeriesChanged()) RebuildSeries();
     ApplySeriesStyles();
     ApplyAxes();
     ApplyTexts();
@@ -295,17 +291,14 @@ void TQirChart::ApplySeriesStyles()
     const TChartState& st = FDataBase->Chart();
     for (std::size_t k = 0; k < FGraphs.size(); ++k) {
         const TChartSeries& s = *st.Series[k];
-        QCPGraph* g = FGraphs[k];
+        TQirSeriesPlot* g = FGraphs[k];
         g->setName(Q(s.sTitle));
         g->setValueAxis(s.nVertAxis == 2 ? yAxis2 : yAxis);
         QPen pen(ChartColor(s.nColor));
         pen.setWidth(std::max(1, s.nWidth));
         g->setPen(pen);
-        g->setLineStyle(s.nType == stPoint ? QCPGraph::lsNone : QCPGraph::lsLine);
-        if (s.bMarks || s.nType != stFastLine)
-            g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, ChartColor(s.nColor), 5));
-        else
-            g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+        g->SetLine(s.nType != stPoint);
+        g->SetMarks(s.bMarks || s.nType != stFastLine);
         g->setVisible(s.bActive);
     }
 }

@@ -3,10 +3,12 @@
 // titles, legend, limit lines, text annotations) with QCustomPlot. The model is
 // the one place the state lives; this widget only mirrors it.
 //
-// While painting is off (a load runs and the loader thread fills the state) the
-// widget reads nothing of the model: its graphs are emptied and the axis labels
-// come without the model's time texts.
+// The series are drawn from the model's sample arrays (TQirSeriesPlot), never
+// copied. While painting is off (a load runs and the loader thread fills the
+// state) the widget reads nothing of the model: its plottables are dropped and
+// the axis labels come without the model's time texts.
 #include "viewer/DataBase.h"
+#include "viewer/ui/uQirSeriesPlot.h"
 
 #include <qcustomplot.h>
 
@@ -61,7 +63,8 @@ public:
 
     // 0 bottom, 1 left, 2 right.
     QCPAxis* ChartAxis(int Axis) const;
-    QCPGraph* SeriesGraph(int Series) const;
+    // The plottable that draws a series from the model.
+    TQirSeriesPlot* SeriesGraph(int Series) const;
     QCPTextElement* TitleElement() const { return FTitle; }
     // The legend rectangle, empty while the legend is hidden.
     QRect LegendRect() const;
@@ -87,6 +90,8 @@ public:
 private:
     void BuildLayout();
     void RebuildSeries();
+    // The model's series are not the ones the plottables read.
+    bool SeriesChanged() const;
     void ApplySeriesStyles();
     void ApplyAxes();
     void ApplyTexts();
@@ -105,7 +110,7 @@ private:
     QCPTextElement* FLegendTitle = nullptr;
     QCPLayoutGrid* FMain = nullptr;
     QCPLayoutGrid* FSide = nullptr;
-    std::vector<QCPGraph*> FGraphs;
+    std::vector<TQirSeriesPlot*> FGraphs;
     // per tool of the state: its drawn item (null for other kinds)
     std::vector<QCPItemText*> FTextItems;
     std::vector<QCPItemStraightLine*> FLineItems;

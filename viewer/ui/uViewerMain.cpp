@@ -747,6 +747,7 @@ void TForm1::OpenFile(const std::string& FileName)
     SetBusy(true);
     FProgress->setValue(0);
     FProgressTime = QDateTime::currentMSecsSinceEpoch();
+    FStatusTime = 0;
     FModified = false;
     FileLoadStart(*FDataBase, FileName);
     FThreadStart = true;
@@ -768,10 +769,16 @@ void TForm1::FileThreadAnswer(int Index, const std::string& sText)
     switch (Index) {
     case faERROR: viewerdlg::ShowWarning(rsFatalError.Text()); break;
     case faNOT_OPENED: viewerdlg::ShowWarning(Format(rsFileCannotOpen.Text(), {sText})); break;
-    case faBLOCK:
+    case faBLOCK: {
+        // a status text per block would cost more than the load itself
+        qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - FStatusTime < 100) break;
+        FStatusTime = now;
         statusBar()->showMessage(Q(rsBlock.Text() + " " + sText));
         ProgressStep();
         break;
+    }
+    case faMEMORY: viewerdlg::ShowWarning(Format(rsLoadMemoryFull.Text(), {sText})); break;
     case faCOMPLETE: FileLoadDone(true); break;
     case faFAILED:
     case faCANCELLED:

@@ -139,6 +139,7 @@ private:
     double FTable_tMin = 0, FTable_tMax = 0;
     bool FBusy = false;
     qint64 FProgressTime = 0;
+    qint64 FStatusTime = 0; // last block text in the status bar
     int FCfgNewPage = -1;
     bool FThreadStart = false;
     bool FModified = false;

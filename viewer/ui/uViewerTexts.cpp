@@ -19,6 +19,7 @@ TResString rsReadAbort("Abbruch");
 TResString rsBlock("Block");
 TResString rsFileCannotOpen("Datei [%s] kann nicht geöffnet werden !");
 TResString rsFatalError("Es ist ein schwerwiegender Fehler aufgetreten !");
+TResString rsLoadMemoryFull("Nicht genügend Arbeitsspeicher: die Datei wurde bis Block %s gelesen !");
 TResString rsBackExcl("Zurück!");
 TResString rsBack("Zurück");
 
@@ -185,6 +186,9 @@ const TLanguageRes Table[] = {
      "Le fichier [%s] ne peut pas être lu !"},
     {&rsFatalError, "Fatal error has occurred!", "Es ist ein schwerwiegender Fehler aufgetreten !",
      "Une erreur grave s'est produite !"},
+    {&rsLoadMemoryFull, "Not enough memory: the file was read up to block %s!",
+     "Nicht genügend Arbeitsspeicher: die Datei wurde bis Block %s gelesen !",
+     "Mémoire insuffisante : le fichier a été lu jusqu'au bloc %s !"},
     {&rsQirName, "QIR :", "QIR :", "QIR :"},
     {&rsStartTime, "Start time :", "Startzeit :", "Heure de départ :"},
     {&rsBackExcl, "Back!", "Zurück!", "Retour!"},

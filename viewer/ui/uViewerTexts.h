@@ -19,6 +19,7 @@ extern TResString rsReadAbort;          // "Abbruch"
 extern TResString rsBlock;              // "Block"
 extern TResString rsFileCannotOpen;     // "Datei [%s] kann nicht geöffnet werden !"
 extern TResString rsFatalError;         // "Es ist ein schwerwiegender Fehler aufgetreten !"
+extern TResString rsLoadMemoryFull;     // "Nicht genügend Arbeitsspeicher: die Datei wurde bis Block %s gelesen !"
 extern TResString rsBackExcl;           // "Zurück!"
 extern TResString rsBack;               // "Zurück"
 

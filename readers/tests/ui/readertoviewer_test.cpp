@@ -48,8 +48,8 @@ protected:
             const auto n = static_cast<std::size_t>(i);
             const float value = Curve % 2 == 0 ? sim::SimTemperatureRaw(i) / 10.0f : sim::SimHumidityRaw(i) / 100.0f;
             ASSERT_FALSE(s.IsNull(n)) << Curve << " row " << i;
-            ASSERT_NEAR(s.X[n], X0 + i * PeriodSec, 1e-6) << Curve << " row " << i;
-            ASSERT_NEAR(s.Y[n], value, 1e-4) << Curve << " row " << i;
+            ASSERT_NEAR(s.X(n), X0 + i * PeriodSec, 1e-6) << Curve << " row " << i;
+            ASSERT_NEAR(s.Y(n), value, 1e-4) << Curve << " row " << i;
         }
     }
 };
@@ -96,7 +96,7 @@ TEST_P(ReaderToViewer, TheDownloadedFileOpensInTheViewerWithTheLoggersChannelsAn
     TQirChart* chart = f.Chart();
     ASSERT_TRUE(chart->Painting());
     for (int k = 0; k < 2; ++k) {
-        QCPGraph* g = chart->SeriesGraph(k);
+        TQirSeriesPlot* g = chart->SeriesGraph(k);
         ASSERT_NE(g, nullptr) << k;
         if (db.Curve_IsActive(k)) {
             EXPECT_EQ(g->dataCount(), rows) << k;

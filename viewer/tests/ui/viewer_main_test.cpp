@@ -6,6 +6,7 @@
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -111,7 +112,7 @@ TEST_F(ViewerMain, CommandLineFileShowsCurvesWithLimitLines)
     TQirChart* c = f.Chart();
     ASSERT_TRUE(c->Painting());
     for (int k = 0; k < 3; ++k) {
-        QCPGraph* g = c->SeriesGraph(k);
+        TQirSeriesPlot* g = c->SeriesGraph(k);
         ASSERT_NE(g, nullptr);
         EXPECT_TRUE(g->visible()) << k;
         EXPECT_EQ(g->dataCount(), 100) << k;
@@ -119,8 +120,8 @@ TEST_F(ViewerMain, CommandLineFileShowsCurvesWithLimitLines)
     EXPECT_EQ(c->SeriesGraph(2)->valueAxis(), c->yAxis2);
     EXPECT_TRUE(c->xAxis->visible() && c->yAxis->visible() && c->yAxis2->visible());
     // the gap breaks T2's line; the value after it is an ordinary point
-    EXPECT_TRUE(std::isnan(c->SeriesGraph(1)->data()->at(40)->value));
-    EXPECT_EQ(c->SeriesGraph(1)->data()->at(41)->value, 21.0);
+    EXPECT_TRUE(std::isnan(c->SeriesGraph(1)->DrawnValue(40)));
+    EXPECT_EQ(c->SeriesGraph(1)->DrawnValue(41), 21.0);
     // three limit lines at 10, 30 (T1) and 25 (T2), in their curve's colour
     std::vector<double> at;
     const auto& tools = db.Chart().Tools;
@@ -145,6 +146,22 @@ TEST_F(ViewerMain, CommandLineFileShowsCurvesWithLimitLines)
     }
     EXPECT_TRUE(f.Modified());
     EXPECT_TRUE(f.windowTitle().endsWith("*]"));
+}
+
+TEST_F(ViewerMain, LoadProgressAtMostTenTimesASecond)
+{
+    std::string file = LargeFile("many_blocks.qir", 300000, 50); // 6000 blocks
+    TForm1 f;
+    f.show();
+    int texts = 0;
+    QObject::connect(f.statusBar(), &QStatusBar::messageChanged, [&](const QString& m) {
+        if (m.startsWith("Block")) ++texts;
+    });
+    QElapsedTimer t;
+    t.start();
+    Open(f, file);
+    EXPECT_EQ(f.DataBase().Chart().Series[0]->Count(), 300000u);
+    EXPECT_LE(texts, t.elapsed() / 100 + 2);
 }
 
 TEST_F(ViewerMain, CommandLineWithTwoParametersOpensNothing)

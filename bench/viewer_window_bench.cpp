@@ -1,0 +1,126 @@
+// The viewer's window with the file of 10 million samples: the peak resident
+// memory the file adds to the empty window, per sample, and the time of a
+// redraw after zooming in and of a full redraw. Runs offscreen unless a
+// platform is set; settings go to a private folder.
+//   build/bench/viewer_window_bench
+#include "bench/ViewerBenchFile.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uWinTools1V4.h"
+#include "foundation/ui/uQtMessages.h"
+#include "viewer/ui/uQirChart.h"
+#include "viewer/ui/uViewerMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The process's peak resident memory (VmHWM) in bytes.
+std::size_t PeakResident()
+{
+    std::ifstream f("/proc/self/status");
+    std::string key;
+    std::size_t kb = 0;
+    while (f >> key) {
+        if (key == "VmHWM:") {
+            f >> kb;
+            break;
+        }
+        std::getline(f, key);
+    }
+    return kb * 1024;
+}
+
+// Starts the peak anew from the memory resident now.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void Settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char dir[] = "/tmp/viewer_window_benchXXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    setenv("QIR_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (std::string(dir) + "/documents").c_str(), 1);
+    const std::string& file = vbench::BenchFile();
+
+    QApplication app(argc, argv);
+    SetRegRoot(cRegRootNormal);
+    ReadSettings("qir_viewer.exe");
+    RegCommon.sRegTemplateFile.clear();
+    SetCommandLine(std::vector<std::string>{"qir_viewer"});
+    InstallQtSynchronize();
+
+    TForm1 f;
+    f.resize(1200, 800);
+    f.show();
+    Settle(300);
+    ResetPeak();
+    Settle(100);
+    const std::size_t empty = PeakResident();
+
+    QElapsedTimer t;
+    t.start();
+    f.OpenFile(file);
+    while (f.IsLoading() || f.WorkPage() != 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double loadMs = t.elapsed();
+    // every curve shown, so the drawing reads every sample
+    TDataBase& db = f.DataBase();
+    std::size_t samples = 0;
+    for (int k = 0; k < db.Curve_Count(); ++k) {
+        db.Curve_AxisSet(k, 1);
+        samples += db.Chart().Series[k]->Count();
+    }
+    f.Chart()->Refresh();
+    Settle(200);
+    std::vector<double> full, zoom;
+    for (int i = 0; i < 5; ++i) {
+        db.Axis_AutoSet(0, true);
+        f.Chart()->Refresh();
+        full.push_back(f.Chart()->LastReplotMs());
+    }
+    double mn, mx;
+    db.GetXMinXMax(mn, mx);
+    for (int i = 0; i < 5; ++i) {
+        // a tenth of the time range, a little further each time
+        double from = mn + (mx - mn) * (0.4 + 0.01 * i);
+        db.Axis_MinMaxSet(0, from, from + (mx - mn) * 0.1);
+        f.Chart()->Refresh();
+        zoom.push_back(f.Chart()->LastReplotMs());
+    }
+    const std::size_t peak = PeakResident();
+
+    std::printf("samples                     %zu\n", samples);
+    std::printf("load and first drawing      %.0f ms\n", loadMs);
+    std::printf("empty window peak           %.1f MB\n", empty / 1e6);
+    std::printf("with the file peak          %.1f MB\n", peak / 1e6);
+    std::printf("bytes per sample over empty %.2f\n", samples ? double(peak - empty) / double(samples) : 0.0);
+    std::printf("redraw, all in view         %.1f ms (median of 5)\n", Median(full));
+    std::printf("redraw after a zoom         %.1f ms (median of 5)\n", Median(zoom));
+    f.close();
+    std::filesystem::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,110 @@
+// The chart's plottable draws the model's samples without a copy: each pixel
+// column reduced to its extremes, the line broken at gap marks.
+#include "viewer/ui/uQirChart.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct TPlotRun {
+    std::size_t points = 0, breaks = 0;
+    double top = 1e9, bottom = -1e9; // pixel extremes of the drawn values
+};
+
+TPlotRun Drawn(const TQirSeriesPlot& p)
+{
+    TPlotRun r;
+    for (const QPointF& q : p.DrawnPoints()) {
+        if (std::isnan(q.x())) {
+            ++r.breaks;
+            continue;
+        }
+        ++r.points;
+        r.top = std::min(r.top, q.y());
+        r.bottom = std::max(r.bottom, q.y());
+    }
+    return r;
+}
+
+class SeriesPlot : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FChart.SetDataBase(&FDb);
+        FChart.resize(800, 500);
+        // 200000 samples a second apart: a slow wave with one spike up and one
+        // down, and a gap mark at 150000
+        TChartSeries& s = FDb.Chart().AddSeries();
+        for (int i = 0; i < cCount; ++i) {
+            if (i == 150000) {
+                s.AddGap(i);
+                continue;
+            }
+            float v = float(std::sin(i / 20000.0));
+            if (i == 70001) v = 5;
+            if (i == 120003) v = -5;
+            s.AddPoint(i, v);
+        }
+        FDb.Curve_AxisSet(0, 1);
+        for (int a = 0; a < 2; ++a) FDb.Chart().Axes[a].bVisible = true;
+        FDb.Axis_MinMaxSet(1, -6, 6);
+        FChart.Rebuild();
+    }
+    static constexpr int cCount = 200000;
+    TQirChart FChart;
+    TDataBase FDb{&FChart, nullptr};
+};
+
+TEST_F(SeriesPlot, ReducesToPixelColumnsAndKeepsExtremesAndGaps)
+{
+    TQirSeriesPlot* p = FChart.SeriesGraph(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->dataCount(), cCount);
+    EXPECT_EQ(FChart.plottableCount(), 1);
+    TPlotRun r = Drawn(*p);
+    const double width = FChart.axisRect()->width();
+    EXPECT_LE(double(r.points), 4 * (width + 2));
+    EXPECT_GT(double(r.points), width);
+    EXPECT_EQ(r.breaks, 1u);
+    // the one-sample spikes are still drawn
+    EXPECT_NEAR(r.top, FChart.yAxis->coordToPixel(5), 0.5);
+    EXPECT_NEAR(r.bottom, FChart.yAxis->coordToPixel(-5), 0.5);
+    EXPECT_TRUE(std::isnan(p->DrawnValue(150000)));
+    EXPECT_EQ(p->DrawnValue(150001), double(FDb.Chart().Series[0]->Y(150001)));
+}
+
+TEST_F(SeriesPlot, AZoomDrawsOnlyItsOwnSamples)
+{
+    struct TCase {
+        double from, to;
+        std::size_t points, breaks;
+    };
+    // the samples in view and one beyond each edge; a gap inside the view breaks it
+    for (const TCase& c : {TCase{1000, 1100, 102, 0}, TCase{149990, 150010, 21, 1}, TCase{-50, 10, 11, 0},
+                           TCase{199995, 200100, 6, 0}}) {
+        FDb.Axis_MinMaxSet(0, c.from, c.to);
+        FChart.Refresh();
+        TPlotRun r = Drawn(*FChart.SeriesGraph(0));
+        EXPECT_EQ(r.points, c.points) << c.from;
+        EXPECT_EQ(r.breaks, c.breaks) << c.from;
+    }
+    // nothing in view
+    FDb.Axis_MinMaxSet(0, 300000, 300100);
+    FChart.Refresh();
+    EXPECT_LE(Drawn(*FChart.SeriesGraph(0)).points, 1u);
+}
+
+TEST_F(SeriesPlot, ANewFileDropsThePlottablesBeforeTheModelChanges)
+{
+    FDb.Repaint(false);
+    EXPECT_EQ(FChart.plottableCount(), 0);
+    FDb.SetFilename("");
+    FDb.Repaint(true);
+    EXPECT_EQ(FChart.plottableCount(), 0);
+}
+
+} // namespace

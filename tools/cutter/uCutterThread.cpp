@@ -9,7 +9,6 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/mat/uMat2.h"
-#include "tools/mat/uTempOutput.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -298,13 +297,8 @@ void TCutter::CutFile()
 {
     std::unique_ptr<TDataFile> in = OpenCutInput();
     if (!in) return;
-    std::unique_ptr<TTempOutput> tmp;
     std::unique_ptr<TDataFile> out;
-    if (!StartOutput([&] {
-            tmp = std::make_unique<TTempOutput>(FsOutFile);
-            out = TDataFile::CreateSave(tmp->TempName());
-        }))
-        return;
+    if (!StartOutput([&] { out = TDataFile::CreateSave(FsOutFile); })) return;
 
     int block = 0;
     bool aborted = false;
@@ -405,8 +399,6 @@ void TCutter::CutFile()
     bool closed = true;
     try {
         out->Close();
-        out.reset();
-        tmp->Commit();
     } catch (...) {
         closed = false;
     }

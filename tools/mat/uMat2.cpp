@@ -5,10 +5,11 @@
 #include "foundation/uStreamErrors.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/mat/uMat.h"
-#include "tools/mat/uTempOutput.h"
+#include "foundation/uAtomicFile.h"
 
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 std::vector<double> MatValues;
 std::vector<std::string> MatTexts;
@@ -21,7 +22,7 @@ namespace {
 constexpr uint64_t cMatrixOverhead = 48;
 
 struct TMatState {
-    std::unique_ptr<TTempOutput> Out;
+    std::unique_ptr<TAtomicFile> Out;
     std::FILE* File = nullptr;
     std::unique_ptr<TMtlFileStream> Stream;
     uint32_t MaxRecords = 0xFFFFFFFFu;
@@ -59,9 +60,15 @@ bool MatOpen(const std::string& FileName)
         } catch (...) {
         }
     }
-    auto out = std::make_unique<TTempOutput>(FileName);
-    std::FILE* f = ::fdopen(out->ReleaseFd(), "wb");
-    if (!f) throw EFCreateError("Cannot create file \"" + FileName + "\".");
+    auto out = std::make_unique<TAtomicFile>(FileName);
+    // Buffered writes with seeks back for the sizes, on a second descriptor of
+    // the same temporary file; the writer's own descriptor commits it.
+    const int fd = ::dup(out->Fd());
+    std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        throw EFCreateError("Cannot create file \"" + FileName + "\".");
+    }
     std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
     gMat.Out = std::move(out);
     gMat.File = f;
@@ -88,9 +95,9 @@ bool MatClose()
     gMat.Stream.reset();
     if (std::fclose(gMat.File) != 0) ok = false;
     gMat.File = nullptr;
-    std::unique_ptr<TTempOutput> out = std::move(gMat.Out);
+    std::unique_ptr<TAtomicFile> out = std::move(gMat.Out);
     if (!ok) {
-        out->Drop();
+        out->Discard();
         throw EWriteError("Cannot write file \"" + out->Target() + "\".");
     }
     out->Commit();

@@ -108,7 +108,7 @@ private:
         TElement dims = Element();
         if (dims.Type != 5 || dims.Data.size() % 4) throw std::runtime_error("bad dimensions");
         v.Dims.resize(dims.Data.size() / 4);
-        std::memcpy(v.Dims.data(), dims.Data.data(), dims.Data.size());
+        if (!dims.Data.empty()) std::memcpy(v.Dims.data(), dims.Data.data(), dims.Data.size());
         TElement name = Element();
         if (name.Type != 1) throw std::runtime_error("bad name");
         v.Name = name.Data;
@@ -117,7 +117,7 @@ private:
             TElement d = Element();
             if (d.Type != 9 || int64_t(d.Data.size()) != count * 8) throw std::runtime_error("bad double data");
             v.Doubles.resize(d.Data.size() / 8);
-            std::memcpy(v.Doubles.data(), d.Data.data(), d.Data.size());
+            if (!d.Data.empty()) std::memcpy(v.Doubles.data(), d.Data.data(), d.Data.size());
         } else if (v.Class == 4) {
             TElement d = Element();
             if (d.Type != 4 || int64_t(d.Data.size()) != count * 2) throw std::runtime_error("bad char data");

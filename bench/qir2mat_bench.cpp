@@ -5,7 +5,7 @@
 //   build/bench/qir2mat_bench [--records=N] [--files=DIR]
 // --files=DIR only writes DIR/bench.qir and DIR/savemat.py (which builds the
 // same matrix and saves it) for timing the two as whole processes.
-#include "datafile/uDataFile1V0.h"
+#include "bench/BenchFiles.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/cutter/uCutterThread.h"
 
@@ -27,34 +27,6 @@ constexpr int cChannels = 8;
 long gRecords = 1000000;
 std::string gDir;
 std::map<std::string, double> gSeconds;
-
-float Value(long i, int c) { return static_cast<float>(std::sin(i * 0.001 + c) * 100.0); }
-
-void WriteQir(const std::string& file)
-{
-    auto f = TDataFile::CreateSave(file);
-    f->NewBlock(btCreator);
-    f->WriteString("qir_bench.exe");
-    f->WriteWord(1);
-    f->WriteWord(0);
-    f->WriteBlock();
-    f->NewBlock(btStart);
-    f->WriteDouble(4525.5);
-    f->WriteBlock();
-    for (Word type : {btModule, btChannel, btUnit}) {
-        f->NewBlock(type);
-        for (int c = 0; c < cChannels; ++c) f->WriteString((type == btModule ? "M" : type == btChannel ? "C" : "V") + std::to_string(c));
-        f->WriteBlock();
-    }
-    f->NewBlock(btData);
-    float v[cChannels];
-    for (long i = 0; i < gRecords; ++i) {
-        for (int c = 0; c < cChannels; ++c) v[c] = Value(i, c);
-        f->WriteRecord(i / 86400.0, v, cChannels);
-    }
-    if (f->BlockSize() > 0) f->WriteBlock();
-    f->Close();
-}
 
 // The same matrix (time in seconds, then the float32 values widened) and the
 // same text variables; with a third argument it prints the time of savemat.
@@ -79,16 +51,9 @@ const std::string& QirFile()
     static std::string file;
     if (file.empty()) {
         file = gDir + "/bench.qir";
-        WriteQir(file);
+        WriteBenchQir(file, gRecords, cChannels);
     }
     return file;
-}
-
-std::string Python()
-{
-    for (const char* p : {"/usr/bin/python3", "/usr/local/bin/python3"})
-        if (std::filesystem::exists(p)) return p;
-    return "python3";
 }
 
 void BM_Qir2Mat(benchmark::State& state)
@@ -112,7 +77,7 @@ void BM_ScipySavemat(benchmark::State& state)
     for (auto _ : state) {
         const std::string out = gDir + "/scipy.txt";
         const std::string cmd =
-            Python() + " " + script + " " + std::to_string(gRecords) + " " + gDir + "/scipy.mat time > " + out;
+            BenchPython() + " " + script + " " + std::to_string(gRecords) + " " + gDir + "/scipy.mat time > " + out;
         if (std::system(cmd.c_str()) != 0) {
             state.SkipWithError("scipy not available");
             return;
@@ -148,7 +113,7 @@ int main(int argc, char** argv)
     }
     SetCommandLine(argc, argv);
     if (!files.empty()) {
-        WriteQir(files + "/bench.qir");
+        WriteBenchQir(files + "/bench.qir", gRecords, cChannels);
         WriteScript(files + "/savemat.py");
         return 0;
     }

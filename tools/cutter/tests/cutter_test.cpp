@@ -365,6 +365,22 @@ TEST_F(MatExportTest, MidnightStartAndNoKeptChannel)
     EXPECT_EQ(f.Find("QIR")->Dims, (std::vector<int32_t>{1, 0}));
 }
 
+// Records before the module names: the matrix keeps the time row alone, and
+// the names that come while it is open are not written into it.
+TEST_F(MatExportTest, DataBeforeModules)
+{
+    {
+        TQirFixture q(In());
+        q.Start(4525).Data({{0, {}}, {1, {}}}).Strings(btModule, {"M"}).Strings(btChannel, {"A"}).Data({{2, {5}}});
+    }
+    Window(0, 1e9);
+    EXPECT_EQ(Run(cmCut, In(), Mat(), std::nullopt, coMat), cutDone);
+    const TMatFile f = TMatReader::ReadFile(Mat());
+    ASSERT_EQ(f.Vars.back().Name, "QIR");
+    EXPECT_EQ(f.Vars.back().Dims, (std::vector<int32_t>{1, 1})); // the record with a value, time only
+    EXPECT_EQ(f.Find("InfoModuls"), nullptr);
+}
+
 // A forced low column limit: code 4 and a complete matrix of that many records.
 TEST_F(MatExportTest, ColumnLimitGivesCode4)
 {

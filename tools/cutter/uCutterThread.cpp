@@ -11,10 +11,8 @@
 #include "tools/mat/uMat2.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <unistd.h>
@@ -252,14 +250,13 @@ void TCutter::ScanFile()
     FValues = count;
 }
 
-void TCutter::ReadModules(TDataFile& in, std::vector<std::string>& Kept, std::vector<std::string>* All)
+void TCutter::ReadModules(TDataFile& in, std::vector<std::string>& Kept)
 {
     if (FList) {
         const std::size_t rows = FList->size();
         for (std::size_t i = 0; i < rows; ++i) {
             std::string s = in.ReadString();
-            if ((*FList)[i]) Kept.push_back(s);
-            if (All) All->push_back(std::move(s));
+            if ((*FList)[i]) Kept.push_back(std::move(s));
         }
         // A count below the file's own: the further channels are dropped, so
         // every record is still read at the file's stride.
@@ -269,10 +266,8 @@ void TCutter::ReadModules(TDataFile& in, std::vector<std::string>& Kept, std::ve
         }
     } else {
         while (More(in)) {
-            std::string s = in.ReadString();
             FSelection.push_back(1);
-            Kept.push_back(s);
-            if (All) All->push_back(std::move(s));
+            Kept.push_back(in.ReadString());
         }
     }
 }
@@ -326,7 +321,7 @@ void TCutter::CutFile()
                 break;
             case btModule: {
                 std::vector<std::string> kept;
-                ReadModules(f, kept, nullptr);
+                ReadModules(f, kept);
                 o.NewBlock(btModule);
                 for (const std::string& s : kept) o.WriteString(s);
                 o.WriteBlock();
@@ -449,7 +444,7 @@ void TCutter::ExportMat()
             }
             case btModule: {
                 std::vector<std::string> names;
-                ReadModules(f, names, nullptr);
+                ReadModules(f, names);
                 const std::size_t n = kept();
                 if (n >= 1 && !MatMatrixOpen()) {
                     MatTexts = names;

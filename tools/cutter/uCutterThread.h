@@ -108,7 +108,7 @@ private:
     void Finish(bool Failed, bool Aborted);
     // Block 3 of a cut: the selection entries (with a list one per row, then a
     // dropped one per further name), the kept names appended to Kept.
-    void ReadModules(TDataFile& in, std::vector<std::string>& Kept, std::vector<std::string>* All);
+    void ReadModules(TDataFile& in, std::vector<std::string>& Kept);
     // The records of a data block: OnRecord (time in days, values in FRecord)
     // gets those with a time inside the window and a value among the kept
     // channels, and returns false to stop. An implausible time ends the block.

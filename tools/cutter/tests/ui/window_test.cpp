@@ -213,3 +213,28 @@ TEST_F(CutterWindow, CloseWaitsForTheJob)
     EXPECT_EQ(CutterExitCode, cutAborted);
     EXPECT_EQ(w->Edit1->text(), "Abbruch..");
 }
+
+// Pictures of the window after a scan and of the compact layout, for looking
+// at (QIR_SCREENSHOT_DIR=<dir> xvfb-run -a build/tools/cutter/cutter_ui_tests
+// --gtest_filter=Screenshots.*); nothing is asserted about their looks.
+class Screenshots : public CutterWindow {};
+
+TEST_F(Screenshots, CutterWindow)
+{
+    const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QIR_SCREENSHOT_DIR to take the pictures";
+    WriteThreeChannels(In());
+    for (TCutterProgram p : {cpCutter, cpMatlab}) {
+        TForm1 w(p);
+        w.show();
+        Scan(w);
+        w.ListView1->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        SpinUntil([] { return false; }, 200);
+        w.grab().save(dir + (p == cpCutter ? "/cutter_scanned.png" : "/qir2mat_scanned.png"));
+    }
+    SetCommandLine({"qir_cutter", In(), Dir() + "/out.qir", "0", "100"});
+    TForm1 w(cpCutter);
+    w.show();
+    SpinUntil([] { return false; }, 200);
+    w.grab().save(dir + "/cutter_compact.png");
+}

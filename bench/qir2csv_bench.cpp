@@ -3,7 +3,7 @@
 // full (15 significant digits / pandas' shortest round trip) and "0.000"
 // (float_format "%.3f"). Prints the time ratio of each pair at the end.
 //   build/bench/qir2csv_bench [--records=N]
-#include "datafile/uDataFile1V0.h"
+#include "bench/BenchFiles.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/qir2csv/uConvertThread.h"
 
@@ -26,35 +26,13 @@ constexpr int cChannels = 8;
 long gRecords = 1000000;
 std::string gDir;
 
-float Value(long i, int c) { return static_cast<float>(std::sin(i * 0.001 + c) * 100.0); }
-
 const std::string& QirFile()
 {
     static std::string file;
-    if (!file.empty()) return file;
-    file = gDir + "/bench.qir";
-    auto f = TDataFile::CreateSave(file);
-    f->NewBlock(btCreator);
-    f->WriteString("qir_bench.exe");
-    f->WriteWord(1);
-    f->WriteWord(0);
-    f->WriteBlock();
-    f->NewBlock(btStart);
-    f->WriteDouble(4525.5);
-    f->WriteBlock();
-    for (Word type : {btModule, btChannel, btUnit}) {
-        f->NewBlock(type);
-        for (int c = 0; c < cChannels; ++c) f->WriteString((type == btModule ? "M" : type == btChannel ? "C" : "V") + std::to_string(c));
-        f->WriteBlock();
+    if (file.empty()) {
+        file = gDir + "/bench.qir";
+        WriteBenchQir(file, gRecords, cChannels);
     }
-    f->NewBlock(btData);
-    float v[cChannels];
-    for (long i = 0; i < gRecords; ++i) {
-        for (int c = 0; c < cChannels; ++c) v[c] = Value(i, c);
-        f->WriteRecord(i / 86400.0, v, cChannels);
-    }
-    if (f->BlockSize() > 0) f->WriteBlock();
-    f->Close();
     return file;
 }
 
@@ -88,7 +66,7 @@ void BM_PandasToCsv(benchmark::State& state)
                              "print(time.perf_counter() - t)\n";
     for (auto _ : state) {
         const std::string out = gDir + "/pandas.txt";
-        const std::string cmd = Python() + " " + script + " " + std::to_string(gRecords) + " " + gDir + "/pandas.csv " +
+        const std::string cmd = BenchPython() + " " + script + " " + std::to_string(gRecords) + " " + gDir + "/pandas.csv " +
                                 (state.range(0) == 3 ? "full" : "fixed") + " > " + out;
         if (std::system(cmd.c_str()) != 0) {
             state.SkipWithError("pandas not available");

@@ -1,5 +1,6 @@
 #include "datafile/uDataFile1V0.h"
 
+#include "foundation/uAtomicFile.h"
 #include "foundation/uCodePage.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ TDataFile::TDataFile(int fd, bool bWriter) : FFd(fd), FWriter(bWriter), FIn(bWri
 {
     int rc = bWriter ? deflateInit(&FZ, 1) : inflateInit(&FZ);
     if (rc != Z_OK) {
-        CloseFd(FFd);
+        if (!bWriter) CloseFd(FFd); // the writer's file belongs to its TAtomicFile
         FFd = -1;
         throw EStreamError("zlib: cannot initialise the stream");
     }
@@ -79,17 +80,12 @@ std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName)
 
 std::unique_ptr<TDataFile> TDataFile::CreateSave(const std::string& sFileName)
 {
-    // Truncate only once the file is held, so a file that another object still
-    // writes is left alone.
-    int fd = ::open(sFileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    int err = errno;
-    if (fd >= 0 && (!LockExclusive(fd) || ::ftruncate(fd, 0) != 0)) {
-        err = errno;
-        CloseFd(fd);
-        fd = -1;
-    }
-    if (fd < 0) throw EFCreateError("Cannot create file \"" + sFileName + "\". " + std::strerror(err));
-    std::unique_ptr<TDataFile> f(new TDataFile(fd, true));
+    // The stream goes into a temporary file beside the target and replaces it
+    // only when finished: a save that fails to finish (a full disk) or a
+    // killed program leaves the old file.
+    auto out = std::make_unique<TAtomicFile>(sFileName);
+    std::unique_ptr<TDataFile> f(new TDataFile(out->Fd(), true));
+    f->FOutFile = std::move(out);
     f->NewBlock(btHeader);
     f->WriteString("TAVORINDO");
     f->WriteWord(1);
@@ -115,7 +111,8 @@ void TDataFile::Close()
     } catch (...) {
         if (FZInit) deflateEnd(&FZ);
         FZInit = false;
-        CloseFd(FFd);
+        if (FOutFile) FOutFile->Discard();
+        else CloseFd(FFd);
         FFd = -1;
         throw;
     }
@@ -131,29 +128,28 @@ void TDataFile::Finish()
         } while (rc == Z_OK || (rc == Z_BUF_ERROR && FZ.avail_out == 0));
         FlushOut();
         deflateEnd(&FZ);
-    } else {
-        inflateEnd(&FZ);
+        FZInit = false;
+        FFd = -1;
+        FOutFile->Commit();
+        return;
     }
+    inflateEnd(&FZ);
     FZInit = false;
-    int fd = FFd;
+    CloseFd(FFd);
     FFd = -1;
-    if (::close(fd) != 0 && FWriter) throw EWriteError();
 }
 
 // ---- the compressed stream ----
 
 void TDataFile::FlushOut()
 {
-    const uint8_t* p = FOut.data();
-    std::size_t n = FOut.size() - FZ.avail_out;
-    while (n > 0) {
-        ssize_t w = ::write(FFd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            throw EWriteError();
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
+    // After a failed write the stream has a hole: it is never put in place.
+    if (FWriteFailed) throw EWriteError("Cannot write file \"" + FOutFile->Target() + "\". A write failed before.");
+    try {
+        FOutFile->Write(FOut.data(), FOut.size() - FZ.avail_out);
+    } catch (...) {
+        FWriteFailed = true;
+        throw;
     }
     FZ.next_out = FOut.data();
     FZ.avail_out = static_cast<uInt>(FOut.size());
@@ -198,6 +194,7 @@ std::size_t TDataFile::ZRead(uint8_t* p, std::size_t n)
                 FZ.avail_in = static_cast<uInt>(r);
             }
             int rc = inflate(&FZ, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) FComplete = true;
             if (rc != Z_OK && rc != Z_BUF_ERROR) FEnd = true; // stream end, damaged data
         }
         FOutLen = FOut.size() - FZ.avail_out;

@@ -3,7 +3,9 @@
 // each a Word type, a Word payload length and the payload (little endian).
 //
 // Writer: CreateSave (writes the header block); per block NewBlock, typed
-// writes, WriteBlock; Close (or destruction) finishes the stream.
+// writes, WriteBlock; Close (or destruction) finishes the stream and only then
+// puts the file under its name. A stream that cannot be finished (a write
+// error) or a killed program leaves no file, and an old one unchanged.
 // Reader: CreateLoad; IsLoadOk (stop when false); ReadBlock until false,
 // dispatching on BlockType; repeating blocks are read while BlockPos < BlockSize.
 //
@@ -67,22 +69,28 @@ extern TResString rsQirFileDefect; // "QIR file is defect !"
 void SetDataFileInternalMode(bool bInternal);
 bool DataFileInternalMode();
 
+class TAtomicFile;
+
 class TDataFile {
 public:
     // Opens an existing file read-only and exclusively; EFOpenError when it is
     // missing or held by another program. Call IsLoadOk next.
     static std::unique_ptr<TDataFile> CreateLoad(const std::string& sFileName);
-    // Creates or truncates the file, held exclusively, and writes the header
-    // block; EFCreateError when it cannot be created.
+    // Starts a new file in a temporary file beside sFileName and writes the
+    // header block; an existing file is replaced only at Close. EFCreateError
+    // when it cannot be created: the folder is missing or closed, the name is
+    // not a regular file, the file is being loaded or another writer of the
+    // same name is at work.
     static std::unique_ptr<TDataFile> CreateSave(const std::string& sFileName);
 
     TDataFile(const TDataFile&) = delete;
     TDataFile& operator=(const TDataFile&) = delete;
     // Finishes the stream like Close; a write error is swallowed here.
     ~TDataFile();
-    // Finishes the compressed stream (a writer writes its trailer) and closes
-    // the file; EWriteError on a write error. A block not passed to WriteBlock
-    // is lost. Further calls do nothing.
+    // Finishes the compressed stream (a writer writes its trailer, flushes it
+    // to the disk and renames it over the target) and closes the file;
+    // EWriteError on a write error, and then the target is unchanged. A block
+    // not passed to WriteBlock is lost. Further calls do nothing.
     void Close();
 
     Word BlockType() const { return FBlockType; }
@@ -105,6 +113,11 @@ public:
     void CopyBlock(const TDataFile& DataFile);
     // Reader: reads the first block and checks the header.
     bool IsLoadOk();
+    // Reader, once ReadBlock gave false: true when the stream stopped before
+    // its trailer (a file cut short, such as one whose writer was stopped, or
+    // damaged data). The blocks read are then all there is, and the caller
+    // says so. False for a whole file, and while the end was not reached.
+    bool IsStreamCut() const { return FEnd && !FComplete; }
 
     void WriteLongint(int32_t ilData);
     void WriteSmallint(int16_t isData);
@@ -152,10 +165,13 @@ private:
     void FlushOut();
     void Finish();
 
-    int FFd;
+    int FFd; // the reader's file, or the writer's temporary file
     bool FWriter;
+    std::unique_ptr<TAtomicFile> FOutFile;
+    bool FWriteFailed = false;
     bool FZInit = false;
     bool FEnd = false; // reader: end of stream, damaged data or a read error
+    bool FComplete = false; // reader: the stream's trailer was read and checked
     z_stream FZ{};
     std::vector<uint8_t> FIn, FOut;
     std::size_t FOutPos = 0, FOutLen = 0;

@@ -233,6 +233,13 @@ std::string ProgramFilePath(const std::string& Path)
     return {};
 }
 
+std::string StoredProgramName(const std::string& File)
+{
+    std::string name = GetFileName(File);
+    if (GetFileExt(name).empty()) name += ".exe";
+    return name;
+}
+
 std::string SuiteProgramPath(const std::string& ProgramName)
 {
     if (ProgramName.empty() || ProgramName.find('/') != std::string::npos) return {};

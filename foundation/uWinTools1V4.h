@@ -47,6 +47,9 @@ std::string SuiteProgramPath(const std::string& ProgramName);
 // The program file a path names: the path itself when that file exists, else,
 // for a Windows name ending in ".exe", the file without it; "" when neither exists.
 std::string ProgramFilePath(const std::string& Path);
+// A program file as files and settings of the suite keep it: the name without
+// its folder, with ".exe" added when it has no extension ("qir2mat.exe").
+std::string StoredProgramName(const std::string& File);
 // Starts "the program P in my own folder with these parameters": does nothing
 // and returns false when the file is missing; otherwise RunProcessEx.
 bool RunSuiteProgramEx(const std::string& ProgramName, const std::vector<std::string>& Params,

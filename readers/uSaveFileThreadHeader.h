@@ -16,12 +16,7 @@
 namespace readers {
 
 // The program file as the Windows suite stores it: name with ".exe", no folder.
-inline std::string StoredProgramName(const std::string& File)
-{
-    std::string name = GetFileName(File);
-    if (GetFileExt(name).empty()) name += ".exe";
-    return name;
-}
+using ::StoredProgramName;
 
 template <class TModel, class FName>
 void WriteSmallLoggerHeader(TDataFile& f, TBufferDataList& list, int64_t StartTime, const std::string& sQir,

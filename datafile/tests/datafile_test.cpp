@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,10 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -448,6 +453,8 @@ TEST_F(DataFileTest, TruncatedFileYieldsTheCompleteBlocksBeforeTheCut)
             ++whole;
         }
         EXPECT_GE(whole, lastWhole) << cut;
+        // The reader can tell a cut file from a whole one, down to the trailer.
+        EXPECT_EQ(f->IsStreamCut(), cut != z.size()) << cut;
         lastWhole = whole;
     }
     EXPECT_EQ(lastWhole, 60);
@@ -510,6 +517,79 @@ TEST_F(DataFileTest, FilesAreHeldExclusively)
     ASSERT_TRUE(r->IsLoadOk());
     ASSERT_TRUE(r->ReadBlock());
     EXPECT_EQ(r->ReadDouble(), 1.0);
+}
+
+// A save that cannot finish (a killed program, a full disk) leaves the file
+// that was there, and nothing that looks whole.
+TEST_F(DataFileTest, UnfinishedSaveLeavesTheOldFile)
+{
+    auto writeStart = [&](double start, bool close) {
+        auto f = TDataFile::CreateSave(Path("s.qir"));
+        f->NewBlock(btStart);
+        f->WriteDouble(start);
+        f->WriteBlock();
+        if (close) f->Close();
+    };
+    auto startOf = [&]() {
+        auto f = TDataFile::CreateLoad(Path("s.qir"));
+        EXPECT_TRUE(f->IsLoadOk());
+        EXPECT_TRUE(f->ReadBlock());
+        const double d = f->ReadDouble();
+        EXPECT_FALSE(f->ReadBlock());
+        EXPECT_FALSE(f->IsStreamCut());
+        return d;
+    };
+    auto visible = [&]() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(FDir))
+            if (e.path().filename().string()[0] != '.') names.push_back(e.path().filename().string());
+        return names;
+    };
+    writeStart(1.0, true);
+    writeStart(2.0, false); // freed without Close: finished and in place
+    EXPECT_EQ(startOf(), 2.0);
+    writeStart(1.0, true);
+
+    // Killed in the middle of the data, and stopped by a full disk (a file size
+    // limit gives the EFBIG a full disk gives as ENOSPC).
+    enum { Killed, DiskFull } modes[] = {Killed, DiskFull};
+    for (auto mode : modes) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int rc = 3;
+            try {
+                if (mode == DiskFull) {
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    rlimit lim{20000, 20000};
+                    ::setrlimit(RLIMIT_FSIZE, &lim);
+                }
+                auto f = TDataFile::CreateSave(Path("s.qir"));
+                f->NewBlock(btData);
+                float v[16];
+                uint32_t seed = 7;
+                for (int r = 0; r < 20000; ++r) {
+                    for (float& x : v) x = float(seed = seed * 1103515245u + 12345u);
+                    f->WriteRecord(r, v, 16);
+                    if (mode == Killed && r == 10000) ::kill(::getpid(), SIGKILL);
+                }
+                f->WriteBlock();
+                f->Close();
+            } catch (const EWriteError&) {
+                rc = 0;
+            } catch (...) {
+            }
+            _exit(rc);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (mode == Killed) EXPECT_TRUE(WIFSIGNALED(status));
+        else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the full disk must be reported";
+        EXPECT_EQ(startOf(), 1.0) << mode;
+        EXPECT_EQ(visible(), std::vector<std::string>{"s.qir"}) << mode;
+    }
+    writeStart(3.0, true); // the leftovers of the killed save are no obstacle
+    EXPECT_EQ(startOf(), 3.0);
 }
 
 TEST_F(DataFileTest, CopyBlockTakesTheWholePayload)

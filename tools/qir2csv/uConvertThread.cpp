@@ -1,6 +1,7 @@
 #include "tools/qir2csv/uConvertThread.h"
 
 #include "datafile/uDataFile1V0.h"
+#include "foundation/uAtomicFile.h"
 #include "foundation/uCodePage.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
@@ -75,14 +76,12 @@ std::span<const TLanguageRes> ConvertThreadLanguageTable() { return cLanguageTab
 
 // ---- output text file ----
 
-// Buffered lines with CR LF in Windows-1252; a write error raises EWriteError.
+// Buffered lines with CR LF in Windows-1252 into a temporary file beside the
+// output, which takes the output's name at Close; a write error raises
+// EWriteError. Destroyed without Close, it leaves the output as it was.
 class TCsvConverter::TWriter {
 public:
-    explicit TWriter(std::FILE* f) : F(f) { FBuf.reserve(cFlushSize + 4096); }
-    ~TWriter()
-    {
-        if (F) std::fclose(F);
-    }
+    explicit TWriter(const std::string& sFileName) : F(sFileName) { FBuf.reserve(cFlushSize + 4096); }
     void Line(std::string_view s)
     {
         if (HasNonAscii(s)) FBuf += Utf8ToCp1252(std::string(s));
@@ -92,21 +91,19 @@ public:
     }
     void Flush()
     {
-        if (!FBuf.empty() && std::fwrite(FBuf.data(), 1, FBuf.size(), F) != FBuf.size()) throw EWriteError();
+        F.Write(FBuf.data(), FBuf.size());
         FBuf.clear();
     }
     void Close()
     {
-        if (!F) return;
+        if (F.Committed()) return;
         Flush();
-        std::FILE* f = F;
-        F = nullptr;
-        if (std::fclose(f) != 0) throw EWriteError();
+        F.Commit();
     }
 
 private:
     static constexpr std::size_t cFlushSize = 1 << 20;
-    std::FILE* F;
+    TAtomicFile F;
     std::string FBuf;
 };
 
@@ -179,41 +176,47 @@ unsigned TCsvConverter::Run()
     }
 
     // The output name: an upper-case input extension makes the output's upper
-    // case too. An existing output is deleted, unless it is the input itself
-    // under another name (a link, "./name"): that is refused like equal names.
+    // case too. An existing output is replaced when the new one is complete,
+    // unless it is the input itself under another name (a link, "./name"):
+    // that is refused like equal names.
     try {
         const std::string ext = GetFileExt(FsInpFile);
         if (ext.size() >= 2 && ext == UpperAscii(ext)) FsOutFile = ReplaceFileExt(FsOutFile, UpperAscii(GetFileExt(FsOutFile)));
         namespace fs = std::filesystem;
         const fs::file_status st = fs::symlink_status(FsOutFile);
-        if (fs::exists(st) && !fs::is_directory(st)) {
-            std::error_code ec;
-            if (fs::equivalent(FsInpFile, FsOutFile, ec)) {
-                Answer(0, rsCsvSameFile);
-                return finish(csvSameFile);
-            }
-            fs::remove(FsOutFile);
+        std::error_code ec;
+        if (fs::exists(st) && !fs::is_directory(st) && fs::equivalent(FsInpFile, FsOutFile, ec)) {
+            Answer(0, rsCsvSameFile);
+            return finish(csvSameFile);
         }
     } catch (...) {
         Answer(0, Format(rsCsvOutputName, {FsInpFile}));
         return finish(csvOutputName);
     }
 
-    std::FILE* f = std::fopen(FsOutFile.c_str(), "wb");
-    if (!f) {
+    // Refused here: a folder, a device or a FIFO at the output's name, a
+    // folder that cannot be written, and a second conversion into the same
+    // output that is still at work.
+    try {
+        FOut = std::make_unique<TWriter>(FsOutFile);
+    } catch (const EStreamError&) {
         Answer(0, Format(rsCsvOutputOpen, {FsOutFile}));
         return finish(csvOutputCreate);
     }
-    FOut = std::make_unique<TWriter>(f);
 
-    bool bEarly = false;
+    bool bEarly = false, bCut = false;
     try {
         for (;;) {
             if (OnTerminated && OnTerminated()) {
                 bEarly = true;
                 break;
             }
-            if (!inp->ReadBlock()) break;
+            if (!inp->ReadBlock()) {
+                // A file cut short (its writer stopped) or damaged: the rows
+                // before are converted, and the defect is reported.
+                if (inp->IsStreamCut()) bCut = true;
+                break;
+            }
             ++FBlockNo;
             Answer(0, Format(rsCsvBlockRead, {IntToStr(FBlockNo)}));
             WriteSection(*inp);
@@ -222,7 +225,11 @@ unsigned TCsvConverter::Run()
     } catch (...) {
         bEarly = true;
     }
-    if (!bEarly) {
+    if (!bEarly && bCut) {
+        Answer(0, Format(rsCsvConverted, {IntToStr(FValues)}));
+        Answer(0, rsQirFileDefect);
+        result = csvFailed;
+    } else if (!bEarly) {
         result = csvDone;
         Answer(0, Format(rsCsvConverted, {IntToStr(FValues)}));
     } else if (OnTerminated && OnTerminated()) {
@@ -231,6 +238,8 @@ unsigned TCsvConverter::Run()
     } else {
         Answer(0, rsCsvFailed);
     }
+    // What was written before a cancel or a defect block stays; an output
+    // that cannot be written to the end (a full disk) is not put in place.
     if (bEarly) {
         try {
             FOut->Close();

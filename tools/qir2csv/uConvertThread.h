@@ -114,6 +114,8 @@ public:
     // The window that goes before the last answer calls this (main thread) so
     // that no answer reaches it afterwards.
     void DetachAnswerProc() { FAnswerProc = nullptr; }
+    // The conversion's files; during the last answer the output is the name written.
+    const TCsvConverter& Converter() const { return FConverter; }
 
 protected:
     void Execute() override;

@@ -321,6 +321,7 @@ void TForm1::btnSaveClick()
 void TForm1::StartConversion(const std::string& sInpFile, const std::string& sOutFile)
 {
     SetIdle(false);
+    FStatusShown = false;
     FConvertThread = TConvertThread::Create([this](unsigned Index, const std::string& sText) { CsvAnswer(Index, sText); },
                                             sInpFile, sOutFile, [](const std::string& sText) { QirDlg.ShowErrMsg(sText); });
 }
@@ -337,8 +338,13 @@ void TForm1::CsvAnswer(unsigned Index, const std::string& sText)
     ProgramExitCode = static_cast<int>(Index);
     if (Index == 0) {
         Edit1->setText(Q(sText));
+        FStatusShown = true;
         return;
     }
+    // The status line names the file written, or says why there is none.
+    const TCsvConverter& c = FConvertThread->Converter();
+    if (Index == csvDone) Edit1->setText(Edit1->text() + " [" + Q(c.OutFile()) + "]");
+    else if (Index >= csvFailed && !FStatusShown) Edit1->setText(Q(Format(rsCsvInputOpen, {c.InpFile()})));
     FConvertThread = nullptr;
     SetIdle(true);
     if (FAutoExit) close();

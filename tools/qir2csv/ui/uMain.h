@@ -70,5 +70,6 @@ private:
     bool FAutoExit = false;
     bool FShowMainForm = true;
     TConvertThread* FConvertThread = nullptr;
+    bool FStatusShown = false; // the running conversion sent a status text
     char FStartDecimalSeparator = '.';
 };

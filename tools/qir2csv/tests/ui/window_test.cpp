@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -153,10 +154,34 @@ TEST_F(Qir2CsvWindow, StartConvertsTheChosenFile)
     EXPECT_FALSE(w.btnStart->isEnabled());
     ASSERT_TRUE(SpinUntil([&] { return !w.Converting(); }));
     EXPECT_EQ(ProgramExitCode, 1);
-    EXPECT_EQ(w.Edit1->text(), "3 Messwerte konvertiert.");
+    EXPECT_EQ(w.Edit1->text().toStdString(), "3 Messwerte konvertiert. [" + Dir() + "/in.dat]");
     EXPECT_TRUE(std::filesystem::exists(Dir() + "/in.dat"));
     EXPECT_EQ(RegCommon.sRegFileDir, In());
     EXPECT_TRUE(w.btnStart->isEnabled());
+}
+
+// A failed conversion leaves its reason in the status line, also one that
+// sends no text of its own (not a measurement file).
+TEST_F(Qir2CsvWindow, FailureShowsItsText)
+{
+    std::ofstream(Dir() + "/text.qir") << "no measurement file";
+    struct TCase {
+        std::string in;
+        int code;
+        std::string text;
+    };
+    const TCase cases[] = {
+        {Dir() + "/text.qir", 1000, "FEHLER: Eingabedatei [" + Dir() + "/text.qir] kann nicht geöffnet werden !"},
+        {Dir() + "/none.qir", 1002, "FEHLER: Eingabedatei [" + Dir() + "/none.qir] kann nicht geöffnet werden !"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.in);
+        SetCommandLine({"qir2csv", c.in, Dir() + "/out.csv"});
+        TForm1 w;
+        ASSERT_TRUE(SpinUntil([&] { return !w.Converting(); }));
+        EXPECT_EQ(ProgramExitCode, c.code);
+        EXPECT_EQ(w.Edit1->text().toStdString(), c.text);
+    }
 }
 
 // Two parameters: the status line only, and the window closes when done.

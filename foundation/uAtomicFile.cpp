@@ -1,0 +1,186 @@
+#include "foundation/uAtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Side names stay within the 255 bytes a file name may have: a long target
+// name is replaced by its hash (two such targets at once share a lock, which
+// refuses one of them: harmless).
+std::string SideName(const std::string& sName, const char* sSuffix)
+{
+    if (sName.size() <= 200) return "." + sName + sSuffix;
+    char h[32];
+    std::snprintf(h, sizeof h, "%016zx", std::hash<std::string>{}(sName));
+    return "." + sName.substr(0, 100) + "~" + h + sSuffix;
+}
+
+std::string Reason(int err) { return std::strerror(err); }
+
+[[noreturn]] void Refuse(const std::string& sTarget, const std::string& sWhy)
+{
+    throw EFCreateError("Cannot create file \"" + sTarget + "\". " + sWhy);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// An existing target must be a regular file (links followed); false when
+// there is none.
+bool CheckTarget(const std::string& sTarget, struct stat& st)
+{
+    if (::stat(sTarget.c_str(), &st) != 0) {
+        if (errno == ENOENT) return false;
+        Refuse(sTarget, Reason(errno));
+    }
+    if (!S_ISREG(st.st_mode)) Refuse(sTarget, "It exists and is not a regular file.");
+    return true;
+}
+
+// A measurement file that is being loaded is held with flock: replacing it
+// under the reader would be legal, but the old rule of the suite is that a
+// file in use is not overwritten.
+void CheckNotHeld(const std::string& sTarget)
+{
+    int fd = ::open(sTarget.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return; // unreadable: the rename decides
+    struct stat st;
+    bool held = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) held = errno == EWOULDBLOCK;
+        else ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    if (held) Refuse(sTarget, "It is in use by another program.");
+}
+
+} // namespace
+
+TAtomicFile::TAtomicFile(const std::string& sTarget) : FTarget(sTarget)
+{
+    const std::size_t slash = sTarget.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : sTarget.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? sTarget : sTarget.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") Refuse(sTarget, "It is not a file name.");
+    FTemp = dir + SideName(name, ".tmp");
+    FLock = dir + SideName(name, ".lock");
+
+    struct stat st{};
+    const bool exists = CheckTarget(sTarget, st);
+
+    // The lock: a sidecar file held with flock. The holder removes it when it
+    // is done, so a writer that opened the old one before that retries on the
+    // file that is there now.
+    for (int attempt = 0; FLockFd < 0; ++attempt) {
+        int fd = ::open(FLock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) Refuse(sTarget, Reason(errno));
+        struct stat a{}, b{};
+        if (::fstat(fd, &a) != 0 || !S_ISREG(a.st_mode)) {
+            ::close(fd);
+            Refuse(sTarget, "Its lock file \"" + FLock + "\" is not a regular file.");
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EWOULDBLOCK) Refuse(sTarget, "It is being written by another program.");
+            Refuse(sTarget, Reason(err));
+        }
+        if (::lstat(FLock.c_str(), &b) == 0 && SameFile(a, b)) {
+            FLockFd = fd;
+            break;
+        }
+        ::close(fd);
+        if (attempt >= 100) Refuse(sTarget, "Its lock file keeps changing.");
+    }
+
+    try {
+        if (exists) CheckNotHeld(sTarget);
+        // Under the lock no one else writes this temporary file: one that is
+        // there was left by a killed writer and is replaced.
+        for (int attempt = 0; FFd < 0; ++attempt) {
+            FFd = ::open(FTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            if (FFd >= 0) break;
+            const int err = errno;
+            if (err != EEXIST || attempt > 0 || ::unlink(FTemp.c_str()) != 0) Refuse(sTarget, Reason(err));
+        }
+        // A replaced file keeps its permissions.
+        if (exists) (void)::fchmod(FFd, st.st_mode & 07777);
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
+TAtomicFile::~TAtomicFile()
+{
+    if (!FCommitted) Discard();
+}
+
+void TAtomicFile::Write(const void* p, std::size_t n)
+{
+    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\". It is closed.");
+    const char* c = static_cast<const char*>(p);
+    while (n > 0) {
+        ssize_t w = ::write(FFd, c, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            throw EWriteError("Cannot write file \"" + FTarget + "\". " + Reason(errno));
+        }
+        c += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+void TAtomicFile::Commit()
+{
+    if (FCommitted) return;
+    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\". It is closed.");
+    auto fail = [&](const std::string& sWhy) {
+        Discard();
+        throw EWriteError("Cannot write file \"" + FTarget + "\". " + sWhy);
+    };
+    if (::fsync(FFd) != 0 && errno != EINVAL) fail(Reason(errno));
+    const int fd = FFd;
+    FFd = -1;
+    if (::close(fd) != 0) fail(Reason(errno));
+    // The target may have become something else meanwhile; it is not replaced.
+    struct stat st;
+    if (::stat(FTarget.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) fail("It exists and is not a regular file.");
+    if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) fail(Reason(errno));
+    FCommitted = true;
+    // The rename itself reaches the disk with the folder.
+    const std::size_t slash = FTarget.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : FTarget.substr(0, slash + 1);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+    Release();
+}
+
+void TAtomicFile::Discard() noexcept
+{
+    if (FFd >= 0) {
+        ::close(FFd);
+        FFd = -1;
+    }
+    if (!FCommitted && FLockFd >= 0) ::unlink(FTemp.c_str());
+    Release();
+}
+
+void TAtomicFile::Release() noexcept
+{
+    if (FLockFd < 0) return;
+    // Removed while held: see the constructor's retry.
+    ::unlink(FLock.c_str());
+    ::close(FLockFd);
+    FLockFd = -1;
+}

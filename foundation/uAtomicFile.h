@@ -1,0 +1,63 @@
+#pragma once
+// Writing an output file so that no one ever sees it half written.
+//
+// The bytes go into a temporary file beside the target (".<name>.tmp", created
+// exclusively, never through a link); Commit flushes it to the disk and renames
+// it over the target. Without Commit (an error, a cancel, an exception) the
+// destructor removes the temporary file and the target stays as it was; a
+// killed program leaves at most the hidden temporary file, which the next
+// writer of the same target replaces.
+//
+// One writer per target: the writer holds a lock on a sidecar file
+// (".<name>.lock") from construction to Commit or Discard, so a second writer
+// of the same target, in this or another program, is refused with
+// EFCreateError instead of mixing its rows with the first one's.
+//
+// An existing target that is not a regular file (a device, a FIFO, a folder,
+// a socket) is refused, never replaced. A target that is a symbolic link to a
+// regular file is replaced by the new file; the file it pointed to is left.
+//
+//     TAtomicFile out(sFileName);      // EFCreateError: cannot be created / busy
+//     out.Write(data, size);           // EWriteError: disk full, I/O error
+//     out.Commit();                    // EWriteError; the target is new only now
+#include "foundation/uStreamErrors.h"
+
+#include <cstddef>
+#include <string>
+
+class TAtomicFile {
+public:
+    // Takes the target's lock and creates the temporary file. EFCreateError
+    // (the message names the target and the reason) when the target is not a
+    // regular file, is being loaded or written by someone else, or the folder
+    // does not allow the files.
+    explicit TAtomicFile(const std::string& sTarget);
+    // Discards the temporary file unless Commit succeeded.
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    // The temporary file's descriptor, for callers that write by themselves
+    // (-1 after Commit or Discard).
+    int Fd() const { return FFd; }
+    const std::string& Target() const { return FTarget; }
+    const std::string& TempName() const { return FTemp; }
+    bool Committed() const { return FCommitted; }
+
+    // Writes all n bytes (retrying short writes); EWriteError with the reason.
+    void Write(const void* p, std::size_t n);
+    // fsync, close, rename over the target, fsync of the folder. EWriteError
+    // when any step fails; the temporary file is then removed and the target is
+    // unchanged. Further calls do nothing.
+    void Commit();
+    // Removes the temporary file and releases the lock; the target is unchanged.
+    void Discard() noexcept;
+
+private:
+    void Release() noexcept;
+
+    std::string FTarget, FTemp, FLock;
+    int FFd = -1;
+    int FLockFd = -1;
+    bool FCommitted = false;
+};

@@ -1,0 +1,447 @@
+#include "tools/cutter/uCutterThread.h"
+
+#include "foundation/tests/TempDir.h"
+#include "foundation/uDateTime.h"
+#include "foundation/uFiles1V1.h"
+#include "foundation/uThreads.h"
+#include "tools/cutter/tests/CutFixture.h"
+#include "tools/mat/tests/MatReader.h"
+#include "tools/mat/uMat2.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TListRow {
+    std::vector<std::string> Texts;
+};
+
+class CutterTest : public ::testing::Test {
+protected:
+    std::string In() const { return Tmp.Path() + "in.qir"; }
+    std::string Out() const { return Tmp.Path() + "out.qir"; }
+
+    unsigned Run(TCutMode Mode, const std::string& in, const std::string& out, std::optional<std::vector<bool>> sel,
+                 TCutOutput Output = coQir, std::function<bool()> Terminated = nullptr)
+    {
+        Answers.clear();
+        Rows.clear();
+        TCutter c(Mode, in, out, Times, std::move(sel), Output);
+        c.sProgramName = "qir_cutter.exe";
+        c.sVersionText = "1.02.03";
+        c.VersionMajor = 1;
+        c.VersionMinor = 2;
+        c.sTemplateFile.clear();
+        c.OnAnswer = [this](unsigned i, const std::string& s) { Answers.emplace_back(i, s); };
+        c.OnListText = [this](int Item, int SubItem, const std::string& Text) {
+            if (SubItem < 0) Rows.push_back({{Text}});
+            else if (Item >= 0 && Item < int(Rows.size())) Rows[Item].Texts.push_back(Text);
+        };
+        c.OnTerminated = std::move(Terminated);
+        const unsigned r = c.Run();
+        EXPECT_FALSE(Answers.empty());
+        if (!Answers.empty()) {
+            EXPECT_EQ(Answers.back(), std::make_pair(r, std::string()));
+        }
+        return r;
+    }
+    // The status text before the final answer ("" when there is none).
+    std::string Status() const
+    {
+        return Answers.size() >= 2 && Answers[Answers.size() - 2].first == 0 ? Answers[Answers.size() - 2].second : "";
+    }
+    void Window(double First, double Last)
+    {
+        Times->FirstTime = First;
+        Times->LastTime = Last;
+    }
+
+    TTempDir Tmp;
+    std::shared_ptr<TCutTimes> Times = std::make_shared<TCutTimes>();
+    std::vector<std::pair<unsigned, std::string>> Answers;
+    std::vector<TListRow> Rows;
+};
+
+} // namespace
+
+// The scan fills the list, the start time, the first and last second and the
+// value count (records x channels).
+TEST_F(CutterTest, ScanReadsChannelsAndTimes)
+{
+    WriteThreeChannels(In());
+    EXPECT_EQ(Run(cmOnlyRead, In(), "", std::nullopt), cutScanned);
+    ASSERT_EQ(Rows.size(), 3u);
+    EXPECT_EQ(Rows[0].Texts, (std::vector<std::string>{"M1", "A", "°C"}));
+    EXPECT_EQ(Rows[2].Texts, (std::vector<std::string>{"M3", "C", "V"}));
+    EXPECT_NEAR(Times->StartTime, Date2000 + ExampleStart(), 1e-9);
+    EXPECT_NEAR(Times->FirstTime, 0, 1e-6);
+    EXPECT_NEAR(Times->LastTime, 50, 1e-6);
+    EXPECT_EQ(Times->XType, 0);
+    EXPECT_EQ(Status(), "18 Messwerte gelesen..");
+    EXPECT_EQ(Answers[0], std::make_pair(0u, std::string("Block 1 gelesen ..")));
+}
+
+// The template beside the input decides the time type; only 1 and 2 count.
+TEST_F(CutterTest, ScanTakesTheTemplatesTimeType)
+{
+    WriteThreeChannels(In());
+    for (const auto& [value, expected] : std::vector<std::pair<std::string, int>>{{"1", 1}, {"2", 2}, {"3", 0}}) {
+        SCOPED_TRACE(value);
+        std::ofstream(Tmp.Path() + "in.qis") << "[Axis Bottom]\nXType=" << value << "\n";
+        Run(cmOnlyRead, In(), "", std::nullopt);
+        EXPECT_EQ(Times->XType, expected);
+    }
+    EXPECT_EQ(GetXType(Tmp.Path() + "none.qir", ".qis", Tmp.Path() + "in.qis"), 0);
+    std::ofstream(Tmp.Path() + "in.qis") << "[Axis Bottom]\nXType=2\n";
+    EXPECT_EQ(GetXType(Tmp.Path() + "none.qir", ".qis", Tmp.Path() + "in.qis"), 2);
+}
+
+// Blocks of a cut: 0, 20, 1, 2, the per-channel blocks of the kept channels,
+// the data; 9, 10, 12, 15 and the old 20 are left out.
+TEST_F(CutterTest, CutKeepsTheBlocksOfTheKeptChannels)
+{
+    WriteThreeChannels(In());
+    Window(0, 1e9);
+    EXPECT_EQ(Run(cmCut, In(), Out(), std::vector<bool>{true, false, true}), cutDone);
+    const TCutLook l = LookAt(Out());
+    EXPECT_EQ(l.Blocks, (std::vector<int>{20, 1, 2, 3, 4, 5, 6, 7, 11, 13, 8, 8}));
+    EXPECT_EQ(l.Texts.at(20), (std::vector<std::string>{"qir_cutter.exe", "1.02.03"}));
+    EXPECT_EQ(l.Texts.at(1), (std::vector<std::string>{"qir_cutter.exe", "1.2"}));
+    EXPECT_EQ(l.Texts.at(3), (std::vector<std::string>{"M1", "M3"}));
+    EXPECT_EQ(l.Texts.at(4), (std::vector<std::string>{"101", "103"}));
+    EXPECT_EQ(l.Texts.at(5), (std::vector<std::string>{"1/257", "3/259"}));
+    EXPECT_EQ(l.Texts.at(7), (std::vector<std::string>{"°C", "V"}));
+    EXPECT_EQ(l.Texts.at(11), (std::vector<std::string>{"1/11/1/-1", "3/13/3/-3"}));
+    EXPECT_EQ(l.Texts.at(13), (std::vector<std::string>{"L1", "L3"}));
+    EXPECT_EQ(l.Start, ExampleStart());
+    // 30 s holds only empty values among the kept channels, 50 s too.
+    ASSERT_EQ(l.Records.size(), 4u);
+    EXPECT_EQ(l.Records[1].Bits, (std::vector<uint32_t>{Bits(4), Bits(6)}));
+    EXPECT_EQ(l.Records[2].Bits, (std::vector<uint32_t>{Bits(7), GapValueBits}));
+    EXPECT_EQ(Status(), "8 Messwerte konvertiert.");
+}
+
+// Windows, masks and counts: which records and values the cut keeps.
+TEST_F(CutterTest, WindowsMasksAndCounts)
+{
+    WriteThreeChannels(In());
+    struct TCase {
+        const char* what;
+        double first, last;
+        std::optional<std::vector<bool>> sel;
+        std::vector<double> seconds;
+        std::vector<std::vector<uint32_t>> values; // of the first and the last record kept
+        int count;
+    };
+    const float nv = NoValue;
+    const TCase cases[] = {
+        {"every channel, no list", 0, 1e9, std::nullopt, {0, 10, 20, 30, 40}, {{Bits(1), Bits(2), Bits(3)}, {Bits(10), Bits(11), Bits(12)}}, 15},
+        {"both bounds belong to the window", 10, 40, std::vector<bool>{true, true, true}, {10, 20, 30, 40},
+         {{Bits(4), Bits(nv), Bits(6)}, {Bits(10), Bits(11), Bits(12)}}, 12},
+        {"a window between records", 11, 19, std::vector<bool>{true, true, true}, {}, {}, 0},
+        {"channel 2: its empty records go", 0, 1e9, std::vector<bool>{false, true, false}, {0, 20, 30, 40},
+         {{Bits(2)}, {Bits(11)}}, 4},
+        {"a count below the file's: the rest dropped", 0, 1e9, std::vector<bool>{false, true}, {0, 20, 30, 40},
+         {{Bits(2)}, {Bits(11)}}, 4},
+        {"no channel kept", 0, 1e9, std::vector<bool>{false, false, false}, {}, {}, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window(c.first, c.last);
+        ASSERT_EQ(Run(cmCut, In(), Out(), c.sel), cutDone);
+        const TCutLook l = LookAt(Out());
+        std::vector<double> seconds;
+        for (const auto& r : l.Records) seconds.push_back(std::round(r.Seconds * 1000) / 1000);
+        EXPECT_EQ(seconds, c.seconds);
+        if (!c.values.empty() && !l.Records.empty()) {
+            EXPECT_EQ(l.Records.front().Bits, c.values.front());
+            EXPECT_EQ(l.Records.back().Bits, c.values.back());
+        }
+        EXPECT_EQ(Status(), std::to_string(c.count) + " Messwerte konvertiert.");
+    }
+    // No channel kept: blocks 3 to 7 are empty, and readers stop at the first.
+    Window(0, 1e9);
+    Run(cmCut, In(), Out(), std::vector<bool>{false, false, false});
+    EXPECT_EQ(LookAt(Out()).Blocks, (std::vector<int>{20, 1, 2}));
+}
+
+// A count above the file's fails the job; the output keeps what was complete.
+TEST_F(CutterTest, CountAboveTheFilesFails)
+{
+    WriteThreeChannels(In());
+    Window(0, 1e9);
+    EXPECT_EQ(Run(cmCut, In(), Out(), std::vector<bool>{true, true, true, true}), cutFailed);
+    EXPECT_EQ(Status(), "FEHLER !");
+    EXPECT_EQ(LookAt(Out()).Blocks, (std::vector<int>{20, 1, 2}));
+}
+
+// Answer codes of the checks before the cut; the input is never touched.
+TEST_F(CutterTest, RefusalsLeaveTheInputAlone)
+{
+    WriteThreeChannels(In());
+    const std::string input = ReadBytes(In());
+    fs::create_symlink(In(), Tmp.Path() + "link.qir");
+    fs::create_hard_link(In(), Tmp.Path() + "hard.qir");
+    fs::create_directory(Tmp.Path() + "dir.qir");
+    std::ofstream(Tmp.Path() + "text.qir") << "no measurement file";
+    const std::string dot = Tmp.Path() + "./in.qir";
+    struct TCase {
+        const char* what;
+        std::string in, out;
+        unsigned code;
+        std::string text;
+    };
+    const TCase cases[] = {
+        {"equal names", In(), In(), cutSameFile, "FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !"},
+        {"a symbolic link", In(), Tmp.Path() + "link.qir", cutSameFile,
+         "FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !"},
+        {"a hard link", In(), Tmp.Path() + "hard.qir", cutSameFile,
+         "FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !"},
+        {"\"./name\"", In(), dot, cutSameFile, "FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !"},
+        {"missing input", Tmp.Path() + "none.qir", Out(), cutInputOpen,
+         "FEHLER: Eingabedatei [" + Tmp.Path() + "none.qir] kann nicht geöffnet werden !"},
+        {"not a measurement file", Tmp.Path() + "text.qir", Out(), cutFailed, ""},
+        {"no output folder", In(), Tmp.Path() + "none/out.qir", cutOutputCreate,
+         "FEHLER: Ausgabedatei [" + Tmp.Path() + "none/out.qir] kann nicht geöffnet werden !"},
+        {"the output is a folder", In(), Tmp.Path() + "dir.qir", cutOutputCreate,
+         "FEHLER: Ausgabedatei [" + Tmp.Path() + "dir.qir] kann nicht geöffnet werden !"},
+    };
+    for (TCutOutput output : {coQir, coMat}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (output == coMat ? " (MAT)" : ""));
+            EXPECT_EQ(Run(cmCut, c.in, c.out, std::nullopt, output), c.code);
+            EXPECT_EQ(Status(), c.text);
+            if (c.text.empty()) {
+                EXPECT_EQ(Answers.size(), 1u);
+            }
+            EXPECT_EQ(ReadBytes(In()), input);
+        }
+    }
+    EXPECT_FALSE(fs::exists(Out()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Tmp.Path()), fs::directory_iterator()), 5); // no temporary file left
+}
+
+TEST_F(CutterTest, InputWithoutCreatorGivesNoCreatorBlocks)
+{
+    WriteThreeChannels(In(), false);
+    Window(0, 1e9);
+    EXPECT_EQ(Run(cmCut, In(), Out(), std::nullopt), cutDone);
+    EXPECT_EQ(LookAt(Out()).Blocks, (std::vector<int>{2, 3, 4, 5, 6, 7, 11, 13, 8, 8}));
+}
+
+// An implausible record time ends its data block only.
+TEST_F(CutterTest, ImplausibleTimeEndsItsBlock)
+{
+    {
+        TQirFixture q(In());
+        q.Start(0).Strings(btModule, {"M"}).Strings(btChannel, {"A"});
+        q.Block(btData, [](TDataFile& f) {
+            for (double t : {1.0, -5.0, 2.0}) {
+                f.WriteDouble(t / 86400);
+                f.WriteSingle(float(t));
+            }
+        });
+        q.Data({{3, {3}}});
+    }
+    Window(-1e9, 1e9);
+    EXPECT_EQ(Run(cmCut, In(), Out(), std::nullopt), cutDone);
+    const TCutLook l = LookAt(Out());
+    ASSERT_EQ(l.Records.size(), 2u);
+    EXPECT_NEAR(l.Records[1].Seconds, 3, 1e-6);
+    EXPECT_EQ(Run(cmOnlyRead, In(), "", std::nullopt), cutScanned);
+    EXPECT_EQ(Status(), "2 Messwerte gelesen..");
+}
+
+TEST_F(CutterTest, TerminateEndsWithCode2)
+{
+    WriteThreeChannels(In());
+    Window(0, 1e9);
+    int asked = 0;
+    EXPECT_EQ(Run(cmCut, In(), Out(), std::nullopt, coQir, [&] { return ++asked > 3; }), cutAborted);
+    EXPECT_EQ(Status(), "Abbruch..");
+    EXPECT_EQ(LookAt(Out()).Blocks, (std::vector<int>{20, 1, 2, 3})); // three blocks read
+    asked = 0;
+    EXPECT_EQ(Run(cmOnlyRead, In(), "", std::nullopt, coQir, [&] { return ++asked > 1; }), cutAborted);
+}
+
+TEST(CutterMask, HexDigitsSelectFourChannelsEach)
+{
+    struct TCase {
+        int count;
+        const char* mask;
+        std::vector<bool> rows;
+    };
+    const TCase cases[] = {
+        {8, "F3", {true, true, true, true, true, true, false, false}},
+        {3, "1", {true, false, false}},
+        {3, "8", {false, false, false}},
+        {3, "1G3", {true, false, false}},
+        {5, "51", {true, false, true, false, true}},
+        {6, "a2", {false, true, false, true, false, true}},
+        {2, "", {false, false}},
+        {0, "F", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mask);
+        EXPECT_EQ(SetChannelMask(c.count, c.mask), c.rows);
+    }
+}
+
+TEST(CutterValues, EmptyMeansAnyNaN)
+{
+    EXPECT_TRUE(IsEmptySingle(NoValue));
+    EXPECT_TRUE(IsEmptySingle(GapValue));
+    EXPECT_TRUE(IsEmptySingle(std::nanf("")));
+    EXPECT_FALSE(IsEmptySingle(INFINITY));
+    EXPECT_FALSE(IsEmptySingle(-INFINITY));
+    EXPECT_FALSE(IsEmptySingle(0.0f));
+}
+
+// ---- the MAT export ----
+
+class MatExportTest : public CutterTest {
+protected:
+    std::string Mat() const { return Tmp.Path() + "out.mat"; }
+    void TearDown() override { MatSetMaxRecords(0xFFFFFFFFu); }
+    static std::vector<std::string> Cells(const TMatVar* v)
+    {
+        std::vector<std::string> s;
+        if (v)
+            for (const TMatVar& c : v->Cells) s.push_back(c.Chars);
+        return s;
+    }
+};
+
+TEST_F(MatExportTest, VariablesOfTheExportLayout)
+{
+    WriteThreeChannels(In());
+    Window(0, 1e9);
+    EXPECT_EQ(Run(cmCut, In(), Mat(), std::vector<bool>{true, false, true}, coMat), cutDone);
+    EXPECT_EQ(Status(), "8 Messwerte konvertiert.");
+    const TMatFile f = TMatReader::ReadFile(Mat());
+    std::vector<std::string> names;
+    for (const TMatVar& v : f.Vars) names.push_back(v.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"InfoCreator", "InfoStartTime", "InfoStartTime_2000_01_01", "InfoModuls",
+                                               "InfoSN", "InfoChannelNames", "InfoChannelUnits", "QIR"}));
+    EXPECT_EQ(f.Find("InfoCreator")->Chars, "qir_cutter.exe V1.02.03");
+    EXPECT_EQ(f.Find("InfoStartTime")->Chars, "2012-05-22 13:50:04");
+    EXPECT_EQ(f.Find("InfoStartTime_2000_01_01")->Doubles, std::vector<double>{ExampleStart()});
+    EXPECT_EQ(Cells(f.Find("InfoModuls")), (std::vector<std::string>{"M1", "M3"}));
+    EXPECT_EQ(f.Find("InfoModuls")->Dims, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(Cells(f.Find("InfoSN")), (std::vector<std::string>{"", "101", "103"}));
+    EXPECT_EQ(Cells(f.Find("InfoChannelNames")), (std::vector<std::string>{"time", "A", "C"}));
+    EXPECT_EQ(Cells(f.Find("InfoChannelUnits")), (std::vector<std::string>{"s", "\xB0" "C", "V"}));
+    const TMatVar& q = *f.Find("QIR");
+    EXPECT_EQ(q.Dims, (std::vector<int32_t>{3, 4}));
+    ASSERT_EQ(q.Doubles.size(), 12u);
+    EXPECT_NEAR(q.Doubles[3], 10, 1e-6); // seconds, not days
+    EXPECT_EQ(q.Doubles[4], 4.0);
+    EXPECT_TRUE(std::isnan(q.Doubles[8])); // the gap of channel 3 at 20 s
+    EXPECT_EQ(q.Doubles[7], 7.0);
+}
+
+TEST_F(MatExportTest, MidnightStartAndNoKeptChannel)
+{
+    {
+        TQirFixture q(In());
+        q.Start(4525).Strings(btModule, {"M"}).Strings(btChannel, {"A"}).Data({{0, {1}}, {1, {2}}});
+    }
+    Window(0, 1e9);
+    EXPECT_EQ(Run(cmCut, In(), Mat(), std::vector<bool>{false}, coMat), cutDone);
+    const TMatFile f = TMatReader::ReadFile(Mat());
+    std::vector<std::string> names;
+    for (const TMatVar& v : f.Vars) names.push_back(v.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"InfoStartTime", "InfoStartTime_2000_01_01", "QIR"}));
+    EXPECT_EQ(f.Find("InfoStartTime")->Chars, "2012-05-22");
+    EXPECT_EQ(f.Find("QIR")->Dims, (std::vector<int32_t>{1, 0}));
+}
+
+// Records before the module names: the matrix keeps the time row alone, and
+// the names that come while it is open are not written into it.
+TEST_F(MatExportTest, DataBeforeModules)
+{
+    {
+        TQirFixture q(In());
+        q.Start(4525).Data({{0, {}}, {1, {}}}).Strings(btModule, {"M"}).Strings(btChannel, {"A"}).Data({{2, {5}}});
+    }
+    Window(0, 1e9);
+    EXPECT_EQ(Run(cmCut, In(), Mat(), std::nullopt, coMat), cutDone);
+    const TMatFile f = TMatReader::ReadFile(Mat());
+    ASSERT_EQ(f.Vars.back().Name, "QIR");
+    EXPECT_EQ(f.Vars.back().Dims, (std::vector<int32_t>{1, 1})); // the record with a value, time only
+    EXPECT_EQ(f.Find("InfoModuls"), nullptr);
+}
+
+// A forced low column limit: code 4 and a complete matrix of that many records.
+TEST_F(MatExportTest, ColumnLimitGivesCode4)
+{
+    WriteThreeChannels(In());
+    Window(0, 1e9);
+    MatSetMaxRecords(2);
+    EXPECT_EQ(Run(cmCut, In(), Mat(), std::nullopt, coMat), cutTooMany);
+    EXPECT_EQ(Status(), "FEHLER: Zuviele Werte, 6 Messwerte konvertiert..");
+    const TMatFile f = TMatReader::ReadFile(Mat());
+    EXPECT_EQ(f.Find("QIR")->Dims, (std::vector<int32_t>{4, 2}));
+    EXPECT_EQ(f.Vars.back().End, fs::file_size(Mat()));
+}
+
+// Cancelled: a readable file with what was written.
+TEST_F(MatExportTest, CancelledExportIsReadable)
+{
+    WriteThreeChannels(In());
+    Window(0, 1e9);
+    int asked = 0;
+    EXPECT_EQ(Run(cmCut, In(), Mat(), std::nullopt, coMat, [&] { return ++asked > 14; }), cutAborted); // before the second data block
+    const TMatFile f = TMatReader::ReadFile(Mat());
+    EXPECT_EQ(f.Find("QIR")->Dims, (std::vector<int32_t>{4, 4}));
+}
+
+// ---- the worker and the CSV route ----
+
+TEST_F(CutterTest, ThreadAnswersInTheMainThreadInOrder)
+{
+    SetMainThread(std::this_thread::get_id());
+    WriteThreeChannels(In());
+    std::vector<unsigned> codes;
+    std::vector<std::string> list;
+    bool done = false;
+    TCutterThread::Create(
+        cmOnlyRead,
+        [&](unsigned Index, const std::string&) {
+            EXPECT_TRUE(IsMainThread());
+            codes.push_back(Index);
+            if (Index) done = true;
+        },
+        [&](int, int SubItem, const std::string& Text) {
+            if (SubItem < 0) list.push_back(Text);
+        },
+        In(), "", Times, std::nullopt);
+    for (int i = 0; i < 2000 && !done; ++i) CheckSynchronize(10);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(codes.back(), cutScanned);
+    EXPECT_EQ(codes.size(), 17u); // 15 blocks and the count, then the code
+    EXPECT_EQ(list, (std::vector<std::string>{"M1", "M2", "M3"}));
+}
+
+TEST_F(CutterTest, CsvTempFilesAreFreshAndUnique)
+{
+    std::ofstream(Tmp.Path() + "_temp_.qir") << "stale";
+    const std::string a = MakeCsvTempFile(Tmp.Path() + "out.csv", ".qir");
+    const std::string b = MakeCsvTempFile(Tmp.Path() + "out.csv", ".qir");
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(GetFilePath(a), Tmp.Path());
+    EXPECT_EQ(GetFileExt(a), ".qir");
+    EXPECT_EQ(GetFileName(a).substr(0, 6), "_temp_");
+    EXPECT_EQ(fs::file_size(a), 0u);
+    EXPECT_EQ(MakeCsvTempFile(Tmp.Path() + "none/out.csv", ".qir"), "");
+}

@@ -1,0 +1,151 @@
+// The built programs as the viewer starts them: exit codes (their low byte, as
+// a Linux parent sees them), the CSV route through the real converter, and MAT
+// files that scipy loads.
+#include "foundation/tests/TempSettings.h"
+#include "foundation/uWinTools1V4.h"
+#include "tools/cutter/tests/CutFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CutterProgram : public TTempSettings {
+protected:
+    void SetUp() override
+    {
+        TTempSettings::SetUp();
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    std::string In() const { return Dir() + "/in.qir"; }
+    int Run(const char* Exe, const std::vector<std::string>& Params)
+    {
+        std::vector<std::string> args = {Exe};
+        args.insert(args.end(), Params.begin(), Params.end());
+        int code = -1;
+        EXPECT_TRUE(RunProcessEx(args, SW_SHOWNORMAL, 60000, code));
+        return code;
+    }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> n;
+        for (const auto& e : fs::directory_iterator(Dir() + "/data")) n.push_back(e.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+    // scipy of the system; the check is skipped where it is not installed.
+    bool HaveScipy()
+    {
+        int code = -1;
+        return RunProcessEx({"/usr/bin/python3", "-c", "import scipy.io"}, SW_SHOWNORMAL, 60000, code) && code == 0;
+    }
+    int RunPython(const std::string& Script, const std::vector<std::string>& Params)
+    {
+        const std::string file = Dir() + "/check.py";
+        std::ofstream(file) << Script;
+        std::vector<std::string> args = {"/usr/bin/python3", file};
+        args.insert(args.end(), Params.begin(), Params.end());
+        int code = -1;
+        EXPECT_TRUE(RunProcessEx(args, SW_SHOWNORMAL, 120000, code));
+        return code;
+    }
+};
+
+} // namespace
+
+TEST_F(CutterProgram, ExitCodes)
+{
+    fs::create_directories(Dir() + "/data");
+    WriteThreeChannels(In());
+    const std::string input = ReadBytes(In());
+    fs::create_symlink(In(), Dir() + "/link.qir");
+    struct TCase {
+        const char* exe;
+        std::vector<std::string> params;
+        int code;
+    };
+    const TCase cases[] = {
+        {QIR_CUTTER_EXE, {In(), Dir() + "/data/out.qir", "0", "100"}, 3},
+        {QIR_CUTTER_EXE, {In(), Dir() + "/link.qir", "0", "100"}, 1001 & 0xFF},
+        {QIR_CUTTER_EXE, {Dir() + "/none.qir", Dir() + "/data/x.qir", "0", "100", "3", "7"}, 1002 & 0xFF},
+        {QIR_CUTTER_EXE, {In(), Dir() + "/none/out.qir", "0", "100"}, 1003 & 0xFF},
+        {QIR2MAT_EXE, {In(), Dir() + "/data/out.mat", "0", "100", "3", "7"}, 3},
+        {QIR2MAT_EXE, {In(), In(), "0", "100"}, 1001 & 0xFF},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.params[1]);
+        EXPECT_EQ(Run(c.exe, c.params), c.code);
+        EXPECT_EQ(ReadBytes(In()), input);
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"out.mat", "out.qir"}));
+}
+
+// "csv": the real converter gets the cut part and writes the output; the
+// temporary file goes afterwards, a stale one of another run stays unread.
+TEST_F(CutterProgram, CsvRouteRunsTheConverter)
+{
+    fs::create_directories(Dir() + "/data");
+    WriteThreeChannels(In());
+    std::ofstream(Dir() + "/data/_temp_.qir") << "stale";
+    const std::string out = Dir() + "/data/out.csv";
+    EXPECT_EQ(Run(QIR_CUTTER_EXE, {In(), out, "10", "20", "3", "5", "csv"}), 3);
+    const std::string csv = ReadBytes(out);
+    const std::size_t channel = csv.find("*CHANNEL\r\nTIME");
+    ASSERT_NE(channel, std::string::npos) << csv;
+    const char sep = csv[channel + 14]; // the stored column separator
+    EXPECT_EQ(csv.substr(channel + 10, 10), std::string("TIME") + sep + "A" + sep + "C\r\n");
+    const std::size_t data = csv.find("*DATA\r\n");
+    ASSERT_NE(data, std::string::npos) << csv;
+    EXPECT_EQ(std::count(csv.begin() + data, csv.end(), '\n'), 3) << csv.substr(data); // the tag and two records
+    EXPECT_EQ(Files(), (std::vector<std::string>{"_temp_.qir", "out.csv"}));
+    EXPECT_EQ(ReadBytes(Dir() + "/data/_temp_.qir"), "stale");
+
+    // A cut that fails leaves the converter nothing to convert.
+    fs::remove(out);
+    EXPECT_EQ(Run(QIR_CUTTER_EXE, {Dir() + "/none.qir", out, "0", "100", "3", "7", "csv"}), 1002 & 0xFF);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"_temp_.qir"}));
+}
+
+// A MAT file of qir2mat in scipy: the variables, their names, shapes and
+// values, NaN for an empty value; a seventh parameter changes nothing.
+TEST_F(CutterProgram, MatFileLoadsInScipy)
+{
+    if (!HaveScipy()) GTEST_SKIP() << "python3-scipy is not installed";
+    fs::create_directories(Dir() + "/data");
+    WriteThreeChannels(In());
+    const std::string mat = Dir() + "/data/out.mat";
+    ASSERT_EQ(Run(QIR2MAT_EXE, {In(), mat, "0", "1000", "3", "5", "csv"}), 3);
+    EXPECT_EQ(Files(), std::vector<std::string>{"out.mat"});
+    const char* script = R"(import sys, math
+import scipy.io
+# Characters are 16-bit code units, as MATLAB reads them; scipy's default
+# would decode each unit with the system codec instead.
+m = scipy.io.loadmat(sys.argv[1], uint16_codec='utf-16-le')
+names = [n for n in m if not n.startswith('__')]
+assert names == ['InfoCreator', 'InfoStartTime', 'InfoStartTime_2000_01_01', 'InfoModuls', 'InfoSN',
+                 'InfoChannelNames', 'InfoChannelUnits', 'QIR'], names
+assert m['InfoCreator'][0].startswith('qir2mat.exe V'), m['InfoCreator']
+assert m['InfoStartTime'][0] == '2012-05-22 13:50:04', m['InfoStartTime']
+assert m['InfoStartTime_2000_01_01'].shape == (1, 1)
+assert abs(m['InfoStartTime_2000_01_01'][0, 0] - 4525.576435185185) < 1e-6
+cell = lambda v: [str(c[0][0]) if c[0].size else '' for c in m[v]]
+assert m['InfoModuls'].shape == (2, 1), m['InfoModuls'].shape
+assert cell('InfoModuls') == ['M1', 'M3'], cell('InfoModuls')
+assert cell('InfoSN') == ['', '101', '103'], cell('InfoSN')
+assert cell('InfoChannelNames') == ['time', 'A', 'C']
+assert cell('InfoChannelUnits') == ['s', '\u00b0C', 'V'], cell('InfoChannelUnits')
+q = m['QIR']
+assert q.shape == (3, 4), q.shape
+assert [round(t, 6) for t in q[0]] == [0, 10, 20, 40], q[0]
+assert q[1, 1] == 4 and q[2, 1] == 6
+assert math.isnan(q[2, 2]) and q[1, 2] == 7, q[:, 2]
+assert m['__header__'].startswith(b'MATLAB 5.0 MAT-file, Platform: PCWIN, Created on: ')
+)";
+    EXPECT_EQ(RunPython(script, {mat}), 0);
+}

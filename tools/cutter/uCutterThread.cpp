@@ -1,0 +1,593 @@
+#include "tools/cutter/uCutterThread.h"
+
+#include "datafile/uDataFile1V0.h"
+#include "datafile/uQisSettings1V2.h"
+#include "foundation/uDateTime.h"
+#include "foundation/uFiles1V1.h"
+#include "foundation/uFormat.h"
+#include "foundation/uLanguage1V2.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uWinTools1V4.h"
+#include "tools/mat/uMat2.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fcntl.h>
+#include <unistd.h>
+
+TResString rsCutBlockRead("Block %s gelesen ..");
+TResString rsCutScanned("%s Messwerte gelesen..");
+TResString rsCutConverted("%s Messwerte konvertiert.");
+TResString rsCutAborted("Abbruch..");
+TResString rsCutFailed("FEHLER !");
+TResString rsCutSameFile("FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !");
+TResString rsCutInputOpen("FEHLER: Eingabedatei [%s] kann nicht geöffnet werden !");
+TResString rsCutOutputOpen("FEHLER: Ausgabedatei [%s] kann nicht geöffnet werden !");
+TResString rsCutTooMany("FEHLER: Zuviele Werte, %s Messwerte konvertiert..");
+
+namespace {
+
+const TLanguageRes cLanguageTable[] = {
+    {&rsCutBlockRead, "Block %s read ..", "Block %s gelesen ..", "Lecture du bloc %s .."},
+    {&rsCutScanned, "Read %s measurement parameters..", "%s Messwerte gelesen..", "Lecture paramètres de mesure %s.."},
+    {&rsCutConverted, "%s measurement parameters converted.", "%s Messwerte konvertiert.",
+     "Conversion des paramètres de mesure %s."},
+    {&rsCutAborted, "Cancel..", "Abbruch..", "Annuler.."},
+    {&rsCutFailed, "ERROR!", "FEHLER !", "ERREUR !"},
+    {&rsCutSameFile, "ERROR: Input and output files must be different!",
+     "FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !",
+     "ERREUR: Fichiers d’entrée et de sortie doivent être différents!"},
+    {&rsCutInputOpen, "ERROR: Cannot open input file [%s] !", "FEHLER: Eingabedatei [%s] kann nicht geöffnet werden !",
+     "ERREUR: Impossible d’ouvrir le fichier d’entrée [%s] !"},
+    {&rsCutOutputOpen, "ERROR: Cannot open output file [%s] !", "FEHLER: Ausgabedatei [%s] kann nicht geöffnet werden !",
+     "ERREUR: Impossible d’ouvrir le fichier de sortie [%s] !"},
+    {&rsCutTooMany, "ERROR: too many values, %s measurement parameters converted..",
+     "FEHLER: Zuviele Werte, %s Messwerte konvertiert..", "ERREUR: trop de valeurs, conversion des paramètres de mesure %s.."},
+};
+
+constexpr double cSecondsPerDay = 24.0 * 60 * 60;
+
+bool More(const TDataFile& f) { return f.BlockPos() + 1 < f.BlockSize(); }
+
+} // namespace
+
+std::span<const TLanguageRes> CutterThreadLanguageTable() { return cLanguageTable; }
+
+int GetXType(const std::string& sInpFile, const std::string& sTemplateExt, const std::string& sTemplateFile)
+{
+    std::string name = ReplaceFileExt(sInpFile, sTemplateExt);
+    if (!CheckFileExists(name)) {
+        name = sTemplateFile;
+        if (name.empty() || !CheckFileExists(name)) return 0;
+    }
+    TQisSettings s;
+    s.OpenFile(name);
+    const int x = s.Axes[0].nXType.Value;
+    return x == 1 || x == 2 ? x : 0;
+}
+
+bool IsEmptySingle(float v)
+{
+    const uint32_t bits = SampleBits(v);
+    return (bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0;
+}
+
+// ---- the job ----
+
+TCutter::TCutter(TCutMode Mode, const std::string& sInpFile, const std::string& sOutFile,
+                 std::shared_ptr<TCutTimes> Times, std::optional<std::vector<bool>> Selection, TCutOutput Output)
+    : FMode(Mode),
+      FsInpFile(sInpFile),
+      FsOutFile(sOutFile),
+      FTimes(Times ? std::move(Times) : std::make_shared<TCutTimes>()),
+      FList(std::move(Selection)),
+      FOutput(Output)
+{
+}
+
+TCutter::~TCutter() = default;
+
+void TCutter::Answer(unsigned Index, const std::string& sText)
+{
+    if (OnAnswer) OnAnswer(Index, sText);
+}
+
+unsigned TCutter::Run()
+{
+    FResult = cutFailed;
+    FValues = 0;
+    try {
+        if (FMode == cmCut) {
+            if (FOutput == coMat) ExportMat();
+            else CutFile();
+        } else {
+            ScanFile();
+        }
+    } catch (...) {
+        // The steps report their own failures; nothing may end the job unanswered.
+    }
+    Answer(FResult, "");
+    return FResult;
+}
+
+std::unique_ptr<TDataFile> TCutter::OpenInput()
+{
+    std::unique_ptr<TDataFile> in;
+    try {
+        in = TDataFile::CreateLoad(FsInpFile);
+    } catch (...) {
+        Answer(0, Format(rsCutInputOpen, {FsInpFile}));
+        FResult = cutInputOpen;
+        return nullptr;
+    }
+    try {
+        if (in->IsLoadOk()) return in;
+    } catch (...) {
+    }
+    return nullptr; // not a measurement file: no text, code 1000
+}
+
+// Equal names, or one existing file under two names (a link, "./name"): writing
+// the output would destroy the input.
+bool TCutter::SameFile()
+{
+    if (FsInpFile == FsOutFile) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(FsInpFile, FsOutFile, ec);
+}
+
+std::unique_ptr<TDataFile> TCutter::OpenCutInput()
+{
+    if (SameFile()) {
+        Answer(0, rsCutSameFile);
+        FResult = cutSameFile;
+        return nullptr;
+    }
+    return OpenInput();
+}
+
+bool TCutter::NextBlock(TDataFile& in, int& Block, bool& Aborted)
+{
+    if (Terminated()) {
+        Aborted = true;
+        return false;
+    }
+    if (!in.ReadBlock()) return false;
+    ++Block;
+    Answer(0, Format(rsCutBlockRead, {IntToStr(Block)}));
+    return true;
+}
+
+bool TCutter::StartOutput(const std::function<void()>& Create)
+{
+    try {
+        Create();
+    } catch (...) {
+        Answer(0, Format(rsCutOutputOpen, {FsOutFile}));
+        FResult = cutOutputCreate;
+        return false;
+    }
+    // The check marks are read once, here.
+    FSelection.clear();
+    if (FList)
+        for (bool b : *FList) FSelection.push_back(b ? 1 : 0);
+    return true;
+}
+
+void TCutter::Finish(bool Failed, bool Aborted)
+{
+    if (Failed) {
+        Answer(0, rsCutFailed);
+        FResult = cutFailed;
+    } else if (Aborted) {
+        Answer(0, rsCutAborted);
+        FResult = cutAborted;
+    } else {
+        Answer(0, Format(rsCutConverted, {IntToStr(FValues)}));
+        FResult = cutDone;
+    }
+}
+
+void TCutter::ScanFile()
+{
+    std::unique_ptr<TDataFile> in = OpenInput();
+    if (!in) return;
+    FTimes->XType = GetXType(FsInpFile, sTemplateExt, sTemplateFile);
+    auto list = [this](int Item, int SubItem, const std::string& Text) {
+        if (OnListText) OnListText(Item, SubItem, Text);
+    };
+    int64_t count = 0;
+    int block = 0;
+    std::size_t names = 0;
+    bool first = true;
+    bool aborted = false;
+    try {
+        while (NextBlock(*in, block, aborted)) {
+            TDataFile& f = *in;
+            switch (f.BlockType()) {
+            case btStart: FTimes->StartTime = Date2000 + f.ReadDouble(); break;
+            case btModule:
+                while (More(f)) list(0, -1, f.ReadString());
+                break;
+            case btChannel: {
+                int k = 0;
+                while (More(f)) list(k++, 1, f.ReadString());
+                names = static_cast<std::size_t>(k);
+                break;
+            }
+            case btUnit: {
+                int k = 0;
+                while (More(f)) list(k++, 2, f.ReadString());
+                break;
+            }
+            case btData:
+                while (More(f)) {
+                    const double t = f.ReadDouble();
+                    if (!IsValidDataTime(block, t, OnDefect)) break;
+                    const double ts = t * cSecondsPerDay;
+                    if (first || ts < FTimes->FirstTime) FTimes->FirstTime = ts;
+                    if (first || ts > FTimes->LastTime) FTimes->LastTime = ts;
+                    first = false;
+                    for (std::size_t i = 0; i < names; ++i) f.ReadSingle();
+                    count += static_cast<int64_t>(names);
+                }
+                break;
+            default: break;
+            }
+        }
+        if (aborted) {
+            Answer(0, rsCutAborted);
+            FResult = cutAborted;
+        } else {
+            Answer(0, Format(rsCutScanned, {IntToStr(count)}));
+            FResult = cutScanned;
+        }
+    } catch (...) {
+        Answer(0, rsCutFailed);
+    }
+    FValues = count;
+}
+
+void TCutter::ReadModules(TDataFile& in, std::vector<std::string>& Kept)
+{
+    if (FList) {
+        const std::size_t rows = FList->size();
+        for (std::size_t i = 0; i < rows; ++i) {
+            std::string s = in.ReadString();
+            if ((*FList)[i]) Kept.push_back(std::move(s));
+        }
+        // A count below the file's own: the further channels are dropped, so
+        // every record is still read at the file's stride.
+        while (More(in)) {
+            in.ReadString();
+            FSelection.push_back(0);
+        }
+    } else {
+        while (More(in)) {
+            FSelection.push_back(1);
+            Kept.push_back(in.ReadString());
+        }
+    }
+}
+
+void TCutter::ReadData(TDataFile& in, int Block, const std::function<bool(double)>& OnRecord)
+{
+    FRecord.resize(FSelection.size());
+    while (More(in)) {
+        const double t = in.ReadDouble();
+        if (!IsValidDataTime(Block, t, OnDefect)) return; // the rest of the block goes
+        const double ts = t * cSecondsPerDay;
+        bool value = false;
+        for (std::size_t i = 0; i < FSelection.size(); ++i) {
+            FRecord[i] = in.ReadSingle();
+            if (FSelection[i] && !IsEmptySingle(FRecord[i])) value = true;
+        }
+        if (value && ts >= FTimes->FirstTime && ts <= FTimes->LastTime && !OnRecord(t)) return;
+    }
+}
+
+void TCutter::CutFile()
+{
+    std::unique_ptr<TDataFile> in = OpenCutInput();
+    if (!in) return;
+    std::unique_ptr<TDataFile> out;
+    if (!StartOutput([&] { out = TDataFile::CreateSave(FsOutFile); })) return;
+
+    int block = 0;
+    bool aborted = false;
+    bool failed = false;
+    try {
+        while (NextBlock(*in, block, aborted)) {
+            TDataFile& f = *in;
+            TDataFile& o = *out;
+            const Word type = f.BlockType();
+            switch (type) {
+            case btCreator:
+                o.NewBlock(btCreatorText);
+                o.WriteString(sProgramName);
+                o.WriteString(sVersionText);
+                o.WriteBlock();
+                o.NewBlock(btCreator);
+                o.WriteString(sProgramName);
+                o.WriteWord(VersionMajor);
+                o.WriteWord(VersionMinor);
+                o.WriteBlock();
+                break;
+            case btStart:
+                o.CopyBlock(f);
+                o.WriteBlock();
+                break;
+            case btModule: {
+                std::vector<std::string> kept;
+                ReadModules(f, kept);
+                o.NewBlock(btModule);
+                for (const std::string& s : kept) o.WriteString(s);
+                o.WriteBlock();
+                break;
+            }
+            case btSerialNo:
+            case btClassVersion:
+            case btChannel:
+            case btUnit:
+            case btLoggerName:
+                o.NewBlock(type);
+                for (char keep : FSelection) {
+                    if (type == btSerialNo) {
+                        const int32_t v = f.ReadLongint();
+                        if (keep) o.WriteLongint(v);
+                    } else if (type == btClassVersion) {
+                        const Word c = f.ReadWord();
+                        const Word v = f.ReadWord();
+                        if (keep) {
+                            o.WriteWord(c);
+                            o.WriteWord(v);
+                        }
+                    } else {
+                        const std::string s = f.ReadString();
+                        if (keep) o.WriteString(s);
+                    }
+                }
+                o.WriteBlock();
+                break;
+            case btLimits: {
+                o.NewBlock(btLimits);
+                for (std::size_t i = 0; More(f) && i < FSelection.size(); ++i) {
+                    const Word a = f.ReadWord();
+                    const Word r = f.ReadWord();
+                    const float l1 = f.ReadSingle();
+                    const float l2 = f.ReadSingle();
+                    if (FSelection[i]) {
+                        o.WriteWord(a);
+                        o.WriteWord(r);
+                        o.WriteSingle(l1);
+                        o.WriteSingle(l2);
+                    }
+                }
+                o.WriteBlock();
+                break;
+            }
+            case btData: {
+                o.NewBlock(btData);
+                ReadData(f, block, [&](double t) {
+                    o.WriteDouble(t);
+                    for (std::size_t i = 0; i < FSelection.size(); ++i)
+                        if (FSelection[i]) {
+                            o.WriteSingle(FRecord[i]);
+                            ++FValues;
+                        }
+                    return true;
+                });
+                if (o.BlockSize() > 0) o.WriteBlock();
+                break;
+            }
+            default: break; // 9, 10, 12, 14, 15, 20 and the rest are not copied
+            }
+        }
+    } catch (...) {
+        failed = true;
+    }
+    in.reset();
+    // The output keeps what was written so far in every case; only a file that
+    // could not be finished does not take the output's name.
+    bool closed = true;
+    try {
+        out->Close();
+    } catch (...) {
+        closed = false;
+    }
+    Finish(failed || !closed, aborted);
+}
+
+void TCutter::ExportMat()
+{
+    std::unique_ptr<TDataFile> in = OpenCutInput();
+    if (!in) return;
+    if (!StartOutput([&] { MatOpen(FsOutFile); })) return;
+    auto kept = [this] { return static_cast<std::size_t>(std::count(FSelection.begin(), FSelection.end(), 1)); };
+    // The variables go before the matrix; none may be written while it is open.
+    auto cells = [&](const char* Name, const char* First, auto Read) {
+        const std::size_t n = kept();
+        MatTexts.assign(n + 1, "");
+        MatTexts[0] = First;
+        std::size_t k = 1;
+        for (char keep : FSelection) {
+            std::string s = Read();
+            if (keep) MatTexts[k++] = std::move(s);
+        }
+        if (n >= 1 && !MatMatrixOpen()) MatWriteCell(Name, MatTexts, static_cast<int>(n));
+    };
+
+    int block = 0;
+    bool aborted = false;
+    bool failed = false;
+    bool tooMany = false;
+    std::size_t rows = 0;
+    try {
+        while (NextBlock(*in, block, aborted)) {
+            TDataFile& f = *in;
+            switch (f.BlockType()) {
+            case btCreator:
+                if (!MatMatrixOpen()) MatWriteChar("InfoCreator", sProgramName + " V" + sVersionText);
+                break;
+            case btStart: {
+                const double d = f.ReadDouble();
+                const double v = Date2000 + d;
+                std::string text = FormatDateTime(FormatSettings.ShortDateFormat, v);
+                if (v != std::floor(v)) text += " " + FormatDateTime(FormatSettings.LongTimeFormat, v);
+                if (!MatMatrixOpen()) {
+                    MatWriteChar("InfoStartTime", text);
+                    MatWriteScalar("InfoStartTime_2000_01_01", d);
+                }
+                break;
+            }
+            case btModule: {
+                std::vector<std::string> names;
+                ReadModules(f, names);
+                const std::size_t n = kept();
+                if (n >= 1 && !MatMatrixOpen()) {
+                    MatTexts = names;
+                    MatWriteCell("InfoModuls", MatTexts, static_cast<int>(n) - 1);
+                }
+                MatTexts.assign(n + 1, "");
+                break;
+            }
+            case btSerialNo: cells("InfoSN", "", [&] { return IntToStr(f.ReadLongint()); }); break;
+            case btChannel: cells("InfoChannelNames", "time", [&] { return f.ReadString(); }); break;
+            case btUnit: cells("InfoChannelUnits", "s", [&] { return f.ReadString(); }); break;
+            case btData: {
+                if (rows == 0) {
+                    // A data block before the module names leaves the matrix
+                    // with the time row alone.
+                    rows = kept() + 1;
+                    MatValues.assign(rows, 0);
+                    MatBeginMatrix();
+                }
+                ReadData(f, block, [&](double t) {
+                    MatValues[0] = t * cSecondsPerDay;
+                    std::size_t k = 1;
+                    for (std::size_t i = 0; i < FSelection.size() && k < rows; ++i)
+                        if (FSelection[i]) {
+                            MatValues[k++] = static_cast<double>(FRecord[i]);
+                            ++FValues;
+                        }
+                    tooMany = !MatWriteRecord();
+                    return !tooMany;
+                });
+                break;
+            }
+            default: break;
+            }
+            if (tooMany) break;
+        }
+    } catch (...) {
+        failed = true;
+    }
+    in.reset();
+    try {
+        MatClose();
+    } catch (...) {
+        failed = true;
+    }
+    if (!failed && tooMany) {
+        Answer(0, Format(rsCutTooMany, {IntToStr(FValues)}));
+        FResult = cutTooMany;
+    } else {
+        Finish(failed, aborted);
+    }
+}
+
+// ---- the worker ----
+
+TCutterThread* TCutterThread::Create(TCutMode Mode, TAnswerProc AnswerProc, TListTextProc ListProc,
+                                     const std::string& sInpFile, const std::string& sOutFile,
+                                     std::shared_ptr<TCutTimes> Times, std::optional<std::vector<bool>> Selection,
+                                     TCutOutput Output, std::function<void(const std::string&)> DefectBox)
+{
+    auto* t = new TCutterThread(Mode, std::move(AnswerProc), std::move(ListProc), sInpFile, sOutFile, std::move(Times),
+                                std::move(Selection), Output, std::move(DefectBox));
+    t->Start();
+    return t;
+}
+
+TCutterThread::TCutterThread(TCutMode Mode, TAnswerProc AnswerProc, TListTextProc ListProc, const std::string& sInpFile,
+                             const std::string& sOutFile, std::shared_ptr<TCutTimes> Times,
+                             std::optional<std::vector<bool>> Selection, TCutOutput Output,
+                             std::function<void(const std::string&)> DefectBox)
+    : FAnswerProc(std::move(AnswerProc)),
+      FListProc(std::move(ListProc)),
+      FDefectBox(std::move(DefectBox)),
+      FCutter(Mode, sInpFile, sOutFile, std::move(Times), std::move(Selection), Output)
+{
+    FreeOnTerminate = true;
+    FCutter.sProgramName = StoredProgramName(ExeName());
+    FCutter.sVersionText = GetFileVersionStr(ExeName());
+    uint16_t release = 0;
+    GetFileVersion(ExeName(), FCutter.VersionMajor, FCutter.VersionMinor, release);
+    FCutter.sTemplateExt = RegCommon.sRegTemplateExt.empty() ? ".qis" : RegCommon.sRegTemplateExt;
+    FCutter.sTemplateFile = RegCommon.sRegTemplateFile;
+    FCutter.OnAnswer = [this](unsigned Index, const std::string& sText) { Answer(Index, sText); };
+    FCutter.OnTerminated = [this] { return Terminated(); };
+    if (FListProc)
+        FCutter.OnListText = [this](int Item, int SubItem, const std::string& Text) {
+            Synchronize([&] {
+                if (FListProc) FListProc(Item, SubItem, Text);
+            });
+        };
+    FCutter.OnDefect = [this](const std::string& sText) {
+        Synchronize([&] {
+            if (FDefectBox) FDefectBox(sText);
+        });
+    };
+}
+
+void TCutterThread::Execute() { FCutter.Run(); }
+
+void TCutterThread::Answer(unsigned Index, const std::string& sText)
+{
+    FAnswerIndex = Index;
+    FAnswerText = sText;
+    Synchronize([this] {
+        if (FAnswerProc) FAnswerProc(FAnswerIndex, FAnswerText);
+    });
+}
+
+// ---- command line and the CSV route ----
+
+std::vector<bool> SetChannelMask(int Count, const std::string& Mask)
+{
+    std::vector<bool> rows(static_cast<std::size_t>(std::max(Count, 0)), false);
+    for (std::size_t k = 0; k < Mask.size(); ++k) {
+        const char c = Mask[k];
+        int v;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        else break;
+        for (int bit = 0; bit < 4; ++bit) {
+            const std::size_t row = 4 * k + static_cast<std::size_t>(bit);
+            if ((v >> bit & 1) && row < rows.size()) rows[row] = true;
+        }
+    }
+    return rows;
+}
+
+std::string MakeCsvTempFile(const std::string& sOutFile, const std::string& sExt)
+{
+    std::string templ = GetFilePath(sOutFile) + "_temp_XXXXXX" + sExt;
+    std::vector<char> name(templ.begin(), templ.end());
+    name.push_back('\0');
+    const int fd = ::mkostemps(name.data(), static_cast<int>(sExt.size()), O_CLOEXEC);
+    if (fd < 0) return {};
+    ::close(fd);
+    return name.data();
+}
+
+bool RunCsvConverter(const std::string& sTempFile, const std::string& sOutFile)
+{
+    int code = 0;
+    const bool started = RunSuiteProgramEx("qir2csv.exe", {sTempFile, sOutFile}, INT_MAX, code);
+    if (!sTempFile.empty()) ::unlink(sTempFile.c_str());
+    return started;
+}

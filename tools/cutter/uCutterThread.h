@@ -1,0 +1,173 @@
+#pragma once
+// The worker of the cutter family. A scan (cmOnlyRead) reads a measurement
+// file's channels, start time, first and last record time and the time type
+// of its display template; a cut (cmCut) copies the channels that are kept and
+// the records inside a time window, into a new measurement file (the cutter)
+// or into a MAT file (the Matlab export).
+//
+// TCutter does the job in the calling thread; TCutterThread runs it in a
+// worker that hands every answer and list update to the main thread and waits
+// for it. Status texts arrive with Index 0, the last answer carries the result
+// code with an empty text.
+#include "foundation/uResString.h"
+#include "foundation/uThreads.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct TLanguageRes;
+class TDataFile;
+
+enum TCutMode { cmOnlyRead, cmCut };
+// What a cut writes.
+enum TCutOutput { coQir, coMat };
+
+// The handler of a worker's answers, run in the main thread.
+using TAnswerProc = std::function<void(unsigned Index, const std::string& sText)>;
+// A list update: SubItem < 0 appends a checked row with Text in the module
+// column; SubItem >= 0 sets the next column of row Item.
+using TListTextProc = std::function<void(int Item, int SubItem, const std::string& Text)>;
+
+// Result codes.
+enum : unsigned {
+    cutScanned = 1,
+    cutAborted = 2,
+    cutDone = 3,
+    cutTooMany = 4,        // the MAT export reached the column limit
+    cutFailed = 1000,      // also: the input is not a measurement file (no text)
+    cutSameFile = 1001,
+    cutInputOpen = 1002,
+    cutOutputCreate = 1003,
+};
+
+// The time fields of the window: the scan writes them, the cut reads its
+// window from them. Shared, so a worker never writes into a window that went.
+struct TCutTimes {
+    double StartTime = 0; // absolute date-time of the file's start
+    double FirstTime = 0; // seconds after the start
+    double LastTime = 0;
+    int XType = 0;        // time type of the template's bottom axis: 0, 1 or 2
+};
+
+extern TResString rsCutBlockRead, rsCutScanned, rsCutConverted, rsCutAborted, rsCutFailed, rsCutSameFile,
+    rsCutInputOpen, rsCutOutputOpen, rsCutTooMany;
+std::span<const TLanguageRes> CutterThreadLanguageTable();
+
+// The bottom axis's time type (1 or 2, else 0) of the template that belongs to
+// sInpFile: its name with sTemplateExt, else sTemplateFile.
+int GetXType(const std::string& sInpFile, const std::string& sTemplateExt, const std::string& sTemplateFile);
+
+// A single value is empty when it is a NaN pattern (NoValue and GapValue among
+// them); infinities are values.
+bool IsEmptySingle(float v);
+
+class TCutter {
+public:
+    // Selection: the check marks of the window's list, one per row (no value:
+    // no list, every channel is kept).
+    TCutter(TCutMode Mode, const std::string& sInpFile, const std::string& sOutFile, std::shared_ptr<TCutTimes> Times,
+            std::optional<std::vector<bool>> Selection, TCutOutput Output = coQir);
+    ~TCutter();
+
+    TAnswerProc OnAnswer;
+    TListTextProc OnListText;                         // none: no list to fill
+    std::function<bool()> OnTerminated;               // asked once per block
+    std::function<void(const std::string&)> OnDefect; // implausible record time (internal mode)
+
+    // The running program, for the creator blocks and "InfoCreator".
+    std::string sProgramName;   // "qir_cutter.exe"
+    std::string sVersionText;   // "1.02.03"
+    uint16_t VersionMajor = 0, VersionMinor = 0;
+    std::string sTemplateExt = ".qis";
+    std::string sTemplateFile;
+
+    // Runs the job; the last answer carries the result, which is also returned.
+    unsigned Run();
+    int64_t Values() const { return FValues; }
+
+private:
+    void Answer(unsigned Index, const std::string& sText);
+    bool Terminated() const { return OnTerminated && OnTerminated(); }
+    void ScanFile();
+    void CutFile();
+    void ExportMat();
+    bool SameFile();
+    std::unique_ptr<TDataFile> OpenInput();
+    // The same-file refusal, then OpenInput.
+    std::unique_ptr<TDataFile> OpenCutInput();
+    // The next block with its status text; false at the end or when asked to stop.
+    bool NextBlock(TDataFile& in, int& Block, bool& Aborted);
+    // Creates the output (1003 when that fails) and takes the selection.
+    bool StartOutput(const std::function<void()>& Create);
+    // The final status of a cut: failed, cancelled or done.
+    void Finish(bool Failed, bool Aborted);
+    // Block 3 of a cut: the selection entries (with a list one per row, then a
+    // dropped one per further name), the kept names appended to Kept.
+    void ReadModules(TDataFile& in, std::vector<std::string>& Kept);
+    // The records of a data block: OnRecord (time in days, values in FRecord)
+    // gets those with a time inside the window and a value among the kept
+    // channels, and returns false to stop. An implausible time ends the block.
+    void ReadData(TDataFile& in, int Block, const std::function<bool(double)>& OnRecord);
+
+    TCutMode FMode;
+    std::string FsInpFile, FsOutFile;
+    std::shared_ptr<TCutTimes> FTimes;
+    std::optional<std::vector<bool>> FList;
+    TCutOutput FOutput;
+    unsigned FResult = cutFailed;
+    int64_t FValues = 0;
+    std::vector<char> FSelection; // 1 keep, 0 drop, per channel in file order
+    std::vector<float> FRecord;   // the values of the current record
+};
+
+class TCutterThread : public TThread {
+public:
+    static TCutterThread* Create(TCutMode Mode, TAnswerProc AnswerProc, TListTextProc ListProc,
+                                 const std::string& sInpFile, const std::string& sOutFile,
+                                 std::shared_ptr<TCutTimes> Times, std::optional<std::vector<bool>> Selection,
+                                 TCutOutput Output = coQir,
+                                 std::function<void(const std::string&)> DefectBox = nullptr);
+    // Main thread: no answer or list update reaches the caller afterwards.
+    void DetachAnswerProc()
+    {
+        FAnswerProc = nullptr;
+        FListProc = nullptr;
+        FDefectBox = nullptr;
+    }
+
+protected:
+    void Execute() override;
+
+private:
+    TCutterThread(TCutMode Mode, TAnswerProc AnswerProc, TListTextProc ListProc, const std::string& sInpFile,
+                  const std::string& sOutFile, std::shared_ptr<TCutTimes> Times,
+                  std::optional<std::vector<bool>> Selection, TCutOutput Output,
+                  std::function<void(const std::string&)> DefectBox);
+    void Answer(unsigned Index, const std::string& sText);
+
+    TAnswerProc FAnswerProc;
+    TListTextProc FListProc;
+    std::function<void(const std::string&)> FDefectBox;
+    unsigned FAnswerIndex = 0;
+    std::string FAnswerText;
+    TCutter FCutter;
+};
+
+// The command line's channel mask: Count rows, none selected, then hexadecimal
+// digit k of Mask selects rows 4k+1 .. 4k+4 (bit 0 the first); reading stops at
+// the first character that is no hexadecimal digit; bits beyond Count are ignored.
+std::vector<bool> SetChannelMask(int Count, const std::string& Mask);
+
+// The CSV route: a temporary measurement file in the output's folder under a
+// unique name, created exclusively (an existing name is never reused). Empty
+// when the folder takes no file.
+std::string MakeCsvTempFile(const std::string& sOutFile, const std::string& sExt);
+// Runs the CSV converter of the own folder on the temporary file and the
+// output, waits for it, then removes the temporary file. False when the
+// converter is missing or cannot be started.
+bool RunCsvConverter(const std::string& sTempFile, const std::string& sOutFile);

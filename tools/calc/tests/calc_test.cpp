@@ -423,6 +423,6 @@ TEST_F(TempDir, TheOutputOpensInTheViewer)
     EXPECT_EQ(db.Curve_UnitGet(1), "u");
     const TChartSeries& s = *db.Chart().Series.at(0);
     ASSERT_EQ(s.Count(), 4u);
-    EXPECT_NEAR(s.X[3], 3, 1e-6);
-    EXPECT_FLOAT_EQ(s.Y[3], 330);
+    EXPECT_NEAR(s.X(3), 3, 1e-6);
+    EXPECT_FLOAT_EQ(s.Y(3), 330);
 }

@@ -286,7 +286,7 @@ void TDriveList::WalkPartitions(TDevice* dev, uint32_t physsec, uint32_t firstEx
 {
     // A damaged or crafted chain of extended tables may loop or run on: stop
     // at a table seen before and after a fixed number of links.
-    if (visited.size() >= size_t(cMaxPartitionLinks)) return;
+    if (visited.size() > size_t(cMaxPartitionLinks)) return;
     if (std::find(visited.begin(), visited.end(), physsec) != visited.end()) return;
     visited.push_back(physsec);
     if (!dev || dev->BytesPerSec < 512) return;

@@ -194,6 +194,12 @@ public:
         ASSERT_EQ(r.size(), 1u);
         Put("qir.cfg", CfgBytes(1, r[0].first, r[0].second));
     }
+    // Copies a file of the image into the card folder, as a mount would show it.
+    void ShowInFolder(const std::string& sName)
+    {
+        std::string out;
+        ASSERT_EQ(Mtool("mcopy", {"-n", "::" + sName, Folder() + "/" + sName}, &out), 0) << out;
+    }
     // Makes the free space of the image a patchwork, so the next file is segmented.
     void FragmentFreeSpace()
     {

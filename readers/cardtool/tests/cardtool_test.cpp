@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "readers/cardtool/tests/CardImage.h"
+#include "readers/cardtool/uAdmin.h"
 
 using namespace cardtool;
 using namespace cardtest;
@@ -122,9 +123,7 @@ TEST_F(CardTool, CheckGivesTheResultAndTextOfEachCard)
             if (HasFatalFailure()) return;
             if (bFolder) {
                 // The folder shows the card's files as a mount would.
-                std::string out;
-                for (const char* n : {"qir.cfg", "QIR.cfg"})
-                    img.Mtool("mcopy", {"-n", std::string("::") + n, img.Folder() + "/qir.cfg"}, &out);
+                if (img.Runs("qir.cfg").size() > 0) img.ShowInFolder("qir.cfg");
             }
             UseImage(img, bFolder);
             const auto r = RunChain(cmdCHECK);
@@ -400,6 +399,22 @@ TEST_F(CardTool, DriverRunsOneCommand)
     EXPECT_EQ(out, "2 " + rsQirDatNotCreated.Text() + "\n");
     EXPECT_TRUE(fs::is_empty(big.Folder()));
     EXPECT_EQ(RunTool({job, "clear", img.Image()}, &out), 2);
+}
+
+TEST(CardToolAdmin, RootOrReadAccessToACardDevice)
+{
+    auto readable = [](const std::string& p) { return p == "/dev/sdb1"; };
+    EXPECT_TRUE(IsUserAdmin(0, {}, readable));
+    EXPECT_TRUE(IsUserAdmin(1000, {"/dev/sdc1", "/dev/sdb1"}, readable));
+    EXPECT_FALSE(IsUserAdmin(1000, {"/dev/sdc1"}, readable));
+    EXPECT_FALSE(IsUserAdmin(1000, {}, readable));
+    std::vector<std::string> boxes;
+    auto box = [&](const std::string& s) { boxes.push_back(s); };
+    EXPECT_EQ(CheckAdminRights([] { return true; }, box), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(CheckAdminRights([] { return false; }, box), 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Das Programm kann nicht ausgeführt werden, da es Administrator-Rechte benötigt ! "});
 }
 
 } // namespace

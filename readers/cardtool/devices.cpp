@@ -92,7 +92,6 @@ TCustomDirectory::~TCustomDirectory() { DeleteChildren(); }
 void TCustomDirectory::DeleteChildren()
 {
     if (Children) Children->clear();
-    if (Files) Files->clear();
 }
 
 // ---- device detection ----

@@ -77,7 +77,6 @@ public:
     TCustomDirectory* parent = nullptr;
     // Owned children; null until read.
     std::unique_ptr<std::vector<std::unique_ptr<TCustomDirectory>>> Children;
-    std::unique_ptr<std::vector<std::unique_ptr<TCustomFile>>> Files;
     void DeleteChildren();
 };
 

@@ -152,7 +152,6 @@ void TFATdrive::ForgetBuffers()
     FWorkSecBuf.assign(bps, 0);
     FDataSecBuf.assign(bps, 0);
     FFATValid = FFATNextValid = FWorkValid = FDataValid = false;
-    FFATchg = 0;
     FWalkSteps = 0;
 }
 

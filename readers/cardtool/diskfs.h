@@ -13,7 +13,8 @@
 namespace cardtool {
 
 #pragma pack(push, 1)
-struct TBootSec {
+// The fields both boot-sector layouts begin with (36 bytes).
+struct TBootSecBPB {
     uint8_t BS_jmpBoot[3];
     char BS_OEMName[8];
     uint16_t BPB_BytesPSec;
@@ -28,6 +29,8 @@ struct TBootSec {
     uint16_t BPB_NumHeads;
     uint32_t BPB_HiddSec;
     uint32_t BPB_TotSec32;
+};
+struct TBootSec : TBootSecBPB {
     uint8_t BS_DrvNum;
     uint8_t BS_Reserved1;
     uint8_t BS_BootSig;
@@ -35,21 +38,7 @@ struct TBootSec {
     char BS_VolLab[11];
     char BS_FilSysType[8];
 };
-struct TBootSec32 {
-    uint8_t BS_jmpBoot[3];
-    char BS_OEMName[8];
-    uint16_t BPB_BytesPSec;
-    uint8_t BPB_SecPerClus;
-    uint16_t BPB_RsvdSecCnt;
-    uint8_t BPB_NumFATs;
-    uint16_t BPB_RootEntCnt;
-    uint16_t BPB_TotSec16;
-    uint8_t BPB_Media;
-    uint16_t BPB_FATsz16;
-    uint16_t BPB_SecPerTrk;
-    uint16_t BPB_NumHeads;
-    uint32_t BPB_HiddSec;
-    uint32_t BPB_TotSec32;
+struct TBootSec32 : TBootSecBPB {
     uint32_t BPB_FATSz32;
     uint16_t BPB_ExtFlags;
     uint16_t BPB_FSVer;
@@ -88,6 +77,7 @@ struct TDirEntry {
     uint32_t DIR_FileSize;
 };
 #pragma pack(pop)
+static_assert(sizeof(TBootSecBPB) == 36);
 static_assert(sizeof(TBootSec) == 62);
 static_assert(sizeof(TBootSec32) == 90);
 static_assert(sizeof(TFSInfo) == 512);
@@ -194,7 +184,6 @@ private:
     std::vector<uint8_t> FFATSecBuf;   // two sectors: a FAT12 entry may straddle them
     uint32_t FFATSec = 0;
     bool FFATValid = false, FFATNextValid = false;
-    uint8_t FFATchg = 0;
     std::vector<uint8_t> FWorkSecBuf;
     uint32_t FWorkSec = 0;
     bool FWorkValid = false;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -208,12 +209,13 @@ public:
         Del("hole.bin");
         // FAT32 keeps a hint where free clusters begin, and mtools follows it
         // past the hole: point it back to the start of the data area.
-        auto img = ReadAll(Image());
-        if (img.size() > 1024 && std::string(img.begin() + 82, img.begin() + 87) == "FAT32") {
-            const size_t fsinfo = size_t(img[48] | img[49] << 8) * 512 + 492;
-            img[fsinfo] = 2;
-            img[fsinfo + 1] = img[fsinfo + 2] = img[fsinfo + 3] = 0;
-            WriteAll(Image(), img);
+        std::fstream f(Image(), std::ios::in | std::ios::out | std::ios::binary);
+        uint8_t boot[512] = {};
+        f.read(reinterpret_cast<char*>(boot), sizeof boot);
+        if (f && std::memcmp(boot + 82, "FAT32", 5) == 0) {
+            const uint8_t hint[4] = {2, 0, 0, 0};
+            f.seekp(std::streamoff(boot[48] | boot[49] << 8) * 512 + 492);
+            f.write(reinterpret_cast<const char*>(hint), sizeof hint);
         }
     }
     // Free bytes of the volume as mtools counts them.

@@ -25,9 +25,12 @@ TStatusDlg::TStatusDlg(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(372, 63);
     auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(6, 6, 6, 6);
     auto* Bevel1 = new QFrame(this);
     Bevel1->setFrameShape(QFrame::StyledPanel);
     auto* lines = new QVBoxLayout(Bevel1);
+    lines->setContentsMargins(6, 2, 6, 2);
+    lines->setSpacing(2);
     Label1 = new QLabel(Bevel1);
     Label1->setObjectName("Label1");
     Label2 = new QLabel(Bevel1);

@@ -209,6 +209,36 @@ TEST_F(CardToolWindow, StatusCancelAsksTheWorkerToStop)
     EXPECT_TRUE(SpinUntil([&] { return !dlg.isVisible(); }));
 }
 
+// Pictures for looking, not asserting: QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...
+TEST_F(CardToolWindow, Screenshots)
+{
+    const char* dir = std::getenv("QIR_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "QIR_SCREENSHOT_DIR not set";
+    TCardImage img;
+    img.Format(12, 4000, 4);
+    DeviceList.Source = [&] { return std::vector<TDeviceCandidate>{Candidate(img), Candidate(img)}; };
+    SetCommandLine(std::vector<std::string>{"QirKoda_tool", "d:y"});
+    auto w = Open();
+    SpinUntil([] { return false; }, 200);
+    w->grab().save(QString(dir) + "/cardtool_main.png");
+    w->DebugWin->grab().save(QString(dir) + "/cardtool_debug.png");
+    w->StatusDlg->Execute(true, 0, 0);
+    PostMessage(w->StatusDlg->Handle(), WM_STATUS, 0, 0, rsCheckQirDat);
+    PostMessage(w->StatusDlg->Handle(), WM_STATUS, 2, 10000);
+    SpinUntil([] { return false; }, 200);
+    w->StatusDlg->grab().save(QString(dir) + "/cardtool_status.png");
+    w->StatusDlg->Stop();
+    WhenModal(
+        [dir](QWidget* d) {
+            SpinUntil([] { return false; }, 200);
+            d->grab().save(QString(dir) + "/cardtool_drives.png");
+            static_cast<TDriveDlg*>(d)->btnCancel->click();
+        },
+        "cardtool::TDriveDlg");
+    ASSERT_EQ(TCmdThread(0, cmdFIND).RunCommand().Code, tmDONE);
+    w->DriveDlg->Execute(0, 0, 400, 300);
+}
+
 TEST(CardToolTexts, TableOfSixtySixRowsInThreeLanguages)
 {
     const auto table = CardToolLanguageTable();

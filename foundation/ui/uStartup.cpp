@@ -73,6 +73,10 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
             return code;
         }
     }
+    if (o.StartCheck) {
+        const int code = o.StartCheck();
+        if (code != 0) return code;
+    }
     if (o.bLeaveValidatedWarning && o.bValidatedEdition) (o.WarningBox ? o.WarningBox : QtWarningBox)(rsLeaveValidated);
 
     // 4. single instance

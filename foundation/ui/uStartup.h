@@ -42,6 +42,11 @@ struct TStartOptions {
     // The validated-edition gate (switch "v:"): set-ups and readers of the small
     // loggers, the card reader and the loader.
     bool bValidatedGate = false;
+    // A check after the language (the card tool's administrator test): a code
+    // other than 0 ends the program with it before any window is made; the
+    // check shows its own box.
+    std::function<int()> StartCheck;
+
     // The warning "Sie verlassen den validierten Bereich !" of the file tools in
     // the validated edition, shown before the forms are made.
     bool bLeaveValidatedWarning = false;

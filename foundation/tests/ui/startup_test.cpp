@@ -87,6 +87,29 @@ TEST_F(Startup, GateRefusesAfterTheLanguageAndBeforeAnyWindow)
     EXPECT_EQ(FSteps.size(), 1u);
 }
 
+TEST_F(Startup, StartCheckEndsTheProgramWithItsCodeAfterTheLanguage)
+{
+    Store("Language", 1);
+    TStartOptions o = ReaderOptions();
+    o.bValidatedGate = false;
+    o.SingleInstance = TStartOptions::siNever;
+    o.bWriteSettingsAtEnd = false;
+    o.StartCheck = [this] {
+        FSteps.push_back("check " + LoadResText(rsMainCaption));
+        return 1;
+    };
+    EXPECT_EQ(Run(o, {"QirKoda_tool"}), 1);
+    EXPECT_EQ(FSteps, (std::vector<std::string>{"check Read out"}));
+    o.StartCheck = [this] {
+        FSteps.push_back("check");
+        return 0;
+    };
+    FSteps.clear();
+    EXPECT_EQ(Run(o, {"QirKoda_tool"}), 0);
+    ASSERT_EQ(FSteps.size(), 2u);
+    EXPECT_EQ(FSteps[1].rfind("forms ", 0), 0u);
+}
+
 TEST_F(Startup, ValidatedRunAnnouncesOpenAndCloseAndWritesItsSettings)
 {
     Store("Language", 2);

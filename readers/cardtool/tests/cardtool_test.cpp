@@ -1,0 +1,420 @@
+// The card tool's commands on FAT images made by mkfs.vfat and mtools: check,
+// clear and create as a user sees them (result and box text), the files they
+// leave in the card folder, and the debug lines of the contiguity walk.
+#include <gtest/gtest.h>
+
+#include "readers/cardtool/tests/CardImage.h"
+#include "readers/cardtool/uAdmin.h"
+
+using namespace cardtool;
+using namespace cardtest;
+
+namespace {
+
+class CardTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AbortFlag = false;
+        SwitchUnits = 0;
+        SelectedDrive = 0;
+        SetCardFilesFactory(nullptr);
+    }
+    void TearDown() override
+    {
+        DriveList.clear();
+        DeviceList.clear();
+        DeviceList.Source = nullptr;
+        SetCardFilesFactory(nullptr);
+        hDebugWin = 0;
+        DebugVisible = false;
+    }
+    // The card files of the folder, mirrored onto the image.
+    void Mirror(TCardImage& img)
+    {
+        SetCardFilesFactory([&img](const TDevice&) { return std::make_unique<TMirroredCardFiles>(img); });
+    }
+};
+
+struct TCheckCase {
+    std::string sName;
+    int fat, kib, spc, fats;
+    std::function<void(TCardImage&)> Prepare;
+    int Code;
+    const TResString* Text; // null: the success text
+};
+
+const std::vector<TCheckCase>& CheckCases()
+{
+    static const std::vector<TCheckCase> cases = [] {
+        std::vector<TCheckCase> v;
+        for (auto [fat, kib, spc] : {std::tuple{12, 4000, 4}, std::tuple{16, 8000, 1}, std::tuple{32, 40000, 1}}) {
+            const std::string t = "FAT" + std::to_string(fat);
+            v.push_back({t + " contiguous", fat, kib, spc, 2,
+                         [](TCardImage& i) { i.PreparedCard(8); }, tmDONE, nullptr});
+            v.push_back({t + " segmented", fat, kib, spc, 2,
+                         [](TCardImage& i) {
+                             i.FragmentFreeSpace();
+                             i.Put("qir.dat", Pattern(8 * 1536));
+                             const auto r = i.Runs("qir.dat");
+                             ASSERT_GT(r.size(), 1u) << "the fixture must make a segmented file";
+                             i.Put("qir.cfg", CfgBytes(1, r[0].first, r.back().second));
+                         },
+                         tmERROR, &rsQirDatSegmented});
+            v.push_back({t + " wrong clusters in qir.cfg", fat, kib, spc, 2,
+                         [](TCardImage& i) {
+                             i.PreparedCard(8);
+                             const auto r = i.Runs("qir.dat");
+                             i.Put("qir.cfg", CfgBytes(1, r[0].first, r[0].second - 1));
+                         },
+                         tmERROR, &rsQirCfgWrong});
+            v.push_back({t + " version 2 with right clusters", fat, kib, spc, 2,
+                         [](TCardImage& i) {
+                             i.PreparedCard(8);
+                             const auto r = i.Runs("qir.dat");
+                             i.Put("qir.cfg", CfgBytes(2, r[0].first, r[0].second));
+                         },
+                         tmERROR, &rsQirCfgVersion});
+            v.push_back({t + " no files", fat, kib, spc, 2, [](TCardImage&) {}, tmERROR,
+                         &rsQirDatNotFound});
+            v.push_back({t + " qir.dat without qir.cfg", fat, kib, spc, 2,
+                         [](TCardImage& i) { i.Put("qir.dat", Pattern(4 * 1536)); }, tmERROR, &rsQirCfgNotFound});
+            v.push_back({t + " long names around, names in mixed case", fat, kib, spc, 2,
+                         [](TCardImage& i) {
+                             i.Put("Messdaten vom Januar 2026.txt", Pattern(3000));
+                             i.Put("qir.dat.Sicherung", Pattern(1536 * 2));
+                             i.Put("Qir.Dat", Pattern(8 * 1536));
+                             const auto r = i.Runs("Qir.Dat");
+                             ASSERT_EQ(r.size(), 1u);
+                             i.Put("QIR.cfg", CfgBytes(1, r[0].first, r[0].second));
+                         },
+                         tmDONE, nullptr});
+            v.push_back({t + " deleted qir.dat", fat, kib, spc, 2,
+                         [](TCardImage& i) {
+                             i.PreparedCard(8);
+                             i.Del("qir.dat");
+                         },
+                         tmERROR, &rsQirDatNotFound});
+            v.push_back({t + " one FAT", fat, kib, spc, 1,
+                         [](TCardImage& i) { i.PreparedCard(8); }, tmDONE, nullptr});
+        }
+        // A file of one cluster passes the walk but first and last are equal.
+        v.push_back({"FAT16 one cluster", 16, 16000, 4, 2,
+                     [](TCardImage& i) {
+                         i.Put("qir.dat", Pattern(1536));
+                         const auto r = i.Runs("qir.dat");
+                         i.Put("qir.cfg", CfgBytes(1, r[0].first, r[0].second));
+                     },
+                     tmERROR, &rsQirCfgWrong});
+        return v;
+    }();
+    return cases;
+}
+
+TEST_F(CardTool, CheckGivesTheResultAndTextOfEachCard)
+{
+    for (const auto& c : CheckCases()) {
+        SCOPED_TRACE(c.sName);
+        for (bool bFolder : {false, true}) {
+            SCOPED_TRACE(bFolder ? "qir.cfg through the folder" : "qir.cfg from the volume");
+            TCardImage img;
+            img.Format(c.fat, c.kib, c.spc, c.fats);
+            c.Prepare(img);
+            if (HasFatalFailure()) return;
+            if (bFolder) {
+                // The folder shows the card's files as a mount would.
+                if (img.Runs("qir.cfg").size() > 0) img.ShowInFolder("qir.cfg");
+            }
+            UseImage(img, bFolder);
+            const auto r = RunChain(cmdCHECK);
+            EXPECT_EQ(r.Code, c.Code);
+            EXPECT_EQ(r.Text, c.Text ? c.Text->Text() : std::string());
+            auto* d = static_cast<TFATdrive*>(DriveList.GetDrive(0));
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->FATtype, c.fat == 12 ? 1 : c.fat == 16 ? 2 : 3);
+            EXPECT_EQ(d->name, "QIRCARD    ");
+        }
+    }
+}
+
+TEST_F(CardTool, ContiguityWalkLogsTheClustersAndSectors)
+{
+    TCardImage img;
+    img.Format(16, 16000, 4);
+    img.PreparedCard(8); // 12,288 bytes: 6 clusters of 2048
+    const auto runs = img.Runs("qir.dat");
+    TQueueWindow debug;
+    hDebugWin = debug.Handle();
+    DebugVisible = true;
+    UseImage(img, false);
+    ASSERT_EQ(RunChain(cmdCHECK).Code, tmDONE);
+    std::vector<std::string> lines;
+    for (const auto& m : debug.Queue().Drain()) lines.push_back(m.sText);
+    auto* d = static_cast<TFATdrive*>(DriveList.GetDrive(0));
+    auto has = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) != lines.end(); };
+    EXPECT_TRUE(has("Segment     : 1"));
+    EXPECT_TRUE(has("StartCluster: " + std::to_string(runs[0].first)));
+    EXPECT_TRUE(has("StartSector : " + std::to_string(d->Cluster2Sec(runs[0].first))));
+    EXPECT_TRUE(has("EndCluster  : " + std::to_string(runs[0].second)));
+    EXPECT_TRUE(has("EndSector   : " + std::to_string(d->Cluster2Sec(runs[0].second) + 3)));
+    EXPECT_TRUE(has("size of qir.dat : 12288"));
+    EXPECT_TRUE(has("size of qir.cfg : 512"));
+    EXPECT_EQ(runs[0].second - runs[0].first, 5u);
+}
+
+TEST_F(CardTool, DebugLinesAreMadeOnlyWhileTheDebugWindowShows)
+{
+    TCardImage img;
+    img.Format(12, 4000, 4);
+    img.PreparedCard(4);
+    TQueueWindow debug, status;
+    hDebugWin = debug.Handle();
+    hStatusDlg = status.Handle();
+    DebugVisible = false;
+    UseImage(img, false);
+    ASSERT_EQ(RunChain(cmdCHECK).Code, tmDONE);
+    EXPECT_TRUE(debug.Queue().Drain().empty());
+    // The status dialog hears every step.
+    std::vector<std::string> steps;
+    for (const auto& m : status.Queue().Drain())
+        if (m.wParam == 0) steps.push_back(m.sText);
+    hStatusDlg = 0;
+    EXPECT_EQ(steps, (std::vector<std::string>{rsSearchDevices, rsSearchDrives, rsCheckFATDrive, rsSearchQirFiles,
+                                               rsCheckQirDat, rsCheckQirCfg}));
+}
+
+TEST_F(CardTool, ClearZeroesTheHeadOfEveryUnitButTheLast)
+{
+    TCardImage img;
+    img.Format(16, 16000, 4);
+    img.PreparedCard(5);
+    const auto before = Pattern(5 * 1536);
+    WriteAll(img.Folder() + "/qir.dat", before);
+    const auto cfg = CfgBytes(1, 7, 9);
+    WriteAll(img.Folder() + "/qir.cfg", cfg);
+    WriteAll(img.Folder() + "/other.txt", {1, 2, 3});
+    UseImage(img);
+    const auto r = RunChain(cmdDELETE);
+    ASSERT_EQ(r.Code, tmDONE) << r.Text;
+    const auto after = ReadAll(img.Folder() + "/qir.dat");
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t u = 0; u < 5; ++u)
+        for (size_t k = 0; k < 1536; ++k) {
+            const size_t i = u * 1536 + k;
+            const uint8_t want = (u < 4 && k < 4) ? 0 : before[i];
+            ASSERT_EQ(after[i], want) << "unit " << u << " byte " << k;
+        }
+    EXPECT_EQ(ReadAll(img.Folder() + "/qir.cfg"), cfg);
+    EXPECT_EQ(ReadAll(img.Folder() + "/other.txt"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(CardTool, ClearWithoutQirDatOrWithAbortFails)
+{
+    TCardImage img;
+    img.Format(12, 4000, 4);
+    UseImage(img);
+    auto r = RunChain(cmdDELETE);
+    EXPECT_EQ(r.Code, tmERROR);
+    EXPECT_EQ(r.Text, rsQirDatNotCleared.Text());
+
+    WriteAll(img.Folder() + "/qir.dat", Pattern(3 * 1536));
+    ASSERT_EQ(TCmdThread(0, cmdFIND).RunCommand().Code, tmDONE);
+    AbortFlag = true;
+    r = TCmdThread(0, cmdDELETE).RunCommand();
+    EXPECT_EQ(r.Text, rsAborted.Text());
+    EXPECT_EQ(ReadAll(img.Folder() + "/qir.dat"), Pattern(3 * 1536));
+}
+
+TEST_F(CardTool, CreateSizesTheFileAndWritesTheConfigurationThatCheckAccepts)
+{
+    TCardImage img;
+    img.Format(16, 16000, 4);
+    WriteAll(img.Folder() + "/notes.txt", {9, 9});
+    Mirror(img);
+    UseImage(img);
+    SwitchUnits = 200; // 4 sectors per cluster: 192 units
+    auto r = RunChain(cmdCREATE);
+    ASSERT_EQ(r.Code, tmDONE) << r.Text;
+    EXPECT_EQ(DataUnits.load(), 192);
+    EXPECT_EQ(fs::file_size(img.Folder() + "/qir.dat"), 192u * 1536);
+    const auto runs = img.Runs("qir.dat");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(ReadAll(img.Folder() + "/qir.cfg"), CfgBytes(1, runs[0].first, runs[0].second));
+    EXPECT_EQ(ReadAll(img.Folder() + "/notes.txt"), (std::vector<uint8_t>{9, 9}));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(img.Folder())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "qir.cfg", "qir.dat"}));
+
+    r = RunChain(cmdCHECK);
+    EXPECT_EQ(r.Code, tmDONE) << r.Text;
+}
+
+TEST_F(CardTool, CreateKeepsAnExistingDataFileAndRewritesOnlyTheConfiguration)
+{
+    TCardImage img;
+    img.Format(32, 40000, 1);
+    img.PreparedCard(6);
+    const auto runs = img.Runs("qir.dat");
+    WriteAll(img.Folder() + "/qir.dat", Pattern(6 * 1536));
+    WriteAll(img.Folder() + "/qir.cfg", CfgBytes(2, 0, 0));
+    Mirror(img);
+    UseImage(img);
+    const auto r = RunChain(cmdCREATE);
+    ASSERT_EQ(r.Code, tmDONE) << r.Text;
+    EXPECT_EQ(ReadAll(img.Folder() + "/qir.dat"), Pattern(6 * 1536));
+    EXPECT_EQ(ReadAll(img.Folder() + "/qir.cfg"), CfgBytes(1, runs[0].first, runs[0].second));
+}
+
+TEST_F(CardTool, CreateOnAPatchworkOfFreeSpaceDeletesTheSegmentedNewFile)
+{
+    TCardImage img;
+    img.Format(16, 8000, 1);
+    img.FragmentFreeSpace();
+    Mirror(img);
+    UseImage(img);
+    SwitchUnits = 300;
+    const auto r = RunChain(cmdCREATE);
+    EXPECT_EQ(r.Code, tmERROR);
+    EXPECT_EQ(r.Text, rsQirDatSegmentedDeleted.Text());
+    EXPECT_FALSE(fs::exists(img.Folder() + "/qir.dat"));
+    EXPECT_FALSE(fs::exists(img.Folder() + "/qir.cfg"));
+}
+
+TEST_F(CardTool, CreateKeepsASegmentedDataFileThatWasThereBefore)
+{
+    TCardImage img;
+    img.Format(16, 8000, 1);
+    img.FragmentFreeSpace();
+    img.Put("qir.dat", Pattern(8 * 1536));
+    ASSERT_GT(img.Runs("qir.dat").size(), 1u);
+    WriteAll(img.Folder() + "/qir.dat", Pattern(8 * 1536));
+    Mirror(img);
+    UseImage(img);
+    const auto r = RunChain(cmdCREATE);
+    EXPECT_EQ(r.Text, rsQirDatSegmented.Text());
+    EXPECT_EQ(ReadAll(img.Folder() + "/qir.dat"), Pattern(8 * 1536));
+}
+
+TEST_F(CardTool, CreateRefusesTooLittleSpaceAndSizesOfNoUnit)
+{
+    TCardImage img;
+    img.Format(12, 16000, 64);
+    Mirror(img);
+    UseImage(img);
+    // Without "s:" a card needs room for 100,000 units.
+    auto r = RunChain(cmdCREATE);
+    EXPECT_EQ(r.Text, rsNoSpace.Text());
+    // "s:" 150 with 64 sectors per cluster rounds to no unit at all.
+    SwitchUnits = 150;
+    r = RunChain(cmdCREATE);
+    EXPECT_EQ(r.Text, rsQirDatNotCreated.Text());
+    EXPECT_FALSE(fs::exists(img.Folder() + "/qir.dat"));
+    EXPECT_FALSE(fs::exists(img.Folder() + "/qir.cfg"));
+    // More units than the card holds.
+    SwitchUnits = 2000000;
+    r = RunChain(cmdCREATE);
+    EXPECT_EQ(r.Text, rsNoSpace.Text());
+}
+
+TEST(CardToolSizing, UnitsFromTheSwitchOrTheFreeSpace)
+{
+    struct {
+        int64_t sw, freeBytes;
+        uint32_t spc;
+        int64_t units;
+    } cases[] = {
+        {0, 153600000, 64, 99840},          // 99,900 rounded to 64 sectors per cluster
+        {0, 153599999, 64, -1},             // below 100,000 units
+        {0, 10'000'000'000, 1, 2539998},    // at most 2,540,000, then whole groups of 3
+        {150, 1'000'000'000, 64, 0},        // below 192 with 64 sectors per cluster
+        {200, 1'000'000'000, 64, 192},
+        {200, 200 * 1536 - 1, 64, -1},      // the switch's units must fit
+        {3'000'000, 10'000'000'000, 1, 2539998},
+        {0, -1, 8, -1},                     // free space unknown
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComputeDataUnits(c.sw, c.freeBytes, c.spc), c.units) << c.sw << " " << c.freeBytes;
+}
+
+TEST(CardToolSizing, SwitchValuesAboveOneHundredOnly)
+{
+    for (auto [s, v] : std::vector<std::pair<std::string, int64_t>>{
+             {"101", 101}, {"100", 0}, {"abc", 0}, {"", 0}, {"-500", 0}, {"12x", 0}, {"2540001", 2540001}})
+        EXPECT_EQ(ParseSwitchUnits(s), v) << s;
+}
+
+TEST_F(CardTool, UnknownCommandAndNoFATDrive)
+{
+    auto r = TCmdThread(0, 7).RunCommand();
+    EXPECT_EQ(r.Text, rsUnknownCommand.Text());
+    // A volume that is no FAT.
+    TCardImage img;
+    WriteAll(img.Image(), std::vector<uint8_t>(64 * 512, 0));
+    UseImage(img);
+    r = RunChain(cmdCHECK);
+    EXPECT_EQ(r.Text, rsNoFATDrive.Text());
+    SelectedDrive = 5;
+    r = TCmdThread(0, cmdCHECK).RunCommand();
+    EXPECT_EQ(r.Text, rsNoFATDrive.Text());
+}
+
+TEST_F(CardTool, WorkerThreadPostsDoneOrTheErrorText)
+{
+    TCardImage img;
+    img.Format(12, 4000, 4);
+    UseImage(img);
+    TQueueWindow main;
+    TCmdThread::Run(main.Handle(), cmdFIND);
+    TMessage m;
+    ASSERT_TRUE(main.Queue().Wait(m, 10000));
+    EXPECT_EQ(m.Msg, WM_COMM_THREAD);
+    EXPECT_EQ(m.wParam, tmDONE);
+    EXPECT_EQ(m.lParam, cmdFIND);
+    TCmdThread::Run(main.Handle(), cmdCHECK);
+    ASSERT_TRUE(main.Queue().Wait(m, 10000));
+    EXPECT_EQ(m.wParam, tmERROR);
+    EXPECT_EQ(m.sText, rsQirDatNotFound.Text());
+}
+
+// The driver prints the result code and the box text.
+TEST_F(CardTool, DriverRunsOneCommand)
+{
+    TCardImage img;
+    img.Format(16, 16000, 4);
+    img.PreparedCard(4);
+    const std::string job = std::string(QIR_BIN_DIR) + "/qir_cardtool_job";
+    std::string out;
+    EXPECT_EQ(RunTool({job, "check", img.Image()}, &out), 0);
+    EXPECT_EQ(out, "1 " + rsCheckDone.Text() + "\n");
+    WriteAll(img.Folder() + "/qir.dat", Pattern(3 * 1536));
+    EXPECT_EQ(RunTool({job, "clear", img.Image(), img.Folder()}, &out), 0);
+    EXPECT_EQ(out, "1 " + rsClearDone.Text() + "\n");
+    EXPECT_EQ(RunTool({job, "create", img.Image(), img.Folder(), "s:150"}, &out), 0);
+    EXPECT_EQ(out, "1 " + rsCreateDone.Text() + "\n"); // the existing file is kept
+    // "s:" 150 on clusters of 64 sectors gives no unit.
+    TCardImage big;
+    big.Format(12, 16000, 64);
+    EXPECT_EQ(RunTool({job, "create", big.Image(), big.Folder(), "s:150"}, &out), 1);
+    EXPECT_EQ(out, "2 " + rsQirDatNotCreated.Text() + "\n");
+    EXPECT_TRUE(fs::is_empty(big.Folder()));
+    EXPECT_EQ(RunTool({job, "clear", img.Image()}, &out), 2);
+}
+
+TEST(CardToolAdmin, RootOrReadAccessToACardDevice)
+{
+    auto readable = [](const std::string& p) { return p == "/dev/sdb1"; };
+    EXPECT_TRUE(IsUserAdmin(0, {}, readable));
+    EXPECT_TRUE(IsUserAdmin(1000, {"/dev/sdc1", "/dev/sdb1"}, readable));
+    EXPECT_FALSE(IsUserAdmin(1000, {"/dev/sdc1"}, readable));
+    EXPECT_FALSE(IsUserAdmin(1000, {}, readable));
+    std::vector<std::string> boxes;
+    auto box = [&](const std::string& s) { boxes.push_back(s); };
+    EXPECT_EQ(CheckAdminRights([] { return true; }, box), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(CheckAdminRights([] { return false; }, box), 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Das Programm kann nicht ausgeführt werden, da es Administrator-Rechte benötigt ! "});
+}
+
+} // namespace

@@ -1,8 +1,9 @@
 // qir_simlogger: serves a simulated QirTa (or QirSu, QirPe) with two recordings
-// in its memory on a pseudo-terminal. It prints the terminal's path on the
-// first line of its output and serves until it gets SIGINT or SIGTERM.
+// in its memory, or a QirWe with an erased memory, on a pseudo-terminal. It
+// prints the terminal's path on the first line of its output and serves until
+// it gets SIGINT or SIGTERM.
 //
-//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe]
+//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     uint32_t serial = 4711;
     uint16_t idClass = 0x6606;
     bool bQirPe = false;
+    bool bQirWe = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sn") == 0 && i + 1 < argc) {
             serial = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
@@ -25,8 +27,10 @@ int main(int argc, char** argv)
             idClass = 0x6607;
         } else if (std::strcmp(argv[i], "--qirpe") == 0) {
             bQirPe = true;
+        } else if (std::strcmp(argv[i], "--qirwe") == 0) {
+            bQirWe = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--sn <serial>] [--qirsu | --qirpe]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe]\n", argv[0]);
             return 2;
         }
     }
@@ -42,7 +46,8 @@ int main(int argc, char** argv)
     const std::vector<sim::TSimRecordingPlan> plans{{sim::SimDays(2024, 5, 14, 12, 0, 0), 600, 1024000},
                                                     {sim::SimDays(2024, 5, 14, 13, 30, 15), 30, 10240000}};
     std::shared_ptr<sim::TSimModel> model;
-    if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);
+    if (bQirWe) model = sim::MakeQirWe(serial);
+    else if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);
     else model = sim::MakeQirTaWithRecordings(serial, plans, idClass);
     sim::TSimLogger logger(sim::TFamily::Crc8, model);
     std::printf("%s\n", logger.PortName().c_str());

@@ -50,14 +50,14 @@ std::array<uint8_t, 6> TSimQirWe::ClockNow() const
     return {uint8_t(s), uint8_t(mi), uint8_t(h), uint8_t(d - 1), uint8_t(mo - 1), uint8_t(y - 2000)};
 }
 
-// Part 0 name, 1 unit, 2 format and gain, 3 option and offset.
-TBytes TSimQirWe::LayerReply(const TLayer& l, int Part) const
+// Field 0 name, 1 unit, 2 format and gain, 3 option and offset.
+TBytes TSimQirWe::LayerReply(const TLayer& l, int Field) const
 {
     TBytes r = Reply(F, F, F, F, F, F);
-    switch (Part) {
+    switch (Field) {
     case 0:
     case 1: {
-        const std::string& s = Part == 0 ? l.Name : l.Unit;
+        const std::string& s = Field == 0 ? l.Name : l.Unit;
         for (size_t i = 0; i < 6; ++i) r[1 + i] = i < s.size() ? uint8_t(s[i]) : ' ';
         break;
     }
@@ -67,14 +67,14 @@ TBytes TSimQirWe::LayerReply(const TLayer& l, int Part) const
     return r;
 }
 
-// Part 0 format and name 0-2, 1 option and name 3-5, 2 unit 0-2, 3 unit 3-5, 4 gain, 5 offset.
-bool TSimQirWe::SetLayer(TLayer& l, int Part, const TSimRequest& q) const
+// Field 0 format and name 0-2, 1 option and name 3-5, 2 unit 0-2, 3 unit 3-5, 4 gain, 5 offset.
+bool TSimQirWe::SetLayer(TLayer& l, int Field, const TSimRequest& q) const
 {
     auto put = [&](std::string& s, size_t at) {
         s.resize(6, ' ');
         for (size_t i = 0; i < 3; ++i) s[at + i] = char(q.D(2 + int(i)));
     };
-    switch (Part) {
+    switch (Field) {
     case 0: l.Fmt = q.D(1); put(l.Name, 0); return true;
     case 1: l.Option = q.D(1); put(l.Name, 3); return true;
     case 2: put(l.Unit, 0); return true;

@@ -95,8 +95,8 @@ public:
 
 private:
     TBytes Ack() const;
-    TBytes LayerReply(const TLayer& l, int Part) const;
-    bool SetLayer(TLayer& l, int Part, const TSimRequest& q) const;
+    TBytes LayerReply(const TLayer& l, int Field) const;
+    bool SetLayer(TLayer& l, int Field, const TSimRequest& q) const;
     int FPolls = 0;
 };
 

@@ -94,7 +94,11 @@ void FillLogger(sim::TSimQirWe& m)
 class QirWeJobs : public ::testing::Test {
 protected:
     QirWeJobs() : sim(std::make_shared<sim::TSimQirWe>()), logger(sim::TFamily::Crc8, sim) { FillLogger(*sim); }
-    ~QirWeJobs() override { ResetDeviceSettings(); }
+    ~QirWeJobs() override
+    {
+        CurrentQirWe = nullptr;
+        ResetDeviceSettings();
+    }
 
     // Starts one job; Prepare sets the thread's parameters.
     TTestThread* Start(int job, const std::function<void(TTestThread&)>& Prepare = {})
@@ -196,11 +200,11 @@ TSeq Cat(std::initializer_list<TSeq> parts)
     return r;
 }
 
-// The requests of Part, once per channel of n.
-TSeq Rep(const TSeq& Part, int n)
+// The requests of Group, n times over (once per channel).
+TSeq Rep(const TSeq& Group, int n)
 {
     TSeq r;
-    for (int i = 0; i < n; ++i) r.insert(r.end(), Part.begin(), Part.end());
+    for (int i = 0; i < n; ++i) r.insert(r.end(), Group.begin(), Group.end());
     return r;
 }
 
@@ -752,6 +756,31 @@ TEST_F(QirWeJobs, AFlakyLineIsAskedAgainAndAFailedReadLeavesTheModel)
     EXPECT_EQ(end.lParam, 3);
     EXPECT_TRUE(freed->Wait(5000));
     EXPECT_EQ(model, before);
+}
+
+TEST_F(QirWeJobs, OnlinePollsOnTheCallersPortWithCurrentQirWe)
+{
+    ReadFirst();
+    Done(cJobCheck);
+    EXPECT_EQ(Requests(), Cat({cPrologue, {"2/1"}}));
+
+    // The online program keeps its port open and sets CurrentQirWe.
+    CurrentQirWe = &model;
+    TPortHandle port = OpenPort(logger.PortName(), 9600, cPortModeCrc8);
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    for (int16_t v : {321, 322}) {
+        Sim([&](auto& s) { s.Values[0] = v; });
+        clock.clock->Advance(3000);
+        win.Queue().Drain();
+        auto f = std::make_shared<TFreed>();
+        (new TMarksFreed<TSetupCommThread_QirWe>(f, win.Handle(), TAddReport{}, port))->Start(cJobValues);
+        TMessage end = WaitJobEnd(win);
+        EXPECT_EQ(end.wParam, tmDONE) << end.lParam;
+        EXPECT_TRUE(f->Wait(5000));
+        EXPECT_EQ(model.CHANNELS[0].iValue, v);
+    }
+    CurrentQirWe = nullptr;
+    ClosePort(port);
 }
 
 TEST_F(QirWeJobs, TheOemLoggerWritesItsSpeed)

@@ -513,7 +513,7 @@ TEST_F(QirWeJobs, ChannelConfigurationRoundTrip)
     c.DispInfo = {"F", "", 0.25, -1, 255, 0};
     c.Cal = {false, 1, 2, 3, 4};
     model.CHANNELS[7].Cal = {true, 5, 6, 7, 8};
-    model.NAME = "Kühlraum 12345";
+    model.NAME = "Kühl€raum 1234"; // the logger has no byte for the euro sign
     model.CAL_DATE = Date(1999, 12, 31);
     model.CAL_INFO = "neu";
     model.ADC_PRETIME = 0x1234;
@@ -538,7 +538,7 @@ TEST_F(QirWeJobs, ChannelConfigurationRoundTrip)
     EXPECT_EQ(user[3], 0);
     EXPECT_EQ(user[4], 0);
     Sim([](auto& s) {
-        EXPECT_EQ(s.Text(0, 12), "K\xFChlraum 123");
+        EXPECT_EQ(s.Text(0, 12), "K\xFChl?raum 12");
         EXPECT_EQ(s.Text(12, 4), std::string(4, '\0')); // 1999: no calibration date
         EXPECT_EQ(s.Text(16, 8), "neu     ");
         EXPECT_EQ(s.Text(24, 12), "  Kuehlbox  "); // the factory part stays
@@ -745,12 +745,12 @@ TEST_F(QirWeJobs, AFlakyLineIsAskedAgainAndAFailedReadLeavesTheModel)
     Fails(cJobRead, 15);
     EXPECT_EQ(model, before);
 
-    // A logger that falls silent: the window ends the job.
-    logger.Inject(sim::TFault::None, 30);
-    logger.Inject(sim::TFault::Drop, 1000000);
+    // A silent logger: the job asks until the window ends it.
+    logger.SetSilent(true);
+    const int asked = logger.CountRequests(1, 0);
     TTestThread* t = Start(cJobRead);
-    ASSERT_TRUE(logger.WaitFrames([&](auto& f) { return f.size() >= framesBefore + 34; }, 20000));
-    t->Terminate();
+    ASSERT_TRUE(logger.WaitRequests(1, asked + 2, 20000, 0));
+    t->Terminate(); // still running: it cannot end on its own
     TMessage end = WaitJobEnd(win);
     EXPECT_EQ(end.wParam, tmERROR);
     EXPECT_EQ(end.lParam, 3);

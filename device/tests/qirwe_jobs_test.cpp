@@ -798,6 +798,43 @@ TEST_F(QirWeJobs, TheOemLoggerWritesItsSpeed)
     Sim([](auto& s) { EXPECT_EQ(s.QuendalSpeed, 1); });
 }
 
+TEST_F(QirWeJobs, TheLoggerRefusesWritesWithoutItsGuards)
+{
+    using namespace device;
+    struct {
+        const char* what;
+        std::vector<std::array<uint8_t, 7>> requests; // cmd, sub, d0..d4; the last one is refused
+    } cases[] = {
+        {"block opened with swapped guards", {{5, 5, 0, cGuardB2, cGuardB1, 0, 0}}},
+        {"text without an open block", {{4, 5, 0, 'a', 'b', 'c', 'd'}}},
+        {"block closed that was not open", {{5, 4, 2, cGuardB1, cGuardB2, 0, 0}}},
+        {"scaling into another block", {{5, 5, 2, cGuardB1, cGuardB2, 0, 0}, {9, 6, 0, 1, 'a', 'b', 'c'}}},
+        {"factory block without internal access", {{15, 7, 1, cGuardG1, cGuardG2, 0, 0}}},
+        {"internal access with a wrong guard", {{15, 0, 0, cGuardI2, cGuardI1, 0, 0}}},
+        {"serial number into a closed factory block",
+         {{15, 0, 0, cGuardI1, cGuardI2, 0, 0}, {15, 7, 2, cGuardG1, cGuardG2, 0, 0}, {15, 5, 0, 1, 2, 3, 4}}},
+        {"erase with the guard in the wrong order", {{10, 6, 0, 0, 0, cGuardG1, cGuardG2}}},
+    };
+    for (auto& c : cases) {
+        auto f = std::make_shared<TFreed>();
+        win.Queue().Drain();
+        auto job = [&](TCrc8Job& j) {
+            for (auto& r : c.requests) j.Command8(r[0], r[1], r[2], r[3], r[4], r[5], r[6]);
+        };
+        (new TCrc8Job(win.Handle(), TAddReport{}, logger.PortName(), job, f))->Start(1);
+        TMessage end = WaitJobEnd(win);
+        EXPECT_EQ(end.wParam, tmERROR) << c.what;
+        EXPECT_EQ(end.lParam, 15) << c.what;
+        EXPECT_TRUE(f->Wait(5000));
+        Sim([](auto& s) { s.OpenBlocks = 0; s.InternalOpen = false; s.OpenFactoryBlocks = 0; });
+    }
+    Sim([](auto& s) {
+        EXPECT_EQ(s.SerialNumber, 300123u);
+        EXPECT_EQ(s.ErasedPages, 0);
+        EXPECT_EQ(s.Text(0, 4), "Lage");
+    });
+}
+
 TEST(SimQirWe, ServesTheReaderItsMemoryPages)
 {
     sim::TSimReaderMemory<sim::TSimQirWe> m;

@@ -19,4 +19,14 @@ constexpr std::array<uint8_t, 2> cEchoReply{2, 12};
 constexpr uint8_t cGuardG1 = 0x5A;
 constexpr uint8_t cGuardG2 = 0xC3;
 
+// The further guard pairs of QirWe: B1/B2 opens and closes its configuration
+// blocks, R1/R2 restarts it, I1/I2 opens its internal access. Like G1/G2 they
+// are never logged.
+constexpr uint8_t cGuardB1 = 0xA7;
+constexpr uint8_t cGuardB2 = 0x1E;
+constexpr uint8_t cGuardR1 = 0x69;
+constexpr uint8_t cGuardR2 = 0x96;
+constexpr uint8_t cGuardI1 = 0x3D;
+constexpr uint8_t cGuardI2 = 0xE2;
+
 } // namespace device

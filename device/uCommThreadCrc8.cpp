@@ -80,7 +80,13 @@ void TCommThread::EraseMemoryPages()
     }
     Command8(10, 2);
     Clock().SleepMs(10);
-    RestartLogger();
+    Restart();
+}
+
+bool TCommThread::IsRecording()
+{
+    Command8(2, 1);
+    return (RxByte(1) & 3) != 0;
 }
 
 bool TCommThread::ReadClockDifference(double Pc, int32_t& Seconds)

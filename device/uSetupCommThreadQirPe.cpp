@@ -159,16 +159,6 @@ std::string TSetupCommThread_QirPeB::RxText(uint16_t Pos, int Len) const
     return FromDeviceText(s);
 }
 
-void TSetupCommThread_QirPeB::SendTime(uint8_t Cmd, uint8_t Sub, double Time)
-{
-    Command8(Cmd, Sub, qirclock::TimeBytes(Time));
-}
-
-bool TSetupCommThread_QirPeB::RxTime(double& Time) const
-{
-    return RxDeviceTime(Time);
-}
-
 // ---- jobs ----
 
 void TSetupCommThread_QirPeB::ExecuteCmd()
@@ -193,7 +183,7 @@ void TSetupCommThread_QirPeB::ExecuteCmd()
             if (!IsSameLayout(FDevice, FImage)) throw EQir(43);
         }
         WriteRecordSetup();
-        CheckLateStart();
+        CheckLateStart(FImage, QirPePcTime());
         ReadAll(false);
         break;
     case cJobStopAndRead:
@@ -211,7 +201,7 @@ void TSetupCommThread_QirPeB::ExecuteCmd()
         break;
     case cJobFormat:
         CheckChangeAllowed();
-        FormatMemory();
+        EraseMemoryPages();
         break;
     case cJobAccCalStep:
         CheckChangeAllowed();
@@ -255,12 +245,6 @@ void TSetupCommThread_QirPeB::CheckSameLogger()
 {
     ReadSerialNo();
     if (!IsSameLogger()) throw EQir(42);
-}
-
-bool TSetupCommThread_QirPeB::IsRecording()
-{
-    Command8(2, 1);
-    return (RxByte(1) & 3) != 0;
 }
 
 void TSetupCommThread_QirPeB::CheckChangeAllowed()
@@ -435,42 +419,8 @@ void TSetupCommThread_QirPeB::ReadRecordSetup()
         m.MARKER_CFG = RxByte(2);
         m.MARKER_OPT = RxByte(3);
     }
-    uint16_t masks[cTimers];
-    for (int t = 0; t < cTimers; ++t) {
-        Command8(3, 0, static_cast<uint8_t>(t));
-        masks[t] = RxWord(5);
-    }
-    for (int g = 0; g < cGroups; ++g) {
-        m.TASK[g] = 0;
-        for (int t = 0; t < cTimers; ++t)
-            if (masks[t] & (1u << g)) {
-                m.TASK[g] = static_cast<uint8_t>(t + 1);
-                break;
-            }
-    }
-    for (int t = 0; t < cTimers; ++t) {
-        Command8(3, 1, static_cast<uint8_t>(t));
-        m.TMR[t] = RxLong(3);
-    }
-    Command8(3, 2);
-    m.REC_STARTMODE = RxByte(2);
-    m.REC_STOPMODE = RxByte(3);
-    m.REC_OPT = RxByte(4);
-
-    const bool readBack = (m.STATE & 1) == 0;
-    double t = 0;
-    if (m.REC_STARTMODE == 2 && readBack) {
-        Command8(12, 3);
-        m.REC_STARTTIME = RxTime(t) ? t : QirPePcTime();
-    } else {
-        m.REC_STARTTIME = QirPePcTime();
-    }
-    if (m.REC_STOPMODE == 2 && readBack) {
-        Command8(12, 4);
-        m.REC_STOPTIME = RxTime(t) ? t : QirPePcTime();
-    } else {
-        m.REC_STOPTIME = QirPePcTime();
-    }
+    ReadRecordTasks(m);
+    ReadProgrammedTimes(m, QirPePcTime());
 
     m.FASTADC = 0;
     if (m.FastADCExists() && m.TASK[5] == 0) {
@@ -517,10 +467,7 @@ void TSetupCommThread_QirPeB::WriteRecordSetup()
 {
     TQirPe& m = FImage;
     if (FDevice.MarkerExists()) Command8(9, 8, m.MARKER_CFG, m.MARKER_OPT);
-    if (m.REC_STARTMODE == 2) SendTime(13, 2, m.REC_STARTTIME);
-    if (m.REC_STOPMODE == 2) SendTime(13, 4, m.REC_STOPTIME);
-    Command8(13, 0, qirclock::ClockBytes(QirPePcTime()));
-    Command8(4, 2, m.REC_STARTMODE, m.REC_STOPMODE, m.REC_OPT);
+    WriteStartStop(m, QirPePcTime());
     if (FDevice.FastADCExists()) {
         if (m.FASTADC > 0) {
             Command8(4, 4, 7, Lo(m.FASTADC), Hi(m.FASTADC));
@@ -531,18 +478,7 @@ void TSetupCommThread_QirPeB::WriteRecordSetup()
     } else if (m.FASTADC > 0 && m.TASK[5] == 0) {
         m.TASK[5] = 5;
     }
-    for (int t = 0; t < cTimers; ++t) {
-        uint16_t mask = 0;
-        for (int g = 0; g < cGroups; ++g)
-            if (m.TASK[g] == t + 1) mask = static_cast<uint16_t>(mask | (1u << g));
-        if (mask != 0)
-            Command8(4, 0, static_cast<uint8_t>(t), t == 7 ? 2 : 1, 0, Lo(mask), Hi(mask));
-        else
-            Command8(4, 0, static_cast<uint8_t>(t));
-    }
-    for (int t = 0; t < cTimers; ++t)
-        Command8(4, 1, static_cast<uint8_t>(t), ByteOf(m.TMR[t], 0), ByteOf(m.TMR[t], 1), ByteOf(m.TMR[t], 2),
-                 ByteOf(m.TMR[t], 3));
+    WriteRecordTasks(m);
     switch (m.IsAcc()) {
     case cACC_SMB365:
         if (m.TASK[1] != 0) Command8(9, 7, 0, 1, m.SMB_CFG.Contains(cSMB_FAST) ? 2 : 0);
@@ -572,28 +508,8 @@ void TSetupCommThread_QirPeB::WriteRecordSetup()
                 }
             }
     }
-    Command8(6, 0);
+    StartRecording();
 }
-
-void TSetupCommThread_QirPeB::CheckLateStart()
-{
-    TQirPe& m = FImage;
-    if (m.REC_STARTMODE != 2) return;
-    const double now = QirPePcTime();
-    if (m.REC_STARTTIME > now) return;
-    if (m.REC_STOPMODE == 2 && now > m.REC_STOPTIME) return;
-    if (m.REC_CTRL & 2) return;
-    // The start time has passed: start at once instead.
-    Command8(6, 1);
-    Clock().SleepMs(500);
-    Command8(4, 2, 1, m.REC_STOPMODE, m.REC_OPT);
-    Command8(6, 0);
-    Clock().SleepMs(200);
-    Command8(2, 1);
-    m.REC_CTRL = RxByte(1);
-}
-
-void TSetupCommThread_QirPeB::StopRecording() { Command8(6, 1); }
 
 void TSetupCommThread_QirPeB::WriteConfig()
 {
@@ -647,16 +563,6 @@ void TSetupCommThread_QirPeB::WriteConfig()
     default: break;
     }
     Command8(5, 8);
-}
-
-void TSetupCommThread_QirPeB::Restart()
-{
-    RestartLogger();
-}
-
-void TSetupCommThread_QirPeB::FormatMemory()
-{
-    EraseMemoryPages();
 }
 
 void TSetupCommThread_QirPeB::WriteFactoryData()

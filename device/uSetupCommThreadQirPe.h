@@ -46,7 +46,6 @@ private:
     void ReadSerialNo();
     bool IsSameLogger() const { return FDevice.SN == FImage.SN; }
     void CheckSameLogger();
-    bool IsRecording();
     void CheckChangeAllowed(); // same logger (42), not recording (7)
     void ReadChannelEnables();
     void ReadInternalConfig();
@@ -56,22 +55,15 @@ private:
     void ReadRecordSetup();
     void ReadLimits();
     void WriteRecordSetup();
-    void CheckLateStart();
-    void StopRecording();
     void WriteConfig();
-    void FormatMemory();
     void WriteFactoryData();
     void AccCalibrationStep();
     void MeasureAnalogInputs();
-    void Restart();
 
     // A text of reply bytes (the other reply helpers are the CRC-8 base's).
     std::string RxText(uint16_t Pos, int Len) const;
     // A request carrying a device float in d1..d3.
     void SendFloat(uint8_t Cmd, uint8_t Sub, uint8_t D0, float Value) { CommandFloat(Cmd, Sub, D0, Value); }
-    // A date-time in the request bytes minute, hour, day - 1, month - 1, year - 2000.
-    void SendTime(uint8_t Cmd, uint8_t Sub, double Time);
-    bool RxTime(double& Time) const; // from b2..b6 of a reply; false when no valid date
 
     TQirPe& FImage;
     TQirPe& FDevice;

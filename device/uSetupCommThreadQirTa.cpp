@@ -99,7 +99,7 @@ void TSetupCommThread_QirTa::ExecuteCmd()
             ReadInternalConfig();
         }
         WriteRecordSetup();
-        CheckLateStart();
+        CheckLateStart(Image(), NowDateTime());
         ReadAll(false);
         break;
     case cJobStopAndRead:
@@ -118,7 +118,7 @@ void TSetupCommThread_QirTa::ExecuteCmd()
         break;
     case cJobFormat:
         CheckSameLoggerNotRecording();
-        FormatMemory();
+        EraseMemoryPages();
         break;
     case cJobAccCalibration:
         CheckSameLoggerNotRecording();
@@ -163,12 +163,6 @@ void TSetupCommThread_QirTa::ReadSerialNo()
 bool TSetupCommThread_QirTa::IsSameLogger() const
 {
     return Device().SN == Image().SN;
-}
-
-bool TSetupCommThread_QirTa::IsRecording()
-{
-    Command8(2, 1);
-    return (RxByte(1) & 3) != 0;
 }
 
 void TSetupCommThread_QirTa::CheckSameLoggerNotRecording()
@@ -399,20 +393,7 @@ void TSetupCommThread_QirTa::ReadRecordSetup()
     img.REC_STARTMODE = RxByte(2);
     img.REC_STOPMODE = RxByte(3);
     img.REC_OPT = RxByte(4);
-
-    // A time that is not read back, or not a valid date, is the PC's time.
-    auto readTime = [&](uint8_t Sub, bool bRead) {
-        double t = NowDateTime();
-        if (bRead) {
-            Command8(12, Sub);
-            double r = 0;
-            if (RxDeviceTime(r)) t = r;
-        }
-        return t;
-    };
-    const bool timesKept = (img.STATE & 1) == 0;
-    img.REC_STARTTIME = readTime(3, img.REC_STARTMODE == 2 && timesKept);
-    img.REC_STOPTIME = readTime(4, img.REC_STOPMODE == 2 && timesKept);
+    ReadProgrammedTimes(img, NowDateTime());
 }
 
 void TSetupCommThread_QirTa::ReadLimits()
@@ -439,10 +420,7 @@ void TSetupCommThread_QirTa::WriteRecordSetup()
     CommandWord(4, 0, 0, img.REC_STD_MASK, img.REC_STD_RATE);
     Command8(4, 1, uint8_t(img.REC_FAST), img.REC_FAST_MASK, img.REC_FAST_RATE, img.LIMIT_ON, img.LIMIT_OFF);
     Command8(4, 3, 0, 0, uint8_t(img.OPTIONS.Bits() & 7));
-    if (img.REC_STARTMODE == 2) Command8(13, 2, qirclock::TimeBytes(img.REC_STARTTIME));
-    if (img.REC_STOPMODE == 2) Command8(13, 4, qirclock::TimeBytes(img.REC_STOPTIME));
-    Command8(13, 0, qirclock::ClockBytes(NowDateTime()));
-    Command8(4, 2, img.REC_STARTMODE, img.REC_STOPMODE, img.REC_OPT);
+    WriteStartStop(img, NowDateTime());
     Command8(9, 9, 0, 0xFF, 0xFF, 0xFF, 0xFF); // all limits off
     for (int i = 0; i < cChannels; ++i) {
         TLimitRec& l = img.LIMITS[i];
@@ -454,30 +432,7 @@ void TSetupCommThread_QirTa::WriteRecordSetup()
         Command8(9, 10, uint8_t(i), EncodeLimitCode(l.AL, l.RL), 0, Lo(r1), Hi(r1));
         Command8(9, 11, uint8_t(i), 0, 0, Lo(r2), Hi(r2));
     }
-    Command8(6, 0);
-}
-
-void TSetupCommThread_QirTa::CheckLateStart()
-{
-    TQirTa& img = Image();
-    if (img.REC_STARTMODE != 2) return;
-    const double now = NowDateTime();
-    if (img.REC_STARTTIME > now) return;
-    if (img.REC_STOPMODE == 2 && now > img.REC_STOPTIME) return;
-    if (img.REC_CTRL & 2) return;
-    // The start time has passed: start at once instead.
-    Command8(6, 1);
-    Clock().SleepMs(500);
-    Command8(4, 2, 1, img.REC_STOPMODE, img.REC_OPT);
-    Command8(6, 0);
-    Clock().SleepMs(200);
-    Command8(2, 1);
-    img.REC_CTRL = RxByte(1);
-}
-
-void TSetupCommThread_QirTa::StopRecording()
-{
-    Command8(6, 1);
+    StartRecording();
 }
 
 void TSetupCommThread_QirTa::WriteConfig()
@@ -519,16 +474,6 @@ void TSetupCommThread_QirTa::WriteConfig()
         Clock().SleepMs(1000);
         Restart();
     }
-}
-
-void TSetupCommThread_QirTa::Restart()
-{
-    RestartLogger();
-}
-
-void TSetupCommThread_QirTa::FormatMemory()
-{
-    EraseMemoryPages();
 }
 
 void TSetupCommThread_QirTa::WriteFactoryData()

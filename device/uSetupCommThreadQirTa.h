@@ -49,7 +49,6 @@ private:
     void Identify();
     void ReadSerialNo();
     bool IsSameLogger() const;
-    bool IsRecording();
     void CheckSameLoggerNotRecording();
     void ReadChannelEnables();
     bool IsSameLayout() const;
@@ -63,14 +62,10 @@ private:
     void ReadRecordSetup();
     void ReadLimits();
     void WriteRecordSetup();
-    void CheckLateStart();
-    void StopRecording();
     void WriteConfig();
-    void FormatMemory();
     void WriteFactoryData();
     void AccCalibrationStep();
     void MeasureAnalogInputs();
-    void Restart();
 
     std::string RxText(uint16_t Pos, int Len) const;
     void CommandText4(uint8_t Cmd, uint8_t Sub, uint8_t D0, const std::string& Text);

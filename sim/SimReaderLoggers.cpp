@@ -77,4 +77,39 @@ std::shared_ptr<TSimQirPeMemory> MakeQirPeWithRecordings(uint32_t Serial, const 
     return m;
 }
 
+std::shared_ptr<TSimQirWeMemory> MakeQirWe(uint32_t Serial)
+{
+    auto m = std::make_shared<TSimQirWeMemory>();
+    m->SerialNumber = Serial;
+    struct {
+        int Ch;
+        const char* Name;
+        const char* Unit;
+        uint8_t Fmt, Option;
+        float Gain;
+        int16_t Value;
+    } channels[] = {
+        {0, "p     ", "mbar  ", 1, 0, 0.1f, 9874},     {1, "T_p   ", "\xB0" "C    ", 1, 0, 0.1f, 215},
+        {5, "RH    ", "%rH   ", 2, 0, 0.01f, 4530},    {6, "T_RH  ", "\xB0" "C    ", 2, 0, 0.01f, 2188},
+        {7, "T     ", "\xB0" "C    ", 2, 0, 0.0625f, 349}, {14, "BAT   ", "V     ", 2, 3, 0.001465f, 2480},
+    };
+    for (auto& c : channels) {
+        TSimQirWe::TChannel& ch = m->Channels[size_t(c.Ch)];
+        ch.Info = {c.Name, c.Unit, c.Fmt, c.Option, c.Gain, 0};
+        ch.Device = ch.Info;
+        ch.Task = c.Ch == 14 ? 7 : 0;
+        m->ChannelMask = uint16_t(m->ChannelMask | 1u << c.Ch);
+        m->Values[size_t(c.Ch)] = c.Value;
+    }
+    m->TaskMasks[0] = 0x00E3;
+    m->TaskMasks[7] = 0x4000;
+    m->Tmr = {60, 0, 0, 0, 0, 0, 0, 3600};
+    m->StartMode = 1;
+    m->TextArea.replace(0, 12, "Simulator   ");
+    m->TextArea.replace(36, 12, "QirWe sim   ");
+    m->VwMode = 1;
+    m->Accu = 3000;
+    return m;
+}
+
 } // namespace sim

@@ -11,12 +11,14 @@
 
 #include "sim/SimQirPeModel.h"
 #include "sim/SimQirTa.h"
+#include "sim/SimQirWe.h"
 #include "sim/SimReaderMemory.h"
 
 namespace sim {
 
 using TSimQirTaMemory = TSimReaderMemory<TSimQirTa>;
 using TSimQirPeMemory = TSimReaderMemory<TSimQirPe>;
+using TSimQirWeMemory = TSimReaderMemory<TSimQirWe>;
 
 struct TSimRecordingPlan {
     double StartDays = 0;          // days since 2000-01-01, whole seconds
@@ -34,6 +36,11 @@ std::shared_ptr<TSimQirTaMemory> MakeQirTaWithRecordings(uint32_t Serial, const 
 
 // A QirPe (class $6601) with serial number Serial.
 std::shared_ptr<TSimQirPeMemory> MakeQirPeWithRecordings(uint32_t Serial, const std::vector<TSimRecordingPlan>& Plans);
+
+// A QirWe (class $6605) with serial number Serial, at rest, with pressure,
+// temperature, humidity and battery channels in their factory scaling, a
+// display and an erased memory.
+std::shared_ptr<TSimQirWeMemory> MakeQirWe(uint32_t Serial);
 
 // Days since 2000-01-01 of a date and time (for plans).
 double SimDays(int Year, int Month, int Day, int Hour, int Min, int Sec);

@@ -79,6 +79,22 @@ private:
     bool FFreed = false;
 };
 
+// A job thread of class TBase that marks TFreed when it is destroyed (it frees
+// itself when its job ends).
+template <class TBase>
+class TMarksFreed : public TBase {
+public:
+    template <class... TArgs>
+    explicit TMarksFreed(std::shared_ptr<TFreed> freed, TArgs&&... args)
+        : TBase(std::forward<TArgs>(args)...), FFreedFlag(std::move(freed))
+    {
+    }
+    ~TMarksFreed() override { FFreedFlag->Set(); }
+
+private:
+    std::shared_ptr<TFreed> FFreedFlag;
+};
+
 // A job thread whose job is a lambda; it marks TFreed when it is destroyed.
 template <class TBase, class TSelf>
 class TLambdaJob : public TBase {

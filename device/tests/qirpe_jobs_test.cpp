@@ -28,18 +28,7 @@ double DateTime(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 
 std::string Bytes4(const char* s) { return std::string(s, 4); }
 
-class TTestThread : public TSetupCommThread_QirPeB {
-public:
-    TTestThread(HWND h, TAddReport r, const std::string& port, TQirPe& image, TQirPe& device,
-                std::shared_ptr<TFreed> freed)
-        : TSetupCommThread_QirPeB(h, std::move(r), port, image, device), FFreed(std::move(freed))
-    {
-    }
-    ~TTestThread() override { FFreed->Set(); }
-
-private:
-    std::shared_ptr<TFreed> FFreed;
-};
+using TTestThread = TMarksFreed<TSetupCommThread_QirPeB>;
 
 // A QirPeB 5.26 with every feature: analog inputs, acceleration, the name and
 // calibration block with RH and T calibration, marker, timers, start and stop
@@ -118,7 +107,7 @@ protected:
     {
         skip = logger.Frames().size();
         auto freed = std::make_shared<TFreed>();
-        auto* t = new TTestThread(win.Handle(), log.Callback(), logger.PortName(), image, device, freed);
+        auto* t = new TTestThread(freed, win.Handle(), log.Callback(), logger.PortName(), image, device);
         t->Start(job);
         TMessage end = WaitJobEnd(win);
         EXPECT_TRUE(freed->Wait(5000)) << "the thread did not free itself";
@@ -814,7 +803,7 @@ TEST_F(QirPeJobs, BadGuardIsRefusedByTheLogger)
         void ExecuteCmd() override { Command8(5, 7, 0, device::cGuardG2, device::cGuardG1); }
     };
     auto freed = std::make_shared<TFreed>();
-    auto* t = new TBadGuardThread(win.Handle(), log.Callback(), logger.PortName(), image, device, freed);
+    auto* t = new TBadGuardThread(freed, win.Handle(), log.Callback(), logger.PortName(), image, device);
     t->Start(10);
     TMessage end = WaitJobEnd(win);
     EXPECT_EQ(end.wParam, tmERROR);

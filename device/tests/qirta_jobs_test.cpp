@@ -17,17 +17,7 @@ namespace {
 using namespace commtest;
 using namespace qirta;
 
-class TTestThread : public TSetupCommThread_QirTa {
-public:
-    TTestThread(HWND h, TAddReport r, const std::string& port, std::shared_ptr<TFreed> freed)
-        : TSetupCommThread_QirTa(h, std::move(r), port), FFreed(std::move(freed))
-    {
-    }
-    ~TTestThread() override { FFreed->Set(); }
-
-private:
-    std::shared_ptr<TFreed> FFreed;
-};
+using TTestThread = TMarksFreed<TSetupCommThread_QirTa>;
 
 double Date(int y, int mo, int d, int h = 0, int mi = 0)
 {
@@ -104,7 +94,7 @@ protected:
         win.Queue().Drain();
         framesBefore = logger.Frames().size();
         auto freed = std::make_shared<TFreed>();
-        auto* t = new TTestThread(win.Handle(), log.Callback(), logger.PortName(), freed);
+        auto* t = new TTestThread(freed, win.Handle(), log.Callback(), logger.PortName());
         t->Start(job);
         TMessage end = WaitJobEnd(win, 60000);
         if (end.Msg == 0) {

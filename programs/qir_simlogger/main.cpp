@@ -1,9 +1,9 @@
 // qir_simlogger: serves a simulated QirTa (or QirSu, QirPe) with two recordings
-// in its memory, or a QirXa base station with its radio sensors, on a
-// pseudo-terminal. It prints the terminal's path on the first line of its
-// output and serves until it gets SIGINT or SIGTERM.
+// in its memory, a QirWe with an erased memory, or a QirXa base station with
+// its radio sensors, on a pseudo-terminal. It prints the terminal's path on the
+// first line of its output and serves until it gets SIGINT or SIGTERM.
 //
-//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirxa]
+//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     uint16_t idClass = 0x6606;
     bool bQirPe = false;
     bool bQirXa = false;
+    bool bQirWe = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sn") == 0 && i + 1 < argc) {
             serial = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
@@ -30,8 +31,10 @@ int main(int argc, char** argv)
             bQirPe = true;
         } else if (std::strcmp(argv[i], "--qirxa") == 0) {
             bQirXa = true;
+        } else if (std::strcmp(argv[i], "--qirwe") == 0) {
+            bQirWe = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirxa]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa]\n", argv[0]);
             return 2;
         }
     }
@@ -48,6 +51,7 @@ int main(int argc, char** argv)
                                                     {sim::SimDays(2024, 5, 14, 13, 30, 15), 30, 10240000}};
     std::shared_ptr<sim::TSimModel> model;
     if (bQirXa) model = sim::MakeQirXaSystem(serial);
+    else if (bQirWe) model = sim::MakeQirWe(serial);
     else if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);
     else model = sim::MakeQirTaWithRecordings(serial, plans, idClass);
     sim::TSimLogger logger(sim::TFamily::Crc8, model);

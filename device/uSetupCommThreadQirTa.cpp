@@ -366,7 +366,7 @@ void TSetupCommThread_QirTa::ReadValues(bool NoWait, bool WithCtrl)
 {
     TQirTa& img = Image();
     Command8(6, 3, 0, 0xFF);
-    if (!NoWait) Clock().SleepMs(1000);
+    if (!NoWait) Pause(1000);
     if (WithCtrl) {
         Command8(2, 1);
         img.REC_CTRL = RxByte(1);
@@ -467,10 +467,10 @@ void TSetupCommThread_QirTa::CheckLateStart()
     if (img.REC_CTRL & 2) return;
     // The start time has passed: start at once instead.
     Command8(6, 1);
-    Clock().SleepMs(500);
+    Pause(500);
     Command8(4, 2, 1, img.REC_STOPMODE, img.REC_OPT);
     Command8(6, 0);
-    Clock().SleepMs(200);
+    Pause(200);
     Command8(2, 1);
     img.REC_CTRL = RxByte(1);
 }
@@ -516,7 +516,7 @@ void TSetupCommThread_QirTa::WriteConfig()
     Command8(9, 14, Lo(img.AIN_PRETIME), Hi(img.AIN_PRETIME));
     Command8(5, 8);
     if (img.IsSDCard()) {
-        Clock().SleepMs(1000);
+        Pause(1000);
         Restart();
     }
 }
@@ -546,7 +546,7 @@ void TSetupCommThread_QirTa::WriteFactoryData()
     for (int i = 0; i < 6; ++i) CommandFloat(9, 7, uint8_t(14 + i), fac[i]);
     CommandWord(4, 6, 0, img.ACCU);
     Command8(5, 9, 0, device::cGuardG1, device::cGuardG2);
-    Clock().SleepMs(1000);
+    Pause(1000);
     Restart();
 }
 
@@ -554,7 +554,7 @@ void TSetupCommThread_QirTa::AccCalibrationStep()
 {
     TQirTa& img = Image();
     Command8(6, 3, 0, 2);
-    Clock().SleepMs(1000);
+    Pause(1000);
     Command8(2, 2, 2, 3, 4);
     img.CH[2] = RxSmallint(1);
     img.CH[3] = RxSmallint(3);
@@ -565,7 +565,7 @@ void TSetupCommThread_QirTa::MeasureAnalogInputs()
 {
     TQirTa& img = Image();
     Command8(6, 3, 0, 0x20);
-    Clock().SleepMs(1000);
+    Pause(1000);
     Command8(2, 2, 9, 10);
     img.CH[9] = RxSmallint(1);
     img.CH[10] = RxSmallint(3);

@@ -186,7 +186,7 @@ void TReaderCommThread::StopRecording(uint8_t)
     // QirPe: one question; on No the memory is read while the logger records.
     if (AskStopRecording()) {
         Command8(6, 1);
-        Clock().SleepMs(1000);
+        Pause(1000);
     }
 }
 

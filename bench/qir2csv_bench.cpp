@@ -3,6 +3,10 @@
 // full (15 significant digits / pandas' shortest round trip) and "0.000"
 // (float_format "%.3f"). Prints the time ratio of each pair at the end.
 //   build/bench/qir2csv_bench [--records=N]
+// For timing whole processes side by side with another tool:
+//   qir2csv_bench --records=N --make-qir=FILE    writes the measurement file
+//   qir2csv_bench --convert=FILE --format=F      converts it to FILE.csv
+// (F: 1 "0.000", 3 full precision; the time column in seconds, "0.000000").
 #include "datafile/uDataFile1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/qir2csv/uConvertThread.h"
@@ -28,11 +32,8 @@ std::map<std::string, double> gSeconds; // per benchmark name, the last time mea
 
 float Value(long i, int c) { return static_cast<float>(std::sin(i * 0.001 + c) * 100.0); }
 
-const std::string& QirFile()
+void WriteQirFile(const std::string& file)
 {
-    static std::string file;
-    if (!file.empty()) return file;
-    file = gDir + "/bench.qir";
     auto f = TDataFile::CreateSave(file);
     f->NewBlock(btCreator);
     f->WriteString("qir_bench.exe");
@@ -55,7 +56,26 @@ const std::string& QirFile()
     }
     if (f->BlockSize() > 0) f->WriteBlock();
     f->Close();
+}
+
+const std::string& QirFile()
+{
+    static std::string file;
+    if (!file.empty()) return file;
+    file = gDir + "/bench.qir";
+    WriteQirFile(file);
     return file;
+}
+
+int Convert(const std::string& in, int format)
+{
+    TCsvOptions o;
+    o.CsvSeparator = ',';
+    o.CsvTimeColumn = 1;
+    o.CsvNumberFormat = format;
+    TCsvConverter c(o, in, in + ".csv");
+    c.sTemplateFile.clear();
+    return c.Run() == csvDone ? 0 : 1;
 }
 
 std::string Python()
@@ -125,8 +145,22 @@ BENCHMARK(BM_PandasToCsv)->Arg(3)->Arg(1)->Iterations(1)->UseManualTime()->Unit(
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
+    std::string makeQir, convert;
+    int format = 1;
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--records=", 10) == 0) gRecords = std::atol(argv[i] + 10);
+        if (std::strncmp(argv[i], "--make-qir=", 11) == 0) makeQir = argv[i] + 11;
+        if (std::strncmp(argv[i], "--convert=", 10) == 0) convert = argv[i] + 10;
+        if (std::strncmp(argv[i], "--format=", 9) == 0) format = std::atoi(argv[i] + 9);
+    }
+    if (!makeQir.empty()) {
+        WriteQirFile(makeQir);
+        return 0;
+    }
+    if (!convert.empty()) {
+        SetCommandLine(argc, argv);
+        return Convert(convert, format);
+    }
     char tmpl[] = "/tmp/qir2csv-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     gDir = tmpl;

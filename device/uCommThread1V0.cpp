@@ -1,6 +1,5 @@
 #include "device/uCommThread1V0.h"
 
-#include "foundation/uClock.h"
 #include "foundation/uExceptions1V0.h"
 
 namespace modular {

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "foundation/uClock.h"
-
 #include "foundation/uExceptions1V0.h"
 
 TCommThreadBase::TCommThreadBase(HWND hWindow, TAddReport pAddReport, const std::string& sPort)
@@ -124,12 +123,11 @@ bool TCommThreadBase::EndReply(bool bGood, uint32_t Len)
     if (!bGood && FbReplyCut) {
         FbReplyOwed = true;
         FbDrainFirst = true;
-        FDrainQuietMs = PortReadTimeoutMs(OpenMode(), Len);
-    } else if (FbReplyOwed) {
+    } else if (bGood && FbReplyOwed) {
         FbReplyOwed = false;
         FbDrainFirst = true;
-        FDrainQuietMs = PortReadTimeoutMs(OpenMode(), Len);
     }
+    if (FbDrainFirst) FDrainQuietMs = PortReadTimeoutMs(OpenMode(), Len);
     return bGood;
 }
 

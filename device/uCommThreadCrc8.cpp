@@ -6,7 +6,6 @@
 #include "device/uConvert1V0.h"
 #include "device/uQirClock.h"
 
-#include "foundation/uClock.h"
 #include "foundation/uExceptions1V0.h"
 
 namespace crc8 {

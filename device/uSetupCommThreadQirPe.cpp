@@ -7,7 +7,6 @@
 #include "device/DeviceConstants.h"
 #include "device/uConvert1V0.h"
 #include "device/uDeviceSettings.h"
-#include "foundation/uClock.h"
 #include "foundation/uCodePage.h"
 #include "foundation/uExceptions1V0.h"
 

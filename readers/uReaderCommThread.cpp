@@ -6,7 +6,6 @@
 #include "device/uQir.h"
 #include "device/uQirPe.h"
 #include "device/uQirTa.h"
-#include "foundation/uClock.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uExceptions1V0.h"
 

@@ -1,7 +1,6 @@
 #include "readers/uReaderCommThreadQirTa.h"
 
 #include "device/uQirTa.h"
-#include "foundation/uClock.h"
 #include "foundation/uExceptions1V0.h"
 #include "readers/uReaderSettings.h"
 

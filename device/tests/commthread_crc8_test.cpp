@@ -470,7 +470,7 @@ TEST_F(Crc8Link, LateReplyIsNotTakenForTheNextRequest)
             idType = j.RxWord(1);
             speed = j.RxByte(3);
         });
-        EXPECT_EQ(end.wParam, tmDONE);
+        EXPECT_EQ(end.wParam, tmDONE) << ::testing::PrintToString(log.Lines());
         EXPECT_EQ(serial, 4711u);
         EXPECT_EQ(idType, 0x6606);
         EXPECT_EQ(speed, 3);

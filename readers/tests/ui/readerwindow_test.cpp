@@ -402,6 +402,9 @@ TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownloadWithinASecond)
     ASSERT_TRUE(SpinUntil([&] { return w.ActivePage() != TfrmMain::pgProgress; }, 5000));
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
     EXPECT_TRUE(boxes.Texts.empty());
+    // The page changes on the job's end message; let the thread free itself
+    // (its last call runs on this thread) before the window goes.
+    SpinUntil([] { return false; }, 500);
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 // full (15 significant digits / pandas' shortest round trip) and "0.000"
 // (float_format "%.3f"). Prints the time ratio of each pair at the end.
 //   build/bench/qir2csv_bench [--records=N]
+// For timing whole processes side by side with another tool:
+//   qir2csv_bench --records=N --make-qir=FILE    writes the measurement file
+//   qir2csv_bench --convert=FILE --format=F      converts it to FILE.csv
+// (F: 1 "0.000", 3 full precision; the time column in seconds, "0.000000").
 #include "bench/BenchFiles.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/qir2csv/uConvertThread.h"
@@ -26,14 +30,36 @@ constexpr int cChannels = 8;
 long gRecords = 1000000;
 std::string gDir;
 
+void WriteQirFile(const std::string& file)
+{
+    WriteBenchQir(file, gRecords, cChannels);
+}
+
 const std::string& QirFile()
 {
     static std::string file;
-    if (file.empty()) {
-        file = gDir + "/bench.qir";
-        WriteBenchQir(file, gRecords, cChannels);
-    }
+    if (!file.empty()) return file;
+    file = gDir + "/bench.qir";
+    WriteQirFile(file);
     return file;
+}
+
+int Convert(const std::string& in, int format)
+{
+    TCsvOptions o;
+    o.CsvSeparator = ',';
+    o.CsvTimeColumn = 1;
+    o.CsvNumberFormat = format;
+    TCsvConverter c(o, in, in + ".csv");
+    c.sTemplateFile.clear();
+    return c.Run() == csvDone ? 0 : 1;
+}
+
+std::string Python()
+{
+    for (const char* p : {"/usr/bin/python3", "/usr/local/bin/python3"})
+        if (std::filesystem::exists(p)) return p;
+    return "python3";
 }
 
 void BM_Qir2Csv(benchmark::State& state)
@@ -87,8 +113,22 @@ BENCHMARK(BM_PandasToCsv)->Arg(3)->Arg(1)->Iterations(1)->UseManualTime()->Unit(
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
+    std::string makeQir, convert;
+    int format = 1;
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--records=", 10) == 0) gRecords = std::atol(argv[i] + 10);
+        if (std::strncmp(argv[i], "--make-qir=", 11) == 0) makeQir = argv[i] + 11;
+        if (std::strncmp(argv[i], "--convert=", 10) == 0) convert = argv[i] + 10;
+        if (std::strncmp(argv[i], "--format=", 9) == 0) format = std::atoi(argv[i] + 9);
+    }
+    if (!makeQir.empty()) {
+        WriteQirFile(makeQir);
+        return 0;
+    }
+    if (!convert.empty()) {
+        SetCommandLine(argc, argv);
+        return Convert(convert, format);
+    }
     char tmpl[] = "/tmp/qir2csv-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     gDir = tmpl;

@@ -1,6 +1,5 @@
 #include "device/uCommThread1V0.h"
 
-#include "foundation/uClock.h"
 #include "foundation/uExceptions1V0.h"
 
 namespace modular {
@@ -34,6 +33,7 @@ std::string TCommThread::RxChar(uint16_t Pos) const
 bool TCommThread::Transfer(uint8_t Cmd, uint16_t ReplyLen, uint8_t P1, uint8_t P2, uint8_t P3, uint8_t P4,
                            uint8_t P5)
 {
+    BeginFrame();
     ClearAndPurge();
     uint32_t expect = ReplyLen + 2u;
     CheckReplyLen(expect);
@@ -47,8 +47,13 @@ bool TCommThread::Transfer(uint8_t Cmd, uint16_t ReplyLen, uint8_t P1, uint8_t P
     FacBuffer[6] = static_cast<uint8_t>(crc >> 8);
     FacBuffer[7] = static_cast<uint8_t>(crc & 0xFF);
     WriteFrame(FacBuffer);
-    if (!ReadReply(expect)) return false;
-    crc = CalcCRC16(FacBuffer, ReplyLen);
+    return EndReply(CheckReply(ReplyLen), expect);
+}
+
+bool TCommThread::CheckReply(uint16_t ReplyLen)
+{
+    if (!ReadReply(ReplyLen + 2u)) return false;
+    uint16_t crc = CalcCRC16(FacBuffer, ReplyLen);
     if (FacBuffer[ReplyLen] != static_cast<uint8_t>(crc >> 8)) {
         Report("bad crc H");
         return false;
@@ -69,7 +74,7 @@ void TCommThread::Command(uint8_t Cmd, uint16_t ReplyLen, uint8_t P1, uint8_t P2
 {
     while (!Terminated()) {
         if (Transfer(Cmd, ReplyLen, P1, P2, P3, P4, P5)) return;
-        Clock().SleepMs(100);
+        Pause(100);
         Report("Sleep 0");
     }
     throw EQir(3);
@@ -90,7 +95,7 @@ void TCommThread::CommandWait(uint8_t Cmd, uint8_t P1, uint8_t P2, uint8_t P3, u
             if (!IsException()) break;
             CheckException(); // busy falls through: the request is sent again
         }
-        Clock().SleepMs(100);
+        Pause(100);
         Report("Sleep 1");
     }
     while (!Terminated()) {
@@ -98,7 +103,7 @@ void TCommThread::CommandWait(uint8_t Cmd, uint8_t P1, uint8_t P2, uint8_t P3, u
             if (!IsException()) return;
             CheckException();
         }
-        Clock().SleepMs(10);
+        Pause(10);
         Report("Sleep 3");
     }
     throw EQir(3);

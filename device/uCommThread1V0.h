@@ -35,6 +35,8 @@ protected:
     uint8_t OpenMode() const override { return cPortModeModular; }
 
 private:
+    // Reads and checks a reply of ReplyLen bytes and its CRC-16.
+    bool CheckReply(uint16_t ReplyLen);
     bool IsException() const { return (FacBuffer[0] & 0xC0) == 0x40; }
     // Logs the exception code of the reply; raises its error unless it is busy.
     void CheckException();

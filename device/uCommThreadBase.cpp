@@ -1,7 +1,9 @@
 #include "device/uCommThreadBase.h"
 
+#include <algorithm>
 #include <exception>
 
+#include "foundation/uClock.h"
 #include "foundation/uExceptions1V0.h"
 
 TCommThreadBase::TCommThreadBase(HWND hWindow, TAddReport pAddReport, const std::string& sPort)
@@ -37,6 +39,8 @@ void TCommThreadBase::Execute()
     FreeOnTerminate = true;
     Report("Start..");
     FwProgres = 0;
+    FbReplyOwed = false;
+    FbDrainFirst = false;
     ResetLink();
     auto fail = [this](int code, const std::string& sMsg) {
         SetLastExceptionMsg(sMsg);
@@ -74,7 +78,7 @@ void TCommThreadBase::ClearAndPurge()
 void TCommThreadBase::WriteFrame(const uint8_t* Frame)
 {
     uint32_t written = 0;
-    if (!PortWrite(FhPort, Frame, 8, written)) throw EQir(5, "WriteFile");
+    if (!PortWrite(FhPort, Frame, 8, written, PortCancel())) throw EQir(5, "WriteFile");
     if (written != 8) throw EQir(5, "WriteFile <> 8");
 }
 
@@ -86,15 +90,53 @@ void TCommThreadBase::CheckReplyLen(uint32_t Len)
 bool TCommThreadBase::ReadReply(uint32_t Len)
 {
     CheckReplyLen(Len);
+    FbReplyCut = false;
     uint32_t read = 0;
-    if (!PortRead(FhPort, FacBuffer, Len, read)) throw EQir(5, "ReadFile");
+    if (!PortRead(FhPort, FacBuffer, Len, read, PortCancel())) throw EQir(5, "ReadFile");
     if (read == 0) {
         Report("Timeout");
+        FbReplyCut = true;
         return false;
     }
     if (read < Len) {
         Report("bad length");
+        FbReplyCut = true;
         return false;
     }
     return true;
+}
+
+void TCommThreadBase::BeginFrame()
+{
+    if (!FbDrainFirst) return;
+    FbDrainFirst = false;
+    uint32_t dropped = 0;
+    if (!PortDiscard(FhPort, FDrainQuietMs, dropped, PortCancel())) throw EQir(5, "ReadFile");
+    if (dropped > 0) {
+        Report("dropped " + std::to_string(dropped));
+        FbReplyOwed = false;
+    }
+}
+
+bool TCommThreadBase::EndReply(bool bGood, uint32_t Len)
+{
+    if (!bGood && FbReplyCut) {
+        FbReplyOwed = true;
+        FbDrainFirst = true;
+    } else if (bGood && FbReplyOwed) {
+        FbReplyOwed = false;
+        FbDrainFirst = true;
+    }
+    if (FbDrainFirst) FDrainQuietMs = PortReadTimeoutMs(OpenMode(), Len);
+    return bGood;
+}
+
+void TCommThreadBase::Pause(int64_t ms) const
+{
+    constexpr int64_t cStepMs = 50;
+    while (ms > 0 && !Terminated()) {
+        int64_t step = std::min(ms, cStepMs);
+        Clock().SleepMs(step);
+        ms -= step;
+    }
 }

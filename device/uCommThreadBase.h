@@ -51,6 +51,24 @@ protected:
     // Reads a reply of Len bytes into FacBuffer; logs "Timeout" when nothing
     // came and "bad length" when less came, and then returns false.
     bool ReadReply(uint32_t Len);
+    // The replies carry no request number, so a reply that comes after its
+    // read timed out would be taken for the answer to the next request. The
+    // family's Transfer calls BeginFrame before it writes a frame and EndReply
+    // with the outcome of every exchange that expected a reply: after a reply
+    // that did not come in time (or only in part) the line is read empty until it stays quiet for the reply's
+    // time-out, before the next frame; when that found nothing, the late reply
+    // may still be on its way, so the line is emptied once more after the next
+    // good reply (which may have been the late one, and then its own answer follows).
+    void BeginFrame();
+    bool EndReply(bool bGood, uint32_t Len);
+    // Waits ms through Clock() in short steps; returns early when the thread
+    // is terminated (the next request then ends the job with EQir 3).
+    void Pause(int64_t ms) const;
+    // The cancel check of the port waits: the thread is terminated.
+    TPortCancel PortCancel() const
+    {
+        return [this] { return Terminated(); };
+    }
 
     TComBuffer FacBuffer{};
     HWND FhWindow;
@@ -59,4 +77,10 @@ protected:
     std::string FsPort;
     TPortHandle FhPort = INVALID_HANDLE_VALUE;
     uint32_t FwProgres = 0;
+
+private:
+    bool FbReplyCut = false;   // the last reply read timed out or came short
+    bool FbReplyOwed = false;  // a failed exchange's reply may still arrive
+    bool FbDrainFirst = false; // empty the line before the next frame
+    int FDrainQuietMs = 0;
 };

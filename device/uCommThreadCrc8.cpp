@@ -6,7 +6,6 @@
 #include "device/uConvert1V0.h"
 #include "device/uQirClock.h"
 
-#include "foundation/uClock.h"
 #include "foundation/uExceptions1V0.h"
 
 namespace crc8 {
@@ -64,7 +63,7 @@ void TCommThread::RestartLogger()
 void TCommThread::EraseMemoryPages()
 {
     Command8(10, 1);
-    Clock().SleepMs(10);
+    Pause(10);
     for (int i = 0; i <= 1023; ++i) {
         const uint16_t page = static_cast<uint16_t>(1023 - i);
         Command8(10, 6, 0, static_cast<uint8_t>(page & 0xFF), static_cast<uint8_t>(page >> 8), device::cGuardG2,
@@ -74,12 +73,12 @@ void TCommThread::EraseMemoryPages()
         for (int poll = 0; poll < 20 && !ready; ++poll) {
             Command8(10, 3);
             ready = (RxByte(1) & 0x80) != 0;
-            if (!ready) Clock().SleepMs(100);
+            if (!ready) Pause(100);
         }
         if (!ready) throw EQir(41);
     }
     Command8(10, 2);
-    Clock().SleepMs(10);
+    Pause(10);
     Restart();
 }
 
@@ -100,6 +99,7 @@ bool TCommThread::ReadClockDifference(double Pc, int32_t& Seconds)
 bool TCommThread::Transfer(uint8_t Cmd, bool bSync, uint16_t ReplyLen, uint8_t Sub, uint8_t D0, uint8_t D1,
                            uint8_t D2, uint8_t D3, uint8_t D4)
 {
+    BeginFrame();
     ClearAndPurge();
     uint16_t expect = 0;
     if (bSync) {
@@ -118,8 +118,13 @@ bool TCommThread::Transfer(uint8_t Cmd, bool bSync, uint16_t ReplyLen, uint8_t S
     }
     WriteFrame(FacBuffer);
     if (expect == 0) return true;
-    if (!ReadReply(expect)) return false;
-    if (CalcCRC8(FacBuffer, expect) != 0) {
+    return EndReply(CheckReply(expect), expect);
+}
+
+bool TCommThread::CheckReply(uint16_t Len)
+{
+    if (!ReadReply(Len)) return false;
+    if (CalcCRC8(FacBuffer, Len) != 0) {
         Report("bad crc8");
         return false;
     }
@@ -148,7 +153,7 @@ void TCommThread::Command(uint8_t Cmd, uint16_t ReplyLen, uint8_t Sub, uint8_t D
         ++attempts;
         if (attempts > 3 && FSpeedAct != 0) {
             SwitchSpeed(0);
-            Clock().SleepMs(2000);
+            Pause(2000);
             Sync();
             Sync();
             Report(">5");
@@ -186,9 +191,10 @@ void TCommThread::SwitchSpeed(int Speed)
         Transfer(5, false, 0, 1, static_cast<uint8_t>(Speed));
     else if (Speed == 4)
         Transfer(5, false, 0, 1, 0);
-    ClosePort(FhPort);
-    Clock().SleepMs(100);
-    FhPort = OpenPort(FsPort, SpeedToBaud(Speed), cPortModeCrc8);
+    // The port stays open across the switch: closing and reopening it would
+    // let another program take it in between.
+    Pause(100);
+    if (!PortSetBaud(FhPort, SpeedToBaud(Speed))) ClosePort(FhPort);
     FSpeedAct = Speed;
     Post(tmBAUDRATE, SpeedToBaud(Speed));
 }

@@ -37,6 +37,8 @@ protected:
     // One exchange without retry; ReplyLen 0 or a sync frame expects no reply.
     bool Transfer(uint8_t Cmd, bool bSync, uint16_t ReplyLen, uint8_t Sub, uint8_t D0 = 0, uint8_t D1 = 0,
                   uint8_t D2 = 0, uint8_t D3 = 0, uint8_t D4 = 0);
+    // Reads and checks a reply of Len bytes (CRC-8, not all zero).
+    bool CheckReply(uint16_t Len);
     // One exchange, repeated until it succeeds (or the thread is terminated:
     // EQir 3); a refused request raises EQir 15.
     void Command(uint8_t Cmd, uint16_t ReplyLen, uint8_t Sub, uint8_t D0 = 0, uint8_t D1 = 0, uint8_t D2 = 0,
@@ -190,10 +192,10 @@ protected:
         if (m.REC_STOPMODE == 2 && Pc > m.REC_STOPTIME) return;
         if (m.REC_CTRL & 2) return;
         StopRecording();
-        Clock().SleepMs(500);
+        Pause(500);
         Command8(4, 2, 1, m.REC_STOPMODE, m.REC_OPT);
         StartRecording();
-        Clock().SleepMs(200);
+        Pause(200);
         Command8(2, 1);
         m.REC_CTRL = RxByte(1);
     }

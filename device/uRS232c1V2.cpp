@@ -69,25 +69,32 @@ int64_t NowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Waits until fd is ready for events or the deadline passed; false on an error.
-bool WaitReady(int fd, short events, int64_t deadline, bool& ready)
+// Waits until fd is ready for events, the deadline passed or cancel says so;
+// false on an error or a lost port (POLLHUP, POLLERR, POLLNVAL: a tty whose
+// device went away reports these together with POLLIN, and reads 0 for ever).
+bool WaitReady(int fd, short events, int64_t deadline, const TPortCancel& cancelled, bool& ready)
 {
     for (;;) {
         int64_t left = deadline - NowMs();
         if (left < 0) left = 0;
+        if (cancelled && left > cPortCancelSliceMs) left = cPortCancelSliceMs;
         pollfd p{fd, events, 0};
         int r = poll(&p, 1, static_cast<int>(left));
         if (r < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (r == 0) {
+        if (r > 0) {
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+            if (p.revents & events) {
+                ready = true;
+                return true;
+            }
+        }
+        if (NowMs() >= deadline || (cancelled && cancelled())) {
             ready = false;
             return true;
         }
-        if ((p.revents & events) == 0) return false; // POLLHUP, POLLERR, POLLNVAL
-        ready = true;
-        return true;
     }
 }
 
@@ -217,48 +224,86 @@ bool PortPurge(TPortHandle hPort)
 }
 
 namespace {
-// Moves Len bytes by op (read or write) until done or the deadline passed;
-// false on a port error.
+// Moves Len bytes by op (read or write) until done, the deadline passed or
+// the wait was cancelled; false on a port error or a lost port.
 template <class TOp>
-bool MoveBytes(TPortHandle hPort, short events, int timeoutMs, uint32_t Len, uint32_t& Done, TOp op)
+bool MoveBytes(TPortHandle hPort, short events, int timeoutMs, uint32_t Len, uint32_t& Done,
+               const TPortCancel& cancelled, TOp op)
 {
     Done = 0;
     int fd = static_cast<int>(hPort);
     int64_t deadline = NowMs() + timeoutMs;
+    bool polledReady = false;
     while (Done < Len) {
         ssize_t n = op(fd, Done);
         if (n > 0) {
             Done += static_cast<uint32_t>(n);
+            polledReady = false;
             continue;
         }
-        // Nothing moved yet (a raw tty with VMIN = 0 reads 0); a hang-up shows in poll.
         if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+        // A raw tty with VMIN = 0 reads 0 when nothing is there yet; 0 after
+        // poll said there was something is the end of file of a lost port.
+        if (n == 0 && polledReady) return false;
         bool ready = false;
-        if (!WaitReady(fd, events, deadline, ready)) return false;
-        if (!ready) break; // time-out: the caller sees the short count
+        if (!WaitReady(fd, events, deadline, cancelled, ready)) return false;
+        if (!ready) break; // time-out or cancel: the caller sees the short count
+        polledReady = true;
     }
     return true;
 }
 } // namespace
 
-bool PortWrite(TPortHandle hPort, const void* Data, uint32_t Len, uint32_t& Written)
+bool PortWrite(TPortHandle hPort, const void* Data, uint32_t Len, uint32_t& Written, const TPortCancel& Cancelled)
 {
     Written = 0;
     uint8_t mode;
     if (!PortMode(hPort, mode)) return false;
     auto p = static_cast<const uint8_t*>(Data);
-    return MoveBytes(hPort, POLLOUT, cPortWriteTimeoutMs, Len, Written,
+    return MoveBytes(hPort, POLLOUT, cPortWriteTimeoutMs, Len, Written, Cancelled,
                      [&](int fd, uint32_t done) { return ::write(fd, p + done, Len - done); });
 }
 
-bool PortRead(TPortHandle hPort, void* Data, uint32_t Len, uint32_t& Read)
+bool PortRead(TPortHandle hPort, void* Data, uint32_t Len, uint32_t& Read, const TPortCancel& Cancelled)
 {
     Read = 0;
     uint8_t mode;
     if (!PortMode(hPort, mode)) return false;
     auto p = static_cast<uint8_t*>(Data);
-    return MoveBytes(hPort, POLLIN, PortReadTimeoutMs(mode, Len), Len, Read,
+    return MoveBytes(hPort, POLLIN, PortReadTimeoutMs(mode, Len), Len, Read, Cancelled,
                      [&](int fd, uint32_t done) { return ::read(fd, p + done, Len - done); });
+}
+
+bool PortDiscard(TPortHandle hPort, int QuietMs, uint32_t& Discarded, const TPortCancel& Cancelled)
+{
+    Discarded = 0;
+    uint8_t mode;
+    if (!PortMode(hPort, mode)) return false;
+    uint8_t buf[256];
+    for (;;) {
+        uint32_t got = 0;
+        // Each read waits QuietMs at most for its first byte.
+        bool ok = MoveBytes(hPort, POLLIN, QuietMs, 1, got, Cancelled,
+                            [&](int fd, uint32_t) { return ::read(fd, buf, sizeof buf); });
+        if (!ok) return false;
+        if (got == 0) return true;
+        Discarded += got;
+        if (Cancelled && Cancelled()) return true;
+    }
+}
+
+bool PortSetBaud(TPortHandle hPort, int Baud)
+{
+    uint8_t mode;
+    if (!PortMode(hPort, mode)) return false;
+    unsigned speed = BaudToTermios(Baud);
+    if (speed == 0) return false;
+    int fd = static_cast<int>(hPort);
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return false;
+    if (cfsetispeed(&t, speed) != 0 || cfsetospeed(&t, speed) != 0) return false;
+    // TCSADRAIN: a request written just before still leaves at the old speed.
+    return tcsetattr(fd, TCSADRAIN, &t) == 0;
 }
 
 int PortBaud(TPortHandle hPort)

@@ -4,8 +4,11 @@
 // INVALID_HANDLE_VALUE means "not open".
 //
 // On Linux: a port name without a slash means /dev/<name>, a path is used as it
-// is. A port is held exclusively (TIOCEXCL, and flock, which also stops root).
-// A tty without modem lines (a pseudo-terminal) is opened all the same.
+// is. A port is held exclusively (TIOCEXCL, and flock, which also stops root)
+// from OpenPort to ClosePort; a speed change keeps the handle (PortSetBaud), so
+// no other program can take the port in between. A tty without modem lines (a
+// pseudo-terminal) is opened all the same. End of file and a hang-up or error
+// seen by poll mean the port is lost: the operation fails at once.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,11 +47,27 @@ bool PortClearError(TPortHandle hPort);
 // left to go out (on a pseudo-terminal an output purge would take them back
 // from the peer).
 bool PortPurge(TPortHandle hPort);
-// Writes up to Len bytes within the write time-out; false on an error.
-bool PortWrite(TPortHandle hPort, const void* Data, uint32_t Len, uint32_t& Written);
+// Asked while a port operation waits, at least every cPortCancelSliceMs; true
+// ends the wait early (the operation then returns what it moved so far).
+using TPortCancel = std::function<bool()>;
+constexpr int cPortCancelSliceMs = 50;
+
+// Writes up to Len bytes within the write time-out; false on an error or a
+// lost port.
+bool PortWrite(TPortHandle hPort, const void* Data, uint32_t Len, uint32_t& Written,
+               const TPortCancel& Cancelled = {});
 // Reads up to Len bytes within the mode's read time-out (no interval time-out):
-// returns when Len bytes arrived or the time is over; false on an error.
-bool PortRead(TPortHandle hPort, void* Data, uint32_t Len, uint32_t& Read);
+// returns when Len bytes arrived or the time is over; false on an error or a
+// lost port (end of file, hang-up).
+bool PortRead(TPortHandle hPort, void* Data, uint32_t Len, uint32_t& Read, const TPortCancel& Cancelled = {});
+// Reads and drops what arrives until nothing came for QuietMs (a reply that
+// came too late must not be taken for the answer to a later request);
+// Discarded counts the dropped bytes. False on an error or a lost port.
+bool PortDiscard(TPortHandle hPort, int QuietMs, uint32_t& Discarded, const TPortCancel& Cancelled = {});
+// Sets the line speed of an open port after the bytes written so far went
+// out at the old one; the handle and its exclusive hold stay. False when the
+// speed has no counterpart or the port refuses it.
+bool PortSetBaud(TPortHandle hPort, int Baud);
 // The baud rate the port is set to, 0 when unknown.
 int PortBaud(TPortHandle hPort);
 // termios speed constants and baud rates (0 when the value has no counterpart).

@@ -7,7 +7,6 @@
 #include "device/DeviceConstants.h"
 #include "device/uConvert1V0.h"
 #include "device/uDeviceSettings.h"
-#include "foundation/uClock.h"
 #include "foundation/uCodePage.h"
 #include "foundation/uExceptions1V0.h"
 
@@ -401,7 +400,7 @@ void TSetupCommThread_QirPeB::ReadStatus()
 void TSetupCommThread_QirPeB::ReadValues(bool NoWait)
 {
     Command8(6, 3, 0, 0xFF);
-    if (!NoWait) Clock().SleepMs(1000);
+    if (!NoWait) Pause(1000);
     for (int i = 0; i < 5; ++i) {
         const uint8_t c = static_cast<uint8_t>(3 * i);
         Command8(2, 2, c, static_cast<uint8_t>(c + 1), static_cast<uint8_t>(c + 2));
@@ -584,7 +583,7 @@ void TSetupCommThread_QirPeB::WriteFactoryData()
         Command8(9, 20, 0, Lo(p), Hi(p));
     }
     Command8(5, 9, 0, device::cGuardG1, device::cGuardG2);
-    Clock().SleepMs(1000);
+    Pause(1000);
     Restart();
 }
 
@@ -605,7 +604,7 @@ void TSetupCommThread_QirPeB::AccCalibrationStep()
         readRange();
     }
     Command8(6, 3, 0, 2);
-    Clock().SleepMs(1000);
+    Pause(1000);
     Command8(2, 2, 2, 3, 4);
     m.CH[2] = RxSmallint(1);
     m.CH[3] = RxSmallint(3);
@@ -616,7 +615,7 @@ void TSetupCommThread_QirPeB::MeasureAnalogInputs()
 {
     TQirPe& m = FImage;
     Command8(6, 3, 0, 0x20);
-    Clock().SleepMs(1000);
+    Pause(1000);
     Command8(2, 2, 9, 10);
     m.CH[9] = RxSmallint(1);
     m.CH[10] = RxSmallint(3);

@@ -3,7 +3,6 @@
 #include "device/DeviceConstants.h"
 #include "device/uConvert1V0.h"
 #include "device/uDeviceSettings.h"
-#include "foundation/uClock.h"
 #include "foundation/uCodePage.h"
 #include "foundation/uExceptions1V0.h"
 
@@ -360,7 +359,7 @@ void TSetupCommThread_QirTa::ReadValues(bool NoWait, bool WithCtrl)
 {
     TQirTa& img = Image();
     Command8(6, 3, 0, 0xFF);
-    if (!NoWait) Clock().SleepMs(1000);
+    if (!NoWait) Pause(1000);
     if (WithCtrl) {
         Command8(2, 1);
         img.REC_CTRL = RxByte(1);
@@ -471,7 +470,7 @@ void TSetupCommThread_QirTa::WriteConfig()
     Command8(9, 14, Lo(img.AIN_PRETIME), Hi(img.AIN_PRETIME));
     Command8(5, 8);
     if (img.IsSDCard()) {
-        Clock().SleepMs(1000);
+        Pause(1000);
         Restart();
     }
 }
@@ -491,7 +490,7 @@ void TSetupCommThread_QirTa::WriteFactoryData()
     for (int i = 0; i < 6; ++i) CommandFloat(9, 7, uint8_t(14 + i), fac[i]);
     CommandWord(4, 6, 0, img.ACCU);
     Command8(5, 9, 0, device::cGuardG1, device::cGuardG2);
-    Clock().SleepMs(1000);
+    Pause(1000);
     Restart();
 }
 
@@ -499,7 +498,7 @@ void TSetupCommThread_QirTa::AccCalibrationStep()
 {
     TQirTa& img = Image();
     Command8(6, 3, 0, 2);
-    Clock().SleepMs(1000);
+    Pause(1000);
     Command8(2, 2, 2, 3, 4);
     img.CH[2] = RxSmallint(1);
     img.CH[3] = RxSmallint(3);
@@ -510,7 +509,7 @@ void TSetupCommThread_QirTa::MeasureAnalogInputs()
 {
     TQirTa& img = Image();
     Command8(6, 3, 0, 0x20);
-    Clock().SleepMs(1000);
+    Pause(1000);
     Command8(2, 2, 9, 10);
     img.CH[9] = RxSmallint(1);
     img.CH[10] = RxSmallint(3);

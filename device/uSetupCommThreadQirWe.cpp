@@ -418,7 +418,7 @@ void TSetupCommThread_QirWe::ReadValues()
     m.FLASTTIME = t;
     if (fresh) {
         Command8(6, 3, 0, 0xFF);
-        Clock().SleepMs(1000);
+        Pause(1000);
     }
     ReadValueTriples();
     // A poll soon after this one reads what this trigger measures.
@@ -428,7 +428,7 @@ void TSetupCommThread_QirWe::ReadValues()
 void TSetupCommThread_QirWe::MeasureTask()
 {
     Command8(6, 3, 0, Lo(TaskMask), Hi(TaskMask));
-    Clock().SleepMs(1000);
+    Pause(1000);
     ReadValueTriples();
 }
 
@@ -667,7 +667,7 @@ void TSetupCommThread_QirWe::WriteInternal()
 void TSetupCommThread_QirWe::Restart()
 {
     Model().bNEW = true;
-    Clock().SleepMs(1000);
+    Pause(1000);
     Command(5, 0, 2, 0, device::cGuardR1, device::cGuardR2);
 }
 

@@ -172,7 +172,7 @@ void TSetupCommThread_QirXa::WaitTransfer(const TQirSensor& s, uint8_t Kind)
     Ask(req::Transfer, s.nSensor, Kind);
     Ask(req::SlotState, s.nSensor);
     while (RxByte(1) == cSlotTransferring) {
-        Clock().SleepMs(cTransferPollMs);
+        Pause(cTransferPollMs);
         Ask(req::SlotState, s.nSensor);
     }
     const uint8_t state = RxByte(1);
@@ -221,7 +221,7 @@ void TSetupCommThread_QirXa::WriteSensorCal()
 void TSetupCommThread_QirXa::SwitchOff()
 {
     Ask(req::SwitchOff, 0, cSwitchOffParam);
-    Clock().SleepMs(cSwitchOffWaitMs);
+    Pause(cSwitchOffWaitMs);
     Ask(req::ResetRadio);
 }
 

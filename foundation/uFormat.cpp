@@ -18,14 +18,17 @@ namespace {
 
 // ---- decimal digits of a double ----
 
-// value = 0.Digits * 10^Exponent; Digits without trailing zeros, empty for zero.
+// value = 0.Digits * 10^Exponent; Digits without trailing zeros, none for zero.
+// The digits live in the object (no allocation per value).
 struct TDecimal {
     bool Negative = false;
     bool Nan = false;
     bool Inf = false;
-    std::string Digits;
+    char Digits[20] = {};
+    int Len = 0;
     int Exponent = 0;
-    bool Zero() const { return Digits.empty(); }
+    bool Zero() const { return Len == 0; }
+    char At(int i) const { return i >= 0 && i < Len ? Digits[i] : '0'; }
 };
 
 constexpr int kNoDecimalLimit = 9999;
@@ -48,13 +51,15 @@ TDecimal ToDecimal(double v, int Precision, int Decimals)
         r.Negative = false;
         return r;
     }
-    char buf[64];
+    char buf[40];
     auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 17);
-    *res.ptr = 0;
     // d.ddddddddddddddddde[+-]x..
-    std::string digs(1, buf[0]);
-    digs.append(buf + 2, 17);
-    int e10 = std::atoi(buf + 20);
+    char* digs = r.Digits;
+    digs[0] = buf[0];
+    std::memcpy(digs + 1, buf + 2, 17);
+    int e10 = 0;
+    std::from_chars(buf + 21, res.ptr, e10);
+    if (buf[20] == '-') e10 = -e10;
     int exponent = e10 + 1;
     Precision = std::clamp(Precision, 1, 18);
     int keep = Precision;
@@ -63,24 +68,25 @@ TDecimal ToDecimal(double v, int Precision, int Decimals)
         r.Negative = false;
         return r;
     }
-    bool up = keep < 18 && digs[static_cast<size_t>(keep)] >= '5';
-    digs.resize(static_cast<size_t>(keep));
+    bool up = keep < 18 && digs[keep] >= '5';
     if (up) {
         int i = keep - 1;
-        while (i >= 0 && digs[static_cast<size_t>(i)] == '9') digs[static_cast<size_t>(i--)] = '0';
+        while (i >= 0 && digs[i] == '9') digs[i--] = '0';
         if (i < 0) {
-            digs.insert(digs.begin(), '1');
+            // All nines: the carry makes a 1 and zeros, which are dropped below.
+            digs[0] = '1';
+            keep = 1;
             ++exponent;
         } else {
-            ++digs[static_cast<size_t>(i)];
+            ++digs[i];
         }
     }
-    while (!digs.empty() && digs.back() == '0') digs.pop_back();
-    if (digs.empty()) {
+    while (keep > 0 && digs[keep - 1] == '0') --keep;
+    if (keep == 0) {
         r.Negative = false;
         return r;
     }
-    r.Digits = digs;
+    r.Len = keep;
     r.Exponent = exponent;
     return r;
 }
@@ -103,8 +109,7 @@ std::string IntegerPart(const TDecimal& d, char thousands)
     std::string s;
     int n = std::max(d.Exponent, 0);
     for (int p = n - 1; p >= 0; --p) {
-        int i = d.Exponent - 1 - p;
-        s += (i >= 0 && i < static_cast<int>(d.Digits.size())) ? d.Digits[static_cast<size_t>(i)] : '0';
+        s += d.At(d.Exponent - 1 - p);
         if (thousands && p > 0 && p % 3 == 0) s += thousands;
     }
     return s.empty() ? "0" : s;
@@ -120,10 +125,7 @@ std::string FixedText(double v, int Precision, int Digits, char thousands, const
     s += IntegerPart(d, thousands);
     if (Digits > 0) {
         s += fs.DecimalSeparator;
-        for (int j = 1; j <= Digits; ++j) {
-            int i = d.Exponent - 1 + j;
-            s += (i >= 0 && i < static_cast<int>(d.Digits.size())) ? d.Digits[static_cast<size_t>(i)] : '0';
-        }
+        for (int j = 1; j <= Digits; ++j) s += d.At(d.Exponent - 1 + j);
     }
     return s;
 }
@@ -155,6 +157,8 @@ struct TSection {
     int LastZeroDec = 0;
     bool Thousands = false;
     bool Scientific = false;
+    // Only placeholders and at most one point: the text is the digits alone.
+    bool Plain = false;
     int ForcedInt() const { return FirstZeroInt < 0 ? 0 : IntPlaceholders - FirstZeroInt; }
 };
 
@@ -190,13 +194,15 @@ TSection ScanSection(const std::string& s)
             break; // what follows the exponent is not counted
         }
     }
+    r.Plain = !s.empty() && s.find_first_not_of("0#.") == std::string::npos &&
+              std::count(s.begin(), s.end(), '.') <= 1;
     return r;
 }
 
 // Renders one section for a value >= 0. `zero` tells whether the value rounded to zero.
-std::string RenderSection(const std::string& sec, double v, const TFormatSettings& fs, bool& zero)
+std::string RenderSection(const std::string& sec, const TSection& info, double v, const TFormatSettings& fs,
+                          bool& zero)
 {
-    TSection info = ScanSection(sec);
     TDecimal d;
     int expShown = 0;
     int width = 0;      // integer digits to write (fixed)
@@ -206,23 +212,33 @@ std::string RenderSection(const std::string& sec, double v, const TFormatSetting
         d = ToDecimal(v, prec, kNoDecimalLimit);
         zero = d.Zero();
         expShown = zero ? 0 : d.Exponent - info.IntPlaceholders;
-        int after = zero ? 0 : std::max(0, static_cast<int>(d.Digits.size()) - info.IntPlaceholders);
+        int after = zero ? 0 : std::max(0, d.Len - info.IntPlaceholders);
         fracLen = std::max(info.LastZeroDec, std::min(after, info.DecPlaceholders));
     } else {
         d = ToDecimal(v, 18, info.DecPlaceholders);
         zero = d.Zero();
         if (d.Exponent > 18) return FloatToStrF(v, ffGeneral, 15, 0, fs);
         width = std::max(zero ? 0 : std::max(d.Exponent, 0), info.ForcedInt());
-        int after = zero ? 0 : std::max(0, static_cast<int>(d.Digits.size()) - d.Exponent);
+        int after = zero ? 0 : std::max(0, d.Len - d.Exponent);
         fracLen = std::max(info.LastZeroDec, std::min(after, info.DecPlaceholders));
     }
-    auto digitAtPower = [&](int p) -> char {
-        int i = d.Exponent - 1 - p;
-        return (i >= 0 && i < static_cast<int>(d.Digits.size())) ? d.Digits[static_cast<size_t>(i)] : '0';
-    };
-    auto digitAtIndex = [&](int i) -> char {
-        return (i >= 0 && i < static_cast<int>(d.Digits.size())) ? d.Digits[static_cast<size_t>(i)] : '0';
-    };
+    auto digitAtPower = [&](int p) -> char { return d.At(d.Exponent - 1 - p); };
+    auto digitAtIndex = [&](int i) -> char { return d.At(i); };
+
+    if (info.Plain && !info.Scientific) {
+        // The integer digits, then the point and the fraction digits: written
+        // straight into a buffer (the common "0.000" of exports).
+        char buf[64];
+        char* o = buf;
+        if (width + fracLen + 2 <= static_cast<int>(sizeof buf)) {
+            for (int p = width - 1; p >= 0; --p) *o++ = digitAtPower(p);
+            if (fracLen > 0) {
+                *o++ = fs.DecimalSeparator;
+                for (int j = 1; j <= fracLen; ++j) *o++ = digitAtPower(-j);
+            }
+            return std::string(buf, o);
+        }
+    }
 
     std::string out;
     int intK = 0, fracJ = 0;
@@ -694,12 +710,10 @@ std::string FloatToStrF(double Value, TFloatFormat Fmt, int Precision, int Digit
         TDecimal d = ToDecimal(Value, Precision, kNoDecimalLimit);
         if (d.Nan || d.Inf) return SpecialText(d);
         std::string s = d.Negative ? "-" : "";
-        std::string digs = d.Digits;
-        digs.resize(static_cast<size_t>(Precision), '0');
-        s += digs[0];
+        s += d.At(0);
         if (Precision > 1) {
             s += fs.DecimalSeparator;
-            s += digs.substr(1);
+            for (int i = 1; i < Precision; ++i) s += d.At(i);
         }
         int e = d.Zero() ? 0 : d.Exponent - 1;
         s += 'E';
@@ -712,32 +726,40 @@ std::string FloatToStrF(double Value, TFloatFormat Fmt, int Precision, int Digit
         TDecimal d = ToDecimal(Value, Precision, kNoDecimalLimit);
         if (d.Nan || d.Inf) return SpecialText(d);
         if (d.Zero()) return "0";
-        std::string s = d.Negative ? "-" : "";
-        const int len = static_cast<int>(d.Digits.size());
+        // Built in a buffer: at most a sign, 18 digits, a point, 3 leading
+        // zeros or an exponent of 4 digits.
+        char buf[48];
+        char* o = buf;
+        if (d.Negative) *o++ = '-';
+        const int len = d.Len;
+        const char* digs = d.Digits;
         if (d.Exponent > Precision || d.Exponent < -3) {
-            s += d.Digits[0];
+            *o++ = digs[0];
             if (len > 1) {
-                s += fs.DecimalSeparator;
-                s += d.Digits.substr(1);
+                *o++ = fs.DecimalSeparator;
+                o = std::copy(digs + 1, digs + len, o);
             }
             int e = d.Exponent - 1;
-            s += 'E';
-            if (e < 0) s += '-';
-            s += PadLeft(std::to_string(std::abs(e)), static_cast<size_t>(std::clamp(Digits, 0, 4)), '0');
+            *o++ = 'E';
+            if (e < 0) *o++ = '-';
+            char eb[8];
+            char* ee = std::to_chars(eb, eb + sizeof eb, std::abs(e)).ptr;
+            for (int pad = std::clamp(Digits, 0, 4) - static_cast<int>(ee - eb); pad > 0; --pad) *o++ = '0';
+            o = std::copy(eb, ee, o);
         } else if (d.Exponent <= 0) {
-            s += '0';
-            s += fs.DecimalSeparator;
-            s.append(static_cast<size_t>(-d.Exponent), '0');
-            s += d.Digits;
+            *o++ = '0';
+            *o++ = fs.DecimalSeparator;
+            o = std::fill_n(o, -d.Exponent, '0');
+            o = std::copy(digs, digs + len, o);
         } else if (len <= d.Exponent) {
-            s += d.Digits;
-            s.append(static_cast<size_t>(d.Exponent - len), '0');
+            o = std::copy(digs, digs + len, o);
+            o = std::fill_n(o, d.Exponent - len, '0');
         } else {
-            s += d.Digits.substr(0, static_cast<size_t>(d.Exponent));
-            s += fs.DecimalSeparator;
-            s += d.Digits.substr(static_cast<size_t>(d.Exponent));
+            o = std::copy(digs, digs + d.Exponent, o);
+            *o++ = fs.DecimalSeparator;
+            o = std::copy(digs + d.Exponent, digs + len, o);
         }
-        return s;
+        return std::string(buf, o);
     }
     }
 }
@@ -747,29 +769,72 @@ std::string FloatToStr(double Value, const TFormatSettings& fs) { return FloatTo
 
 std::string FormatFloat(const std::string& Format, double Value) { return FormatFloat(Format, Value, FormatSettings); }
 
+namespace {
+
+// A FormatFloat pattern split into its sections and scanned once.
+struct TFloatPattern {
+    std::string Format;
+    std::string Sections[3];
+    TSection Info[3];
+    bool Has[3] = {false, false, false};
+};
+
+TFloatPattern ParsePattern(const std::string& Format)
+{
+    TFloatPattern p;
+    p.Format = Format;
+    std::vector<std::string> secs = SplitSections(Format);
+    for (size_t k = 0; k < 3 && k < secs.size(); ++k) {
+        if (secs[k].empty()) continue;
+        p.Sections[k] = secs[k];
+        p.Info[k] = ScanSection(secs[k]);
+        p.Has[k] = true;
+    }
+    return p;
+}
+
+// Exports format column after column with a handful of patterns: each thread
+// keeps the last few it parsed.
+const TFloatPattern& CachedPattern(const std::string& Format)
+{
+    constexpr size_t cSlots = 8;
+    thread_local std::vector<TFloatPattern> cache;
+    thread_local size_t next = 0;
+    if (cache.empty()) cache.reserve(cSlots);
+    for (const TFloatPattern& p : cache)
+        if (p.Format == Format) return p;
+    if (cache.size() < cSlots) {
+        cache.push_back(ParsePattern(Format));
+        return cache.back();
+    }
+    TFloatPattern& slot = cache[next];
+    next = (next + 1) % cSlots;
+    slot = ParsePattern(Format);
+    return slot;
+}
+
+} // namespace
+
 std::string FormatFloat(const std::string& Format, double Value, const TFormatSettings& fs)
 {
     if (std::isnan(Value)) return "NAN";
     if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
-    std::vector<std::string> secs = SplitSections(Format);
-    auto section = [&](size_t k) -> const std::string* {
-        return k < secs.size() && !secs[k].empty() ? &secs[k] : nullptr;
-    };
-    if (!section(0) && !section(1) && !section(2)) return FloatToStr(Value, fs);
-    const std::string* pos = section(0);
-    const std::string* neg = section(1);
-    const std::string* zer = section(2);
-    auto render = [&](const std::string* sec, double v, bool& zero) -> std::string {
-        if (!sec) return FloatToStr(v, fs); // "" positive section: general form
-        return RenderSection(*sec, v, fs, zero);
+    const TFloatPattern& pat = CachedPattern(Format);
+    if (!pat.Has[0] && !pat.Has[1] && !pat.Has[2]) return FloatToStr(Value, fs);
+    const int pos = pat.Has[0] ? 0 : -1;
+    const int neg = pat.Has[1] ? 1 : -1;
+    const int zer = pat.Has[2] ? 2 : -1;
+    auto render = [&](int k, double v, bool& zero) -> std::string {
+        if (k < 0) return FloatToStr(v, fs); // "" positive section: general form
+        return RenderSection(pat.Sections[k], pat.Info[k], v, fs, zero);
     };
     bool zero = false;
     if (Value == 0) {
-        if (zer) return render(zer, 0, zero);
+        if (zer >= 0) return render(zer, 0, zero);
         return render(pos, 0, zero);
     }
     std::string s;
-    if (Value < 0 && neg) {
+    if (Value < 0 && neg >= 0) {
         s = render(neg, -Value, zero);
     } else {
         s = render(pos, std::fabs(Value), zero);
@@ -778,7 +843,7 @@ std::string FormatFloat(const std::string& Format, double Value, const TFormatSe
     if (zero) {
         // A value that rounds to zero is written as zero.
         bool z;
-        if (zer) return render(zer, 0, z);
+        if (zer >= 0) return render(zer, 0, z);
         return render(pos, 0, z);
     }
     return s;

@@ -6,7 +6,6 @@
 #include "device/uQir.h"
 #include "device/uQirPe.h"
 #include "device/uQirTa.h"
-#include "foundation/uClock.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uExceptions1V0.h"
 
@@ -186,7 +185,7 @@ void TReaderCommThread::StopRecording(uint8_t)
     // QirPe: one question; on No the memory is read while the logger records.
     if (AskStopRecording()) {
         Command8(6, 1);
-        Clock().SleepMs(1000);
+        Pause(1000);
     }
 }
 

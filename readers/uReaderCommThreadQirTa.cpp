@@ -1,7 +1,6 @@
 #include "readers/uReaderCommThreadQirTa.h"
 
 #include "device/uQirTa.h"
-#include "foundation/uClock.h"
 #include "foundation/uExceptions1V0.h"
 #include "readers/uReaderSettings.h"
 
@@ -12,7 +11,7 @@ void TReaderCommThreadQirTa::StopRecording(uint8_t RecCtrl)
     while (RecCtrl & 0x03) {
         if (!AskStopRecording()) throw EQir(20);
         Command8(6, 1);
-        Clock().SleepMs(1000);
+        Pause(1000);
         Command8(2, 1);
         RecCtrl = RxByte(1);
     }

@@ -36,7 +36,13 @@ TSimPty::TSimPty()
 TSimPty::~TSimPty()
 {
     if (FSlave >= 0) close(FSlave);
+    CloseMaster();
+}
+
+void TSimPty::CloseMaster()
+{
     if (FMaster >= 0) close(FMaster);
+    FMaster = -1;
 }
 
 int TSimPty::LineBaud() const
@@ -75,6 +81,12 @@ void TSimLogger::Inject(TFault Kind, int Count, int Value)
 {
     std::lock_guard<std::mutex> lock(FMutex);
     for (int i = 0; i < Count; ++i) FFaults.push_back({Kind, Value});
+}
+
+bool TSimLogger::HungUp() const
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FbHungUp;
 }
 
 void TSimLogger::SetSilent(bool bSilent)
@@ -136,6 +148,12 @@ void TSimLogger::Run()
             std::copy_n(pending.begin(), 8, frame.begin());
             pending.erase(pending.begin(), pending.begin() + 8);
             HandleFrame(frame);
+            std::lock_guard<std::mutex> lock(FMutex);
+            if (FbHungUp) {
+                FPty.CloseMaster();
+                FCond.notify_all();
+                return;
+            }
         }
     }
 }
@@ -207,7 +225,10 @@ void TSimLogger::HandleFrame(const std::array<uint8_t, 8>& frame)
                     fault = FFaults.front();
                     FFaults.pop_front();
                 }
-                wire = Wire(std::move(*reply), fault, delayMs);
+                if (fault && fault->Kind == TFault::HangUp)
+                    FbHungUp = true;
+                else
+                    wire = Wire(std::move(*reply), fault, delayMs);
                 rec.Answered = !wire.empty();
             }
         }

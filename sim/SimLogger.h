@@ -41,6 +41,9 @@ public:
     const std::string& SlavePath() const { return FSlavePath; }
     // The baud rate the program set on the slave, seen from the master.
     int LineBaud() const;
+    // The device goes away: the master closes, and every open slave handle
+    // is hung up (poll reports POLLHUP, reads give end of file).
+    void CloseMaster();
 
 private:
     int FMaster = -1;
@@ -91,6 +94,7 @@ enum class TFault {
     Status,      // status byte := Value, CRC right
     NoAnswerBit, // modular: status bit 7 set, CRC right
     Exception,   // modular: status $40 with exception code Value in byte 5
+    HangUp,      // instead of this reply the device goes away (the pty closes)
 };
 
 enum class TFrameKind { Sync, Request, BadCrc, WrongSpeed };
@@ -117,6 +121,8 @@ public:
     void Inject(TFault Kind, int Count = 1, int Value = 0);
     // A silent logger hears and records but never answers.
     void SetSilent(bool bSilent);
+    // The logger has gone away (a HangUp fault was served).
+    bool HungUp() const;
 
     // Runs f under the simulator's lock (to change the model's state).
     template <class F>
@@ -153,6 +159,7 @@ private:
     bool FSilent = false;
     std::deque<TFaultItem> FFaults;
     std::vector<TSimFrame> FFrames;
+    bool FbHungUp = false;
     int FStopPipe[2] = {-1, -1};
     std::thread FThread;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -145,6 +146,13 @@ public:
     using modular::TCommThread::CommandWait;
     using modular::TCommThread::Transfer;
 };
+
+// Real milliseconds, to check how soon a job ends.
+inline int64_t SteadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 // Waits for the job's tmDONE or tmERROR; fails the test on a time-out.
 inline TMessage WaitJobEnd(TQueueWindow& win, int timeoutMs = 20000)

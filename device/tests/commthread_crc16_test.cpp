@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include "device/DeviceConstants.h"
 #include "device/tests/CommTestSupport.h"
@@ -179,6 +181,59 @@ TEST_F(ModularLink, TerminateWhilePolling)
     EXPECT_EQ(end.wParam, tmERROR);
     EXPECT_EQ(end.lParam, 3);
     EXPECT_TRUE(freed->Wait(5000));
+}
+
+// The device goes away while a job polls it: the port error at once, not
+// retries 100 ms apart for ever.
+TEST_F(ModularLink, LostPortEndsTheJobWithThePortError)
+{
+    logger.Inject(TFault::None, 2);
+    logger.Inject(TFault::HangUp);
+    int64_t t0 = SteadyMs();
+    TMessage end = Run([](TModularJob& j) {
+        for (;;) j.Command(1, 6, 0, 0, 0, 0, 1);
+    });
+    EXPECT_LT(SteadyMs() - t0, 1000);
+    EXPECT_EQ(end.wParam, tmERROR);
+    EXPECT_EQ(end.lParam, 5);
+}
+
+TEST_F(ModularLink, CancelEndsAJobWithinASecond)
+{
+    logger.SetSilent(true);
+    auto freed = std::make_shared<TFreed>();
+    auto* t = new TModularJob(win.Handle(), log.Callback(), logger.PortName(),
+                              [](TModularJob& j) { j.Command(1, 6); }, freed);
+    t->Start(4);
+    ASSERT_TRUE(logger.WaitRequests(1, 1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int64_t t0 = SteadyMs();
+    t->Terminate();
+    TMessage end = WaitJobEnd(win);
+    EXPECT_LT(SteadyMs() - t0, 1000);
+    EXPECT_EQ(end.lParam, 3);
+    EXPECT_TRUE(freed->Wait(5000));
+}
+
+// A reply later than the read time-out (1000 ms) is not taken for the answer
+// to the next request.
+TEST_F(ModularLink, LateReplyIsNotTakenForTheNextRequest)
+{
+    model->IdClass = 0x1234;
+    model->IdVersion = 0x0567;
+    logger.Inject(TFault::Delay, 1, 1300);
+    logger.Inject(TFault::Delay, 1, 30);
+    uint16_t idClass = 0, idVersion = 0;
+    TMessage end = Run([&](TModularJob& j) {
+        j.Command(1, 6, 0, 0, 0, 0, 1);
+        idClass = j.RxWord(2);
+        j.Command(1, 6);
+        idVersion = j.RxWord(4);
+    });
+    EXPECT_EQ(end.wParam, tmDONE);
+    EXPECT_EQ(idClass, 0x1234);
+    EXPECT_EQ(idVersion, 0x0567);
+    EXPECT_TRUE(log.Has("Timeout"));
 }
 
 TEST(ModularChars, RxCharTable)

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "device/tests/CommTestSupport.h"
 #include "foundation/uExceptions1V0.h"
@@ -343,6 +346,137 @@ TEST_F(Crc8Link, RetriesUntilTerminated)
         EXPECT_FALSE(log.Has(">5"));
         logger.SetSilent(false);
     }
+}
+
+// The logger goes away during a job (the pty's far end closes): the job ends
+// with the port error at once, not with retries on a dead line.
+TEST_F(Crc8Link, LostPortEndsTheJobWithThePortError)
+{
+    struct {
+        int goodReplies;
+        int speed;
+    } cases[] = {{0, 0}, {3, 0}, {2, 5}};
+    for (auto& c : cases) {
+        SCOPED_TRACE("after " + std::to_string(c.goodReplies) + " replies at speed " + std::to_string(c.speed));
+        sim::TSimLogger gone(sim::TFamily::Crc8, std::make_shared<sim::TSimCrc8Model>());
+        if (c.goodReplies > 0) gone.Inject(TFault::None, c.goodReplies + (c.speed ? 1 : 0));
+        gone.Inject(TFault::HangUp);
+        TQueueWindow w;
+        auto freed = std::make_shared<TFreed>();
+        int64_t t0 = SteadyMs();
+        (new TCrc8Job(w.Handle(), log.Callback(), gone.PortName(), [&](TCrc8Job& j) {
+            if (c.speed) {
+                j.SetSpeed(c.speed);
+                j.Command8(1, 0);
+            }
+            for (;;) j.Command8(1, 3);
+        }, freed))->Start(8);
+        TMessage end = WaitJobEnd(w, 10000);
+        EXPECT_LT(SteadyMs() - t0, 1000);
+        EXPECT_EQ(end.wParam, tmERROR);
+        EXPECT_EQ(end.lParam, 5);
+        EXPECT_TRUE(gone.HungUp());
+        EXPECT_TRUE(freed->Wait(5000));
+    }
+}
+
+// Cancel ends a job within a second, also while it waits for a long reply
+// (a page read of 1058 bytes waits 1558 ms) from a silent logger.
+TEST_F(Crc8Link, CancelEndsAJobWithinASecond)
+{
+    logger.SetSilent(true);
+    auto freed = std::make_shared<TFreed>();
+    auto* t = new TCrc8Job(win.Handle(), log.Callback(), logger.PortName(),
+                           [](TCrc8Job& j) { j.Command(11, 1058, 0); }, freed);
+    t->Start(5);
+    ASSERT_TRUE(logger.WaitRequests(11, 1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int64_t t0 = SteadyMs();
+    t->Terminate();
+    TMessage end = WaitJobEnd(win);
+    EXPECT_LT(SteadyMs() - t0, 1000);
+    EXPECT_EQ(end.wParam, tmERROR);
+    EXPECT_EQ(end.lParam, 3);
+    EXPECT_TRUE(freed->Wait(5000));
+}
+
+// The port is held from open to close: while a job switches speeds (with the
+// real 100 ms pause of the switch) no other open of the port succeeds, a
+// second job on the same port ends with error 2, and the first job is unharmed.
+TEST_F(Crc8Link, PortStaysHeldAcrossSpeedSwitches)
+{
+    SetClock(std::make_shared<TFakeClock>(1)); // sleeps take their real time
+    std::atomic<bool> running{true};
+    std::atomic<int> opened{0}, tries{0};
+    // Another program trying the port all the time the job holds it.
+    auto rivalLoop = [&] {
+        while (running) {
+            TPortHandle h = OpenPort(logger.PortName(), 9600, cPortModeCrc8);
+            ++tries;
+            if (h != INVALID_HANDLE_VALUE) {
+                ++opened;
+                ClosePort(h);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    TQueueWindow secondWin;
+    std::vector<uint32_t> serials;
+    TMessage end = Run([&](TCrc8Job& j) {
+        std::thread rival(rivalLoop);
+        for (int speed : {5, 0, 4, 0, 5}) {
+            j.SetSpeed(speed);
+            j.Command8(1, 3);
+            serials.push_back(j.RxByte(1) | j.RxByte(2) << 8);
+            if (speed == 4) {
+                auto freed2 = std::make_shared<TFreed>();
+                (new TCrc8Job(secondWin.Handle(), log.Callback(), logger.PortName(),
+                              [](TCrc8Job& k) { k.Command8(1, 3); }, freed2))->Start(9);
+                TMessage second = WaitJobEnd(secondWin);
+                EXPECT_EQ(second.wParam, tmERROR);
+                EXPECT_EQ(second.lParam, 2);
+            }
+        }
+        running = false;
+        rival.join();
+    });
+    EXPECT_EQ(end.wParam, tmDONE);
+    EXPECT_EQ(serials, (std::vector<uint32_t>(5, 4711)));
+    EXPECT_GT(tries.load(), 50);
+    EXPECT_EQ(opened.load(), 0);
+    EXPECT_EQ(Params(win, tmBAUDRATE), (std::vector<LPARAM>{9600, 230400, 9600, 115200, 9600, 230400}));
+}
+
+// A reply that comes after its read timed out is not taken for the answer to
+// the next request: the line is emptied of it before the next frame, and the
+// second answer of a retried request is dropped too.
+TEST_F(Crc8Link, LateReplyIsNotTakenForTheNextRequest)
+{
+    model->IdType = 0x6606;
+    model->HighestSpeed = 3;
+    // First: the reply to 1/3 after 700 ms (the read gives up at 508) or
+    // 1100 ms (after the line was quiet for 508 ms); the retry's answer 30 ms late.
+    for (int late : {700, 1100}) {
+        SCOPED_TRACE(late);
+        logger.Inject(TFault::Delay, 1, late);
+        logger.Inject(TFault::Delay, 1, 30);
+        uint32_t serial = 0;
+        uint16_t idType = 0;
+        uint8_t speed = 0;
+        TMessage end = Run([&](TCrc8Job& j) {
+            j.Command8(1, 3);
+            serial = j.RxByte(1) | j.RxByte(2) << 8 | j.RxByte(3) << 16 | uint32_t(j.RxByte(4)) << 24;
+            j.Command8(1, 2);
+            idType = j.RxWord(1);
+            speed = j.RxByte(3);
+        });
+        EXPECT_EQ(end.wParam, tmDONE) << ::testing::PrintToString(log.Lines());
+        EXPECT_EQ(serial, 4711u);
+        EXPECT_EQ(idType, 0x6606);
+        EXPECT_EQ(speed, 3);
+        EXPECT_TRUE(log.Has("Timeout"));
+    }
+    EXPECT_TRUE(log.Has("dropped 8"));
 }
 
 TEST_F(Crc8Link, ZebSpeedSwitch)

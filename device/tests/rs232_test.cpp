@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,6 +112,53 @@ TEST(Port, FailuresGiveTheInvalidHandle)
     EXPECT_FALSE(PortPurge(invalid));
     EXPECT_FALSE(PortWrite(invalid, buf, 8, n));
     EXPECT_FALSE(PortRead(invalid, buf, 8, n));
+}
+
+// A port whose far end went away (a pty whose master closed, a USB adapter
+// pulled) fails every operation at once instead of reading nothing until the
+// time-out; a speed change keeps the handle.
+TEST(Port, LostPortFailsAtOnce)
+{
+    sim::TSimPty pty;
+    TPortHandle h = OpenPort(pty.SlavePath(), 9600, 1);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(PortSetBaud(h, 57600));
+    EXPECT_EQ(PortBaud(h), 57600);
+    EXPECT_EQ(pty.LineBaud(), 57600);
+    EXPECT_FALSE(PortSetBaud(h, 12345));
+    pty.CloseMaster();
+    uint8_t buf[8] = {};
+    uint32_t n = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(PortRead(h, buf, 8, n));
+    EXPECT_FALSE(PortDiscard(h, 500, n));
+    EXPECT_FALSE(PortWrite(h, buf, 8, n));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
+    ClosePort(h);
+}
+
+// A cancelled wait ends within a slice with what came; discarding waits for
+// the line to stay quiet.
+TEST(Port, CancelAndDiscard)
+{
+    sim::TSimPty pty;
+    TPortHandle h = OpenPort(pty.SlavePath(), 9600, 1);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    uint8_t buf[1058] = {};
+    uint32_t n = 99;
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(PortRead(h, buf, sizeof buf, n, [&] {
+        return std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(100);
+    }));
+    EXPECT_EQ(n, 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(400));
+
+    ASSERT_EQ(write(pty.Master(), "late reply", 10), 10);
+    ASSERT_TRUE(PortDiscard(h, 100, n));
+    EXPECT_EQ(n, 10u);
+    ASSERT_TRUE(PortDiscard(h, 20, n));
+    EXPECT_EQ(n, 0u);
+    ClosePort(h);
 }
 
 // The purge drops unread input but lets written bytes reach the other side,

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -124,6 +125,25 @@ TEST(FormatFloatGolden, NotANumberAndInfinity)
     EXPECT_EQ(FormatFloat("0.000", inf), "INF");
     EXPECT_EQ(FormatFloat("0.000", -inf), "-INF");
     EXPECT_EQ(FloatToStr(-inf), "-INF");
+}
+
+// Patterns are parsed once per thread and kept in a few slots: more patterns
+// than slots, used in turn and from two threads, still give each its own text.
+TEST(FormatFloatGolden, ManyPatternsInTurn)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0.000", "-74.063"},     {"0.0", "-74.1"},          {"0", "-74"},
+        {"#,##0.00", "-74.06"},   {"0.000E+00", "-7.406E+01"}, {"00000", "-00074"},
+        {".0", "-74.1"},          {"0.###;(0.###)", "(74.063)"}, {"0.0000", "-74.0625"},
+        {"#.##", "-74.06"},       {"0.00'x'", "-74.06x"},     {"0.000000", "-74.062500"},
+    };
+    auto run = [&] {
+        for (int round = 0; round < 3; ++round)
+            for (auto& c : cases) EXPECT_EQ(FormatFloat(c.first, -74.0625), c.second) << c.first;
+    };
+    std::thread other(run);
+    run();
+    other.join();
 }
 
 TEST(FloatToStrGolden, FifteenSignificantDigits)

@@ -17,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 using readertest::Collect;
 using sim::TSimSample;
@@ -338,6 +340,47 @@ TEST_F(ReaderQirTa, CancelDuringThePagesStillReturnsTo9600)
     auto files = Save(4294967040u);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(readertest::ReadQirFile(files[0]).rows.size(), got.size() / 2);
+}
+
+// During the page reads the logger falls silent and the user cancels, or the
+// logger goes away (its port hangs up): either way the download ends within a
+// second, cancelled (3) or with the port error (5).
+TEST_F(ReaderQirTa, CancelAndLostPortEndTheDownloadWithinASecond)
+{
+    using clock = std::chrono::steady_clock;
+    for (bool hangUp : {false, true}) {
+        SCOPED_TRACE(hangUp ? "port hangs up" : "cancel while the logger is silent");
+        ASSERT_EQ(rig.Job(cmdREAD_INFO).wParam, tmDONE);
+        rig.records.SetActiveRecNo(1);
+        std::atomic<bool> fifth{false};
+        rig.Modify([&](auto& m) {
+            m.PageReads = 0;
+            m.OnPageRead = [&](int n) {
+                if (n == 5) fifth = true;
+            };
+            return 0;
+        });
+        clock::time_point t0{};
+        std::thread trigger([&] {
+            while (!fifth) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (hangUp) {
+                t0 = clock::now();
+                rig.logger->Inject(sim::TFault::HangUp);
+                return;
+            }
+            rig.logger->SetSilent(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            t0 = clock::now();
+            rig.thread->Terminate();
+        });
+        TMessage end = rig.Job(cmdREAD_DATA);
+        trigger.join();
+        EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(1000));
+        EXPECT_EQ(end.wParam, tmERROR);
+        EXPECT_EQ(end.lParam, hangUp ? 5 : 3);
+        // The silent logger did not hear the switch back to 9600: a fresh one.
+        rig.logger = std::make_unique<sim::TSimLogger>(sim::TFamily::Crc8, rig.model);
+    }
 }
 
 TEST_F(ReaderQirTa, RecordOfOnePageProgress)

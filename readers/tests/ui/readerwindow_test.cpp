@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include <chrono>
+
 #include "foundation/uFiles1V1.h"
 
 using namespace readerui;
@@ -376,6 +378,33 @@ TEST_F(ReaderWindow, ACloseRequestDuringADownloadStopsTheThreadAndTheWindowClose
     EXPECT_TRUE(boxes.Texts.empty()); // a user abort shows nothing
     // Every page was read at 9600 baud.
     for (const auto& f : logger.Frames()) EXPECT_EQ(f.Baud, 9600);
+}
+
+// The logger falls silent during the download and the user cancels: the job
+// ends and the window leaves the progress page within a second. (A close
+// request ends the job the same way; the window itself then closes by its
+// close timer.)
+TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownloadWithinASecond)
+{
+    auto model = sim::MakeQirTaWithRecordings(4711, {{cT2, 3000}});
+    model->PaceAtLineRate = true;
+    auto& logger = AddLogger(model);
+    RegReader.FileMode = 0;
+    CommandLine({"r:r", "b:l", "p:" + logger.PortName()});
+    TBoxWatcher boxes;
+    TfrmMain& w = OpenWindow();
+    ASSERT_TRUE(SpinUntil([&] { return Find<QProgressBar>("omeProgress")->value() > 0; }, 60000));
+    ASSERT_EQ(w.ActivePage(), TfrmMain::pgProgress);
+    logger.SetSilent(true);
+    SpinUntil([] { return false; }, 150);
+    const auto t0 = std::chrono::steady_clock::now();
+    Click("btnProgressCancel");
+    ASSERT_TRUE(SpinUntil([&] { return w.ActivePage() != TfrmMain::pgProgress; }, 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(boxes.Texts.empty());
+    // The page changes on the job's end message; let the thread free itself
+    // (its last call runs on this thread) before the window goes.
+    SpinUntil([] { return false; }, 500);
 }
 
 } // namespace

@@ -42,6 +42,9 @@ TLoadRun RunLoad(TDataBase& db, const std::string& file, const std::string& tmpl
         else FileLoadReset(db);
         db.Repaint(true);
     });
+    // A negative block asks for the cancel before any answer: the thread cannot
+    // have freed itself yet, as its final answer waits for this thread.
+    if (cancelAtBlock < 0) thread->Terminate();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!bFinal && std::chrono::steady_clock::now() < deadline) CheckSynchronize(100);
     EXPECT_TRUE(bFinal) << "no final answer";
@@ -354,7 +357,8 @@ TEST_F(FileThread, CancelStopsWithoutMessage)
     EXPECT_FALSE(FDb.ValidateSW);
 
     // The thread does not wait for its answers: a cancel right after the start
-    // stops a long load.
+    // stops a long load (asked before the first answer, so a busy machine
+    // cannot let the whole file through first).
     std::string big = FDir.File("long.qir");
     {
         TQirWriter w(big);
@@ -363,7 +367,7 @@ TEST_F(FileThread, CancelStopsWithoutMessage)
         w.Close();
     }
     TDataBase db(nullptr, nullptr);
-    r = RunLoad(db, big, "", 1);
+    r = RunLoad(db, big, "", -1);
     EXPECT_EQ(Codes(r), (std::vector<int>{faSTOPPED, faCANCELLED}));
     EXPECT_LT(Blocks(r), 20000);
     EXPECT_EQ(db.Curve_Count(), 0);

@@ -96,7 +96,7 @@ void TWinIniFile::Parse(const std::string& sText)
     FSectionIndex.clear();
     FKeyIndex.clear();
     FLiveSections = 0;
-    FSections.push_back(TSection{"", true, false, {}});
+    FSections.push_back(TSection{"", true, false, false, {}});
     std::size_t p = 0;
     while (p < sText.size()) {
         std::size_t e = sText.find('\n', p);
@@ -106,11 +106,12 @@ void TWinIniFile::Parse(const std::string& sText)
 
         std::string t = Trim(raw);
         if (!t.empty() && t[0] == '[') {
+            IndexIfLarge(FSections.size() - 1);
             std::size_t close = t.find(']');
             std::string name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
             FSectionIndex[LowerName(name)].push_back(FSections.size());
             ++FLiveSections;
-            FSections.push_back(TSection{std::move(name), false, false, {}});
+            FSections.push_back(TSection{std::move(name), false, false, false, {}});
             FSections.back().Lines.push_back(TLine{raw, false, "", ""});
             continue;
         }
@@ -120,22 +121,31 @@ void TWinIniFile::Parse(const std::string& sText)
             line.IsKey = true;
             line.Key = Trim(t.substr(0, eq));
             line.Value = Trim(t.substr(eq + 1));
-            FKeyIndex.try_emplace(KeyIndexName(FSections.size() - 1, line.Key), FSections.back().Lines.size());
         }
         FSections.back().Lines.push_back(std::move(line));
     }
+    IndexIfLarge(FSections.size() - 1);
+}
+
+void TWinIniFile::IndexIfLarge(std::size_t Section)
+{
+    if (!FSections[Section].Indexed && FSections[Section].Lines.size() > cLinearScanLines) IndexKeys(Section);
 }
 
 void TWinIniFile::IndexKeys(std::size_t Section)
 {
-    const TSection& s = FSections[Section];
+    TSection& s = FSections[Section];
+    s.Indexed = true;
     for (std::size_t i = 0; i < s.Lines.size(); ++i)
         if (s.Lines[i].IsKey) FKeyIndex.try_emplace(KeyIndexName(Section, s.Lines[i].Key), i);
 }
 
 void TWinIniFile::UnindexKeys(std::size_t Section)
 {
-    for (const TLine& l : FSections[Section].Lines)
+    TSection& s = FSections[Section];
+    if (!s.Indexed) return;
+    s.Indexed = false;
+    for (const TLine& l : s.Lines)
         if (l.IsKey) FKeyIndex.erase(KeyIndexName(Section, l.Key));
 }
 
@@ -152,6 +162,11 @@ TWinIniFile::TSection* TWinIniFile::Find(const std::string& Section)
 
 const TWinIniFile::TLine* TWinIniFile::FindKey(const TSection& s, const std::string& Ident) const
 {
+    if (!s.Indexed) {
+        for (const TLine& l : s.Lines)
+            if (l.IsKey && SameIniName(l.Key, Ident)) return &l;
+        return nullptr;
+    }
     auto it = FKeyIndex.find(KeyIndexName(IndexOf(s), Ident));
     return it == FKeyIndex.end() ? nullptr : &s.Lines[it->second];
 }
@@ -188,7 +203,7 @@ void TWinIniFile::WriteString(const std::string& Section, const std::string& Ide
             FSections[lastLive].Lines.push_back(TLine{"", false, "", ""});
         FSectionIndex[LowerName(Section)].push_back(FSections.size());
         ++FLiveSections;
-        FSections.push_back(TSection{Section, false, false, {TLine{"[" + Section + "]", false, "", ""}}});
+        FSections.push_back(TSection{Section, false, false, false, {TLine{"[" + Section + "]", false, "", ""}}});
         s = &FSections.back();
     }
     TLine line{Ident + "=" + Value, true, Ident, Trim(Value)};
@@ -203,8 +218,9 @@ void TWinIniFile::WriteString(const std::string& Section, const std::string& Ide
     // come after that place, so no indexed key moves.
     std::size_t at = s->Lines.size();
     while (at > 1 && Trim(s->Lines[at - 1].Raw).empty()) --at;
-    FKeyIndex.emplace(KeyIndexName(IndexOf(*s), Ident), at);
+    if (s->Indexed) FKeyIndex.emplace(KeyIndexName(IndexOf(*s), Ident), at);
     s->Lines.insert(s->Lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+    IndexIfLarge(IndexOf(*s));
 }
 
 void TWinIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int Value)
@@ -274,9 +290,10 @@ void TWinIniFile::DeleteKey(const std::string& Section, const std::string& Ident
     const TLine* l = FindKey(*s, Ident);
     if (!l) return;
     const std::size_t si = IndexOf(*s);
+    const bool indexed = s->Indexed;
     UnindexKeys(si);
     s->Lines.erase(s->Lines.begin() + (l - s->Lines.data()));
-    IndexKeys(si);
+    if (indexed) IndexKeys(si);
 }
 
 std::string TWinIniFile::Text() const

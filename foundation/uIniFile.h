@@ -64,6 +64,7 @@ private:
         std::string Name;
         bool IsPreamble = false; // lines before the first section
         bool Erased = false;     // removed: kept as an empty place so indices stay
+        bool Indexed = false;    // its keys are in FKeyIndex (a large section)
         std::vector<TLine> Lines;
     };
 
@@ -77,12 +78,17 @@ private:
     std::size_t IndexOf(const TSection& s) const { return static_cast<std::size_t>(&s - FSections.data()); }
     void IndexKeys(std::size_t Section);
     void UnindexKeys(std::size_t Section);
+    void IndexIfLarge(std::size_t Section);
+    // A section of up to this many lines is searched line by line, which is
+    // quicker than a map for the few keys most sections hold.
+    static constexpr std::size_t cLinearScanLines = 32;
 
     std::string FFileName;
     std::vector<TSection> FSections;
     // Lower-case name -> the live sections of that name in file order.
     std::unordered_map<std::string, std::vector<std::size_t>> FSectionIndex;
-    // Section index and lower-case key -> the line of the first key of that name.
+    // Section index and lower-case key -> the line of the first key of that
+    // name, for the large sections.
     std::unordered_map<std::string, std::size_t> FKeyIndex;
     std::size_t FLiveSections = 0;
 };

@@ -194,6 +194,7 @@ bool TRegistryStore::Load()
 }
 
 namespace {
+constexpr size_t cAfterAll = static_cast<size_t>(-1); // a foreign line's place after every value
 const char* const cHeader = "; Settings store. One section per key, values as sz:text, dword:hex, hex:bytes.";
 
 // The value name of a "name=value" line, unescaped; false for another line.
@@ -221,8 +222,12 @@ TRegistryStore::TKeyMap TRegistryStore::Parse(const std::string& sText, std::vec
     std::string raw;
     TKey* cur = nullptr;
     TKey* last = nullptr; // the last good section: lines after a damaged header stay with it
+    // A line of a section stays after the values read before it; the lines
+    // after a damaged header stay after all values of the section before, so
+    // that no value written later falls behind that header.
     auto keep = [&](const std::string& r) {
-        if (TKey* k = cur ? cur : last) k->Foreign.emplace_back(k->Values.size(), r);
+        if (cur) cur->Foreign.emplace_back(cur->Values.size(), r);
+        else if (last) last->Foreign.emplace_back(cAfterAll, r);
         else if (Preamble) Preamble->push_back(r);
     };
     while (std::getline(in, raw)) {
@@ -271,7 +276,8 @@ std::string TRegistryStore::Serialize(const TKeyMap& keys, const std::vector<std
         out += "[" + key.sName + "]\n";
         size_t f = 0;
         for (size_t i = 0; i <= key.Values.size(); ++i) {
-            for (; f < key.Foreign.size() && key.Foreign[f].first <= i; ++f) out += key.Foreign[f].second + "\n";
+            const size_t upTo = i < key.Values.size() ? i : cAfterAll;
+            for (; f < key.Foreign.size() && key.Foreign[f].first <= upTo; ++f) out += key.Foreign[f].second + "\n";
             if (i >= key.Values.size()) continue;
             if (i < key.Raw.size() && !key.Raw[i].empty()) out += key.Raw[i] + "\n";
             else out += EscapeName(key.Values[i].first) + "=" + ValueText(key.Values[i].second) + "\n";
@@ -314,7 +320,7 @@ void TRegistryStore::Apply(TKeyMap& keys, const TChange& c)
             return LineValueName(f.second, name) && SameTextAscii(name, c.sName);
         });
         for (auto& f : k->Foreign)
-            if (f.first > at) --f.first;
+            if (f.first > at && f.first != cAfterAll) --f.first;
         Reindex(*k);
         break;
     }

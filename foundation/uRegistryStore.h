@@ -65,7 +65,8 @@ public:
         // The lines of the key's section that are not its values (comments,
         // blank lines, lines it cannot read, a second value of one name, the
         // lines after a damaged section header), as they were read, each
-        // with the number of values before it; written back in their place.
+        // with the number of values before it (the most for the lines after a
+        // damaged header: they follow every value); written back in their place.
         std::vector<std::pair<std::size_t, std::string>> Foreign;
         // Per value the line it was read from (empty once changed), so that
         // an unchanged value is written back as it was.

@@ -89,18 +89,21 @@ TEST_F(RegistryStore, WritingKeepsEveryLineItDoesNotOwn)
     const std::string root = "\\Software\\Tavorindo\\QIR";
     const std::string file = TRegistryStore::FileNameOf(root);
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    // The lines after the first value of [reader], which the store owns none
+    // of: a new value goes after them, but before the damaged header.
+    const std::string kept = "A=sz:duplicate\r\n"
+                             "B=dword:zz\n"
+                             "\n"
+                             "no assignment here\n"
+                             "C=unknown:1\n";
+    const std::string damaged = "[broken\n"
+                                "D=dword:0000000a\n";
     const std::string original = "; written by another program\r\n"
                                  "loose line before any section\n"
                                  "[reader]\n"
                                  "; keep this comment\n"
-                                 "A=sz:one\n"
-                                 "A=sz:duplicate\r\n"
-                                 "B=dword:zz\n"
-                                 "\n"
-                                 "no assignment here\n"
-                                 "C=unknown:1\n"
-                                 "[broken\n"
-                                 "D=dword:0000000a\n"
+                                 "A=sz:one\n" +
+                                 kept + damaged +
                                  "[other.exe\\Own]\n"
                                  "Foreign=sz:\xE4 not ours \\q\n";
     std::ofstream(file, std::ios::binary) << original;
@@ -120,20 +123,15 @@ TEST_F(RegistryStore, WritingKeepsEveryLineItDoesNotOwn)
                                  "Foreign=sz:\xE4 not ours \\q\n"
                                  "[reader]\n"
                                  "; keep this comment\n"
-                                 "A=sz:changed\n"
-                                 "A=sz:duplicate\r\n"
-                                 "B=dword:zz\n"
-                                 "\n"
-                                 "no assignment here\n"
-                                 "C=unknown:1\n"
-                                 "[broken\n"
-                                 "D=dword:0000000a\n"
-                                 "New=sz:v\n";
+                                 "A=sz:changed\n" +
+                                 kept + "New=sz:v\n" + damaged;
     EXPECT_EQ(ReadBytes(file), expected);
 
-    // Read and written again: nothing moves, nothing doubles.
+    // Read and written again: nothing moves, nothing doubles, nothing is lost.
     TRegistryStore again(root);
     ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.GetValue("reader", "New")->sData, "v");
+    EXPECT_EQ(again.GetValue("reader", "A")->sData, "changed");
     again.SetInteger("", "Language", 1);
     ASSERT_TRUE(again.Flush());
     std::string twice = ReadBytes(file);

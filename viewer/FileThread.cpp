@@ -180,6 +180,7 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
         TLoadState st;
         for (;;) {
             if (!file->ReadBlock()) {
+                if (file->IsStreamCut()) answer(faDEFECT, rsQirFileDefect);
                 final = faCOMPLETE;
                 break;
             }

@@ -9,6 +9,9 @@
 //    1 stopped by a termination request, 2 an error interrupted the load,
 //    3 the file cannot be opened or its header is wrong (text: the file name),
 //    4 a block was read (text: running block number), 5 end of the file,
+//    6 the file stops before the end of its stream (cut short, such as by a
+//      writer that was stopped, or damaged; text: the defect message): what
+//      was read is kept, 5 and the final follow,
 //   -1 final: complete, -2 failed, -3 stopped, -4 file not opened.
 // Exactly one final (negative) answer comes, always last; 1, 2, 3 and 5 are
 // each followed by their final. On -1 the window calls FileLoadComplete, on
@@ -27,6 +30,7 @@ enum : int {
     faNOT_OPENED = 3,
     faBLOCK = 4,
     faEND = 5,
+    faDEFECT = 6,
     faCOMPLETE = -1,
     faFAILED = -2,
     faCANCELLED = -3,

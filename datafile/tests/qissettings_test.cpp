@@ -1,6 +1,7 @@
 #include "datafile/uIniFile.h"
 #include "datafile/uQisSettings1V2.h"
 #include "TempDirTest.h"
+#include "foundation/tests/BuildKind.h"
 
 #include <gtest/gtest.h>
 
@@ -293,10 +294,11 @@ TEST_F(QisSettingsTest, SaveCurveFileWritesValidValuesOnly)
 }
 
 // 100,000 curve sections: written over an old file of as many and read back
-// in moments (minutes when each look-up walked the file).
+// in moments (minutes when each look-up walked the file). A sanitizer build
+// checks the same with fewer and does not time it.
 TEST_F(QisSettingsTest, HugeFileIsWrittenAndReadInLinearTime)
 {
-    const int n = 100000;
+    const int n = cPlainOptimizedBuild ? 100000 : 10000;
     const auto t0 = std::chrono::steady_clock::now();
     TQisSettings q;
     for (int i = 0; i < n; ++i) AddCurve(q, "M" + std::to_string(i), "C" + std::to_string(i))->sFormat.Value = "0.0";
@@ -308,12 +310,14 @@ TEST_F(QisSettingsTest, HugeFileIsWrittenAndReadInLinearTime)
     EXPECT_EQ(back.CurveList.GetItem(n - 1)->sChannelName.Value, "C" + std::to_string(n - 1));
     TQisSettings match;
     AddCurve(match, "M7", "C7");
-    AddCurve(match, "other", "C99999");
+    AddCurve(match, "other", "C" + std::to_string(n - 1));
     match.OpenFile(Path());
     EXPECT_EQ(match.CurveList.GetItem(0)->sFormat.Value, "0.0");
     EXPECT_EQ(match.CurveList.GetItem(1)->sFormat.Value, "0.0");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(seconds, 60.0) << "a look-up that walks the file is back";
+    if (cPlainOptimizedBuild) {
+        EXPECT_LT(seconds, 60.0) << "a look-up that walks the file is back";
+    }
 }
 
 TEST_F(QisSettingsTest, ValueFormsAndTheMarginsRule)

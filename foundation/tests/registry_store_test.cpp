@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/tests/BuildKind.h"
 #include "foundation/tests/TempSettings.h"
 
 namespace {
@@ -171,7 +172,9 @@ TEST_F(RegistryStore, HugeFileLoadsAndWritesInLinearTime)
     ASSERT_TRUE(r.Load());
     EXPECT_EQ(r.ValueNames("big").size(), 201000u);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(seconds, 60.0) << "a look-up that walks the key is back";
+    if (cPlainOptimizedBuild) {
+        EXPECT_LT(seconds, 60.0) << "a look-up that walks the key is back";
+    }
 }
 
 } // namespace

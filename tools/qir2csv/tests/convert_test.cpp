@@ -1,5 +1,6 @@
 #include "tools/qir2csv/uConvertThread.h"
 
+#include "foundation/tests/BuildKind.h"
 #include "foundation/tests/TempDir.h"
 #include "foundation/uThreads.h"
 #include "tools/qir2csv/tests/QirFixture.h"
@@ -572,7 +573,9 @@ TEST_F(ConvertTest, HugeTemplateAndRepeatedChannelBlocks)
     ASSERT_EQ(Convert(Options(';', 0, 0, 1)), csvDone);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_NE(ReadBytes(Out()).find("*DATA\r\n1.000000;1;2.0\r\n"), std::string::npos);
-    EXPECT_LT(seconds, 60.0) << "a look-up that walks the file is back";
+    if (cPlainOptimizedBuild) {
+        EXPECT_LT(seconds, 60.0) << "a look-up that walks the file is back";
+    }
 }
 
 TEST_F(ConvertTest, TerminationBeforeTheNextBlock)

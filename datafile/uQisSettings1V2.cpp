@@ -3,6 +3,8 @@
 #include "foundation/uIniFile.h"
 #include "datafile/uQisFloatText.h"
 
+#include <unordered_map>
+
 namespace {
 const char* const cFontSections[4] = {"Font Title", "Font Axes", "Font Legend", "Font Text"};
 const char* const cAxisSections[3] = {"Axis Bottom", "Axis Left", "Axis Right"};
@@ -321,7 +323,18 @@ void TQisSettings::WriteCalcs()
 
 void TQisSettings::OpenFile(const std::string& sFileName)
 {
-    TFileScope scope(FFile, sFileName);
+    const TWinIniFile ini(sFileName);
+    OpenFile(ini);
+}
+
+void TQisSettings::OpenFile(const TWinIniFile& Ini)
+{
+    // Only read through FFile here.
+    struct TScope {
+        TWinIniFile*& Ref;
+        ~TScope() { Ref = nullptr; }
+    } scope{FFile};
+    FFile = const_cast<TWinIniFile*>(&Ini);
     ReadGeneral();
 
     TextList.Clear();
@@ -335,36 +348,47 @@ void TQisSettings::OpenFile(const std::string& sFileName)
         ReadInt("Y", t->nPosY);
     }
 
-    struct TNames {
-        std::string Section, Modul, Channel;
-    };
-    std::vector<TNames> names;
-    for (const std::string& s : SectionsOf("Curve"))
-        names.push_back({s, FFile->ReadString(s, "ModulName", ""), FFile->ReadString(s, "ChannelName", "")});
+    if (CurveList.Count() > 0) ReadCurves(Ini, TQisCurveIndex(Ini));
+}
+
+TQisCurveIndex::TQisCurveIndex(const TWinIniFile& Ini)
+{
+    for (const std::string& s : Ini.ReadSections()) {
+        if (s.compare(0, 5, "Curve") != 0) continue; // case-sensitive prefix, as SectionsOf
+        const std::string modul = Ini.ReadString(s, "ModulName", "");
+        const std::string channel = Ini.ReadString(s, "ChannelName", "");
+        // Names from the file hold no line break: the key cannot be ambiguous.
+        FByBoth.try_emplace(modul + '\n' + channel, s);
+        FByChannel.try_emplace(channel, s);
+    }
+}
+
+const std::string* TQisCurveIndex::Find(const std::string& sModul, const std::string& sChannel, bool& bBoth) const
+{
+    auto hit = FByBoth.find(sModul + '\n' + sChannel);
+    bBoth = hit != FByBoth.end();
+    if (bBoth) return &hit->second;
+    hit = FByChannel.find(sChannel);
+    return hit == FByChannel.end() ? nullptr : &hit->second;
+}
+
+void TQisSettings::ReadCurves(const TWinIniFile& Ini, const TQisCurveIndex& Index)
+{
+    struct TScope {
+        TWinIniFile*& Ref;
+        TWinIniFile* Old;
+        ~TScope() { Ref = Old; }
+    } scope{FFile, FFile};
+    FFile = const_cast<TWinIniFile*>(&Ini);
     for (int i = 0; i < CurveList.Count(); ++i) {
         TQisSettingsCurve& c = *CurveList.GetItem(i);
         if (c.sModulName.Value.empty() || c.sChannelName.Value.empty()) continue;
-        const TNames* hit = nullptr;
-        for (const TNames& n : names)
-            if (n.Modul == c.sModulName.Value && n.Channel == c.sChannelName.Value) {
-                hit = &n;
-                break;
-            }
-        if (hit) {
-            FSection = hit->Section;
-            ReadStr("Title", c.sName);
-            ReadCurveStyle(c);
-            continue;
-        }
-        for (const TNames& n : names)
-            if (n.Channel == c.sChannelName.Value) {
-                hit = &n;
-                break;
-            }
-        if (hit) {
-            FSection = hit->Section;
-            ReadCurveStyle(c);
-        }
+        bool bBoth = false;
+        const std::string* section = Index.Find(c.sModulName.Value, c.sChannelName.Value, bBoth);
+        if (!section) continue;
+        FSection = *section;
+        if (bBoth) ReadStr("Title", c.sName);
+        ReadCurveStyle(c);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TWinIniFile;
@@ -126,6 +127,19 @@ class TQisSettingsCurveList : public TQisOwnList<TQisSettingsCurve> {};
 class TQisCalcList : public TQisOwnList<TQisCalc> {};
 class TQisTextList : public TQisOwnList<TQisText> {};
 
+// The "Curve" sections of a file by module and channel name (the first of
+// each), so that matching curves takes time in proportion to the file.
+class TQisCurveIndex {
+public:
+    explicit TQisCurveIndex(const TWinIniFile& Ini);
+    // The section with both names, else the first with the channel name (bBoth
+    // false); null when none.
+    const std::string* Find(const std::string& sModul, const std::string& sChannel, bool& bBoth) const;
+
+private:
+    std::unordered_map<std::string, std::string> FByBoth, FByChannel;
+};
+
 class TQisSettings {
 public:
     TQisSettings(); // defaults as Clear, every Valid false
@@ -140,6 +154,11 @@ public:
     // empty. Curves already in CurveList take their style from the matching
     // "Curve" section.
     void OpenFile(const std::string& sFileName);
+    // The same from a file already read.
+    void OpenFile(const TWinIniFile& Ini);
+    // Only the curves' part of OpenFile, with the curve sections found once:
+    // for callers that apply one file to many curve lists.
+    void ReadCurves(const TWinIniFile& Ini, const TQisCurveIndex& Index);
     // Writes everything but the calculated channels; other sections stay.
     void SaveFile(const std::string& sFileName);
     // Appends one curve per "Curve" section.

@@ -1,5 +1,6 @@
 #include "foundation/uIniFile.h"
 
+#include "foundation/uAtomicFile.h"
 #include "foundation/uStreamErrors.h"
 #include "foundation/uCodePage.h"
 #include "foundation/uFormat.h"
@@ -75,10 +76,27 @@ TWinIniFile TWinIniFile::FromText(const std::string& sText, const std::string& s
     return f;
 }
 
+namespace {
+std::string LowerName(const std::string& s)
+{
+    std::string r = s;
+    for (char& c : r) c = LowerAscii(c);
+    return r;
+}
+
+std::string KeyIndexName(std::size_t Section, const std::string& Key)
+{
+    return std::to_string(Section) + '\n' + LowerName(Key);
+}
+} // namespace
+
 void TWinIniFile::Parse(const std::string& sText)
 {
     FSections.clear();
-    FSections.push_back(TSection{"", true, {}});
+    FSectionIndex.clear();
+    FKeyIndex.clear();
+    FLiveSections = 0;
+    FSections.push_back(TSection{"", true, false, false, {}});
     std::size_t p = 0;
     while (p < sText.size()) {
         std::size_t e = sText.find('\n', p);
@@ -88,10 +106,12 @@ void TWinIniFile::Parse(const std::string& sText)
 
         std::string t = Trim(raw);
         if (!t.empty() && t[0] == '[') {
+            IndexIfLarge(FSections.size() - 1);
             std::size_t close = t.find(']');
-            FSections.push_back(TSection{Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)),
-                                         false,
-                                         {}});
+            std::string name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            FSectionIndex[LowerName(name)].push_back(FSections.size());
+            ++FLiveSections;
+            FSections.push_back(TSection{std::move(name), false, false, false, {}});
             FSections.back().Lines.push_back(TLine{raw, false, "", ""});
             continue;
         }
@@ -104,13 +124,35 @@ void TWinIniFile::Parse(const std::string& sText)
         }
         FSections.back().Lines.push_back(std::move(line));
     }
+    IndexIfLarge(FSections.size() - 1);
+}
+
+void TWinIniFile::IndexIfLarge(std::size_t Section)
+{
+    if (!FSections[Section].Indexed && FSections[Section].Lines.size() > cLinearScanLines) IndexKeys(Section);
+}
+
+void TWinIniFile::IndexKeys(std::size_t Section)
+{
+    TSection& s = FSections[Section];
+    s.Indexed = true;
+    for (std::size_t i = 0; i < s.Lines.size(); ++i)
+        if (s.Lines[i].IsKey) FKeyIndex.try_emplace(KeyIndexName(Section, s.Lines[i].Key), i);
+}
+
+void TWinIniFile::UnindexKeys(std::size_t Section)
+{
+    TSection& s = FSections[Section];
+    if (!s.Indexed) return;
+    s.Indexed = false;
+    for (const TLine& l : s.Lines)
+        if (l.IsKey) FKeyIndex.erase(KeyIndexName(Section, l.Key));
 }
 
 const TWinIniFile::TSection* TWinIniFile::Find(const std::string& Section) const
 {
-    for (const TSection& s : FSections)
-        if (!s.IsPreamble && SameIniName(s.Name, Section)) return &s;
-    return nullptr;
+    auto it = FSectionIndex.find(LowerName(Section));
+    return it == FSectionIndex.end() || it->second.empty() ? nullptr : &FSections[it->second.front()];
 }
 
 TWinIniFile::TSection* TWinIniFile::Find(const std::string& Section)
@@ -118,11 +160,15 @@ TWinIniFile::TSection* TWinIniFile::Find(const std::string& Section)
     return const_cast<TSection*>(static_cast<const TWinIniFile*>(this)->Find(Section));
 }
 
-const TWinIniFile::TLine* TWinIniFile::FindKey(const TSection& s, const std::string& Ident)
+const TWinIniFile::TLine* TWinIniFile::FindKey(const TSection& s, const std::string& Ident) const
 {
-    for (const TLine& l : s.Lines)
-        if (l.IsKey && SameIniName(l.Key, Ident)) return &l;
-    return nullptr;
+    if (!s.Indexed) {
+        for (const TLine& l : s.Lines)
+            if (l.IsKey && SameIniName(l.Key, Ident)) return &l;
+        return nullptr;
+    }
+    auto it = FKeyIndex.find(KeyIndexName(IndexOf(s), Ident));
+    return it == FKeyIndex.end() ? nullptr : &s.Lines[it->second];
 }
 
 std::string TWinIniFile::ReadString(const std::string& Section, const std::string& Ident,
@@ -149,27 +195,32 @@ void TWinIniFile::WriteString(const std::string& Section, const std::string& Ide
     TSection* s = Find(Section);
     if (!s) {
         // A new section goes to the end, after a blank line when the file has text.
-        TSection& last = FSections.back();
-        bool anyText = false;
-        for (const TSection& x : FSections) anyText = anyText || !x.Lines.empty();
+        std::size_t lastLive = FSections.size() - 1;
+        while (lastLive > 0 && FSections[lastLive].Erased) --lastLive;
+        const TSection& last = FSections[lastLive];
+        const bool anyText = FLiveSections > 0 || !FSections[0].Lines.empty();
         if (anyText && !last.Lines.empty() && !Trim(last.Lines.back().Raw).empty())
-            last.Lines.push_back(TLine{"", false, "", ""});
-        FSections.push_back(TSection{Section, false, {TLine{"[" + Section + "]", false, "", ""}}});
+            FSections[lastLive].Lines.push_back(TLine{"", false, "", ""});
+        FSectionIndex[LowerName(Section)].push_back(FSections.size());
+        ++FLiveSections;
+        FSections.push_back(TSection{Section, false, false, false, {TLine{"[" + Section + "]", false, "", ""}}});
         s = &FSections.back();
     }
     TLine line{Ident + "=" + Value, true, Ident, Trim(Value)};
-    for (TLine& l : s->Lines) {
-        if (l.IsKey && SameIniName(l.Key, Ident)) {
-            line.Key = l.Key;
-            line.Raw = l.Key + "=" + Value;
-            l = line;
-            return;
-        }
+    if (const TLine* found = FindKey(*s, Ident)) {
+        TLine& l = const_cast<TLine&>(*found);
+        line.Key = l.Key;
+        line.Raw = l.Key + "=" + Value;
+        l = line;
+        return;
     }
-    // A new key follows the section's last non-blank line.
+    // A new key follows the section's last non-blank line. Only blank lines
+    // come after that place, so no indexed key moves.
     std::size_t at = s->Lines.size();
     while (at > 1 && Trim(s->Lines[at - 1].Raw).empty()) --at;
+    if (s->Indexed) FKeyIndex.emplace(KeyIndexName(IndexOf(*s), Ident), at);
     s->Lines.insert(s->Lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+    IndexIfLarge(IndexOf(*s));
 }
 
 void TWinIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int Value)
@@ -194,7 +245,7 @@ std::vector<std::string> TWinIniFile::ReadSections() const
 {
     std::vector<std::string> r;
     for (const TSection& s : FSections)
-        if (!s.IsPreamble && Find(s.Name) == &s) r.push_back(s.Name);
+        if (!s.IsPreamble && !s.Erased && Find(s.Name) == &s) r.push_back(s.Name);
     return r;
 }
 
@@ -210,28 +261,39 @@ std::vector<std::string> TWinIniFile::ReadSection(const std::string& Section) co
 std::vector<std::pair<std::string, std::string>> TWinIniFile::SectionLines(const std::string& Section) const
 {
     std::vector<std::pair<std::string, std::string>> r;
-    for (const TSection& s : FSections)
-        if (!s.IsPreamble && SameIniName(s.Name, Section))
-            for (const TLine& l : s.Lines)
+    auto it = FSectionIndex.find(LowerName(Section));
+    if (it != FSectionIndex.end())
+        for (std::size_t i : it->second)
+            for (const TLine& l : FSections[i].Lines)
                 if (l.IsKey) r.emplace_back(l.Key, l.Value);
     return r;
 }
 
 void TWinIniFile::EraseSection(const std::string& Section)
 {
-    for (std::size_t i = FSections.size(); i-- > 0;)
-        if (!FSections[i].IsPreamble && SameIniName(FSections[i].Name, Section))
-            FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(i));
+    auto it = FSectionIndex.find(LowerName(Section));
+    if (it == FSectionIndex.end()) return;
+    for (std::size_t i : it->second) {
+        UnindexKeys(i);
+        FSections[i].Erased = true;
+        FSections[i].Lines.clear();
+        FSections[i].Lines.shrink_to_fit();
+        --FLiveSections;
+    }
+    FSectionIndex.erase(it);
 }
 
 void TWinIniFile::DeleteKey(const std::string& Section, const std::string& Ident)
 {
-    if (TSection* s = Find(Section))
-        for (std::size_t i = 0; i < s->Lines.size(); ++i)
-            if (s->Lines[i].IsKey && SameIniName(s->Lines[i].Key, Ident)) {
-                s->Lines.erase(s->Lines.begin() + static_cast<std::ptrdiff_t>(i));
-                return;
-            }
+    TSection* s = Find(Section);
+    if (!s) return;
+    const TLine* l = FindKey(*s, Ident);
+    if (!l) return;
+    const std::size_t si = IndexOf(*s);
+    const bool indexed = s->Indexed;
+    UnindexKeys(si);
+    s->Lines.erase(s->Lines.begin() + (l - s->Lines.data()));
+    if (indexed) IndexKeys(si);
 }
 
 std::string TWinIniFile::Text() const
@@ -247,20 +309,9 @@ std::string TWinIniFile::Text() const
 
 void TWinIniFile::UpdateFile() const
 {
-    std::string data = Utf8ToCp1252(Text());
-    int fd = ::open(FFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw EFCreateError("Cannot create file \"" + FFileName + "\". " + std::strerror(errno));
-    const char* p = data.data();
-    std::size_t n = data.size();
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            ::close(fd);
-            throw EWriteError("Cannot write file \"" + FFileName + "\". " + std::strerror(errno));
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    if (::close(fd) != 0) throw EWriteError("Cannot write file \"" + FFileName + "\". " + std::strerror(errno));
+    // Into a temporary file renamed over the old one: a failed write keeps it.
+    TAtomicFile out(FFileName);
+    const std::string data = Utf8ToCp1252(Text());
+    out.Write(data.data(), data.size());
+    out.Commit();
 }

@@ -9,7 +9,9 @@
 //   order, blank lines) is written back as it was;
 // - lines end in CR LF, text is Windows-1252 in the file and UTF-8 here.
 // The object works in memory; UpdateFile writes it back.
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,17 +63,34 @@ private:
     struct TSection {
         std::string Name;
         bool IsPreamble = false; // lines before the first section
+        bool Erased = false;     // removed: kept as an empty place so indices stay
+        bool Indexed = false;    // its keys are in FKeyIndex (a large section)
         std::vector<TLine> Lines;
     };
 
     TWinIniFile() = default;
+    // Sections and keys are found through hash maps, so that reading and
+    // writing a file of many sections or keys takes time in proportion to it.
     const TSection* Find(const std::string& Section) const;
     TSection* Find(const std::string& Section);
-    static const TLine* FindKey(const TSection& s, const std::string& Ident);
+    const TLine* FindKey(const TSection& s, const std::string& Ident) const;
     void Parse(const std::string& sText);
+    std::size_t IndexOf(const TSection& s) const { return static_cast<std::size_t>(&s - FSections.data()); }
+    void IndexKeys(std::size_t Section);
+    void UnindexKeys(std::size_t Section);
+    void IndexIfLarge(std::size_t Section);
+    // A section of up to this many lines is searched line by line, which is
+    // quicker than a map for the few keys most sections hold.
+    static constexpr std::size_t cLinearScanLines = 32;
 
     std::string FFileName;
     std::vector<TSection> FSections;
+    // Lower-case name -> the live sections of that name in file order.
+    std::unordered_map<std::string, std::vector<std::size_t>> FSectionIndex;
+    // Section index and lower-case key -> the line of the first key of that
+    // name, for the large sections.
+    std::unordered_map<std::string, std::size_t> FKeyIndex;
+    std::size_t FLiveSections = 0;
 };
 
 // The integer rule of ReadInteger: decimal, or hexadecimal with "$" or "0x" up

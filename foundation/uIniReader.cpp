@@ -46,6 +46,7 @@ bool TryParseInteger(const std::string& text, long long& value)
 bool TIniReader::Load(const std::string& sFileName)
 {
     FSections.clear();
+    FIndex.clear();
     std::ifstream in(sFileName, std::ios::binary);
     if (!in) return false;
     std::stringstream ss;
@@ -61,40 +62,46 @@ void TIniReader::LoadFromText(const std::string& sRaw)
     if (sText.rfind("\xEF\xBB\xBF", 0) == 0) sText.erase(0, 3);
     // The line rules are the profile file's; sections of one name read as one.
     TWinIniFile f = TWinIniFile::FromText(sText);
-    for (const std::string& name : f.ReadSections()) FSections.push_back({name, f.SectionLines(name)});
+    FIndex.clear();
+    for (const std::string& name : f.ReadSections()) {
+        FIndex.emplace(LowerAscii(name), FSections.size());
+        TSection sec{name, f.SectionLines(name), {}};
+        for (std::size_t i = 0; i < sec.Values.size(); ++i) sec.Index.try_emplace(LowerAscii(sec.Values[i].first), i);
+        FSections.push_back(std::move(sec));
+    }
 }
 
 const TIniReader::TSection* TIniReader::Find(const std::string& sSection) const
 {
-    for (const auto& s : FSections)
-        if (SameTextAscii(s.sName, sSection)) return &s;
-    return nullptr;
+    auto it = FIndex.find(LowerAscii(sSection));
+    return it == FIndex.end() ? nullptr : &FSections[it->second];
+}
+
+const std::pair<std::string, std::string>* TIniReader::FindValue(const std::string& sSection,
+                                                                 const std::string& sName) const
+{
+    const TSection* s = Find(sSection);
+    if (!s) return nullptr;
+    auto it = s->Index.find(LowerAscii(sName));
+    return it == s->Index.end() ? nullptr : &s->Values[it->second];
 }
 
 bool TIniReader::SectionExists(const std::string& sSection) const { return Find(sSection) != nullptr; }
 
 bool TIniReader::ValueExists(const std::string& sSection, const std::string& sName) const
 {
-    const TSection* s = Find(sSection);
-    if (!s) return false;
-    for (const auto& v : s->Values)
-        if (SameTextAscii(v.first, sName)) return true;
-    return false;
+    return FindValue(sSection, sName) != nullptr;
 }
 
 std::string TIniReader::ReadString(const std::string& sSection, const std::string& sName,
                                    const std::string& sDefault) const
 {
-    const TSection* s = Find(sSection);
-    if (!s) return sDefault;
-    for (const auto& v : s->Values) {
-        if (!SameTextAscii(v.first, sName)) continue;
-        std::string r = v.second;
-        if (r.size() >= 2 && ((r.front() == '"' && r.back() == '"') || (r.front() == '\'' && r.back() == '\'')))
-            r = r.substr(1, r.size() - 2);
-        return r;
-    }
-    return sDefault;
+    const auto* v = FindValue(sSection, sName);
+    if (!v) return sDefault;
+    std::string r = v->second;
+    if (r.size() >= 2 && ((r.front() == '"' && r.back() == '"') || (r.front() == '\'' && r.back() == '\'')))
+        r = r.substr(1, r.size() - 2);
+    return r;
 }
 
 int TIniReader::ReadInteger(const std::string& sSection, const std::string& sName, int iDefault) const

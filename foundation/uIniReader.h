@@ -5,7 +5,9 @@
 // case, the first of two equal names wins, blanks around names and values are
 // dropped, lines starting with ';' are comments. Files that are not valid UTF-8
 // are taken as Windows-1252.
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,9 +32,12 @@ private:
     struct TSection {
         std::string sName;
         std::vector<std::pair<std::string, std::string>> Values;
+        std::unordered_map<std::string, std::size_t> Index; // lower-case name -> first value
     };
     const TSection* Find(const std::string& sSection) const;
+    const std::pair<std::string, std::string>* FindValue(const std::string& sSection, const std::string& sName) const;
     std::vector<TSection> FSections;
+    std::unordered_map<std::string, std::size_t> FIndex; // lower-case section name -> section
 };
 
 // ASCII lower case, for names compared without regard to case.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/uAtomicFile.h"
 #include "foundation/uIniReader.h"
 #include "foundation/uUserDirs.h"
 
@@ -146,10 +147,15 @@ TRegistryStore::TKey& EnsureKey(TRegistryStore::TKeyMap& keys, const std::string
     std::string norm = NormalizeRegKey(sKey);
     auto parts = SplitKey(norm);
     std::string path;
-    keys.try_emplace("", TRegistryStore::TKey{"", {}});
+    auto named = [](const std::string& sName) {
+        TRegistryStore::TKey k;
+        k.sName = sName;
+        return k;
+    };
+    keys.try_emplace("", named(""));
     for (const auto& p : parts) {
         path += (path.empty() ? "" : "\\") + p;
-        keys.try_emplace(LowerAscii(path), TRegistryStore::TKey{path, {}});
+        keys.try_emplace(LowerAscii(path), named(path));
     }
     return keys[LowerAscii(norm)];
 }
@@ -187,41 +193,95 @@ bool TRegistryStore::Load()
     return true;
 }
 
-TRegistryStore::TKeyMap TRegistryStore::Parse(const std::string& sText)
+namespace {
+constexpr size_t cAfterAll = static_cast<size_t>(-1); // a foreign line's place after every value
+const char* const cHeader = "; Settings store. One section per key, values as sz:text, dword:hex, hex:bytes.";
+
+// The value name of a "name=value" line, unescaped; false for another line.
+bool LineValueName(std::string line, std::string& sName)
+{
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';' || line[0] == '[') return false;
+    const size_t eq = FindAssign(line);
+    if (eq == std::string::npos) return false;
+    sName = Unescape(line.substr(0, eq));
+    return true;
+}
+
+void Reindex(TRegistryStore::TKey& k)
+{
+    k.Index.clear();
+    for (size_t i = 0; i < k.Values.size(); ++i) k.Index.try_emplace(LowerAscii(k.Values[i].first), i);
+}
+} // namespace
+
+TRegistryStore::TKeyMap TRegistryStore::Parse(const std::string& sText, std::vector<std::string>* Preamble)
 {
     TKeyMap keys;
     std::istringstream in(sText);
-    std::string line;
+    std::string raw;
     TKey* cur = nullptr;
-    while (std::getline(in, line)) {
+    TKey* last = nullptr; // the last good section: lines after a damaged header stay with it
+    // A line of a section stays after the values read before it; the lines
+    // after a damaged header stay after all values of the section before, so
+    // that no value written later falls behind that header.
+    auto keep = [&](const std::string& r) {
+        if (cur) cur->Foreign.emplace_back(cur->Values.size(), r);
+        else if (last) last->Foreign.emplace_back(cAfterAll, r);
+        else if (Preamble) Preamble->push_back(r);
+    };
+    while (std::getline(in, raw)) {
+        std::string line = raw;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == ';') continue;
-        if (line[0] == '[') {
+        if (!cur && !last && line == cHeader) continue; // the store's own first line
+        if (!line.empty() && line[0] == '[') {
             auto close = line.rfind(']');
-            if (close == std::string::npos || close == 0) { cur = nullptr; continue; }
-            cur = &EnsureKey(keys, line.substr(1, close - 1));
+            if (close == std::string::npos || close == 0) {
+                // A damaged header: its lines are not put into another key.
+                cur = nullptr;
+                keep(raw);
+                continue;
+            }
+            cur = last = &EnsureKey(keys, line.substr(1, close - 1));
             continue;
         }
-        if (!cur) continue;
+        if (!cur || line.empty() || line[0] == ';') {
+            keep(raw);
+            continue;
+        }
         size_t eq = FindAssign(line);
-        if (eq == std::string::npos) continue;
         TRegValue v;
-        if (!ParseValue(line.substr(eq + 1), v)) continue;
+        if (eq == std::string::npos || !ParseValue(line.substr(eq + 1), v)) {
+            keep(raw);
+            continue;
+        }
         std::string name = Unescape(line.substr(0, eq));
-        bool found = false;
-        for (auto& nv : cur->Values)
-            if (SameTextAscii(nv.first, name)) found = true; // the first of two equal names holds
-        if (!found) cur->Values.emplace_back(name, v);
+        // The first of two equal names holds; the second stays as a line.
+        if (!cur->Index.try_emplace(LowerAscii(name), cur->Values.size()).second) {
+            keep(raw);
+            continue;
+        }
+        cur->Values.emplace_back(std::move(name), v);
+        cur->Raw.resize(cur->Values.size() - 1);
+        cur->Raw.push_back(raw);
     }
     return keys;
 }
 
-std::string TRegistryStore::Serialize(const TKeyMap& keys)
+std::string TRegistryStore::Serialize(const TKeyMap& keys, const std::vector<std::string>& Preamble)
 {
-    std::string out = "; Settings store. One section per key, values as sz:text, dword:hex, hex:bytes.\n";
+    std::string out = std::string(cHeader) + "\n";
+    for (const std::string& l : Preamble) out += l + "\n";
     for (const auto& [lower, key] : keys) {
         out += "[" + key.sName + "]\n";
-        for (const auto& [name, v] : key.Values) out += EscapeName(name) + "=" + ValueText(v) + "\n";
+        size_t f = 0;
+        for (size_t i = 0; i <= key.Values.size(); ++i) {
+            const size_t upTo = i < key.Values.size() ? i : cAfterAll;
+            for (; f < key.Foreign.size() && key.Foreign[f].first <= upTo; ++f) out += key.Foreign[f].second + "\n";
+            if (i >= key.Values.size()) continue;
+            if (i < key.Raw.size() && !key.Raw[i].empty()) out += key.Raw[i] + "\n";
+            else out += EscapeName(key.Values[i].first) + "=" + ValueText(key.Values[i].second) + "\n";
+        }
     }
     return out;
 }
@@ -237,18 +297,31 @@ void TRegistryStore::Apply(TKeyMap& keys, const TChange& c)
     case TChange::chCreateKey: EnsureKey(keys, c.sKey); break;
     case TChange::chSet: {
         TKey& k = EnsureKey(keys, c.sKey);
-        for (auto& nv : k.Values)
-            if (SameTextAscii(nv.first, c.sName)) {
-                nv.second = c.Value;
-                return;
-            }
-        k.Values.emplace_back(c.sName, c.Value);
+        auto [it, added] = k.Index.try_emplace(LowerAscii(c.sName), k.Values.size());
+        if (added) {
+            k.Values.emplace_back(c.sName, c.Value);
+        } else {
+            k.Values[it->second].second = c.Value;
+            if (it->second < k.Raw.size()) k.Raw[it->second].clear(); // written anew
+        }
         break;
     }
     case TChange::chDelete: {
         TKey* k = FindKey(keys, c.sKey);
         if (!k) return;
-        std::erase_if(k->Values, [&](const auto& nv) { return SameTextAscii(nv.first, c.sName); });
+        auto it = k->Index.find(LowerAscii(c.sName));
+        if (it == k->Index.end()) return;
+        const size_t at = it->second;
+        k->Values.erase(k->Values.begin() + static_cast<std::ptrdiff_t>(at));
+        if (at < k->Raw.size()) k->Raw.erase(k->Raw.begin() + static_cast<std::ptrdiff_t>(at));
+        // A second line of the name goes too, or it would come back as the value.
+        std::erase_if(k->Foreign, [&](const auto& f) {
+            std::string name;
+            return LineValueName(f.second, name) && SameTextAscii(name, c.sName);
+        });
+        for (auto& f : k->Foreign)
+            if (f.first > at && f.first != cAfterAll) --f.first;
+        Reindex(*k);
         break;
     }
     }
@@ -265,9 +338,9 @@ std::optional<TRegValue> TRegistryStore::GetValue(const std::string& sKey, const
 {
     auto it = FKeys.find(LowerAscii(NormalizeRegKey(sKey)));
     if (it == FKeys.end()) return std::nullopt;
-    for (const auto& nv : it->second.Values)
-        if (SameTextAscii(nv.first, sName)) return nv.second;
-    return std::nullopt;
+    auto v = it->second.Index.find(LowerAscii(sName));
+    if (v == it->second.Index.end()) return std::nullopt;
+    return it->second.Values[v->second].second;
 }
 
 void TRegistryStore::SetValue(const std::string& sKey, const std::string& sName, const TRegValue& Value)
@@ -345,36 +418,30 @@ bool TRegistryStore::Flush()
     bool ok = false;
     if (::flock(lockFd, LOCK_EX) == 0) {
         TKeyMap merged;
+        std::vector<std::string> preamble;
         bool readable = true;
         if (fs::exists(FFileName, ec)) {
             std::ifstream in(FFileName, std::ios::binary);
             if (in) {
                 std::stringstream ss;
                 ss << in.rdbuf();
-                merged = Parse(ss.str());
+                merged = Parse(ss.str(), &preamble);
             } else {
                 readable = false; // never replace a file we could not read
             }
         }
         if (readable) {
             for (const auto& c : changes) Apply(merged, c);
-            std::string tmp = FFileName + ".tmp" + std::to_string(::getpid());
-            {
-                std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-                out << Serialize(merged);
-                out.flush();
-                ok = static_cast<bool>(out);
+            try {
+                TAtomicFile out(FFileName);
+                const std::string text = Serialize(merged, preamble);
+                out.Write(text.data(), text.size());
+                out.Commit();
+                ok = true;
+                FKeys = std::move(merged);
+            } catch (const EStreamError&) {
+                ok = false;
             }
-            if (ok) {
-                int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd >= 0) {
-                    ::fsync(fd);
-                    ::close(fd);
-                }
-                ok = std::rename(tmp.c_str(), FFileName.c_str()) == 0;
-            }
-            if (!ok) std::remove(tmp.c_str());
-            else FKeys = std::move(merged);
         }
         ::flock(lockFd, LOCK_UN);
     }

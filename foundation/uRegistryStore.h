@@ -7,11 +7,14 @@
 // Changes are collected and written by Flush(): under a lock on the file, the
 // current file is read again, the changes are applied to it and the result
 // replaces the file by rename, so two programs that write different values at
-// the same time both keep theirs and a reader never sees half a file.
+// the same time both keep theirs and a reader never sees half a file. Every
+// line of the file that is not a value of the store (other programs' lines,
+// comments, damaged lines) is written back byte for byte.
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 enum class TRegType { rtString, rtInteger, rtBinary };
@@ -59,10 +62,21 @@ public:
     struct TKey {
         std::string sName; // path as created
         std::vector<std::pair<std::string, TRegValue>> Values;
+        // The lines of the key's section that are not its values (comments,
+        // blank lines, lines it cannot read, a second value of one name, the
+        // lines after a damaged section header), as they were read, each
+        // with the number of values before it (the most for the lines after a
+        // damaged header: they follow every value); written back in their place.
+        std::vector<std::pair<std::size_t, std::string>> Foreign;
+        // Per value the line it was read from (empty once changed), so that
+        // an unchanged value is written back as it was.
+        std::vector<std::string> Raw;
+        std::unordered_map<std::string, std::size_t> Index; // lower-case name -> position in Values
     };
     using TKeyMap = std::map<std::string, TKey>; // by lower-case normalised path
-    static std::string Serialize(const TKeyMap& keys);
-    static TKeyMap Parse(const std::string& sText);
+    // Preamble: the lines before the first section that are not the store's own.
+    static std::string Serialize(const TKeyMap& keys, const std::vector<std::string>& Preamble = {});
+    static TKeyMap Parse(const std::string& sText, std::vector<std::string>* Preamble = nullptr);
 
 private:
     struct TChange {

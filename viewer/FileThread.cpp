@@ -315,6 +315,7 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
         st.nBudget = Limits.nSampleBytes ? Limits.nSampleBytes : avail ? avail / 8 * 7 : SIZE_MAX;
         for (;;) {
             if (!file->ReadBlock()) {
+                if (file->IsStreamCut()) answer(faDEFECT, rsQirFileDefect);
                 final = faCOMPLETE;
                 break;
             }

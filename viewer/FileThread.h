@@ -12,6 +12,9 @@
 //    4 a block was read (text: running block number), 5 end of the file,
 //    6 the samples of the next block would pass the memory available: the load
 //      stops there and keeps what it read (text: the last block read),
+//    7 the file stops before the end of its stream (cut short, such as by a
+//      writer that was stopped, or damaged; text: the defect message): what
+//      was read is kept, 5 and the final follow,
 //   -1 final: complete, -2 failed, -3 stopped, -4 file not opened.
 // Exactly one final (negative) answer comes, always last; 1, 2, 3, 5 and 6 are
 // each followed by their final (6 by -1). On -1 the window calls
@@ -43,6 +46,7 @@ enum : int {
     faBLOCK = 4,
     faEND = 5,
     faMEMORY = 6,
+    faDEFECT = 7,
     faCOMPLETE = -1,
     faFAILED = -2,
     faCANCELLED = -3,

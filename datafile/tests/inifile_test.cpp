@@ -92,6 +92,24 @@ TEST_F(IniFileTest, EraseSectionAndDeleteKey)
     EXPECT_EQ(ini.Text(), "[B]\r\n");
 }
 
+// Sections and keys are found through maps: they must follow every edit.
+TEST_F(IniFileTest, LookUpsFollowTheEdits)
+{
+    TWinIniFile ini(Write("[A]\r\nk=1\r\nK=2\r\n\r\n[B]\r\nx=1\r\n\r\n[b]\r\nx=9\r\n"));
+    ini.DeleteKey("a", "K");
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "2"); // the second of two equal keys now counts
+    ini.WriteString("B", "y", "2");               // before the blank line that ends the section
+    EXPECT_EQ(ini.ReadSection("B"), (std::vector<std::string>{"x", "y"}));
+    ini.EraseSection("A");
+    ini.EraseSection("b"); // both sections of the name
+    EXPECT_FALSE(ini.SectionExists("B"));
+    ini.WriteString("a", "n", "3"); // back as a new section at the end
+    ini.WriteString("a", "n", "4");
+    EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"a"});
+    EXPECT_EQ(ini.ReadString("A", "N", ""), "4");
+    EXPECT_EQ(ini.Text(), "[a]\r\nn=4\r\n");
+}
+
 TEST_F(IniFileTest, MissingFileReadsEmptyAndUnwritableFileRaises)
 {
     TWinIniFile ini((FDir / "none.ini").string());

@@ -1,9 +1,11 @@
 #include "datafile/uIniFile.h"
 #include "datafile/uQisSettings1V2.h"
 #include "TempDirTest.h"
+#include "foundation/tests/BuildKind.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -289,6 +291,33 @@ TEST_F(QisSettingsTest, SaveCurveFileWritesValidValuesOnly)
     EXPECT_EQ(ini.ReadSection("Curve0"), (std::vector<std::string>{"ModulName", "Width"}));
     EXPECT_FALSE(ini.SectionExists("Curve1"));
     EXPECT_EQ(ini.ReadString("General", "Title", ""), "stays");
+}
+
+// 100,000 curve sections: written over an old file of as many and read back
+// in moments (minutes when each look-up walked the file). A sanitizer build
+// checks the same with fewer and does not time it.
+TEST_F(QisSettingsTest, HugeFileIsWrittenAndReadInLinearTime)
+{
+    const int n = cPlainOptimizedBuild ? 100000 : 10000;
+    const auto t0 = std::chrono::steady_clock::now();
+    TQisSettings q;
+    for (int i = 0; i < n; ++i) AddCurve(q, "M" + std::to_string(i), "C" + std::to_string(i))->sFormat.Value = "0.0";
+    q.SaveFile(Path());
+    q.SaveFile(Path()); // replaces the curve sections it finds
+    TQisSettings back;
+    back.OpenCurveFile(Path());
+    ASSERT_EQ(back.CurveList.Count(), n);
+    EXPECT_EQ(back.CurveList.GetItem(n - 1)->sChannelName.Value, "C" + std::to_string(n - 1));
+    TQisSettings match;
+    AddCurve(match, "M7", "C7");
+    AddCurve(match, "other", "C" + std::to_string(n - 1));
+    match.OpenFile(Path());
+    EXPECT_EQ(match.CurveList.GetItem(0)->sFormat.Value, "0.0");
+    EXPECT_EQ(match.CurveList.GetItem(1)->sFormat.Value, "0.0");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (cPlainOptimizedBuild) {
+        EXPECT_LT(seconds, 60.0) << "a look-up that walks the file is back";
+    }
 }
 
 TEST_F(QisSettingsTest, ValueFormsAndTheMarginsRule)

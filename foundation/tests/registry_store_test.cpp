@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "foundation/tests/BuildKind.h"
 #include "foundation/tests/TempSettings.h"
 
 namespace {
 
 class RegistryStore : public TTempSettings {};
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 TEST_F(RegistryStore, TypedValuesSurviveAFileRoundTrip)
 {
@@ -71,6 +80,101 @@ TEST_F(RegistryStore, DamagedLinesAreSkipped)
     EXPECT_EQ(keys.count("sec"), 1u);
     ASSERT_EQ(keys["sec"].Values.size(), 1u);
     EXPECT_EQ(keys["sec"].Values[0].second.sData, "f"); // the first of two equal names holds
+}
+
+// Lines the store does not own or cannot read (other programs' lines,
+// comments, damaged values, a second value of one name, a damaged header and
+// what follows it) survive a write byte for byte, in their place.
+TEST_F(RegistryStore, WritingKeepsEveryLineItDoesNotOwn)
+{
+    const std::string root = "\\Software\\Tavorindo\\QIR";
+    const std::string file = TRegistryStore::FileNameOf(root);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    // The lines after the first value of [reader], which the store owns none
+    // of: a new value goes after them, but before the damaged header.
+    const std::string kept = "A=sz:duplicate\r\n"
+                             "B=dword:zz\n"
+                             "\n"
+                             "no assignment here\n"
+                             "C=unknown:1\n";
+    const std::string damaged = "[broken\n"
+                                "D=dword:0000000a\n";
+    const std::string original = "; written by another program\r\n"
+                                 "loose line before any section\n"
+                                 "[reader]\n"
+                                 "; keep this comment\n"
+                                 "A=sz:one\n" +
+                                 kept + damaged +
+                                 "[other.exe\\Own]\n"
+                                 "Foreign=sz:\xE4 not ours \\q\n";
+    std::ofstream(file, std::ios::binary) << original;
+
+    TRegistryStore s(root);
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.GetValue("reader", "a")->sData, "one");
+    s.SetString("reader", "New", "v");
+    s.SetString("reader", "A", "changed");
+    ASSERT_TRUE(s.Flush());
+    const std::string expected = "; Settings store. One section per key, values as sz:text, dword:hex, hex:bytes.\n"
+                                 "; written by another program\r\n"
+                                 "loose line before any section\n"
+                                 "[]\n"
+                                 "[other.exe]\n"
+                                 "[other.exe\\Own]\n"
+                                 "Foreign=sz:\xE4 not ours \\q\n"
+                                 "[reader]\n"
+                                 "; keep this comment\n"
+                                 "A=sz:changed\n" +
+                                 kept + "New=sz:v\n" + damaged;
+    EXPECT_EQ(ReadBytes(file), expected);
+
+    // Read and written again: nothing moves, nothing doubles, nothing is lost.
+    TRegistryStore again(root);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.GetValue("reader", "New")->sData, "v");
+    EXPECT_EQ(again.GetValue("reader", "A")->sData, "changed");
+    again.SetInteger("", "Language", 1);
+    ASSERT_TRUE(again.Flush());
+    std::string twice = ReadBytes(file);
+    const std::string rootLine = "[]\n";
+    twice.replace(twice.find(rootLine), rootLine.size() + std::string("Language=dword:00000001\n").size(), rootLine);
+    EXPECT_EQ(twice, expected);
+
+    // Deleting a value deletes its second line too, or it would come back.
+    EXPECT_TRUE(again.DeleteValue("reader", "A"));
+    ASSERT_TRUE(again.Flush());
+    TRegistryStore r(root);
+    ASSERT_TRUE(r.Load());
+    EXPECT_FALSE(r.GetValue("reader", "A").has_value());
+    EXPECT_EQ(ReadBytes(file).find("A=sz:"), std::string::npos);
+    EXPECT_NE(ReadBytes(file).find("; keep this comment\n"), std::string::npos);
+}
+
+// 200,000 values in one key load, change and write in moments (a look-up per
+// value that walked the key made it minutes).
+TEST_F(RegistryStore, HugeFileLoadsAndWritesInLinearTime)
+{
+    const std::string root = "\\Software\\Tavorindo\\QIR";
+    const std::string file = TRegistryStore::FileNameOf(root);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "[big]\n";
+        for (int i = 0; i < 200000; ++i) out << "V" << i << "=dword:" << std::hex << i << std::dec << "\n";
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    TRegistryStore s(root);
+    ASSERT_TRUE(s.Load());
+    for (int i = 0; i < 200000; i += 1000) ASSERT_EQ(s.GetValue("big", "v" + std::to_string(i))->iData, uint32_t(i));
+    for (int i = 0; i < 1000; ++i) s.SetInteger("big", "W" + std::to_string(i), i);
+    ASSERT_TRUE(s.Flush());
+    TRegistryStore r(root);
+    ASSERT_TRUE(r.Load());
+    EXPECT_EQ(r.ValueNames("big").size(), 201000u);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (cPlainOptimizedBuild) {
+        EXPECT_LT(seconds, 60.0) << "a look-up that walks the key is back";
+    }
 }
 
 } // namespace

@@ -62,7 +62,14 @@ std::string Literal(char c)
 
 std::string Hex2(unsigned v) { return IntToHex(v & 0xFF, 2); }
 
-// The own program file name in the Windows form that files keep.
+// Control characters (CR, LF, TAB and the others below a blank, DEL) as blanks.
+std::string BlankControls(std::string s)
+{
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return s;
+}
+
 bool HasNonAscii(std::string_view s)
 {
     for (char c : s)
@@ -139,6 +146,8 @@ unsigned TCsvConverter::Run()
     FDataTag = false;
     FBlockNo = 0;
     FStartTime = 0;
+    FTemplate.reset();
+    FTemplateRead = false;
 
     const char S = Options.CsvSeparator;
     const std::string dec = Literal(Settings.DecimalSeparator);
@@ -256,21 +265,23 @@ void TCsvConverter::WriteSection(TDataFile& f)
     const char S = Options.CsvSeparator;
     const std::string sep(1, S);
     auto more = [&f] { return f.BlockPos() + 1 < f.BlockSize(); };
+    // A name holding a line break or a separator would make lines or cells of its own.
+    auto text = [&f] { return BlankControls(f.ReadString()); };
     auto converterLine = [&] { return sConverterName + sep + "[V" + sConverterVersion + "]"; };
     std::vector<std::string> lines;
 
     switch (f.BlockType()) {
     case btCreator: {
         if (FCreatorText) return;
-        std::string name = f.ReadString();
+        std::string name = text();
         Word major = f.ReadWord();
         Word minor = f.ReadWord();
         lines = {"*CREATOR", name + sep + "[V" + IntToStr(major) + "." + IntToStr(minor) + "]", converterLine(), ""};
         break;
     }
     case btCreatorText: {
-        std::string name = f.ReadString();
-        std::string version = f.ReadString();
+        std::string name = text();
+        std::string version = text();
         FCreatorText = true;
         lines = {"*CREATOR", name + sep + "[V" + version + "]", converterLine(), ""};
         break;
@@ -287,7 +298,7 @@ void TCsvConverter::WriteSection(TDataFile& f)
     case btModule: {
         std::string line = "NAME";
         while (more()) {
-            std::string name = f.ReadString();
+            std::string name = text();
             line += sep + name;
             FChannels.Add(std::make_unique<TFormat>(name));
         }
@@ -308,19 +319,25 @@ void TCsvConverter::WriteSection(TDataFile& f)
         std::string line = "TIME";
         int k = 0;
         while (more()) {
-            std::string name = f.ReadString();
+            std::string name = text();
             line += sep + name;
             ++k;
             if (k < FChannels.Count()) FChannels.GetItem(k)->sChannelName = name;
         }
         FChannelCount = std::max(FChannelCount, k);
         lines = {"*CHANNEL", line, ""};
-        LoadFormats(FsInpFile, FChannels, sTemplateExt, sTemplateFile);
+        // The template is read at the first channel block of a run only: a
+        // file that repeats the block does not read it again each time.
+        if (!FTemplateRead) {
+            FTemplate = ReadFormatTemplate(FsInpFile, sTemplateExt, sTemplateFile);
+            FTemplateRead = true;
+        }
+        LoadFormats(FTemplate.get(), FChannels);
         break;
     }
     case btUnit: {
         std::string line = "s";
-        while (more()) line += sep + f.ReadString();
+        while (more()) line += sep + text();
         lines = {"*UNIT", line, ""};
         break;
     }
@@ -328,9 +345,9 @@ void TCsvConverter::WriteSection(TDataFile& f)
         WriteData(f);
         return;
     case btLogger: {
-        lines = {"*QIR", "Name" + sep + f.ReadString()};
-        if (more()) lines.push_back("SN" + sep + f.ReadString());
-        if (more()) lines.push_back("Revision" + sep + f.ReadString());
+        lines = {"*QIR", "Name" + sep + text()};
+        if (more()) lines.push_back("SN" + sep + text());
+        if (more()) lines.push_back("Revision" + sep + text());
         lines.push_back("");
         break;
     }
@@ -376,7 +393,7 @@ void TCsvConverter::WriteSection(TDataFile& f)
         std::string rows[6] = {"INFO", "DATE", "X0", "Y0", "X1", "Y1"};
         while (more()) {
             const Word valid = f.ReadWord();
-            const std::string info = f.ReadString();
+            const std::string info = text();
             const double date = f.ReadDouble();
             float v[4];
             for (float& x : v) x = f.ReadSingle();
@@ -394,7 +411,7 @@ void TCsvConverter::WriteSection(TDataFile& f)
     }
     case btLoggerName: {
         std::string line = "NAME";
-        while (more()) line += sep + f.ReadString();
+        while (more()) line += sep + text();
         lines = {"*NAME", line, ""};
         break;
     }

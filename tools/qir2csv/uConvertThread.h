@@ -98,6 +98,8 @@ private:
     int64_t FValues = 0;
     bool FCreatorText = false; // a block 20 was read
     bool FDataTag = false;     // "*DATA" is written
+    std::unique_ptr<TFormatTemplate> FTemplate; // the column formats' template, read once per run
+    bool FTemplateRead = false;
     int FBlockNo = 0;
     std::string FNanText, FDateTimeMs, FDateTime, FDateTime2, FDateTime3, FAbsMs, FRelTime;
 };

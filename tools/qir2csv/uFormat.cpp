@@ -4,15 +4,28 @@
 
 #include <memory>
 
-void LoadFormats(const std::string& sInpFile, TFormatList& List, const std::string& sTemplateExt,
-                 const std::string& sTemplateFile)
+TFormatTemplate::TFormatTemplate(const std::string& sFileName) : Ini(sFileName), Curves(Ini)
 {
-    if (List.Count() == 0) return;
+    TQisSettings Settings;
+    Settings.OpenFile(Ini);
+    nXType = Settings.Axes[0].nXType.Value;
+    sFormat = Settings.Axes[0].sFormat.Value;
+}
+
+std::unique_ptr<TFormatTemplate> ReadFormatTemplate(const std::string& sInpFile, const std::string& sTemplateExt,
+                                                    const std::string& sTemplateFile)
+{
     std::string sTemplate = ReplaceFileExt(sInpFile, sTemplateExt);
     if (!CheckFileExists(sTemplate)) {
         sTemplate = sTemplateFile;
-        if (sTemplate.empty() || !CheckFileExists(sTemplate)) return;
+        if (sTemplate.empty() || !CheckFileExists(sTemplate)) return nullptr;
     }
+    return std::make_unique<TFormatTemplate>(sTemplate);
+}
+
+void LoadFormats(const TFormatTemplate* Template, TFormatList& List)
+{
+    if (List.Count() == 0 || !Template) return;
     TQisSettings Settings;
     for (int i = 1; i < List.Count(); ++i) {
         auto Curve = std::make_unique<TQisSettingsCurve>();
@@ -20,8 +33,16 @@ void LoadFormats(const std::string& sInpFile, TFormatList& List, const std::stri
         Curve->sChannelName.Value = List.GetItem(i)->sChannelName;
         Settings.CurveList.Add(std::move(Curve));
     }
-    Settings.OpenFile(sTemplate);
+    Settings.ReadCurves(Template->Ini, Template->Curves);
     for (int i = 1; i < List.Count(); ++i) List.GetItem(i)->sFormat = Settings.CurveList.GetItem(i - 1)->sFormat.Value;
-    List.GetItem(0)->nXType = Settings.Axes[0].nXType.Value;
-    List.GetItem(0)->sFormat = Settings.Axes[0].sFormat.Value;
+    List.GetItem(0)->nXType = Template->nXType;
+    List.GetItem(0)->sFormat = Template->sFormat;
+}
+
+void LoadFormats(const std::string& sInpFile, TFormatList& List, const std::string& sTemplateExt,
+                 const std::string& sTemplateFile)
+{
+    if (List.Count() == 0) return;
+    const auto Template = ReadFormatTemplate(sInpFile, sTemplateExt, sTemplateFile);
+    LoadFormats(Template.get(), List);
 }

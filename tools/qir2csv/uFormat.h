@@ -3,6 +3,9 @@
 // column, items 1..n for the channels in the order of the file's module names.
 // The number patterns come from the display-settings template of the input file.
 #include "datafile/uQisSettings1V2.h"
+#include "foundation/uIniFile.h"
+
+#include <memory>
 
 #include <string>
 
@@ -24,3 +27,16 @@ class TFormatList : public TQisOwnList<TFormat> {};
 // item 0 the bottom axis's format and time type.
 void LoadFormats(const std::string& sInpFile, TFormatList& List, const std::string& sTemplateExt,
                  const std::string& sTemplateFile);
+// The template of an input as above, read once per conversion with what every
+// channel block needs of it; none when neither file exists.
+struct TFormatTemplate {
+    explicit TFormatTemplate(const std::string& sFileName);
+    TWinIniFile Ini;
+    TQisCurveIndex Curves;
+    int nXType = 0;      // of the bottom axis
+    std::string sFormat; // of the bottom axis
+};
+std::unique_ptr<TFormatTemplate> ReadFormatTemplate(const std::string& sInpFile, const std::string& sTemplateExt,
+                                                    const std::string& sTemplateFile);
+// LoadFormats from a template already read; none changes nothing.
+void LoadFormats(const TFormatTemplate* Template, TFormatList& List);

@@ -295,7 +295,9 @@ TEST_F(FileThread, TruncatedRecordsAndFilesStayViewable)
     std::filesystem::resize_file(big, std::filesystem::file_size(big) * 3 / 4);
     TDataBase db(nullptr, nullptr);
     r = RunLoad(db, big);
-    EXPECT_EQ(Codes(r), (std::vector<int>{faEND, faCOMPLETE}));
+    // Viewable, and reported: it is not taken for the whole file.
+    EXPECT_EQ(Codes(r), (std::vector<int>{faDEFECT, faEND, faCOMPLETE}));
+    EXPECT_EQ(r.Answers[r.Answers.size() - 3].second, "QIR file is defect !");
     ASSERT_EQ(db.Curve_Count(), 1);
     std::size_t n = db.Chart().Series[0]->Count();
     EXPECT_GT(n, 900u);

@@ -768,6 +768,7 @@ void TForm1::FileThreadAnswer(int Index, const std::string& sText)
 {
     switch (Index) {
     case faERROR: viewerdlg::ShowWarning(rsFatalError.Text()); break;
+    case faDEFECT: viewerdlg::ShowWarning(sText); break;
     case faNOT_OPENED: viewerdlg::ShowWarning(Format(rsFileCannotOpen.Text(), {sText})); break;
     case faBLOCK: {
         // a status text per block would cost more than the load itself

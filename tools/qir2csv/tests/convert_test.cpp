@@ -1,17 +1,23 @@
 #include "tools/qir2csv/uConvertThread.h"
 
+#include "foundation/tests/BuildKind.h"
 #include "foundation/tests/TempDir.h"
 #include "foundation/uThreads.h"
 #include "tools/qir2csv/tests/QirFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -360,6 +366,8 @@ TEST_F(ConvertTest, FailuresAndTheirCodes)
     std::filesystem::create_hard_link(In(), Tmp.Path() + "hard.csv");
     std::filesystem::create_directory(Tmp.Path() + "sub");
     const std::string notQir = Tmp.Touch("text.qir", "no measurement file");
+    const std::string fifo = Tmp.Path() + "fifo.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
     struct TCase {
         const char* name;
@@ -381,6 +389,11 @@ TEST_F(ConvertTest, FailuresAndTheirCodes)
          "FEHLER: Ausgabedatei [" + Tmp.Path() + "none/out.csv] kann nicht geöffnet werden !"},
         {"output is a folder", In(), Tmp.Path() + "sub", csvOutputCreate,
          "FEHLER: Ausgabedatei [" + Tmp.Path() + "sub] kann nicht geöffnet werden !"},
+        // Neither is replaced by a regular file (nor removed, which as root
+        // would take /dev/null away).
+        {"output is a FIFO", In(), fifo, csvOutputCreate, "FEHLER: Ausgabedatei [" + fifo + "] kann nicht geöffnet werden !"},
+        {"output is a device", In(), "/dev/null", csvOutputCreate,
+         "FEHLER: Ausgabedatei [/dev/null] kann nicht geöffnet werden !"},
         {"not a measurement file", notQir, Tmp.Path() + "text.csv", csvFailed, ""},
     };
     for (const TCase& c : cases) {
@@ -393,6 +406,8 @@ TEST_F(ConvertTest, FailuresAndTheirCodes)
     }
     EXPECT_FALSE(std::filesystem::exists(Tmp.Path() + "text.csv"));
     EXPECT_TRUE(std::filesystem::is_symlink(Tmp.Path() + "link.csv"));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 
     // A link to another file is replaced by the output, the other file stays.
     const std::string other = Tmp.Touch("other.txt", "keep");
@@ -426,6 +441,141 @@ TEST_F(ConvertTest, FailureInsideABlockKeepsEarlierLines)
     Answers.List.clear();
     EXPECT_EQ(Convert(Options(';', 1, 0, 1)), csvFailed);
     EXPECT_EQ(Answers.Status(), "FEHLER !");
+}
+
+// Two conversions into one output at the same time: the second is refused as
+// an output that cannot be created, and the output holds the first one's rows.
+TEST_F(ConvertTest, SecondConversionIntoTheSameOutputIsRefused)
+{
+    WriteExample();
+    ASSERT_EQ(Convert(Options(';', 1, 0, 1)), csvDone);
+    const std::string alone = ReadBytes(Out());
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool firstStarted = false, secondDone = false;
+    unsigned first = 0;
+    std::thread t([&] {
+        TCsvConverter c(Options(';', 1, 0, 1), In(), Out());
+        c.Settings = Settings;
+        c.sConverterName = "qir2csv.exe";
+        c.sConverterVersion = "1.00.07";
+        c.sTemplateFile.clear();
+        int asked = 0;
+        c.OnTerminated = [&] {
+            if (++asked == 3) { // in the middle of its blocks
+                std::unique_lock<std::mutex> lock(m);
+                firstStarted = true;
+                cv.notify_all();
+                cv.wait(lock, [&] { return secondDone; });
+            }
+            return false;
+        };
+        first = c.Run();
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return firstStarted; });
+    }
+    // Another input (the first one's is held while it is read).
+    const std::string other = Tmp.Path() + "other.qir";
+    std::filesystem::copy_file(In(), other);
+    EXPECT_EQ(Convert(Options(',', 3, 2, 2), other, Out()), csvOutputCreate);
+    EXPECT_EQ(Answers.Status(), "FEHLER: Ausgabedatei [" + Out() + "] kann nicht geöffnet werden !");
+    {
+        std::lock_guard<std::mutex> lock(m);
+        secondDone = true;
+        cv.notify_all();
+    }
+    t.join();
+    EXPECT_EQ(first, csvDone);
+    EXPECT_EQ(ReadBytes(Out()), alone);
+}
+
+// An input whose stream stops before its end (a reader killed while saving):
+// the rows it holds are converted, and the conversion says the file is defect.
+TEST_F(ConvertTest, InputCutShortIsReportedAsDefect)
+{
+    WriteExample();
+    ASSERT_EQ(Convert(Options(';', 1, 0, 1)), csvDone);
+    const std::string whole = ReadBytes(Out());
+    const std::string bytes = ReadBytes(In());
+    std::ofstream(In(), std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - 4); // no check sum
+    Answers.List.clear();
+    EXPECT_EQ(Convert(Options(';', 1, 0, 1)), csvFailed);
+    EXPECT_EQ(Answers.Status(), "QIR file is defect !");
+    EXPECT_EQ(Answers.Status(2), "4 Messwerte konvertiert.");
+    EXPECT_EQ(ReadBytes(Out()), whole);
+}
+
+// Names with control characters: a line break or a separator in a name would
+// make a line (a fake section) or a cell of its own; they are written as blanks.
+TEST_F(ConvertTest, ControlCharactersInNamesBecomeBlanks)
+{
+    {
+        TQirFixture q(In());
+        q.Strings(btModule, {"M\r\n*DATA", "N"})
+            .Strings(btChannel, {"A\tB", "C\nD"})
+            .Strings(btUnit, {"\x01V", "m\x7F" "A"})
+            .Strings(btLogger, {"L\r\n0;1"})
+            .Strings(btLoggerName, {"x\ny", "z"})
+            .Data({{1, {1.0f, 2.0f}}});
+    }
+    ASSERT_EQ(Convert(Options('\t', 1, 0, 1)), csvDone);
+    EXPECT_EQ(ReadBytes(Out()), CrLf({"*MODUL", "NAME\tM  *DATA\tN", "*CHANNEL", "TIME\tA B\tC D", "", "*UNIT",
+                                      "s\t V\tm A", "", "*QIR", "Name\tL  0;1", "", "*NAME", "NAME\tx y\tz", "", "*DATA",
+                                      "1.000000\t1.000\t2.000"}));
+}
+
+// The template is read once per run, however many channel blocks the file
+// repeats: a template changed during the run does not change its formats.
+TEST_F(ConvertTest, TemplateIsReadOncePerRun)
+{
+    {
+        TQirFixture q(In());
+        q.Strings(btModule, {"M"}).Strings(btChannel, {"A"}).Data({{1, {1.0f}}});
+        q.Strings(btChannel, {"A"}).Data({{2, {2.0f}}});
+    }
+    const std::string qis = Tmp.Path() + "in.qis";
+    std::ofstream(qis, std::ios::binary) << "[Curve0]\r\nModulName=M\r\nChannelName=A\r\nFormat=0.00\r\n";
+    ASSERT_EQ(Convert(Options(';', 0, 0, 1), In(), Out(), [&](TCsvConverter& c) {
+                  c.OnAnswer = [&](unsigned i, const std::string& s) {
+                      Answers.List.emplace_back(i, s);
+                      if (s == "Block 3 gelesen ..") // before the second channel block
+                          std::ofstream(qis, std::ios::binary | std::ios::trunc)
+                              << "[Curve0]\r\nModulName=M\r\nChannelName=A\r\nFormat=0.0000\r\n";
+                  };
+              }),
+              csvDone);
+    const std::string text = ReadBytes(Out());
+    EXPECT_NE(text.find("1.000000;1.00\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("2.000000;2.00\r\n"), std::string::npos) << text;
+}
+
+// A template of 200,000 curve sections and a file repeating its channel block
+// 2,000 times convert in moments (they took minutes when every look-up walked
+// the whole file and every channel block read the template again).
+TEST_F(ConvertTest, HugeTemplateAndRepeatedChannelBlocks)
+{
+    {
+        TQirFixture q(In());
+        q.Strings(btModule, {"M", "N"});
+        for (int i = 0; i < 2000; ++i) q.Strings(btChannel, {"A", "B"});
+        q.Data({{1, {1.0f, 2.0f}}});
+    }
+    {
+        std::ofstream qis(Tmp.Path() + "in.qis", std::ios::binary);
+        for (int i = 0; i < 200000; ++i)
+            qis << "[Curve" << i << "]\r\nModulName=X" << i << "\r\nChannelName=Y" << i << "\r\nFormat=0\r\n";
+        qis << "[Curve200000]\r\nModulName=N\r\nChannelName=B\r\nFormat=0.0\r\n";
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(Convert(Options(';', 0, 0, 1)), csvDone);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_NE(ReadBytes(Out()).find("*DATA\r\n1.000000;1;2.0\r\n"), std::string::npos);
+    if (cPlainOptimizedBuild) {
+        EXPECT_LT(seconds, 60.0) << "a look-up that walks the file is back";
+    }
 }
 
 TEST_F(ConvertTest, TerminationBeforeTheNextBlock)

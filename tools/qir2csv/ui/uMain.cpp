@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 int ProgramExitCode = 0;
@@ -321,9 +323,18 @@ void TForm1::btnSaveClick()
 void TForm1::StartConversion(const std::string& sInpFile, const std::string& sOutFile)
 {
     SetIdle(false);
-    FStatusShown = false;
+    FDefect = false;
+    FLastStatus.clear();
+    // Without a window nobody could close a box: the defect goes to standard
+    // error and into the exit code instead.
+    std::function<void(const std::string&)> defect = [](const std::string& sText) { QirDlg.ShowErrMsg(sText); };
+    if (!FShowMainForm)
+        defect = [this](const std::string& sText) {
+            std::fprintf(stderr, "%s\n", sText.c_str());
+            FDefect = true;
+        };
     FConvertThread = TConvertThread::Create([this](unsigned Index, const std::string& sText) { CsvAnswer(Index, sText); },
-                                            sInpFile, sOutFile, [](const std::string& sText) { QirDlg.ShowErrMsg(sText); });
+                                            sInpFile, sOutFile, std::move(defect));
 }
 
 void TForm1::SetIdle(bool bIdle)
@@ -338,13 +349,18 @@ void TForm1::CsvAnswer(unsigned Index, const std::string& sText)
     ProgramExitCode = static_cast<int>(Index);
     if (Index == 0) {
         Edit1->setText(Q(sText));
-        FStatusShown = true;
+        FLastStatus = sText;
         return;
     }
     // The status line names the file written, or says why there is none.
     const TCsvConverter& c = FConvertThread->Converter();
     if (Index == csvDone) Edit1->setText(Edit1->text() + " [" + Q(c.OutFile()) + "]");
-    else if (Index >= csvFailed && !FStatusShown) Edit1->setText(Q(Format(rsCsvInputOpen, {c.InpFile()})));
+    else if (Index >= csvFailed && FLastStatus.empty()) Edit1->setText(Q(Format(rsCsvInputOpen, {c.InpFile()})));
+    if (!FShowMainForm) {
+        // No status line to read: a failure's text goes to standard error.
+        if (Index != csvDone) std::fprintf(stderr, "%s\n", Edit1->text().toStdString().c_str());
+        if (Index == csvDone && FDefect) ProgramExitCode = static_cast<int>(csvFailed);
+    }
     FConvertThread = nullptr;
     SetIdle(true);
     if (FAutoExit) close();

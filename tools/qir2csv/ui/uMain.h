@@ -70,6 +70,7 @@ private:
     bool FAutoExit = false;
     bool FShowMainForm = true;
     TConvertThread* FConvertThread = nullptr;
-    bool FStatusShown = false; // the running conversion sent a status text
+    bool FDefect = false;        // a defect was reported (without a window)
+    std::string FLastStatus;     // the conversion's last status text
     char FStartDecimalSeparator = '.';
 };

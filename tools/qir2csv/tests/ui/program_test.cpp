@@ -2,7 +2,10 @@
 // stored settings, exit codes as results (their low byte, as a Linux parent sees
 // them), and output that Python's csv module and pandas read.
 #include "foundation/tests/TempSettings.h"
+#include "foundation/uIniReader.h"
 #include "foundation/uQirReg1V0.h"
+#include "foundation/uRegistryStore.h"
+#include "foundation/uUserDirs.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/qir2csv/tests/QirFixture.h"
 
@@ -13,6 +16,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -110,6 +115,44 @@ TEST_F(Qir2CsvProgram, ExitCodesOfFailures)
         EXPECT_EQ(ReadBytes(In()), input);
     }
     EXPECT_TRUE(std::filesystem::is_symlink(Dir() + "/link.csv"));
+}
+
+// Without a window ("q:y") nothing may wait for a click: an implausible record
+// time of the internal mode and an input cut short go to standard error and
+// into the exit code, and the program ends by itself.
+TEST_F(Qir2CsvProgram, DefectsWithoutAWindowGoToStandardError)
+{
+    // The internal mode: the settings value equal to the installation's code.
+    TIniReader install;
+    ASSERT_TRUE(install.Load(FolderOf(QIR2CSV_EXE) + "/qir_install.ini"));
+    const int code = install.ReadInteger("Access", "InternCode", 0);
+    ASSERT_NE(code, 0);
+    TRegistryStore reg(cRegRootNormal);
+    ASSERT_TRUE(reg.Load());
+    reg.SetInteger("", "intern", code);
+    ASSERT_TRUE(reg.Flush());
+    StoreSettings(1, 1, 0, 1);
+
+    const std::string err = Dir() + "/stderr.txt";
+    auto run = [&](const std::string& in) {
+        // timeout: a box that waits for ever fails the test instead of hanging it.
+        const std::string cmd = "timeout 60 '" + std::string(QIR2CSV_EXE) + "' q:y '" + in + "' '" + Out() + "' 2>'" + err + "'";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    {
+        TQirFixture q(In());
+        q.Strings(btModule, {"M"}).Strings(btChannel, {"A"}).Data({{1, {1}}, {-86400, {2}}});
+    }
+    EXPECT_EQ(run(In()), 1000 & 0xFF);
+    EXPECT_EQ(ReadBytes(err), "QIR file is defect ! [3]\n");
+    EXPECT_NE(ReadBytes(Out()).find("1.000000;1.000\r\n"), std::string::npos);
+
+    { TQirFixture(In()).Strings(btModule, {"M"}).Strings(btChannel, {"A"}).Data({{1, {1}}}); }
+    const std::string whole = ReadBytes(In());
+    std::ofstream(In(), std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() - 4);
+    EXPECT_EQ(run(In()), 1000 & 0xFF);
+    EXPECT_EQ(ReadBytes(err), "QIR file is defect !\n");
 }
 
 // 1000 records of 3 channels, some values missing: the data section reads as

@@ -1,6 +1,7 @@
 #include "device/uConvert1V0.h"
 #include "device/uDeviceSettings.h"
 #include "device/uQir.h"
+#include "device/uQirTa.h"
 #include "device/uQirID.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,8 @@ TEST(QirIdentification, CreateModelUsesRegisteredClassElsePlainQir)
     EXPECT_EQ(CreateModel(TQirModelClass::mcQirTa)->GetName(), "fake");
     RegisterModelClass(TQirModelClass::mcQirTa, nullptr);
     EXPECT_EQ(CreateModel(TQirModelClass::mcQirTa)->GetName(), "?");
+    // Put the real class back for the tests that run after this one in the same process.
+    RegisterModelClass(TQirModelClass::mcQirTa, [] { return std::unique_ptr<TQir>(new TQirTa); });
 }
 
 TEST(QirModel, BaseBehaviour)

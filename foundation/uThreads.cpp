@@ -197,6 +197,39 @@ void QueueCall(std::function<void()> call)
 
 // ---- TThread ----
 
+namespace {
+std::mutex gLiveMutex;
+std::condition_variable gLiveCond;
+int gLiveThreads = 0; // threads between Start and the end of Run
+
+void ThreadLeft()
+{
+    {
+        std::lock_guard<std::mutex> lock(gLiveMutex);
+        --gLiveThreads;
+    }
+    gLiveCond.notify_all();
+}
+} // namespace
+
+bool WaitForThreadsToEnd(int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const bool main = IsMainThread();
+    std::unique_lock<std::mutex> lock(gLiveMutex);
+    while (gLiveThreads > 0) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (main) {
+            lock.unlock();
+            CheckSynchronize(5);
+            lock.lock();
+        } else {
+            gLiveCond.wait_for(lock, std::chrono::milliseconds(5));
+        }
+    }
+    return true;
+}
+
 TThread::TThread() = default;
 
 TThread::~TThread()
@@ -216,7 +249,16 @@ void TThread::Start()
     std::lock_guard<std::mutex> lock(FStartMutex);
     if (FStarted) return;
     FStarted = true;
-    FThread = std::thread([this] { Run(); });
+    {
+        std::lock_guard<std::mutex> lock(gLiveMutex);
+        ++gLiveThreads;
+    }
+    try {
+        FThread = std::thread([this] { Run(); });
+    } catch (...) {
+        ThreadLeft();
+        throw;
+    }
 }
 
 void TThread::Run()
@@ -238,6 +280,7 @@ void TThread::Run()
     }
     FFinished = true;
     if (FreeOnTerminate) delete this;
+    ThreadLeft(); // after the self-delete: nothing of the object is touched from here
 }
 
 int TThread::WaitFor()

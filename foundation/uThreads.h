@@ -154,3 +154,12 @@ private:
     std::atomic<bool> FFinished{false};
     bool FStarted = false;
 };
+
+// Waits until every thread started through TThread has left its Run, the
+// self-freeing ones included (a window may let go of such a thread at its
+// OnTerminate while its destructor, closing a port or a file, still runs).
+// A program or a test process calls it before it ends, so no thread is still
+// at work while the process tears down its globals. On the main thread it
+// serves synchronised calls meanwhile. False when some are still running
+// after the time.
+bool WaitForThreadsToEnd(int timeoutMs);

@@ -4,6 +4,7 @@
 
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
+#include "foundation/uThreads.h"
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -111,6 +112,9 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
     }
     StopAuditLog();
     delete mainWindow.data();
+    // Threads the window let go of at their end may still be closing a port or
+    // a file; they finish before the program's globals are torn down.
+    WaitForThreadsToEnd(5000);
     if (o.bWriteSettingsAtEnd) WriteSettings(o.sSettingsName);
     return result;
 }

@@ -3,6 +3,7 @@
 // only made when tests actually run.
 #include <QApplication>
 #include <QSettings>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/uThreads.h"
 #include "foundation/uUserDirs.h"
 
 namespace {
@@ -52,5 +54,9 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     KeepQtSettingsPrivate();
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A window of the last test may have let go of a thread that still closes
+    // its port or file: let it end before the globals go.
+    WaitForThreadsToEnd(10000);
+    return result;
 }

@@ -11,12 +11,11 @@
 #include "foundation/ui/uStartup.h"
 #include "panel/ui/uLoaderMain.h"
 #include "panel/uLoaderTexts.h"
-#include "panel/uProgramNames.h"
 
 int main(int argc, char** argv)
 {
     TStartOptions o;
-    o.sSettingsName = LoaderExe(false);
+    o.sSettingsName = "Loader.exe";
     o.LanguageTable = loader::LoaderLanguageTable();
     o.bValidatedGate = true;
     o.SingleInstance = TStartOptions::siNever;

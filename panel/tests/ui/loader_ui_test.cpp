@@ -261,23 +261,45 @@ TEST_F(LoaderProgram, StartsTheProgramOfTheAcceptedLoggerWithItsParameters)
 {
     auto ta = QirTa(4711, "Lager1");
     auto pe = QirPe(815, "Kuehl2", 0x0563);
-    const std::string ports = PortList({ta.get(), pe.get()});
-    const std::string t = ta->PortName(), p = pe->PortName();
+    auto protoModel = std::make_shared<sim::TSimCrc8Model>();
+    protoModel->IdClass = 26000;
+    protoModel->IdVersionPc = 0x0105;
+    protoModel->SerialNumber = 42;
+    sim::TSimLogger proto(sim::TFamily::Crc8, protoModel);
+    // The prototype is accepted by its PC version whatever "t:" says, so it has a search of its own.
+    const std::string ports = PortList({ta.get(), pe.get()}), protoPort = PortList({&proto});
+    const std::string t = ta->PortName(), p = pe->PortName(), x = proto.PortName();
+
+    // The prototype programs and the PC version it is accepted with come from the settings.
+    const char* oldConfig = std::getenv("QIR_CONFIG_HOME");
+    const std::string keepConfig = oldConfig ? oldConfig : "";
+    setenv("QIR_CONFIG_HOME", (FTmp.Path() + "config").c_str(), 1);
+    {
+        TQirRegistry reg(cRegRootNormal);
+        reg.OpenKeyWrite("\\Prototype");
+        reg.WriteI("VersionPC", 0x0105);
+        reg.WriteS("ReaderExe", "proto_reader.exe");
+        reg.CloseKey();
+    }
+    if (oldConfig) setenv("QIR_CONFIG_HOME", keepConfig.c_str(), 1);
+    else unsetenv("QIR_CONFIG_HOME");
     struct TCase {
         V params;
         const char* stub;
         V args;
+        std::string ports;
     };
     const TCase cases[] = {
-        {{"r:s", "a:0", "t:26118"}, "qirta_reader", {"r:r", "p:" + t, "n:" + t + ", SN4711, Lager1"}},
-        {{"r:s", "a:4", "t:26118"}, "qirta_shock", {"r:y", "p:" + t, "n:" + t + ", SN4711, Lager1"}},
-        {{"r:s", "a:1", "t:26113"}, "qirpeb_online", {"r:o", "p:" + p, "n:" + p + ", SN815, Kuehl2"}},
-        {{"r:s", "a:3", "t:26113"}, "qirpeb_set_up", {"r:f", "p:" + p, "n:" + p + ", SN815, Kuehl2"}},
+        {{"r:s", "a:0", "t:26118"}, "qirta_reader", {"r:r", "p:" + t, "n:" + t + ", SN4711, Lager1"}, ports},
+        {{"r:s", "a:4", "t:26118"}, "qirta_shock", {"r:y", "p:" + t, "n:" + t + ", SN4711, Lager1"}, ports},
+        {{"r:s", "a:1", "t:26113"}, "qirpeb_online", {"r:o", "p:" + p, "n:" + p + ", SN815, Kuehl2"}, ports},
+        {{"r:s", "a:3", "t:26113"}, "qirpeb_set_up", {"r:f", "p:" + p, "n:" + p + ", SN815, Kuehl2"}, ports},
+        {{"r:s", "a:0", "t:26000"}, "proto_reader", {"r:r", "p:" + x, "n:" + x + ", SN42"}, protoPort},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.stub);
         Stub(c.stub);
-        EXPECT_EQ(Run(c.params, ports), 0);
+        EXPECT_EQ(Run(c.params, c.ports), 0);
         ASSERT_TRUE(WaitForFile(Bin + c.stub + ".args"));
         EXPECT_EQ(Lines(Bin + c.stub + ".args"), c.args);
     }

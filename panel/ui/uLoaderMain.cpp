@@ -110,7 +110,10 @@ TForm1::TForm1(TLoaderOptions Options, QWidget* Parent) : QWidget(Parent)
     Memo4 = Memo(rsMemoList, "Memo4");
     auto* l0 = new QVBoxLayout(page0);
     l0->addWidget(Memo1);
+    int buttonWidth = 0;
+    for (auto* b : {btnSerachAll, btnSearchFast, btnSearchList}) buttonWidth = std::max(buttonWidth, b->sizeHint().width());
     for (auto [b, m] : {std::pair{btnSerachAll, Memo2}, {btnSearchFast, Memo3}, {btnSearchList, Memo4}}) {
+        b->setFixedWidth(buttonWidth);
         auto* row = new QHBoxLayout;
         row->addWidget(b);
         row->addWidget(m, 1);
@@ -253,8 +256,9 @@ void TForm1::AutoSizeColumns()
         lvwComport->setColumnWidth(c, w);
         sum += w;
     }
-    const int rest = lvwComport->viewport()->width() - sum;
-    if (n > 0 && rest > 20) lvwComport->setColumnWidth(n - 1, rest);
+    // The header's last section stretches; it takes the rest when that is more than 20 pixels.
+    h->setStretchLastSection(lvwComport->viewport()->width() - sum > 20);
+    if (!h->stretchLastSection() && n > 0) lvwComport->resizeColumnToContents(n - 1);
 }
 
 void TForm1::Beep()

@@ -306,3 +306,37 @@ TEST_F(LoaderProgram, StartsTheProgramOfTheAcceptedLoggerWithItsParameters)
 }
 
 } // namespace
+
+namespace {
+
+// Pictures of the loader's pages and its demonstration dialog for a person to
+// look at (xvfb-run with QIR_SCREENSHOT_DIR set); nothing is asserted.
+TEST_F(LoaderWindow, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QIR_SCREENSHOT_DIR to take the pictures";
+    auto shoot = [&](QWidget* w, const char* name) {
+        QApplication::processEvents();
+        w->grab().save(dir + "/" + name + ".png");
+    };
+    auto ta = QirTa(4711, "Lager1");
+    auto pe = QirPe(815, "Kuehl2", 0x0600);
+    auto other = Unknown();
+    auto& f = Open({"a:0"}, {ta.get(), pe.get(), other.get()}, 0);
+    shoot(&f, "loader_choice");
+    f.btnSearchList->click();
+    ASSERT_TRUE(WaitList());
+    f.lvwComport->setCurrentItem(f.lvwComport->topLevelItem(0));
+    shoot(&f, "loader_list");
+    f.ShowPage(loader::lpWAIT);
+    f.SetSearchLabel(ta->PortName());
+    f.SetProgress(1, 3);
+    shoot(&f, "loader_wait");
+    WhenModal([&](QWidget* w) {
+        shoot(w, "loader_demo");
+        static_cast<QDialog*>(w)->reject();
+    });
+    f.frmDemo->Execute();
+}
+
+} // namespace

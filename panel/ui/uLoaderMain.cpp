@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "foundation/uLanguage1V2.h"
-#include "foundation/uQuendal.h"
 #include "foundation/uQirValidateSW.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
@@ -91,7 +90,7 @@ int TfrmDemo::Execute()
 TForm1::TForm1(TLoaderOptions Options, QWidget* Parent) : QWidget(Parent)
 {
     setObjectName("Form1");
-    setWindowTitle(Q(LoaderCaption(QuendalEdition, Options.Edition.bValidated, GetFileVersionStr(ExeName()))));
+    setWindowTitle(Q(LoaderCaption(Options.Edition.bOem, Options.Edition.bValidated, GetFileVersionStr(ExeName()))));
     setWindowIconText(Q(AppTitle()));
 
     onbPage = new QStackedWidget;

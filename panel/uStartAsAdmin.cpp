@@ -39,7 +39,8 @@ namespace {
 
 class TSystemElevation : public IElevation {
 public:
-    bool IsAdministrator() override { return HasCardDeviceRights(); }
+    explicit TSystemElevation(std::function<bool()> IsAdmin) : FIsAdmin(std::move(IsAdmin)) {}
+    bool IsAdministrator() override { return FIsAdmin ? FIsAdmin() : HasCardDeviceRights(); }
     bool RunDirect(const std::vector<std::string>& Args) override { return RunDetached(Args); }
     bool RunElevated(const std::vector<std::string>& Args) override
     {
@@ -57,13 +58,16 @@ public:
         args.insert(args.end(), Args.begin() + 1, Args.end());
         return RunDetached(args);
     }
+
+private:
+    std::function<bool()> FIsAdmin;
 };
 
 } // namespace
 
-std::shared_ptr<IElevation> SystemElevation()
+std::shared_ptr<IElevation> SystemElevation(std::function<bool()> IsAdministrator)
 {
-    return std::make_shared<TSystemElevation>();
+    return std::make_shared<TSystemElevation>(std::move(IsAdministrator));
 }
 
 int StartAsAdmin(const std::string& sProgramPath, IElevation& Elevation)

@@ -3,6 +3,7 @@
 // them starts the tool itself; otherwise the start is handed to polkit's
 // pkexec, whose agent asks for the password, so no password passes through
 // this process.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +23,9 @@ public:
 // block device of a removable disk (or an SD/MMC card) that sysfs lists.
 bool HasCardDeviceRights(const std::string& sSysBlockDir = "/sys/block", const std::string& sDevDir = "/dev");
 
-// The system's form: HasCardDeviceRights, RunProcessEx, and pkexec with the
-// display variables the tool's window needs.
-std::shared_ptr<IElevation> SystemElevation();
+// The system's form: the rights test (default HasCardDeviceRights), RunProcessEx,
+// and pkexec with the display variables the tool's window needs.
+std::shared_ptr<IElevation> SystemElevation(std::function<bool()> IsAdministrator = {});
 
 // 1 started directly, 2 handed to the authentication, 0 nothing started.
 int StartAsAdmin(const std::string& sProgramPath, IElevation& Elevation);

@@ -1,0 +1,61 @@
+#pragma once
+// Starting a built program from a test: the test's environment with some
+// variables replaced (private settings and runtime folders, the offscreen
+// platform), its output thrown away, and waiting for its end with a deadline.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+// Args[0] is the program path; Env holds "NAME=value" entries that replace the
+// test's own variables of those names. 0 when the program could not be started.
+inline pid_t SpawnQuiet(std::vector<std::string> Args, const std::vector<std::string>& Env)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string s = *e;
+        bool replaced = false;
+        for (const auto& o : Env) replaced = replaced || s.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0;
+        if (!replaced) env.push_back(s);
+    }
+    env.insert(env.end(), Env.begin(), Env.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : Args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : 0;
+}
+
+// The exit code of Pid; -1 (after killing it) when it has not ended within TimeoutMs,
+// -2 when it ended by a signal.
+inline int WaitExit(pid_t Pid, int TimeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    int status = 0;
+    while (waitpid(Pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}

@@ -1,0 +1,36 @@
+// Loader: finds the connected logger on the serial ports and starts the
+// program of the suite that fits it ("a:" the kind, "r:" the search, "t:" one
+// device class only).
+#include <filesystem>
+
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uQuendal.h"
+#include "foundation/uWinTools1V4.h"
+#include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uSingleInstance.h"
+#include "foundation/ui/uStartup.h"
+#include "panel/ui/uLoaderMain.h"
+#include "panel/uLoaderTexts.h"
+
+int main(int argc, char** argv)
+{
+    TStartOptions o;
+    o.sSettingsName = "Loader.exe";
+    o.LanguageTable = loader::LoaderLanguageTable();
+    o.bValidatedGate = true;
+    o.SingleInstance = TStartOptions::siNever;
+    o.CreateForms = [] {
+        loader::TLoaderOptions lo;
+        lo.Edition.bOem = QuendalEdition;
+        lo.Edition.bValidated = IsValidatedBuild;
+        lo.iPortSearch = RegCommon.iRegPortSearch;
+        lo.Prototype = RegPrototype;
+        lo.sExeFolder = std::filesystem::path(ExeName()).parent_path().string();
+        auto* w = new loader::TForm1(lo);
+        SetApplicationTitle(w->AppTitle());
+        QirDlg.SetMainWindow(w);
+        w->show();
+        return static_cast<QWidget*>(w);
+    };
+    return RunQirProgram(argc, argv, o);
+}

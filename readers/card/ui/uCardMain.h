@@ -37,6 +37,14 @@ extern TResString rsCardLabel5, rsReadCardDir, rsReadCardData, rsNext, rsBack, r
     rsCutTimeEnd, rsTitleCutFile, rsCutFileFormat, rsCutFileSize, rsCutFileMax, rsCutFileValues, rsTitleOptionFile,
     rsOptionCsv, rsOptionViewer, rsNoData;
 
+// Log lines and names of saved files travel from the save thread to the window
+// as posted messages, so a callback never touches a window that is gone.
+constexpr unsigned WM_CARD_REPORT = WM_USER + 100;
+constexpr unsigned WM_CARD_SAVE_INFO = WM_USER + 101;
+
+// Column widths fitted to contents and titles.
+void FitColumns(QTreeWidget* v);
+
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
@@ -83,11 +91,13 @@ private:
     void AddReport(const std::string& sText);
     void AddSaveInfo(const std::string& sText);
     void OnMessage(const TMessage& m);
+    bool CardThreadMessage(const TMessage& m, const std::string& sInfo);
     void WMCardDirThread(const TMessage& m);
     void WMCardDataThread(const TMessage& m);
     void WMWorkThread(const TMessage& m);
 
     void ShowPage(int Page);
+    // Pages of the save (uCardCutter.cpp).
     void SetCaptionText(const std::string& sText);
     void FillCardRecordList();
     bool FillChannelPage();

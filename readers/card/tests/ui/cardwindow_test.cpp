@@ -19,6 +19,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uQtMessages.h"
 #include "readers/card/ui/uCardMain.h"
 #include "readers/card/uDebug.h"
 #include "readers/uRecord.h"
@@ -40,6 +41,12 @@ protected:
     void SetUp() override
     {
         TTempDirTest::SetUp();
+        setenv("QIR_CONFIG_HOME", Path("config").c_str(), 1);
+        std::filesystem::create_directories(Path("run"));
+        std::filesystem::permissions(Path("run"), std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
+        // The threads end through calls run on this thread.
+        InstallQtSynchronize();
         qirpe::RegisterQirPeModel();
         qirta::RegisterQirTaModel();
         RegCommon.sRegFileDir = FDir.string() + "/";
@@ -64,6 +71,10 @@ protected:
     void TearDown() override
     {
         card::CloseDebugFile();
+        QirList().Clear();
+        RecInfoList().Clear();
+        SaveBufferList().Clear();
+        ReadBufferList().ClearAll();
         SetCommandLine(std::vector<std::string>{"test"});
         TTempDirTest::TearDown();
     }

@@ -26,6 +26,7 @@
 #include "sim/SimCardFile.h"
 #include "tools/mat/tests/MatReader.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -108,6 +109,12 @@ protected:
         ASSERT_TRUE(b && b->isEnabled()) << n;
         b->click();
     }
+    // Pictures of the pages on request (QIR_SCREENSHOT_DIR).
+    static void Picture(TfrmMain& w, const char* name)
+    {
+        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+            w.grab().save(QString::fromStdString(std::string(dir) + "/card_reader_" + name + ".png"));
+    }
     bool WaitPage(TfrmMain& w, int page) { return SpinUntil([&] { return w.ActivePage() == page; }, 20000); }
 
     std::vector<std::string> proposed_, started;
@@ -125,8 +132,10 @@ TEST_F(CardWindow, SaveMeasurementFileThenMatFile)
     ASSERT_EQ(recs->topLevelItemCount(), 2);
     EXPECT_EQ(recs->topLevelItem(0)->text(1), "4711");
     EXPECT_EQ(recs->topLevelItem(0)->text(2), "2013-06-01 12:00:00");
+    Picture(*w, "records");
     Click(*w, "btnInfoOK");
     ASSERT_TRUE(WaitPage(*w, TfrmMain::pgCutterChannels));
+    Picture(*w, "channels");
     auto* chans = w->findChild<QTreeWidget*>("lvwCutChannels");
     ASSERT_EQ(chans->topLevelItemCount(), 2);
     EXPECT_EQ(chans->topLevelItem(1)->text(2), "T");
@@ -139,7 +148,9 @@ TEST_F(CardWindow, SaveMeasurementFileThenMatFile)
     Click(*w, "btnCutChannelsNext");
     EXPECT_EQ(w->findChild<QLineEdit*>("edtCutTimeStart")->text(), "2013-06-01 12:00:00");
     w->findChild<QLineEdit*>("vedCutTimeBegin")->setText("10");
+    Picture(*w, "time");
     Click(*w, "btnCutTimeNext");
+    Picture(*w, "file");
     Click(*w, "btnCutFileNext");
     ASSERT_EQ(w->ActivePage(), TfrmMain::pgOptionFile);
     Click(*w, "btnOptionFileNext");
@@ -148,6 +159,7 @@ TEST_F(CardWindow, SaveMeasurementFileThenMatFile)
     EXPECT_EQ(proposed_, std::vector<std::string>{qir});
     EXPECT_TRUE(std::filesystem::exists(qir));
     EXPECT_EQ(started, (std::vector<std::string>{"qir2csv.exe " + qir, "qir_viewer.exe " + qir}));
+    Picture(*w, "finish");
 
     // Again as MAT: the same data, the next free name, no programs started.
     Click(*w, "btnFinishRepeat");

@@ -17,43 +17,18 @@ namespace {
 constexpr double cNaN = std::numeric_limits<double>::quiet_NaN();
 }
 
-bool TSaveMatlabFileThread::SaveFiles()
+void TSaveMatlabFileThread::OpenOutput() { MatOpen(FFileName); }
+
+void TSaveMatlabFileThread::CloseOutput() { MatClose(); }
+
+// What was written so far stays readable: the matrix is complete by now.
+void TSaveMatlabFileThread::AbortOutput()
 {
-    TBufferDataList& list = List();
-    list.BeginSave();
-    auto finish = [&] {
-        if (MatIsOpen()) {
-            try {
-                MatClose();
-            } catch (...) {
-            }
-        }
-        list.ClearAll();
-    };
+    if (!MatIsOpen()) return;
     try {
-        for (int i = 0;; ++i) {
-            list.FileNameEx.cnt = i == 0 ? std::string() : "_E" + std::to_string(i);
-            FFileName = GetFileNameEx(list.FileNameEx);
-            MatOpen(FFileName);
-            int64_t t = NextTime();
-            while (t >= 0 && !InWindow(t)) {
-                Skip(t);
-                Progress();
-                t = NextTime();
-            }
-            WriteHeaderBlocks(t);
-            const bool done = WriteDataBlocks(t);
-            MatClose();
-            DoAddSaveInfo(FFileName);
-            // A file that took the last record exactly gets no empty follow-up file.
-            if (done || NextTime() < 0) break;
-        }
+        MatClose();
     } catch (...) {
-        finish();
-        throw;
     }
-    finish();
-    return true;
 }
 
 void TSaveMatlabFileThread::WriteHeaderBlocks(int64_t StartTime)

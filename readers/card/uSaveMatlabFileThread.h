@@ -6,7 +6,8 @@
 // InfoChannelUnits, and the matrix QIR of one column per record: the time in
 // seconds after the file's first record, then one physical value per channel
 // (NaN where a channel has no sample at that time, and for gap values).
-// The records per file are those of MatSetMaxRecords.
+// The records per file are those of MatSetMaxRecords; the file loop is the
+// save thread's.
 #include "readers/uSaveFileThread.h"
 
 namespace card {
@@ -16,7 +17,9 @@ public:
     using TSaveFileThread::TSaveFileThread;
 
 protected:
-    bool SaveFiles() override;
+    void OpenOutput() override;
+    void CloseOutput() override;
+    void AbortOutput() override;
     void WriteHeaderBlocks(int64_t StartTime) override;
     bool WriteDataBlocks(int64_t StartTime) override;
 };

@@ -39,7 +39,7 @@ protected:
         MatSetMaxRecords(0xFFFFFFFFu);
         TTempDirTest::TearDown();
     }
-    TMessage Run(int TimeMode = 0, int64_t Start = 0, int64_t End = 0)
+    TMessage Run(int TimeMode = 0, int64_t Start = 0, int64_t End = 0, bool bCancelled = false)
     {
         reads.EndRead();
         for (int k = 0; k < reads.Count(); ++k) save.Add(reads.GetItem(k));
@@ -50,6 +50,7 @@ protected:
         t->TimeMode = TimeMode;
         t->TimeStart = Start;
         t->TimeEnd = End;
+        if (bCancelled) t->Terminate();
         t->Start();
         for (TMessage m; win.Queue().Wait(m, 60000);)
             if (m.Msg == WM_WORK_THREAD && (m.wParam == tmDONE || m.wParam == tmERROR)) return m;
@@ -165,6 +166,19 @@ TEST_F(MatSave, TimeWindowAndUnwritableTarget)
     EXPECT_EQ(m.wParam, tmERROR);
     EXPECT_EQ(m.lParam, 0);
     EXPECT_EQ(save.Count(), 0);
+}
+
+// A cancelled save keeps what it wrote readable: the matrix is completed and
+// the file closed.
+TEST_F(MatSave, CancelledSaveLeavesAReadableFile)
+{
+    for (int i = 0; i < 100; ++i) reads.AddData(0, i * cSec, int16_t(i));
+    const TMessage m = Run(0, 0, 0, true);
+    EXPECT_EQ(m.wParam, tmERROR);
+    EXPECT_EQ(m.lParam, 3);
+    const TMatFile f = TMatReader::ReadFile(File());
+    EXPECT_EQ(f.Vars.size(), 8u);
+    EXPECT_EQ(f.Find("QIR")->Dims, (std::vector<int32_t>{2, 1}));
 }
 
 namespace {

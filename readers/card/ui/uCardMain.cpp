@@ -38,6 +38,7 @@
 #include "readers/card/uDebug.h"
 #include "readers/card/uSaveMatlabFileThread.h"
 #include "readers/ui/uMain.h"
+#include "readers/ui/uCloseQuery.h"
 #include "readers/uRecord.h"
 #include "readers/uSaveFileThread.h"
 #include "tools/mat/uMat2.h"
@@ -685,23 +686,14 @@ void TfrmMain::CloseResultFile()
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
     btnExit->setEnabled(false);
-    if (FCanClose == 10) {
-        e->accept();
-        return;
-    }
-    if (FCanClose == 1) {
-        e->ignore();
-        return;
-    }
-    FCanClose = 1;
-    if (FCardThread || FSaveFileThread) {
-        if (FCardThread) FCardThread->Terminate();
-        if (FSaveFileThread) FSaveFileThread->Terminate();
-        e->ignore();
-        CloseTimer->start();
-        return;
-    }
-    e->accept();
+    const bool ok = ReaderCloseQuery(
+        FCanClose, FCardThread || FSaveFileThread,
+        [this] {
+            if (FCardThread) FCardThread->Terminate();
+            if (FSaveFileThread) FSaveFileThread->Terminate();
+        },
+        CloseTimer);
+    e->setAccepted(ok);
 }
 
 void TfrmMain::CloseTimerTimer()

@@ -97,14 +97,14 @@ bool TSaveFileThread::SaveFiles()
     TBufferDataList& list = List();
     list.BeginSave();
     auto finish = [&] {
-        FDat.reset();
+        AbortOutput();
         list.ClearAll();
     };
     try {
         for (int i = 0;; ++i) {
             list.FileNameEx.cnt = i == 0 ? std::string() : "_E" + std::to_string(i);
             FFileName = GetFileNameEx(list.FileNameEx);
-            FDat = TDataFile::CreateSave(FFileName);
+            OpenOutput();
             int64_t t = NextTime();
             while (t >= 0 && !InWindow(t)) {
                 Skip(t);
@@ -113,8 +113,7 @@ bool TSaveFileThread::SaveFiles()
             }
             WriteHeaderBlocks(t);
             const bool done = WriteDataBlocks(t);
-            FDat->Close();
-            FDat.reset();
+            CloseOutput();
             DoAddSaveInfo(FFileName);
             // A file that took the last row exactly gets no empty follow-up file.
             if (done || NextTime() < 0) break;
@@ -126,6 +125,16 @@ bool TSaveFileThread::SaveFiles()
     finish();
     return true;
 }
+
+void TSaveFileThread::OpenOutput() { FDat = TDataFile::CreateSave(FFileName); }
+
+void TSaveFileThread::CloseOutput()
+{
+    FDat->Close();
+    FDat.reset();
+}
+
+void TSaveFileThread::AbortOutput() { FDat.reset(); }
 
 void TSaveFileThread::WriteHeaderBlocks(int64_t) {}
 

@@ -48,6 +48,11 @@ public:
 protected:
     void Execute() override;
     virtual bool SaveFiles();
+    // The file loop's output: opened as FFileName, closed when complete, dropped
+    // after a failure.
+    virtual void OpenOutput();
+    virtual void CloseOutput();
+    virtual void AbortOutput();
     virtual void WriteHeaderBlocks(int64_t StartTime);
     virtual bool WriteDataBlocks(int64_t StartTime);
 

@@ -1,4 +1,5 @@
 #include "readers/ui/uMain.h"
+#include "readers/ui/uCloseQuery.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -999,23 +1000,14 @@ void TfrmMain::WMPortSearch(const TMessage&)
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
     btnExit->setEnabled(false);
-    if (FCanClose == 10) {
-        e->accept();
-        return;
-    }
-    if (FCanClose == 1) {
-        e->ignore();
-        return;
-    }
-    FCanClose = 1;
-    if (FReaderCommThread || FSaveFileThread) {
-        if (FReaderCommThread) FReaderCommThread->Terminate();
-        if (FSaveFileThread) FSaveFileThread->Terminate();
-        e->ignore();
-        CloseTimer->start();
-        return;
-    }
-    e->accept();
+    const bool ok = ReaderCloseQuery(
+        FCanClose, FReaderCommThread || FSaveFileThread,
+        [this] {
+            if (FReaderCommThread) FReaderCommThread->Terminate();
+            if (FSaveFileThread) FSaveFileThread->Terminate();
+        },
+        CloseTimer);
+    e->setAccepted(ok);
 }
 
 void TfrmMain::CloseTimerTimer()

@@ -1,0 +1,54 @@
+#include "readers/card/uCardJob.h"
+
+#include "device/uQir.h"
+#include "foundation/uDateTime.h"
+#include "foundation/uExceptions1V0.h"
+
+#include <algorithm>
+
+namespace card {
+
+TQir* CreateCardModel(TQirList& Models, const TCardRecord& Rec)
+{
+    Models.Clear();
+    const TCardClusterInfo& i = Rec.Info;
+    TQir* m = Models.Add(CreateModel(FindModelClass(i.QIR_CLASS, i.QIR_VER_PC)));
+    if (!m->IsKnownVersion(i.QIR_CLASS, i.QIR_VER_PC)) throw EQir(30);
+    m->ID_CLASS = i.QIR_CLASS;
+    m->ID_VER_PC = i.QIR_VER_PC;
+    m->ID_VER = i.QIR_VER;
+    return m;
+}
+
+std::string CardRecordStartText(const TCardRecord& Rec)
+{
+    return FormatDateTimeType(0, Date2000 + TicksToDays(Rec.Info.Time));
+}
+
+TFileNameEx ProposeCardFileName(const TCardRecord& Rec, uint32_t SN, const std::string& Folder,
+                                const std::string& Ext, const std::string& sQir)
+{
+    TFileNameEx f{Folder, MakeTimeFileName(sQir, SN, "", TicksToDays(Rec.Info.Time)), "", Ext};
+    TFileNameEx unique = f;
+    if (MakeUniqueFileName(unique)) return unique;
+    return f;
+}
+
+uint32_t CardFileLimit(bool bMaximum, uint32_t User)
+{
+    return bMaximum ? cMaxFileLimit : std::max(User, cMinFileLimit);
+}
+
+TCutWindow CutTimeWindow(double BeginSeconds, double EndSeconds, int64_t TMin, int64_t TMax)
+{
+    int64_t b = DaysToTicks(SecondsToDays(BeginSeconds));
+    int64_t e = DaysToTicks(SecondsToDays(EndSeconds));
+    const int64_t span = TMax - TMin;
+    if (b < 0) b = 0;
+    if (e < b) e = b;
+    if (e > span) e = span;
+    if (b > 0 || e < span) return {1, TMin + b, TMin + e};
+    return {};
+}
+
+} // namespace card

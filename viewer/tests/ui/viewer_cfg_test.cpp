@@ -335,8 +335,22 @@ TEST_F(ViewerCfg, TimeAxisControlsFollowTheType)
     // the cursors' X formats only for the seconds type
     EXPECT_FALSE(Find<QComboBox>(f, "cbxCfgCursor1FormatX")->isEnabled());
     EXPECT_TRUE(Find<QComboBox>(f, "cbxCfgCursor1FormatY")->isEnabled());
-    // the hint of the time axis
+    // the pickers write seconds into their entries
     f.CfgView()->setCurrentIndex(cfgAxisBottom);
+    Find<QCheckBox>(f, "chkCfgAxisBottomAuto")->setChecked(false);
+    WhenModal([](QWidget* w) {
+        w->findChild<QComboBox*>("cbxInterval")->setCurrentIndex(2);
+        w->findChild<QPushButton*>("btnOK")->click();
+    });
+    Find<QPushButton>(f, "abtCfgAxisBottomInc")->click();
+    EXPECT_EQ(Find<QLineEdit>(f, "edtCfgAxisBottomInc")->text().toStdString(), "300");
+    WhenModal([](QWidget* w) {
+        w->findChild<QLineEdit*>("medDateTime")->setText("000+01:30:00.000");
+        w->findChild<QPushButton*>("btnOK")->click();
+    });
+    Find<QPushButton>(f, "abtCfgAxisBottomMax")->click();
+    EXPECT_EQ(Find<QLineEdit>(f, "edtCfgAxisBottomMax")->text().toStdString(), "5400");
+    // the hint of the time axis
     std::string text;
     TakeBox(text);
     Find<QPushButton>(f, "btnCfgAxisBottomHelp")->click();

@@ -498,3 +498,37 @@ TEST_F(ViewerCfg, TextExportOfTheShownChannels)
     EXPECT_EQ(csv.find("113"), std::string::npos) << csv;
     EXPECT_EQ(csv.find("109"), std::string::npos) << csv;
 }
+
+// Closing with the configuration view open: "Yes" keeps its edits in the
+// settings file, an invalid entry keeps the window.
+TEST_F(ViewerCfg, CloseWithTheViewOpenKeepsItsEdits)
+{
+    const std::string file = ThreeChannelFile();
+    const std::string qis = ReplaceFileExt(file, ".qis");
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    EnterCfg(f, cfgCurves);
+    TCfgCurveModel* m = f.CfgView()->CurveTable()->Model();
+    ASSERT_TRUE(m->setData(m->index(0, ccColor), 0x00123456u, Qt::EditRole));
+    f.CfgView()->setCurrentIndex(cfgAxisRight);
+    Find<QCheckBox>(f, "chkCfgAxisRightAuto")->setChecked(false);
+    Find<QLineEdit>(f, "edtCfgAxisRightMax")->setText("x");
+    auto yes = [] {
+        WhenModal(
+            [](QWidget* w) {
+                auto* b = w->findChild<QPushButton*>("Yes");
+                ASSERT_NE(b, nullptr);
+                b->click();
+            },
+            "QMessageBox");
+    };
+    yes();
+    EXPECT_FALSE(f.close());
+    EXPECT_FALSE(std::filesystem::exists(qis));
+    Find<QLineEdit>(f, "edtCfgAxisRightMax")->setText("12");
+    yes();
+    EXPECT_TRUE(f.close());
+    const std::string text = ReadText(qis);
+    EXPECT_NE(text.find("Color=1193046"), std::string::npos) << text;
+}

@@ -90,9 +90,8 @@ public:
     // The configuration view's leave check as the commands run it: true when
     // the view is not current or its edits were stored and applied.
     bool CfgCommit();
-    // Save the display settings beside the file, save them as a template,
-    // apply a template, save or export the visible time window.
-    void FileSaveClick();
+    // Save the settings as a template, apply a template, save or export the
+    // visible time window.
     void TemplateSaveClick();
     void TemplateUseClick();
     void TimeWindowSaveClick();

@@ -101,11 +101,6 @@ void TForm1::CheckTools(const std::string& Dir)
     menFileExportText->setEnabled(csv && loaded);
 }
 
-void TForm1::FileSaveClick()
-{
-    if (SaveSettingsFile()) SetModified(false);
-}
-
 void TForm1::TemplateSaveClick()
 {
     if (FModified) {

@@ -1,14 +1,14 @@
 #include "foundation/ui/uStartup.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
-#include <QTranslator>
 #include <QWidget>
 
 #include <memory>

@@ -246,6 +246,9 @@ public:
     bool ViewCalc = false;    // the statistics window is active
     bool ViewLimit = false;   // the limit window is active
     TViewExt ViewExt = tvxNONE;
+    // Channels the file's module block names (the loader sets it; empty curves
+    // removed at loading still count), so a cut reads records at their stride.
+    int nFileChannels = 0;
 
 private:
     TChartSeries* Series(int Curve) const;

@@ -354,6 +354,7 @@ void TDataBase::SetFilename(const std::string& Value)
     FChartState.SubTitle.Lines.clear();
     FChartState.SubFoot.Lines.clear();
     FStartTime = 0;
+    nFileChannels = 0;
     RemoveTextTools();
     FSettings->Clear();
     ClearLimitLines();

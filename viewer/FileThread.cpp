@@ -29,6 +29,8 @@ struct TLoadState {
     std::vector<float> Vals;
     std::vector<std::size_t> TimeIdx;
     std::vector<TChartSeries*> Ptrs;
+    // implausible record times, reported in internal mode
+    std::function<void(const std::string&)> OnDefect;
 };
 
 bool ItemsLeft(const TDataFile& f) { return f.BlockPos() + 1 < f.BlockSize(); }
@@ -82,7 +84,7 @@ void ReadRecords(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
         // time: what was read before it stays.
         if (f.BlockSize() - f.BlockPos() < recSize) break;
         double t = f.ReadDouble();
-        if (!IsValidDataTime(BlockNo, t)) break;
+        if (!IsValidDataTime(BlockNo, t, st.OnDefect)) break;
         recX[R] = t * 24 * 60 * 60;
         float* row = vals.data() + R * n;
         for (std::size_t i = 0; i < n; ++i) row[i] = f.ReadSingle();
@@ -194,6 +196,7 @@ void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
             if (s.nTag == 0) db.sValSN = name;
             c->sModulName.Value = name;
         }
+        db.nFileChannels = chart.SeriesCount();
         break;
     case btChannel:
     case btUnit:
@@ -282,7 +285,8 @@ std::size_t AvailableMemory()
 }
 
 void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
-                       const std::function<bool()>& Terminated, const TLoadLimits& Limits)
+                       const std::function<bool()>& Terminated, const TLoadLimits& Limits,
+                       const std::function<void(const std::string&)>& OnDefect)
 {
     auto answer = [&](int Index, const std::string& sText) {
         if (AnswerProc) AnswerProc(Index, sText);
@@ -292,6 +296,7 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
     DataBase.sValNAME.clear();
     DataBase.sValSN.clear();
     DataBase.ViewExt = tvxNONE;
+    DataBase.nFileChannels = 0;
 
     std::unique_ptr<TDataFile> file;
     try {
@@ -309,6 +314,7 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
     bool bMemoryFull = false;
     try {
         TLoadState st;
+        st.OnDefect = OnDefect;
         // The rest of the program, its drawing and the other programs keep an
         // eighth of what is free.
         const std::size_t avail = AvailableMemory();
@@ -346,15 +352,17 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
     answer(final, "");
 }
 
-TFileThread::TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits)
-    : FAnswerProc(std::move(AnswerProc)), FDataBase(DataBase), FLimits(Limits),
+TFileThread::TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits,
+                         std::function<void(const std::string&)> DefectBox)
+    : FAnswerProc(std::move(AnswerProc)), FDefectBox(std::move(DefectBox)), FDataBase(DataBase), FLimits(Limits),
       FBlockAnswer(std::make_shared<TBlockAnswer>())
 {
 }
 
-TFileThread* TFileThread::Create(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits)
+TFileThread* TFileThread::Create(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits,
+                                 std::function<void(const std::string&)> DefectBox)
 {
-    auto* t = new TFileThread(DataBase, std::move(AnswerProc), Limits);
+    auto* t = new TFileThread(DataBase, std::move(AnswerProc), Limits, std::move(DefectBox));
     DataBase.ValidateSW = false;
     t->FreeOnTerminate = true;
     t->Start();
@@ -400,8 +408,13 @@ void TFileThread::Answer(int Index, const std::string& sText)
 
 void TFileThread::Execute()
 {
+    // A defect report is posted like the answers: the box shows on the window's
+    // thread while the load goes on.
+    std::function<void(const std::string&)> defect;
+    if (FDefectBox)
+        defect = [box = FDefectBox](const std::string& sText) { QueueCall([box, sText] { box(sText); }); };
     Load(FDataBase, [this](int Index, const std::string& sText) { Answer(Index, sText); },
-         [this] { return Terminated(); }, FLimits);
+         [this] { return Terminated(); }, FLimits, defect);
 }
 
 void FileLoadStart(TDataBase& DataBase, const std::string& FileName)

@@ -72,19 +72,24 @@ public:
     // Stores both, clears DataBase.ValidateSW and starts at once. The thread
     // frees itself after its final answer; the window forgets its pointer in
     // the final answer's handler and may call Terminate until then.
-    static TFileThread* Create(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits = {});
+    // DefectBox (may be empty) shows the file container's report of an
+    // implausible record time (internal mode only) on the window's thread.
+    static TFileThread* Create(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits = {},
+                               std::function<void(const std::string&)> DefectBox = nullptr);
 
     // The load itself, on the calling thread (the thread's Execute; also what
     // benchmarks and fuzzing drive). Answers go straight to AnswerProc.
     // Every block answer comes here.
     static void Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
-                     const std::function<bool()>& Terminated, const TLoadLimits& Limits = {});
+                     const std::function<bool()>& Terminated, const TLoadLimits& Limits = {},
+                     const std::function<void(const std::string&)>& OnDefect = nullptr);
 
 protected:
     void Execute() override;
 
 private:
-    TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits);
+    TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits,
+                std::function<void(const std::string&)> DefectBox);
     void Answer(int Index, const std::string& sText);
     void PostBlockAnswer();
 
@@ -96,6 +101,7 @@ private:
     };
 
     TAnswerProc FAnswerProc;
+    std::function<void(const std::string&)> FDefectBox;
     TDataBase& FDataBase;
     TLoadLimits FLimits;
     std::shared_ptr<TBlockAnswer> FBlockAnswer;

@@ -1,6 +1,8 @@
 #include "foundation/ui/uStartup.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
@@ -29,21 +31,40 @@ void QtWarningBox(const std::string& sText)
     box.exec();
 }
 
-void ApplyProgramLanguage(const TStartOptions& o)
+// Returns the language applied: 0 German, 1 English, 2 French.
+int ApplyProgramLanguage(const TStartOptions& o)
 {
     const int lang = RegCommon.iRegLanguage;
     switch (o.LanguageKind) {
     case TStartOptions::lkThree:
         ApplyLanguageTexts(FoundationLanguageTable(), lang);
-        ApplyLanguage(o.LanguageTable, lang);
-        break;
+        return ApplyLanguage(o.LanguageTable, lang);
     case TStartOptions::lkThreeKeepFormats:
         ApplyLanguageTexts(FoundationLanguageTable(), lang);
-        ApplyLanguageTexts(o.LanguageTable, lang);
-        break;
+        return ApplyLanguageTexts(o.LanguageTable, lang);
     case TStartOptions::lkTwo:
-        language1v1::ApplyLanguage(o.LanguageTable1V1, lang);
-        break;
+        return language1v1::ApplyLanguage(o.LanguageTable1V1, lang);
+    }
+    return 1;
+}
+
+// Qt's own texts (the buttons and labels of its file, colour and message
+// dialogs) in the program's language, from the system's Qt translations.
+void InstallQtTranslations(int Language)
+{
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed.data();
+    }
+    static const char* const cNames[] = {"qt_de", "qt_en", "qt_fr"};
+    if (Language < 0 || Language > 2) return;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (t->load(cNames[Language], QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(t);
+        installed = t;
+    } else {
+        delete t;
     }
 }
 } // namespace
@@ -64,7 +85,7 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
 
     // 1. settings, 2. language
     ReadSettings(o.sSettingsName);
-    ApplyProgramLanguage(o);
+    InstallQtTranslations(ApplyProgramLanguage(o));
 
     // 3. the validated-edition gate; its refusal is final
     if (o.bValidatedGate) {

@@ -1,6 +1,8 @@
 // qir_viewer: shows a measurement file as a chart. Several instances may run;
 // no start gate. Command line: one measurement file name, opened when the
 // window is first shown.
+#include "datafile/uDataFile1V0.h"
+#include "foundation/uQirReg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uStartup.h"
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
     o.bWriteSettingsAtEnd = false;
     o.CreateForms = []() -> QWidget* {
         InstallQtSynchronize(); // the loader's answers run on this thread
+        // internal mode reports implausible record times, as the file tools do
+        SetDataFileInternalMode(IsInternalMode());
         SetApplicationTitle("Viewer ");
         auto* w = new TForm1;
         w->show();

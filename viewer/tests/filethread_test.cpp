@@ -267,6 +267,33 @@ TEST_F(FileThread, ImplausibleTimeSkipsTheRestOfItsBlock)
     EXPECT_EQ(s.X(1), 36500.0 * 86400);
 }
 
+// In internal mode the container's defect report of an implausible time
+// reaches the window; outside it the load is silent.
+TEST_F(FileThread, ImplausibleTimeIsReportedInInternalMode)
+{
+    {
+        TQirWriter w(FFile);
+        w.Start(0).Channels({"M"}, {"A"}, {""});
+        w.Data({{0, {1}}, {36500.5, {2}}});
+        w.Close();
+    }
+    for (bool internal : {false, true}) {
+        SetDataFileInternalMode(internal);
+        std::vector<std::string> defects;
+        TDataBase db(nullptr, nullptr);
+        FileLoadStart(db, FFile);
+        TFileThread::Load(db, nullptr, [] { return false; }, {},
+                          [&](const std::string& s) { defects.push_back(s); });
+        SetDataFileInternalMode(false);
+        if (internal) {
+            ASSERT_EQ(defects.size(), 1u);
+            EXPECT_EQ(defects[0].rfind(rsQirFileDefect.Text(), 0), 0u) << defects[0];
+        } else {
+            EXPECT_TRUE(defects.empty());
+        }
+    }
+}
+
 TEST_F(FileThread, TruncatedRecordsAndFilesStayViewable)
 {
     {

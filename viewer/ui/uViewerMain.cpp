@@ -9,6 +9,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "viewer/FileThread.h"
 #include "viewer/ui/uQirChart.h"
+#include "viewer/ui/uViewerCfg.h"
 #include "viewer/ui/uViewerDialogs.h"
 #include "viewer/ui/uViewerTexts.h"
 
@@ -153,6 +154,9 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
 
     // 5. chart defaults
     InitChart();
+
+    // 5. the configuration view; 8. the tool checks of the time-window commands
+    CreateCfgView();
 
     // 7. texts and recent files
     SetLanguageTexts();
@@ -625,7 +629,9 @@ std::vector<std::string> TForm1::RecentFiles() const
 void TForm1::MenuFileOpening()
 {
     menFileOpenAgain->setEnabled(!menFileOpenAgain->actions().isEmpty());
-    // save-as and text export come with their tools; until then they stay off
+    const bool loaded = !FDataBase->sFilename().empty() && !IsLoading();
+    // an entry the tool check marked -1 stays off
+    for (QAction* a : {menFileSaveAs, menFileExportText}) a->setEnabled(loaded && a->data().toInt() != -1);
 }
 
 void TForm1::MenuGraphOpening()
@@ -680,11 +686,14 @@ void TForm1::ShowViewState(int View)
 void TForm1::SelectView(int View)
 {
     QAction* radio[] = {menViewGraph, menViewTable, menViewCfg};
-    if (View < 0 || View > 2 || !radio[View]->isEnabled()) {
+    // leaving the configuration view stores and applies its edits, or is refused
+    if (View < 0 || View > 2 || !radio[View]->isEnabled() || (View != ViewState() && !CfgCommit())) {
         radio[ViewState()]->setChecked(true);
         return;
     }
+    const bool enter = View == 2 && ViewState() != 2;
     ShowViewState(View);
+    if (enter) CfgEnter();
 }
 
 void TForm1::OpenCfgView(int Tab)
@@ -726,6 +735,7 @@ void TForm1::resizeEvent(QResizeEvent* Event)
 
 void TForm1::FileOpenClick()
 {
+    FCfgView->AbandonEdit();
     std::string start = FDataBase->sFilename().empty() ? RegCommon.sRegFileDir : FDataBase->sFilename();
     std::string file;
     if (viewerdlg::OpenQirFile(start, file)) {
@@ -751,8 +761,9 @@ void TForm1::OpenFile(const std::string& FileName)
     FModified = false;
     FileLoadStart(*FDataBase, FileName);
     FThreadStart = true;
-    FFileThread = TFileThread::Create(*FDataBase,
-                                      [this](int Index, const std::string& sText) { FileThreadAnswer(Index, sText); });
+    FFileThread = TFileThread::Create(
+        *FDataBase, [this](int Index, const std::string& sText) { FileThreadAnswer(Index, sText); }, {},
+        [](const std::string& sText) { viewerdlg::ShowErrMsg(sText); });
 }
 
 void TForm1::ProgressStep()
@@ -812,6 +823,8 @@ bool TForm1::SaveSettingsFile()
 {
     const std::string& file = FDataBase->sFilename();
     if (file.empty()) return true;
+    // edits of the configuration view not yet applied would be lost
+    if (!CfgCommit()) return false;
     try {
         FDataBase->Ini_FileSave(ReplaceFileExt(file, RegCommon.sRegTemplateExt));
         return true;
@@ -865,7 +878,10 @@ void TForm1::showEvent(QShowEvent* Event)
 void TForm1::DoDataBaseAction(int Action)
 {
     switch (Action) {
-    case 0: ResetTextButtons(); break;
+    case 0:
+        if (FCfgView) FCfgView->InitCfgControls();
+        ResetTextButtons();
+        break;
     default: break; // the tables' redrawing comes with the tables
     }
 }

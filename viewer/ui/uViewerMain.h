@@ -24,6 +24,7 @@ class QToolBar;
 class QWidget;
 class QMouseEvent;
 class QCPAbstractLegendItem;
+class TCfgView;
 class TFileThread;
 class TQirChart;
 
@@ -84,6 +85,22 @@ public:
     QMenu* TextPopupMenu() const { return FTextPopup; }
     int CfgNewPage() const { return FCfgNewPage; }
 
+    // ---- configuration view and file commands (uViewerMainFiles.cpp) ----
+    TCfgView* CfgView() const { return FCfgView; }
+    // The configuration view's leave check as the commands run it: true when
+    // the view is not current or its edits were stored and applied.
+    bool CfgCommit();
+    // Save the settings as a template, apply a template, save or export the
+    // visible time window.
+    void TemplateSaveClick();
+    void TemplateUseClick();
+    void TimeWindowSaveClick();
+    void TimeWindowExportClick();
+    // The entries of the time-window commands, by the cutter and the CSV
+    // converter in Dir (the program's own folder at creation).
+    void CheckTools(const std::string& Dir);
+    const std::string& TemplateFile() const { return FTemplateFile; }
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
@@ -111,6 +128,9 @@ private:
     void MenuGraphOpening();
     void SelectView(int View);
     void OpenCfgView(int Tab);
+    void CreateCfgView();
+    void CfgEnter();
+    bool StartCutter(const std::string& sOutput, bool bCsv);
 
     // chart input
     void Graph_OnMouseDown(QMouseEvent* Event);
@@ -152,6 +172,8 @@ private:
     bool FOverrideCursor = false;
     int FPopupTool = -1;
     QTimer* FIdleTimer = nullptr;
+    TCfgView* FCfgView = nullptr;
+    std::string FToolDir; // folder of the cutter and the CSV converter
 
     // controls
     TQirChart* FChart = nullptr;

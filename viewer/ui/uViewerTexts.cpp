@@ -1,6 +1,10 @@
 #include "viewer/ui/uViewerTexts.h"
 
 #include "foundation/ui/uQirDlg1V0.h"
+#include "viewer/ui/uViewerCfg.h"
+
+#include <iterator>
+#include <vector>
 
 // Texts of the data model (viewer/DataBase.h, which is not included here: its
 // colour type and the dialogs' one share a name).
@@ -196,4 +200,13 @@ const TLanguageRes Table[] = {
 };
 } // namespace
 
-std::span<const TLanguageRes> ViewerLanguageTable() { return Table; }
+std::span<const TLanguageRes> ViewerLanguageTable()
+{
+    // the rows of the configuration view and the file commands follow the window's
+    static const std::vector<TLanguageRes> all = [] {
+        std::vector<TLanguageRes> v(std::begin(Table), std::end(Table));
+        for (const TLanguageRes& r : CfgLanguageTable()) v.push_back(r);
+        return v;
+    }();
+    return all;
+}

@@ -1,6 +1,8 @@
 #include "foundation/ui/uStartup.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
@@ -108,6 +110,28 @@ TEST_F(Startup, StartCheckEndsTheProgramWithItsCodeAfterTheLanguage)
     EXPECT_EQ(Run(o, {"QirKoda_tool"}), 0);
     ASSERT_EQ(FSteps.size(), 2u);
     EXPECT_EQ(FSteps[1].rfind("forms ", 0), 0u);
+}
+
+// Qt's own dialogs (file, colour, message boxes) speak the program's language.
+TEST_F(Startup, QtTranslationsFollowTheLanguage)
+{
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(dir + "/qt_de.qm")) GTEST_SKIP() << "Qt translations not installed";
+    struct TCase {
+        int language;
+        const char* cancel;
+    };
+    // English last, so no other test sees a translated Qt
+    for (const TCase& c : {TCase{0, "Abbrechen"}, TCase{2, "Annuler"}, TCase{1, "Cancel"}}) {
+        Store("Language", c.language);
+        TStartOptions o = ReaderOptions();
+        o.bValidatedGate = false;
+        o.SingleInstance = TStartOptions::siNever;
+        o.bWriteSettingsAtEnd = false;
+        o.StartCheck = [] { return 1; };
+        EXPECT_EQ(Run(o, {"qir_viewer"}), 1);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), c.cancel) << c.language;
+    }
 }
 
 TEST_F(Startup, ValidatedRunAnnouncesOpenAndCloseAndWritesItsSettings)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QStatusBar>
 #include <cstdlib>
@@ -33,6 +34,14 @@ inline void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream f(path, std::ios::binary);
     f << text;
+}
+
+// A command of the window by its object name.
+inline QAction* Act(TForm1& f, const char* name)
+{
+    auto* a = f.findChild<QAction*>(name);
+    EXPECT_NE(a, nullptr) << name;
+    return a;
 }
 
 // Every test gets its own settings store and the defaults of the viewer.

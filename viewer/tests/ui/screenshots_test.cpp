@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTabWidget>
 #include <iostream>
 
 using namespace vui;
@@ -79,4 +82,30 @@ TEST_F(Screenshots, TenMillionSamples)
     f.Chart()->Refresh();
     std::cout << "redraw after a zoom: " << f.Chart()->LastReplotMs() << " ms (refresh " << t.elapsed() << " ms)\n";
     Save(f, "viewer_10M_zoom.png");
+}
+
+// The configuration view, one picture per tab.
+TEST_F(Screenshots, ConfigurationViewTabs)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    f.findChild<QAction*>("menViewCfg")->trigger();
+    auto* tabs = f.findChild<QTabWidget*>("nbkCfg");
+    ASSERT_NE(tabs, nullptr);
+    const char* names[] = {"general", "curves", "axis_bottom", "axis_left", "axis_right", "cursors"};
+    for (int t = 0; t < tabs->count(); ++t) {
+        tabs->setCurrentIndex(t);
+        Save(f, std::string("viewer_cfg_") + names[t] + ".png");
+    }
+    // the time axis as date and time: its pickers and the date formats
+    tabs->setCurrentIndex(2);
+    auto* type = f.findChild<QComboBox*>("cbxCfgAxisBottomType");
+    ASSERT_NE(type, nullptr);
+    type->setCurrentIndex(2);
+    emit type->activated(2);
+    f.findChild<QCheckBox*>("chkCfgAxisBottomAuto")->setChecked(false);
+    Save(f, "viewer_cfg_axis_bottom_date.png");
 }

@@ -4,6 +4,7 @@
 #include "foundation/uFiles1V1.h"
 #include "viewer/FileThread.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
+#include "viewer/ui/uViewerCfg.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -18,13 +19,6 @@
 using namespace vui;
 
 namespace {
-
-QAction* Act(TForm1& f, const char* name)
-{
-    auto* a = f.findChild<QAction*>(name);
-    EXPECT_NE(a, nullptr) << name;
-    return a;
-}
 
 void ClickBox(const char* button)
 {
@@ -87,10 +81,13 @@ TEST_F(ViewerMain, CreatedEmpty)
     EXPECT_FALSE(f.Modified());
     EXPECT_EQ(f.windowTitle().toStdString(), f.Title());
     // the commands of the later windows are there, disabled
-    for (const char* n : {"menFileSaveAs", "menFilePrint", "menFilePrintReport", "menViewTable", "menViewCfg",
+    for (const char* n : {"menFileSaveAs", "menFileExportText", "menFilePrint", "menFilePrintReport", "menViewTable",
                           "menGraphCursor1", "menGraphAxisLeft", "menGraphScale", "menGraphFuncIntegral",
-                          "menTableGotoTime", "menCfgRedo"})
+                          "menTableGotoTime"})
         EXPECT_FALSE(Act(f, n)->isEnabled()) << n;
+    // the configuration view and the templates are there
+    for (const char* n : {"menViewCfg", "menCfgRedo", "menFileTemplateUse", "menFileTemplateSave"})
+        EXPECT_TRUE(Act(f, n)->isEnabled()) << n;
     EXPECT_FALSE(Act(f, "menGraphExtended")->isVisible());
     f.show();
     EXPECT_TRUE(f.close());
@@ -196,11 +193,14 @@ TEST_F(ViewerMain, WithoutSettingsOnlyTheFirstCurveIsShown)
     ASSERT_TRUE(SpinUntil([&] { return db.Curve_IsActive(1); }));
     EXPECT_TRUE(f.Chart()->SeriesGraph(1)->visible());
     EXPECT_TRUE(f.Modified());
-    // with Ctrl the series is toggled too and the configuration's "Kurven" tab is asked for
+    // with Ctrl the series is toggled too and the configuration view opens on its "Kurven" tab
     p = f.Chart()->LegendItem(1)->rect().center();
     QTest::mouseClick(f.Chart(), Qt::LeftButton, Qt::ControlModifier, p);
     ASSERT_TRUE(SpinUntil([&] { return !db.Curve_IsActive(1); }));
-    EXPECT_EQ(f.CfgNewPage(), 1);
+    ASSERT_TRUE(SpinUntil([&] { return f.ViewState() == 2; }));
+    EXPECT_EQ(f.CfgView()->currentIndex(), 1);
+    EXPECT_EQ(f.CfgNewPage(), -1);
+    EXPECT_TRUE(f.Modified());
 }
 
 TEST_F(ViewerMain, UnreadableFileWarnsAndLeavesTheWindowEmpty)

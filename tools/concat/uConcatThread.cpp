@@ -4,6 +4,8 @@
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uWinTools1V4.h"
 
+#include <cmath>
+
 TConcatErrors ConcatErrors;
 
 void SetOwnProgram(std::string& sProgramName, Word& wMajor, Word& wMinor)
@@ -60,6 +62,8 @@ void TConcatRun::ReadInput(int i)
     }
     if (!f) Fail(ckOpen, i);
 
+    // The input's place on the output's time base, fixed at its first data block.
+    double offset = 0;
     ReadMergeInput(*f, FFileChannels, OnTerminated, [&](TDataFile& d, bool bFirst) {
         ++FProgress;
         if (OnProgress) OnProgress(tmPROGRESS, FProgress);
@@ -70,13 +74,14 @@ void TConcatRun::ReadInput(int i)
                 FChannels.dStartTime = FFileChannels.dStartTime + FTimeDelay;
             }
             EnterFileChannels(FChannels, FFileChannels);
+            offset = FFileChannels.dStartTime - FChannels.dStartTime;
         }
         const int n = FFileChannels.Count();
-        const double offset = FFileChannels.dStartTime - FChannels.dStartTime;
         while (BlockHasData(d)) {
             double t = d.ReadDouble();
             if (!IsValidDataTime(-1, t)) break;
             t += offset;
+            if (!std::isfinite(t)) break; // a damaged start time: as an implausible record time
             for (int k = 0; k < n; ++k)
                 if (!FChannels.AddData(k, t, d.ReadSingle())) Fail(ckOverlap, i);
         }

@@ -75,16 +75,25 @@ void TResampleRun::ReadInput()
     }
     if (!ok) return; // not a measurement file: no channels
 
+    // The file's start as it stood at the first data block: the output's start
+    // is cut from it, so no value can lie before that.
+    int64_t start = 0;
+    bool usable = true;
     ReadMergeInput(*f, FFileChannels, OnTerminated, [&](TDataFile& d, bool bFirst) {
         ++FProgress;
         if (OnProgress) OnProgress(tmPROGRESS, FProgress);
         if (bFirst) {
+            // A damaged start time (not a number, or beyond any clock) places no
+            // value: the file ends without data.
+            usable = std::isfinite(FFileChannels.dStartTime) && std::fabs(FFileChannels.dStartTime) <= 1e6;
+            if (!usable) return;
             TakeLogger(FChannels, FFileChannels);
             FChannels.SetPeriod(FTimePeriod, FFileChannels.dStartTime);
             EnterFileChannels(FChannels, FFileChannels);
+            start = resample::DaysToMicros(FFileChannels.dStartTime);
         }
+        if (!usable) return;
         const int n = FFileChannels.Count();
-        const int64_t start = resample::DaysToMicros(FFileChannels.dStartTime);
         while (BlockHasData(d)) {
             const double t = d.ReadDouble();
             if (!IsValidDataTime(-1, t)) break;

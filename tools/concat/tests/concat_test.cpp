@@ -224,6 +224,18 @@ TEST_F(ConcatTest, FailureKindsAndIndex)
     }
 }
 
+// A start time that is not a number places none of the input's records (as
+// implausible record times); the other inputs stay.
+TEST_F(ConcatTest, DamagedStartTimeDropsThatInputsRecords)
+{
+    Input(Path("a.qir"), cDay0, cAB, {{0, {1, 2}}});
+    Input(Path("b.qir"), std::nan(""), cAB, {{10, {5, 6}}});
+    ASSERT_EQ(Run({Path("out.qir"), Path("a.qir"), Path("b.qir")}), -1);
+    EXPECT_EQ(Seconds(LookAt(Path("out.qir"))), std::vector<double>{0});
+    EXPECT_EQ(Run({Path("out.qir"), Path("b.qir"), Path("b.qir")}), 40);
+    EXPECT_EQ(ConcatErrors.nKind, ckNoData);
+}
+
 // A data block is closed after the record that takes it beyond 10000 bytes:
 // with 2 channels a record is 16 bytes, so 626 records fill the first block.
 TEST_F(ConcatTest, DataBlocksCloseAbove10000Bytes)

@@ -178,8 +178,11 @@ TEST_F(ResampleTest, FailureCodes)
     EXPECT_EQ(Run(Path("in.qir"), 1, true, Path("no/out.qir")), 1001);
     EXPECT_EQ(Run(Path("in.qir"), 1, true, Path("in.qir")), 1001);
     EXPECT_EQ(LookAt(Path("in.qir")).Records.size(), 1u);
-    // No value at all, or no measurement file: an output with its header only.
-    for (const char* s : {"empty", "text"}) {
+    // No value at all, no measurement file, or a start time that places no
+    // value: an output with its header only.
+    Input(Path("nan.qir"), std::nan(""), {{0, {1, 2}}});
+    Input(Path("far.qir"), 1e300, {{0, {1, 2}}});
+    for (const char* s : {"empty", "text", "nan", "far"}) {
         EXPECT_EQ(Run(Path(std::string(s) + ".qir"), 1, true), 1002) << s;
         EXPECT_TRUE(LookAt(Path(std::string(s) + "_r.qir")).Blocks.empty()) << s;
     }

@@ -76,3 +76,16 @@ TEST_F(ConcatWindow, GridButtonsAndAJoin)
     EXPECT_TRUE(w.GridFiles().empty());
     EXPECT_FALSE(w.btnStart->isEnabled());
 }
+
+// A picture for looking, not asserting: QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...
+TEST_F(ConcatWindow, Screenshot)
+{
+    const char* dir = std::getenv("QIR_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "QIR_SCREENSHOT_DIR not set";
+    concatui::TForm1 w;
+    w.show();
+    w.AddFiles({Dir() + "/run1.qir", Dir() + "/run2.qir", Dir() + "/run3.qir"});
+    w.edtOutName->setText(QString::fromStdString(Dir() + "/all.qir"));
+    SpinUntil([] { return false; }, 200);
+    w.grab().save(QString(dir) + "/qir_concat.png");
+}

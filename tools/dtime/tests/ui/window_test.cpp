@@ -71,3 +71,18 @@ TEST_F(DTimeWindow, ScanProposesStoredDifferenceThenStretchesTwice)
         EXPECT_NEAR(l.Records[1].Seconds, 10 * (50 + std::stod(dt)) / 50, 1e-6);
     }
 }
+
+// A picture for looking, not asserting: QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...
+TEST_F(DTimeWindow, Screenshot)
+{
+    const char* dir = std::getenv("QIR_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "QIR_SCREENSHOT_DIR not set";
+    WriteThreeChannels(Dir() + "/in.qir");
+    dtime::TForm1 w;
+    w.show();
+    ChooseFile(Dir() + "/in.qir");
+    w.btnStart->click();
+    SpinUntil([&] { return !w.Working(); });
+    SpinUntil([] { return false; }, 200);
+    w.grab().save(QString(dir) + "/qir_dtime.png");
+}

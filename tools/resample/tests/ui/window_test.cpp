@@ -91,3 +91,14 @@ TEST_F(ResampleWindow, TwoParametersResampleAtOnce)
     EXPECT_EQ(Run({in, in}), 1001 & 0xFF);
     EXPECT_EQ(Run({in, Dir() + "/none/out.qir"}), 1001 & 0xFF);
 }
+
+// A picture for looking, not asserting: QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...
+TEST_F(ResampleWindow, Screenshot)
+{
+    const char* dir = std::getenv("QIR_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "QIR_SCREENSHOT_DIR not set";
+    resampleui::TForm1 w;
+    w.show();
+    SpinUntil([] { return false; }, 200);
+    w.grab().save(QString(dir) + "/qir_resample.png");
+}

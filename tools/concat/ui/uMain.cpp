@@ -185,6 +185,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     });
     connect(StringGrid1, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     connect(edtOutName, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
+    // The marked row stays marked only for "Zeile löschen".
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now != btnDeleteLine && now != StringGrid1 && (now == edtOutName || now == Edit2 ||
+                                                                  qobject_cast<QPushButton*>(now))) {
+            StringGrid1->clearSelection();
+            UpdateButtons();
+        }
+    });
 
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) {
         if (m.Msg == WM_WORK_THREAD) WMWorkThread(m);

@@ -1,8 +1,8 @@
 // The cutter family on arbitrary block streams: the first byte picks the
 // selection (bit 0: no list; bits 1-3: rows, bits 4-7: their check marks);
 // the rest is the decompressed block stream after a valid header block. Each
-// input is scanned, cut into a measurement file and exported to a MAT file,
-// which must walk as a MAT file.
+// input is scanned, cut into a measurement file, stretched, and exported to a
+// MAT file, which must walk as a MAT file.
 #include "datafile/uDataFile1V0.h"
 #include "tools/cutter/uCutterThread.h"
 #include "tools/mat/tests/MatReader.h"
@@ -57,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     times->LastTime = 1e12;
     TCutter cut(cmCut, in, out, times, sel, coQir);
     cut.Run();
+    // The time stretch: its scan, then every record scaled.
+    TCutter stretchScan(cmOnlyRead, in, "", times, std::nullopt, coStretch);
+    stretchScan.Run();
+    times->FirstTime = 1.5;
+    TCutter stretch(cmCut, in, out, times, std::nullopt, coStretch);
+    stretch.Run();
+    times->FirstTime = -1e12;
+    times->LastTime = 1e12;
     TCutter exp(cmCut, in, mat, times, sel, coMat);
     if (exp.Run() != cutFailed) {
         try {

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+TResString rsStretchScanned("%s Messwerte gelesen.");
 TResString rsCutBlockRead("Block %s gelesen ..");
 TResString rsCutScanned("%s Messwerte gelesen..");
 TResString rsCutConverted("%s Messwerte konvertiert.");
@@ -203,6 +204,12 @@ void TCutter::ScanFile()
     std::size_t names = 0;
     bool first = true;
     bool aborted = false;
+    const bool stretch = FOutput == coStretch;
+    if (stretch) {
+        // Nothing of an earlier file may stay: without records or block 15 both are 0.
+        FTimes->FirstTime = 0;
+        FTimes->LastTime = 0;
+    }
     try {
         while (NextBlock(*in, block, aborted)) {
             TDataFile& f = *in;
@@ -226,12 +233,22 @@ void TCutter::ScanFile()
                 while (More(f)) {
                     const double t = f.ReadDouble();
                     if (!IsValidDataTime(block, t, OnDefect)) break;
-                    const double ts = t * cSecondsPerDay;
-                    if (first || ts < FTimes->FirstTime) FTimes->FirstTime = ts;
-                    if (first || ts > FTimes->LastTime) FTimes->LastTime = ts;
+                    if (stretch) {
+                        if (first || t > FTimes->LastTime) FTimes->LastTime = t;
+                    } else {
+                        const double ts = t * cSecondsPerDay;
+                        if (first || ts < FTimes->FirstTime) FTimes->FirstTime = ts;
+                        if (first || ts > FTimes->LastTime) FTimes->LastTime = ts;
+                    }
                     first = false;
                     for (std::size_t i = 0; i < names; ++i) f.ReadSingle();
                     count += static_cast<int64_t>(names);
+                }
+                break;
+            case btClockDiff:
+                if (stretch) {
+                    FTimes->FirstTime = 0;
+                    if (More(f)) FTimes->FirstTime = f.ReadDouble();
                 }
                 break;
             default: break;
@@ -241,7 +258,7 @@ void TCutter::ScanFile()
             Answer(0, rsCutAborted);
             FResult = cutAborted;
         } else {
-            Answer(0, Format(rsCutScanned, {IntToStr(count)}));
+            Answer(0, Format(stretch ? rsStretchScanned : rsCutScanned, {IntToStr(count)}));
             FResult = cutScanned;
         }
     } catch (...) {
@@ -290,8 +307,16 @@ void TCutter::ReadData(TDataFile& in, int Block, const std::function<bool(double
 
 void TCutter::CutFile()
 {
+    const bool stretch = FOutput == coStretch;
+    const double factor = FTimes->FirstTime;
     std::unique_ptr<TDataFile> in = OpenCutInput();
     if (!in) return;
+    // A file without records, or whose last record lies at its start, gives no
+    // factor; nor does a time difference that would end the file before it began.
+    if (stretch && !(std::isfinite(factor) && factor > 0)) {
+        Answer(0, rsCutFailed);
+        return;
+    }
     std::unique_ptr<TDataFile> out;
     if (!StartOutput([&] { out = TDataFile::CreateSave(FsOutFile); })) return;
 
@@ -305,10 +330,12 @@ void TCutter::CutFile()
             const Word type = f.BlockType();
             switch (type) {
             case btCreator:
-                o.NewBlock(btCreatorText);
-                o.WriteString(sProgramName);
-                o.WriteString(sVersionText);
-                o.WriteBlock();
+                if (!stretch) {
+                    o.NewBlock(btCreatorText);
+                    o.WriteString(sProgramName);
+                    o.WriteString(sVersionText);
+                    o.WriteBlock();
+                }
                 o.NewBlock(btCreator);
                 o.WriteString(sProgramName);
                 o.WriteWord(VersionMajor);
@@ -332,6 +359,7 @@ void TCutter::CutFile()
             case btChannel:
             case btUnit:
             case btLoggerName:
+                if (stretch && type == btLoggerName) break; // the stretch drops the logger names
                 o.NewBlock(type);
                 for (char keep : FSelection) {
                     if (type == btSerialNo) {
@@ -370,6 +398,18 @@ void TCutter::CutFile()
             }
             case btData: {
                 o.NewBlock(btData);
+                if (stretch) {
+                    // Every record, every value as stored, only the time scaled.
+                    while (More(f)) {
+                        const double t = f.ReadDouble();
+                        if (!IsValidDataTime(block, t, OnDefect)) break;
+                        o.WriteDouble(t * factor);
+                        for (std::size_t i = 0; i < FSelection.size(); ++i) o.WriteSingle(f.ReadSingle());
+                        FValues += static_cast<int64_t>(FSelection.size());
+                    }
+                    if (o.BlockSize() > 0) o.WriteBlock();
+                    break;
+                }
                 ReadData(f, block, [&](double t) {
                     o.WriteDouble(t);
                     for (std::size_t i = 0; i < FSelection.size(); ++i)

@@ -24,8 +24,11 @@ struct TLanguageRes;
 class TDataFile;
 
 enum TCutMode { cmOnlyRead, cmCut };
-// What a cut writes.
-enum TCutOutput { coQir, coMat };
+// What a cut writes. coStretch is the time stretch: its scan hands back the
+// last record time in days (LastTime) and the stored clock difference in
+// seconds (FirstTime); its cut copies every channel with each record time
+// multiplied by the factor handed over in FirstTime.
+enum TCutOutput { coQir, coMat, coStretch };
 
 // The handler of a worker's answers, run in the main thread.
 using TAnswerProc = std::function<void(unsigned Index, const std::string& sText)>;
@@ -54,6 +57,7 @@ struct TCutTimes {
     int XType = 0;        // time type of the template's bottom axis: 0, 1 or 2
 };
 
+extern TResString rsStretchScanned; // the stretch's scan, German in every language
 extern TResString rsCutBlockRead, rsCutScanned, rsCutConverted, rsCutAborted, rsCutFailed, rsCutSameFile,
     rsCutInputOpen, rsCutOutputOpen, rsCutTooMany;
 std::span<const TLanguageRes> CutterThreadLanguageTable();
@@ -61,6 +65,11 @@ std::span<const TLanguageRes> CutterThreadLanguageTable();
 // The bottom axis's time type (1 or 2, else 0) of the template that belongs to
 // sInpFile: its name with sTemplateExt, else sTemplateFile.
 int GetXType(const std::string& sInpFile, const std::string& sTemplateExt, const std::string& sTemplateFile);
+
+// The time stretch's factor: the last record (LastDays after the start) moves
+// by dtSeconds. Not finite or not positive when there is no usable factor,
+// which the stretch refuses.
+inline double StretchFactor(double LastDays, double dtSeconds) { return (LastDays + dtSeconds / 86400.0) / LastDays; }
 
 // A single value is empty when it is a NaN pattern (NoValue and GapValue among
 // them); infinities are values.

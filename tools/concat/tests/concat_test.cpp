@@ -1,0 +1,293 @@
+// The concatenation: channel matching across inputs, the time checks, the
+// merged output (read back block by block), its failure kinds and the
+// worker's messages.
+#include "foundation/uExceptions1V0.h"
+#include "foundation/uNumbers.h"
+#include "tools/concat/uConcatThread.h"
+#include "tools/cutter/tests/CutFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+const uint32_t cNo = NoValueBits;
+
+class ConcatTest : public ::testing::Test {
+public:
+    struct TChan {
+        std::string sModul, sSensor, sUnit, sLogger;
+    };
+
+protected:
+    void SetUp() override
+    {
+        FDir = std::filesystem::temp_directory_path() /
+               ("concat_test_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(FDir);
+        std::filesystem::create_directories(FDir);
+        ConcatErrors = TConcatErrors{};
+    }
+    void TearDown() override { std::filesystem::remove_all(FDir); }
+    std::string Path(const std::string& s) const { return (FDir / s).string(); }
+
+    // An input of the given channels starting Start days after 2000-01-01;
+    // records of (seconds, values); block 13 unless bNoLoggerNames.
+    void Input(const std::string& sFile, double Start, const std::vector<TChan>& Channels,
+               const std::vector<TQirFixture::TRecord>& Records, bool bNoLoggerNames = false,
+               const std::string& sLogger = "Logger")
+    {
+        TQirFixture q(sFile);
+        q.Creator("qirta_reader.exe", 2, 3).Strings(btLogger, {sLogger, "4711", "1"}).Start(Start);
+        q.Block(btModule, [&](TDataFile& f) { for (const TChan& c : Channels) f.WriteString(c.sModul); });
+        q.Block(btChannel, [&](TDataFile& f) { for (const TChan& c : Channels) f.WriteString(c.sSensor); });
+        q.Block(btUnit, [&](TDataFile& f) { for (const TChan& c : Channels) f.WriteString(c.sUnit); });
+        q.Block(btLimits, [&](TDataFile& f) {
+            for (std::size_t i = 0; i < Channels.size(); ++i) {
+                f.WriteWord(Word(i + 1));
+                f.WriteWord(Word(10 + i));
+                f.WriteSingle(float(i));
+                f.WriteSingle(float(-1));
+            }
+        });
+        if (!bNoLoggerNames)
+            q.Block(btLoggerName, [&](TDataFile& f) { for (const TChan& c : Channels) f.WriteString(c.sLogger); });
+        if (!Records.empty()) q.Data(Records);
+    }
+    // Runs a concatenation: -1 done, else the EQir code.
+    int Run(const std::vector<std::string>& Files, double Delay = 0)
+    {
+        TConcatRun r(Files, Delay);
+        try {
+            r.Execute();
+        } catch (const EQir& e) {
+            return e.iException;
+        }
+        return -1;
+    }
+
+    std::filesystem::path FDir;
+};
+
+const std::vector<ConcatTest::TChan> cAB = {{"M1", "A", "°C", "L1"}, {"M2", "B", "%rH", "L1"}};
+const double cDay0 = 4525.5; // 2012-05-22 12:00
+
+std::vector<double> Seconds(const TCutLook& l)
+{
+    std::vector<double> s;
+    for (const auto& r : l.Records) s.push_back(std::round(r.Seconds * 1000) / 1000);
+    return s;
+}
+
+TEST_F(ConcatTest, TwoRecordingsOneAfterTheOtherKeepTheirDistance)
+{
+    Input(Path("a.qir"), cDay0, cAB, {{0, {1, 2}}, {10, {3, 4}}});
+    Input(Path("b.qir"), cDay0 + 1.0 / 24, cAB, {{0, {5, 6}}, {5, {7, 8}}});
+    ASSERT_EQ(Run({Path("out.qir"), Path("a.qir"), Path("b.qir")}), -1);
+    const TCutLook l = LookAt(Path("out.qir"));
+    EXPECT_EQ(l.Blocks, (std::vector<int>{btCreator, btLogger, btStart, btModule, btLoggerName, btChannel, btUnit,
+                                          btLimits, btData}));
+    EXPECT_DOUBLE_EQ(l.Start, cDay0);
+    EXPECT_EQ(Seconds(l), (std::vector<double>{0, 10, 3600, 3605}));
+    EXPECT_EQ(l.Records[3].Bits, (std::vector<uint32_t>{Bits(7), Bits(8)}));
+    EXPECT_EQ(l.Texts.at(btModule), (std::vector<std::string>{"M1", "M2"}));
+    EXPECT_EQ(l.Texts.at(btLoggerName), (std::vector<std::string>{"L1", "L1"}));
+    EXPECT_EQ(l.Texts.at(btLogger), (std::vector<std::string>{"Logger", "4711", "1"}));
+    EXPECT_EQ(l.Texts.at(btLimits), (std::vector<std::string>{"1/10/0/-1", "2/11/1/-1"}));
+}
+
+// Channel matching: a new channel in the second input, a different logger name,
+// and two equal channels within one input.
+TEST_F(ConcatTest, ChannelsAreMatchedByModuleNameUnitAndLogger)
+{
+    struct TCase {
+        const char* sName;
+        std::vector<TChan> First, Second;
+        std::vector<std::string> Modules; // of the output
+        std::vector<std::vector<uint32_t>> Records;
+    };
+    const std::vector<TCase> cases = {
+        {"new channel in the second input", cAB, {cAB[0], cAB[1], {"M3", "C", "V", "L1"}}, {"M1", "M2", "M3"},
+         {{Bits(1), Bits(2), cNo}, {Bits(5), Bits(6), Bits(7)}}},
+        {"other logger name", cAB, {cAB[0], {"M2", "B", "%rH", "L2"}}, {"M1", "M2", "M2"},
+         {{Bits(1), Bits(2), cNo}, {Bits(5), cNo, Bits(6)}}},
+        {"other unit", cAB, {cAB[0], {"M2", "B", "V", "L1"}}, {"M1", "M2", "M2"},
+         {{Bits(1), Bits(2), cNo}, {Bits(5), cNo, Bits(6)}}},
+        {"two equal channels in one input", {cAB[0], cAB[0]}, {cAB[0], cAB[0]}, {"M1", "M1"},
+         {{Bits(1), Bits(2)}, {Bits(5), Bits(6)}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.sName);
+        std::vector<float> second = {5, 6};
+        if (c.Second.size() == 3) second.push_back(7);
+        Input(Path("a.qir"), cDay0, c.First, {{0, {1, 2}}});
+        Input(Path("b.qir"), cDay0, c.Second, {{10, second}});
+        ASSERT_EQ(Run({Path("out.qir"), Path("a.qir"), Path("b.qir")}), -1);
+        const TCutLook l = LookAt(Path("out.qir"));
+        EXPECT_EQ(l.Texts.at(btModule), c.Modules);
+        ASSERT_EQ(l.Records.size(), c.Records.size());
+        for (std::size_t i = 0; i < c.Records.size(); ++i) EXPECT_EQ(l.Records[i].Bits, c.Records[i]) << i;
+    }
+}
+
+TEST_F(ConcatTest, BlockThirteenOnlyWhenEveryInputHasIt)
+{
+    for (bool lack : {false, true}) {
+        Input(Path("a.qir"), cDay0, cAB, {{0, {1, 2}}});
+        Input(Path("b.qir"), cDay0, cAB, {{10, {5, 6}}}, lack);
+        ASSERT_EQ(Run({Path("out.qir"), Path("a.qir"), Path("b.qir")}), -1);
+        const TCutLook l = LookAt(Path("out.qir"));
+        EXPECT_EQ(l.Texts.count(btLoggerName) == 1, !lack);
+    }
+}
+
+// The reading order decides the start time and the logger data; an input that
+// starts earlier than the first (with channels of its own, else it overlaps)
+// moves the start back to its first sample.
+TEST_F(ConcatTest, FirstInputGivesStartAndLoggerAndEarlierInputsMoveTheStart)
+{
+    const std::vector<TChan> other = {{"M1", "A", "°C", "L2"}, {"M2", "B", "%rH", "L2"}};
+    Input(Path("a.qir"), cDay0 + 1, cAB, {{0, {1, 2}}}, false, "First");
+    Input(Path("b.qir"), cDay0, other, {{60, {5, 6}}}, false, "Second");
+    ASSERT_EQ(Run({Path("out.qir"), Path("a.qir"), Path("b.qir")}), -1);
+    TCutLook l = LookAt(Path("out.qir"));
+    EXPECT_EQ(l.Texts.at(btLogger)[0], "First");
+    // b's record lies 1 day - 60 s before a's start: the output starts there.
+    EXPECT_NEAR(l.Start, cDay0 + 60.0 / 86400, 1e-9);
+    ASSERT_EQ(l.Records.size(), 2u);
+    EXPECT_NEAR(l.Records[0].Seconds, 0, 1e-4);
+    EXPECT_EQ(l.Records[0].Bits, (std::vector<uint32_t>{cNo, cNo, Bits(5), Bits(6)}));
+    EXPECT_NEAR(l.Records[1].Seconds, 86400 - 60, 1e-4);
+    EXPECT_EQ(l.Records[1].Bits, (std::vector<uint32_t>{Bits(1), Bits(2), cNo, cNo}));
+
+    ASSERT_EQ(Run({Path("out.qir"), Path("b.qir"), Path("a.qir")}), -1);
+    l = LookAt(Path("out.qir"));
+    EXPECT_EQ(l.Texts.at(btLogger)[0], "Second");
+    EXPECT_DOUBLE_EQ(l.Start, cDay0);
+    EXPECT_EQ(Seconds(l), (std::vector<double>{60, 86400}));
+}
+
+TEST_F(ConcatTest, TimeDelayMovesTheFirstInputsStart)
+{
+    Input(Path("a.qir"), cDay0, cAB, {{7200, {1, 2}}});
+    Input(Path("b.qir"), cDay0, cAB, {{7300, {5, 6}}});
+    ASSERT_EQ(Run({Path("out.qir"), Path("a.qir"), Path("b.qir")}, -1.0 / 12), -1);
+    const TCutLook l = LookAt(Path("out.qir"));
+    EXPECT_NEAR(l.Start, cDay0 - 1.0 / 12, 1e-9);
+    EXPECT_EQ(Seconds(l), (std::vector<double>{14400, 14500}));
+}
+
+TEST_F(ConcatTest, OutputMayBeOneOfTheInputs)
+{
+    Input(Path("a.qir"), cDay0, cAB, {{0, {1, 2}}});
+    Input(Path("b.qir"), cDay0, cAB, {{10, {5, 6}}});
+    ASSERT_EQ(Run({Path("a.qir"), Path("a.qir"), Path("b.qir")}), -1);
+    EXPECT_EQ(Seconds(LookAt(Path("a.qir"))), (std::vector<double>{0, 10}));
+}
+
+// Failures: kind and file index, and no output from a failure while reading.
+TEST_F(ConcatTest, FailureKindsAndIndex)
+{
+    Input(Path("a.qir"), cDay0, cAB, {{0, {1, 2}}, {10, {3, 4}}});
+    Input(Path("b.qir"), cDay0, cAB, {{10, {5, 6}}});  // overlaps a at 10 s
+    Input(Path("c.qir"), cDay0, cAB, {{20, {5, 6}}});
+    Input(Path("e.qir"), cDay0, cAB, {});               // no records
+    std::ofstream(Path("text.qir")) << "no measurement file";
+    struct TCase {
+        const char* sName;
+        std::vector<std::string> Files;
+        int nKind, nIndex;
+    };
+    const std::vector<TCase> cases = {
+        {"one input", {"out.qir", "a.qir"}, ckTooFew, 0},
+        {"overlap names the later input", {"out.qir", "c.qir", "a.qir", "b.qir"}, ckOverlap, 2},
+        {"missing input", {"out.qir", "a.qir", "none.qir"}, ckOpen, 2},
+        {"not a measurement file", {"out.qir", "text.qir", "a.qir"}, ckOpen, 1},
+        {"output in a missing folder", {"no/out.qir", "a.qir", "c.qir"}, ckOpen, 0},
+        {"no data", {"out.qir", "e.qir", "e.qir"}, ckNoData, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.sName);
+        std::vector<std::string> files;
+        for (const std::string& f : c.Files) files.push_back(Path(f));
+        ConcatErrors = TConcatErrors{-1, -1};
+        EXPECT_EQ(Run(files), 40);
+        EXPECT_EQ(ConcatErrors.nKind, c.nKind);
+        EXPECT_EQ(ConcatErrors.nIndex, c.nIndex);
+        if (c.nKind != ckNoData) {
+            EXPECT_FALSE(std::filesystem::exists(Path("out.qir")));
+        }
+    }
+}
+
+// A start time that is not a number places none of the input's records (as
+// implausible record times); the other inputs stay.
+TEST_F(ConcatTest, DamagedStartTimeDropsThatInputsRecords)
+{
+    Input(Path("a.qir"), cDay0, cAB, {{0, {1, 2}}});
+    Input(Path("b.qir"), std::nan(""), cAB, {{10, {5, 6}}});
+    ASSERT_EQ(Run({Path("out.qir"), Path("a.qir"), Path("b.qir")}), -1);
+    EXPECT_EQ(Seconds(LookAt(Path("out.qir"))), std::vector<double>{0});
+    EXPECT_EQ(Run({Path("out.qir"), Path("b.qir"), Path("b.qir")}), 40);
+    EXPECT_EQ(ConcatErrors.nKind, ckNoData);
+}
+
+// A data block is closed after the record that takes it beyond 10000 bytes:
+// with 2 channels a record is 16 bytes, so 626 records fill the first block.
+TEST_F(ConcatTest, DataBlocksCloseAbove10000Bytes)
+{
+    std::vector<TQirFixture::TRecord> a, b;
+    for (int i = 0; i < 500; ++i) a.push_back({double(i), {float(i), 0}});
+    for (int i = 500; i < 1000; ++i) b.push_back({double(i), {float(i), 0}});
+    Input(Path("a.qir"), cDay0, cAB, a);
+    Input(Path("b.qir"), cDay0, cAB, b);
+    TConcatRun r({Path("out.qir"), Path("a.qir"), Path("b.qir")}, 0);
+    std::vector<std::pair<int, int>> progress;
+    r.OnProgress = [&](int Msg, int Count) { progress.emplace_back(Msg, Count); };
+    r.Execute();
+    const TCutLook l = LookAt(Path("out.qir"));
+    EXPECT_EQ(l.DataBlocks, 2);
+    EXPECT_EQ(l.Records.size(), 1000u);
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{tmPROGRESS, 1}, {tmPROGRESS, 2}, {tmCALC_PROGRESS, 1},
+                                                          {tmCALC_PROGRESS, 2}}));
+    auto f = TDataFile::CreateLoad(Path("out.qir"));
+    f->IsLoadOk();
+    while (f->ReadBlock() && f->BlockType() != btData) {
+    }
+    EXPECT_EQ(f->BlockSize(), 626u * 16);
+}
+
+TEST_F(ConcatTest, WorkerPostsDoneOrTheStopAndTheErrorCode)
+{
+    Input(Path("a.qir"), cDay0, cAB, {{0, {1, 2}}});
+    Input(Path("b.qir"), cDay0, cAB, {{10, {5, 6}}});
+    struct TCase {
+        std::vector<std::string> Files;
+        bool bStop;
+        WPARAM Msg;
+        LPARAM Code;
+    };
+    const std::vector<TCase> cases = {
+        {{"out.qir", "a.qir", "b.qir"}, false, tmDONE, 0},
+        {{"out.qir", "a.qir", "b.qir"}, true, tmERROR, 3},
+        {{"out.qir", "a.qir"}, false, tmERROR, 40},
+    };
+    for (const TCase& c : cases) {
+        TQueueWindow w;
+        auto control = std::make_shared<TJobControl>();
+        control->bTerminate = c.bStop;
+        std::vector<std::string> files;
+        for (const std::string& f : c.Files) files.push_back(Path(f));
+        TConcatThread::Create(w.Handle(), files, 0, control);
+        TMessage m;
+        ASSERT_TRUE(w.Queue().WaitFor(WM_WORK_THREAD, c.Msg, m, 10000));
+        EXPECT_EQ(m.lParam, c.Code);
+        EXPECT_TRUE(control->bDone);
+    }
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#pragma once
+// The concatenation: reads every input completely (channels matched by module,
+// channel name, unit and logger name; each channel's samples must follow each
+// other in time), then writes one measurement file with the union of the
+// channels on the union of the sample times.
+//
+// TConcatRun does it in the calling thread; TConcatThread runs it in a worker
+// that posts WM_WORK_THREAD to a window: tmDONE; tmERROR with 3 (stopped), 40
+// (a concatenation failure, its kind and file index in ConcatErrors), another
+// EQir code, or 0 for any other exception (its message in the message text and
+// LastExceptionMsg); tmPROGRESS per data block read and tmCALC_PROGRESS per
+// data block written, each with the running count.
+#include "foundation/uExceptions1V0.h"
+#include "foundation/uThreads.h"
+#include "tools/concat/uConcatData.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Kinds of failure 40.
+enum : int {
+    ckOpen = 0,     // a file cannot be opened or is no measurement file (index 0: the output)
+    ckTooFew = 1,   // fewer than two inputs
+    ckOverlap = 2,  // a channel's samples of this input lie before the end of earlier ones
+    ckNoData = 3,   // no sample in any channel
+};
+
+// Written before EQir 40 is raised (and so before its message is posted).
+struct TConcatErrors {
+    int nKind = 0;
+    int nIndex = 0; // index into the file list: 0 the output, 1... the inputs
+};
+extern TConcatErrors ConcatErrors;
+
+class TConcatRun {
+public:
+    // Files: entry 0 the output, then the inputs in reading order. TimeDelay:
+    // days added to the first input's start time.
+    TConcatRun(std::vector<std::string> Files, double TimeDelay);
+
+    // Block 1 of the output: the running program.
+    std::string sProgramName;
+    Word wMajor = 0, wMinor = 0;
+    std::function<bool()> OnTerminated;            // asked once per block read and per record written
+    std::function<void(int Msg, int Count)> OnProgress; // tmPROGRESS, tmCALC_PROGRESS
+
+    // Raises EQir 40 (ConcatErrors set), EQir 3, or the file layer's errors.
+    void Execute();
+    const concat::TDataChannels& Channels() const { return FChannels; }
+
+private:
+    [[noreturn]] void Fail(int nKind, int nIndex);
+    void ReadInput(int i);
+    void WriteOutput();
+
+    std::vector<std::string> FFiles;
+    double FTimeDelay;
+    concat::TDataChannels FChannels;
+    TFileChannels FFileChannels;
+    bool FStartTaken = false;
+    bool FViewerExt = true;
+    int FProgress = 0;
+};
+
+// Shared by a window and its worker; the window never touches the worker,
+// which frees itself after its last message.
+struct TJobControl {
+    std::atomic<bool> bTerminate{false};
+    std::atomic<bool> bDone{false}; // the worker has ended
+};
+
+class TConcatThread : public TThread {
+public:
+    static TConcatThread* Create(HWND hWindow, std::vector<std::string> Files, double TimeDelay,
+                                 std::shared_ptr<TJobControl> Control = nullptr);
+
+protected:
+    void Execute() override;
+
+private:
+    TConcatThread(HWND hWindow, std::vector<std::string> Files, double TimeDelay, std::shared_ptr<TJobControl> Control);
+    HWND FhWindow;
+    std::vector<std::string> FFiles;
+    double FTimeDelay;
+    std::shared_ptr<TJobControl> FControl;
+};
+
+// The body of a job's worker: runs it with the worker's stop request and its
+// progress posted to hWindow, then posts tmDONE, or tmERROR with the code and
+// message of what ended it; Control->bDone is set before that last message.
+template <class TRun>
+void RunAndPost(TRun& Run, const TThread& Thread, HWND hWindow, TJobControl* Control)
+{
+    Run.OnTerminated = [&Thread, Control] { return Thread.Terminated() || (Control && Control->bTerminate); };
+    Run.OnProgress = [hWindow](int Msg, int Count) { PostMessage(hWindow, WM_WORK_THREAD, Msg, Count); };
+    int msg = tmDONE, code = 0;
+    std::string text;
+    try {
+        Run.Execute();
+    } catch (...) {
+        msg = tmERROR;
+        code = CatchExceptionCode(std::current_exception(), text);
+    }
+    if (Control) Control->bDone = true;
+    PostMessage(hWindow, WM_WORK_THREAD, msg, code, text);
+}
+
+// Fills the running program's name and version into a job's creator fields.
+void SetOwnProgram(std::string& sProgramName, Word& wMajor, Word& wMinor);

@@ -1,0 +1,88 @@
+// The time stretch's window: scan, the proposed dt, Weiter, and a second
+// stretch of the same file without a new scan.
+#include "tools/dtime/ui/uMain.h"
+
+#include "foundation/tests/TempSettings.h"
+#include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uFormat.h"
+#include "foundation/uWinTools1V4.h"
+#include "foundation/ui/uQtMessages.h"
+#include "foundation/ui/uValidateEdit1V0.h"
+#include "tools/cutter/tests/CutFixture.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class DTimeWindow : public TTempSettings {
+protected:
+    void SetUp() override
+    {
+        TTempSettings::SetUp();
+        InstallQtSynchronize();
+        FormatSettings = TFormatSettings{};
+        DTimeExitCode = 0;
+    }
+    static void ChooseFile(const std::string& sFile)
+    {
+        WhenModal(
+            [sFile](QWidget* d) {
+                d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(sFile));
+                static_cast<QDialog*>(d)->accept();
+            },
+            "QFileDialog");
+    }
+};
+
+} // namespace
+
+TEST_F(DTimeWindow, ScanProposesStoredDifferenceThenStretchesTwice)
+{
+    const std::string in = Dir() + "/in.qir";
+    WriteThreeChannels(in);
+    dtime::TForm1 w;
+    EXPECT_EQ(w.windowTitle().toStdString(), "Qir DTime V" + GetFileVersionStr(ExeName()));
+    EXPECT_FALSE(w.btnContinue->isEnabled());
+    EXPECT_EQ(w.vedDiffTime->text().toStdString(), "0");
+    ChooseFile(in);
+    w.btnStart->click();
+    ASSERT_TRUE(SpinUntil([&] { return !w.Working(); }));
+    EXPECT_EQ(DTimeExitCode, cutScanned);
+    EXPECT_EQ(w.edtStartTime->text().toStdString(), "2012-05-22 13:50:04");
+    EXPECT_EQ(w.edtLastTime->text().toStdString(), "2012-05-22 13:50:54");
+    EXPECT_EQ(w.vedDiffTime->text().toStdString(), "1");
+    EXPECT_EQ(w.Edit1->text().toStdString(), "18 Messwerte gelesen.");
+    ASSERT_TRUE(w.btnContinue->isEnabled());
+
+    for (const char* dt : {"50", "-25"}) {
+        w.vedDiffTime->setText(dt);
+        const std::string out = Dir() + "/out" + dt + ".qir";
+        ChooseFile(out);
+        w.btnContinue->click();
+        ASSERT_TRUE(SpinUntil([&] { return !w.Working(); }));
+        EXPECT_EQ(DTimeExitCode, cutDone);
+        EXPECT_TRUE(w.btnStart->isEnabled());
+        EXPECT_TRUE(w.btnContinue->isEnabled());
+        const TCutLook l = LookAt(out);
+        ASSERT_EQ(l.Records.size(), 6u);
+        EXPECT_NEAR(l.Records[5].Seconds, 50 + std::stod(dt), 1e-6);
+        EXPECT_NEAR(l.Records[1].Seconds, 10 * (50 + std::stod(dt)) / 50, 1e-6);
+    }
+}
+
+// A picture for looking, not asserting: QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...
+TEST_F(DTimeWindow, Screenshot)
+{
+    const char* dir = std::getenv("QIR_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "QIR_SCREENSHOT_DIR not set";
+    WriteThreeChannels(Dir() + "/in.qir");
+    dtime::TForm1 w;
+    w.show();
+    ChooseFile(Dir() + "/in.qir");
+    w.btnStart->click();
+    SpinUntil([&] { return !w.Working(); });
+    SpinUntil([] { return false; }, 200);
+    w.grab().save(QString(dir) + "/qir_dtime.png");
+}

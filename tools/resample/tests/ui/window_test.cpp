@@ -1,0 +1,104 @@
+// The resampler: its lists from the settings, a job from the window, and the
+// program's two-parameter run with its exit codes and the settings it keeps.
+#include "tools/resample/ui/uMain.h"
+
+#include "foundation/tests/TempSettings.h"
+#include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uWinTools1V4.h"
+#include "foundation/ui/uQtMessages.h"
+#include "tools/cutter/tests/CutFixture.h"
+#include "tools/resample/uResampleThread.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+
+namespace {
+
+class ResampleWindow : public TTempSettings {
+protected:
+    void SetUp() override
+    {
+        TTempSettings::SetUp();
+        InstallQtSynchronize();
+        SetCommandLine({"qir_resample"});
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    void TearDown() override
+    {
+        SetCommandLine({"qir_resample"});
+        TTempSettings::TearDown();
+    }
+    void Write(const std::string& sFile)
+    {
+        TQirFixture q(sFile);
+        q.Start(4000).Strings(btModule, {"M"}).Strings(btChannel, {"A"}).Strings(btUnit, {"V"});
+        q.Data({{0, {1}}, {30, {3}}, {61, {5}}});
+    }
+    int Run(const std::vector<std::string>& Params)
+    {
+        std::vector<std::string> args = {QIR_RESAMPLE_EXE};
+        args.insert(args.end(), Params.begin(), Params.end());
+        int code = -1;
+        EXPECT_TRUE(RunProcessEx(args, SW_SHOWNORMAL, 60000, code));
+        return code;
+    }
+};
+
+} // namespace
+
+TEST_F(ResampleWindow, ListsFollowTheSettingsAndAJobRuns)
+{
+    RegResample.Period = ResamplePeriodDays(8);
+    RegResample.Empty = false;
+    resampleui::TForm1 w;
+    EXPECT_EQ(w.cbxPeriod->count(), 20);
+    EXPECT_EQ(w.cbxPeriod->itemText(0).toStdString(), "0.1 s");
+    EXPECT_EQ(w.cbxPeriod->itemText(19).toStdString(), "24 h");
+    EXPECT_EQ(w.cbxPeriod->currentIndex(), 8);
+    EXPECT_EQ(w.cbxEmpty->currentIndex(), 1);
+    EXPECT_FALSE(w.Compact());
+
+    const std::string in = Dir() + "/in.qir";
+    Write(in);
+    w.cbxEmpty->setCurrentIndex(0);
+    w.StartFile(in);
+    EXPECT_FALSE(w.btnStart->isEnabled());
+    ASSERT_TRUE(SpinUntil([&] { return !w.Busy(); }));
+    EXPECT_EQ(w.edtState->text().toStdString(), "Erfolgreich beendet..");
+    EXPECT_TRUE(RegResample.Empty);
+    EXPECT_EQ(LookAt(Dir() + "/in_r.qir").Records.size(), 2u);
+    w.StartFile(Dir() + "/missing.qir");
+    ASSERT_TRUE(SpinUntil([&] { return !w.Busy(); }));
+    EXPECT_EQ(w.edtState->text().toStdString(), "Datei kann nicht zum Lesen geöffnet werden !");
+}
+
+// Input and output: the stored settings at once, the exit code, no window left.
+TEST_F(ResampleWindow, TwoParametersResampleAtOnce)
+{
+    RegResample.Period = ResamplePeriodDays(8);
+    WriteSettings("qir_resample.exe");
+    const std::string in = Dir() + "/in.qir", out = Dir() + "/out.qir";
+    Write(in);
+    EXPECT_EQ(Run({in, out}), 0);
+    const TCutLook l = LookAt(out);
+    ASSERT_EQ(l.Records.size(), 2u);
+    EXPECT_NEAR(l.Records[1].Seconds, 60, 1e-6);
+    EXPECT_EQ(Run({Dir() + "/missing.qir", out}), 1000 & 0xFF);
+    EXPECT_EQ(Run({in, in}), 1001 & 0xFF);
+    EXPECT_EQ(Run({in, Dir() + "/none/out.qir"}), 1001 & 0xFF);
+}
+
+// A picture for looking, not asserting: QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...
+TEST_F(ResampleWindow, Screenshot)
+{
+    const char* dir = std::getenv("QIR_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "QIR_SCREENSHOT_DIR not set";
+    resampleui::TForm1 w;
+    w.show();
+    SpinUntil([] { return false; }, 200);
+    w.grab().save(QString(dir) + "/qir_resample.png");
+}

@@ -1,0 +1,161 @@
+#include "tools/resample/uResampleThread.h"
+
+#include "datafile/uDataFile1V0.h"
+#include "foundation/uExceptions1V0.h"
+#include "foundation/uFiles1V1.h"
+#include "foundation/uNumbers.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+const TResamplePeriod cPeriods[cPeriodCount] = {
+    {"0.1", puSecond, 100},       {"1", puSecond, 1000},        {"2", puSecond, 2000},
+    {"5", puSecond, 5000},        {"10", puSecond, 10000},      {"15", puSecond, 15000},
+    {"20", puSecond, 20000},      {"30", puSecond, 30000},      {"1", puMinute, 60000},
+    {"2", puMinute, 120000},      {"5", puMinute, 300000},      {"10", puMinute, 600000},
+    {"15", puMinute, 900000},     {"20", puMinute, 1200000},    {"30", puMinute, 1800000},
+    {"1", puHour, 3600000},       {"2", puHour, 7200000},       {"6", puHour, 21600000},
+    {"12", puHour, 43200000},     {"24", puHour, 86400000},
+};
+
+constexpr double cMillisPerDay = 86400.0 * 1000;
+
+} // namespace
+
+const TResamplePeriod& ResamplePeriod(int Index) { return cPeriods[Index]; }
+
+double ResamplePeriodDays(int Index) { return static_cast<double>(cPeriods[Index].Millis) / cMillisPerDay; }
+
+int FindPeriodIndex(double Days)
+{
+    for (int i = 0; i < cPeriodCount; ++i)
+        if (std::fabs(Days - ResamplePeriodDays(i)) * cMillisPerDay < 1.0) return i;
+    return 1;
+}
+
+std::string ResampleOutputName(const std::string& sInFile) { return ReplaceFileExt(sInFile, "_r.qir"); }
+
+TResampleRun::TResampleRun(const std::string& sInFile, double TimePeriod, bool EmptyValues, const std::string& sOutFile)
+    : FInFile(sInFile),
+      FOutFile(sOutFile.empty() ? ResampleOutputName(sInFile) : sOutFile),
+      FTimePeriod(TimePeriod),
+      FEmptyValues(EmptyValues)
+{
+    SetOwnProgram(sProgramName, wMajor, wMinor);
+}
+
+void TResampleRun::Execute()
+{
+    FChannels.Clear();
+    FFileChannels.Clear();
+    FProgress = 0;
+    // The output replaces its file only when complete, but one file under two
+    // names must not be read and written by one job.
+    std::error_code ec;
+    if (FInFile == FOutFile || std::filesystem::equivalent(FInFile, FOutFile, ec)) throw EQir(resOutputCreate);
+    ReadInput();
+    WriteOutput();
+}
+
+void TResampleRun::ReadInput()
+{
+    FChannels.NewFile();
+    std::unique_ptr<TDataFile> f;
+    try {
+        f = TDataFile::CreateLoad(FInFile);
+    } catch (...) {
+        throw EQir(resInputOpen);
+    }
+    bool ok = false;
+    try {
+        ok = f->IsLoadOk();
+    } catch (...) {
+    }
+    if (!ok) return; // not a measurement file: no channels
+
+    // The file's start as it stood at the first data block: the output's start
+    // is cut from it, so no value can lie before that.
+    int64_t start = 0;
+    bool usable = true;
+    ReadMergeInput(*f, FFileChannels, OnTerminated, [&](TDataFile& d, bool bFirst) {
+        ++FProgress;
+        if (OnProgress) OnProgress(tmPROGRESS, FProgress);
+        if (bFirst) {
+            // A damaged start time (not a number, or beyond any clock) places no
+            // value: the file ends without data.
+            usable = std::isfinite(FFileChannels.dStartTime) && std::fabs(FFileChannels.dStartTime) <= 1e6;
+            if (!usable) return;
+            TakeLogger(FChannels, FFileChannels);
+            FChannels.SetPeriod(FTimePeriod, FFileChannels.dStartTime);
+            EnterFileChannels(FChannels, FFileChannels);
+            start = resample::DaysToMicros(FFileChannels.dStartTime);
+        }
+        if (!usable) return;
+        const int n = FFileChannels.Count();
+        while (BlockHasData(d)) {
+            const double t = d.ReadDouble();
+            if (!IsValidDataTime(-1, t)) break;
+            const int64_t at = start + resample::DaysToMicros(t);
+            for (int k = 0; k < n; ++k) {
+                const float v = d.ReadSingle();
+                if (!IsNanValue(v)) FChannels.AddData(k, at, v);
+            }
+        }
+    });
+    FChannels.InitAll();
+}
+
+void TResampleRun::WriteOutput()
+{
+    std::unique_ptr<TDataFile> out;
+    try {
+        out = TDataFile::CreateSave(FOutFile);
+    } catch (...) {
+        throw EQir(resOutputCreate);
+    }
+    if (!FChannels.HasData()) throw EQir(resNoData);
+    TMergeWriter w;
+    w.sProgramName = sProgramName;
+    w.wMajor = wMajor;
+    w.wMinor = wMinor;
+    w.bLoggerNames = false;
+    const bool empty = FEmptyValues;
+    w.EmptyValue = [empty](const TMergeChannel& c) {
+        return empty ? NoValue : static_cast<float>(static_cast<const resample::TDataChannel&>(c).DefValue);
+    };
+    w.OnTerminated = OnTerminated;
+    w.OnBlockWritten = [this](int n) {
+        if (OnProgress) OnProgress(tmCALC_PROGRESS, n);
+    };
+    w.WriteHeader(*out, FChannels);
+    w.WriteData(*out, FChannels);
+    out->Close();
+}
+
+TResampleThread* TResampleThread::Create(HWND hWindow, const std::string& sInFile, double TimePeriod, bool EmptyValues,
+                                         std::shared_ptr<TJobControl> Control, const std::string& sOutFile)
+{
+    auto* t = new TResampleThread(hWindow, sInFile, TimePeriod, EmptyValues, std::move(Control), sOutFile);
+    t->FreeOnTerminate = true;
+    t->Start();
+    return t;
+}
+
+TResampleThread::TResampleThread(HWND hWindow, const std::string& sInFile, double TimePeriod, bool EmptyValues,
+                                 std::shared_ptr<TJobControl> Control, const std::string& sOutFile)
+    : FhWindow(hWindow),
+      FInFile(sInFile),
+      FOutFile(sOutFile),
+      FTimePeriod(TimePeriod),
+      FEmptyValues(EmptyValues),
+      FControl(std::move(Control))
+{
+}
+
+void TResampleThread::Execute()
+{
+    TResampleRun run(FInFile, FTimePeriod, FEmptyValues, FOutFile);
+    RunAndPost(run, *this, FhWindow, FControl.get());
+}

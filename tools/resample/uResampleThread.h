@@ -1,0 +1,88 @@
+#pragma once
+// The resampler: averages every channel's values (empty ones left out) per
+// period and writes them as a new measurement file, the input's name with
+// "_r.qir", the channels merged into records on the union of the periods that
+// hold values.
+//
+// TResampleRun does it in the calling thread; TResampleThread runs it in a
+// worker that posts WM_WORK_THREAD to a window: tmDONE; tmERROR with 3
+// (stopped), 1000 (input cannot be read), 1001 (output cannot be written),
+// 1002 (no data), another EQir code, or 0 for any other exception (its message
+// in the message text and LastExceptionMsg); tmPROGRESS per data block read and
+// tmCALC_PROGRESS per data block written, with the running count.
+#include "foundation/uThreads.h"
+#include "tools/concat/uConcatThread.h"
+#include "tools/resample/uResampleData.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+enum : int {
+    resInputOpen = 1000,
+    resOutputCreate = 1001,
+    resNoData = 1002,
+};
+
+// The periods offered, by index: 0 = 0.1 s ... 19 = 24 h.
+enum TPeriodUnit { puSecond, puMinute, puHour };
+struct TResamplePeriod {
+    const char* sNumber; // the label's number
+    TPeriodUnit Unit;
+    int64_t Millis;
+};
+inline constexpr int cPeriodCount = 20;
+const TResamplePeriod& ResamplePeriod(int Index);
+double ResamplePeriodDays(int Index);
+// The entry whose period differs from Days by less than 1 ms; else 1 (1 s).
+int FindPeriodIndex(double Days);
+
+// The output of an input: its extension replaced by "_r.qir".
+std::string ResampleOutputName(const std::string& sInFile);
+
+class TResampleRun {
+public:
+    // TimePeriod in days; EmptyValues: empty places stay NoValue (else they
+    // take the channel's first average). sOutFile empty: ResampleOutputName.
+    TResampleRun(const std::string& sInFile, double TimePeriod, bool EmptyValues, const std::string& sOutFile = {});
+
+    std::string sProgramName;
+    Word wMajor = 0, wMinor = 0;
+    std::function<bool()> OnTerminated;
+    std::function<void(int Msg, int Count)> OnProgress;
+
+    // Raises EQir 1000..1002 or 3, or the file layer's errors.
+    void Execute();
+    const std::string& OutFile() const { return FOutFile; }
+    const resample::TDataChannels& Channels() const { return FChannels; }
+
+private:
+    void ReadInput();
+    void WriteOutput();
+
+    std::string FInFile, FOutFile;
+    double FTimePeriod;
+    bool FEmptyValues;
+    resample::TDataChannels FChannels;
+    TFileChannels FFileChannels;
+    int FProgress = 0;
+};
+
+class TResampleThread : public TThread {
+public:
+    static TResampleThread* Create(HWND hWindow, const std::string& sInFile, double TimePeriod, bool EmptyValues,
+                                   std::shared_ptr<TJobControl> Control = nullptr, const std::string& sOutFile = {});
+
+protected:
+    void Execute() override;
+
+private:
+    TResampleThread(HWND hWindow, const std::string& sInFile, double TimePeriod, bool EmptyValues,
+                    std::shared_ptr<TJobControl> Control, const std::string& sOutFile);
+    HWND FhWindow;
+    std::string FInFile, FOutFile;
+    double FTimePeriod;
+    bool FEmptyValues;
+    std::shared_ptr<TJobControl> FControl;
+};

@@ -1,0 +1,258 @@
+#include "tools/resample/ui/uMain.h"
+
+#include "foundation/uExceptions1V0.h"
+#include "foundation/uFiles1V1.h"
+#include "foundation/uFormat.h"
+#include "foundation/uLanguage1V2.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uQirValidateSW.h"
+#include "foundation/uWinTools1V4.h"
+#include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uQtMessages.h"
+#include "tools/resample/uResampleThread.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+int ResampleExitCode = 0;
+
+namespace {
+
+TResString rsFamilyWord("Qir");
+TResString rsDone("Erfolgreich beendet..");
+TResString rsBlockRead("Block %s wird gelesen..");
+TResString rsBlockWritten("Block %s wird geschrieben..");
+TResString rsAborted("Abbruch..");
+TResString rsInputOpen("Datei kann nicht zum Lesen geöffnet werden !");
+TResString rsOutputOpen("Datei kann nicht zum Schreiben geöffnet werden !");
+TResString rsNoData("Keine Daten zum Schreiben vorhanden !");
+TResString rsStart("Starten");
+TResString rsCancel("Abbrechen");
+TResString rsExit("Beenden");
+TResString rsState("Status:");
+TResString rsPeriod("Neue Periode");
+TResString rsEmpty("Leere Messwerte ersetzen");
+TResString rsSecond("s");
+TResString rsMinute("min");
+TResString rsHour("h");
+TResString rsNo("nein");
+TResString rsYes("ja");
+
+const TLanguageRes cTable[] = {
+    {&rsFamilyWord, "Qir", "Qir", "Qir"},
+    {&rsDone, "Successfully completed.", "Erfolgreich beendet..", "Terminé avec succès"},
+    {&rsBlockRead, "Reading block no. %s ..", "Block %s wird gelesen..", "Lecture bloc no %s .."},
+    {&rsBlockWritten, "Writing block no. %s ..", "Block %s wird geschrieben..", "Enregistrement bloc no. %s .."},
+    {&rsAborted, "Cancelled..", "Abbruch..", "Annulé .."},
+    {&rsInputOpen, "Cannot open file for reading!", "Datei kann nicht zum Lesen geöffnet werden !",
+     "Impossible d’ouvrir le fichier pour lire!"},
+    {&rsOutputOpen, "Cannot open file for writing!", "Datei kann nicht zum Schreiben geöffnet werden !",
+     "Impossible d’ouvrir le fichier pour écrire!"},
+    {&rsNoData, "ERROR: No data available !", "Keine Daten zum Schreiben vorhanden !",
+     "ERREUR : Aucune donnée à enregistrer !"},
+    {&rsStart, "Start", "Starten", "Démarrer"},
+    {&rsCancel, "Cancel", "Abbrechen", "Annuler"},
+    {&rsExit, "Exit", "Beenden", "Quitter"},
+    {&rsState, "State:", "Status:", "État:"},
+    {&rsPeriod, "New period", "Neue Periode", "Nouvelle période"},
+    {&rsEmpty, "Replace empty values", "Leere Messwerte ersetzen", "Remplacer valeur mesurée vide"},
+    {&rsSecond, "sec", "s", "seconde"},
+    {&rsMinute, "min", "min", "min"},
+    {&rsHour, "hr", "h", "heure"},
+    {&rsNo, "no", "nein", "no"},
+    {&rsYes, "yes", "ja", "oui"},
+    {&rsLeaveValidated, "You are leaving the area of validation !", "Sie verlassen den validierten Bereich !",
+     "Vous quittez le domaine de validation !"},
+};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const TResString& s) { return QString::fromStdString(s.Text()); }
+
+} // namespace
+
+std::span<const TLanguageRes> ResampleLanguageTable() { return cTable; }
+
+namespace resampleui {
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("Form1");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(4, 4, 4, 4);
+    Panel1 = new QWidget(this);
+    auto* top = new QGridLayout(Panel1);
+    top->setContentsMargins(0, 0, 0, 0);
+    btnStart = new QPushButton(Panel1);
+    btnExit = new QPushButton(Panel1);
+    btnCancel = new QPushButton(Panel1);
+    lblPeriod = new QLabel(Panel1);
+    cbxPeriod = new QComboBox(Panel1);
+    lblEmpty = new QLabel(Panel1);
+    cbxEmpty = new QComboBox(Panel1);
+    top->addWidget(btnStart, 0, 0);
+    top->addWidget(btnExit, 0, 1);
+    top->addWidget(btnCancel, 0, 1);
+    top->addWidget(lblPeriod, 1, 0);
+    top->addWidget(cbxPeriod, 1, 1);
+    top->addWidget(lblEmpty, 2, 0);
+    top->addWidget(cbxEmpty, 2, 1);
+    Panel2 = new QWidget(this);
+    auto* status = new QHBoxLayout(Panel2);
+    status->setContentsMargins(0, 0, 0, 0);
+    lblState = new QLabel(Panel2);
+    edtState = new QLineEdit("..", Panel2);
+    edtState->setReadOnly(true);
+    edtState->setMinimumWidth(260);
+    status->addWidget(lblState);
+    status->addWidget(edtState, 1);
+    main->addWidget(Panel1);
+    main->addWidget(Panel2);
+    main->setSizeConstraint(QLayout::SetFixedSize);
+
+    btnStart->setObjectName("btnStart");
+    btnCancel->setObjectName("btnCancel");
+    edtState->setObjectName("edtState");
+
+    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+    connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        if (FControl) FControl->bTerminate = true;
+    });
+    FHandle = RegisterQtWindow(this, [this](const TMessage& m) {
+        if (m.Msg == WM_WORK_THREAD) WMWorkThread(m);
+    });
+
+    LoadLanguageRes();
+    setWindowTitle(Q(rsFamilyWord.Text() + " Resample V" + GetFileVersionStr(ExeName())));
+    for (int i = 0; i < cPeriodCount; ++i) {
+        const TResamplePeriod& p = ResamplePeriod(i);
+        const TResString& unit = p.Unit == puSecond ? rsSecond : p.Unit == puMinute ? rsMinute : rsHour;
+        cbxPeriod->addItem(Q(std::string(p.sNumber) + " " + unit.Text()));
+    }
+    cbxPeriod->setCurrentIndex(FindPeriodIndex(RegResample.Period));
+    cbxEmpty->addItem(Q(rsNo));
+    cbxEmpty->addItem(Q(rsYes));
+    cbxEmpty->setCurrentIndex(RegResample.Empty ? 0 : 1);
+
+    if (ParamCount() == 2) {
+        // Input and output: at once, with the stored settings, then close.
+        FAutoExit = 1;
+        Panel1->setVisible(false);
+        StartFile(ParamStr(1), ParamStr(2));
+    } else {
+        FAutoExit = 0;
+        SetBusy(false);
+    }
+}
+
+TForm1::~TForm1()
+{
+    if (FControl) FControl->bTerminate = true;
+}
+
+void TForm1::LoadLanguageRes()
+{
+    btnStart->setText(Q(rsStart));
+    btnCancel->setText(Q(rsCancel));
+    btnExit->setText(Q(rsExit));
+    lblState->setText(Q(rsState));
+    lblPeriod->setText(Q(rsPeriod));
+    lblEmpty->setText(Q(rsEmpty));
+}
+
+void TForm1::SetBusy(bool bBusy)
+{
+    FbWait = bBusy;
+    btnStart->setEnabled(!bBusy);
+    btnExit->setVisible(!bBusy);
+    btnCancel->setVisible(bBusy);
+    cbxPeriod->setEnabled(!bBusy);
+    cbxEmpty->setEnabled(!bBusy);
+}
+
+void TForm1::btnStartClick()
+{
+    if (FbWait) return;
+    std::string file;
+    if (!QirDlg.OpenQirFile(RegCommon.sRegFileDir, file)) return;
+    RegCommon.sRegFileDir = file;
+    StartFile(file);
+}
+
+void TForm1::StartFile(const std::string& sFile, const std::string& sOutFile)
+{
+    const int period = cbxPeriod->currentIndex();
+    const int empty = cbxEmpty->currentIndex();
+    if (FbWait || period < 0 || empty < 0) return;
+    SetBusy(true);
+    edtState->setText("Start..");
+    RegResample.Period = ResamplePeriodDays(period);
+    RegResample.Empty = empty == 0;
+    FControl = std::make_shared<TJobControl>();
+    TResampleThread::Create(FHandle, sFile, ResamplePeriodDays(period), empty == 0, FControl, sOutFile);
+}
+
+void TForm1::WMWorkThread(const TMessage& m)
+{
+    const std::string n = std::to_string(m.lParam);
+    switch (m.wParam) {
+    case tmDONE:
+    case tmERROR: {
+        FControl.reset();
+        std::string s;
+        bool box = false;
+        int code = 0;
+        if (m.wParam == tmDONE) {
+            s = rsDone.Text();
+        } else {
+            code = static_cast<int>(m.lParam);
+            switch (code) {
+            case 3: s = rsAborted.Text(); break;
+            case resInputOpen: s = rsInputOpen.Text(); break;
+            case resOutputCreate: s = rsOutputOpen.Text(); break;
+            case resNoData: s = rsNoData.Text(); break;
+            default:
+                s = GetExceptionText(code, m.sText);
+                box = true;
+                break;
+            }
+        }
+        edtState->setText(Q(s));
+        SetBusy(false);
+        if (FAutoExit) {
+            ResampleExitCode = code == 0 ? (m.wParam == tmDONE ? 0 : 1) : (code & 0xFF);
+            FCloseWhenDone = true;
+        } else if (box && !FCloseWhenDone) {
+            QirDlg.ShowErrMsg(s);
+        }
+        if (FCloseWhenDone) close();
+        break;
+    }
+    case tmPROGRESS: edtState->setText(Q(Format(rsBlockRead, {n}))); break;
+    case tmCALC_PROGRESS: edtState->setText(Q(Format(rsBlockWritten, {n}))); break;
+    default: break;
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    if (FControl) {
+        // The job stops soon; the window goes with its last message.
+        FControl->bTerminate = true;
+        FCloseWhenDone = true;
+        e->ignore();
+        return;
+    }
+    e->accept();
+    emit Closed();
+}
+
+} // namespace resampleui

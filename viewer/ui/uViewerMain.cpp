@@ -8,7 +8,9 @@
 #include "foundation/uThreads.h"
 #include "foundation/uWinTools1V4.h"
 #include "viewer/FileThread.h"
+#include "viewer/ui/uChartTools.h"
 #include "viewer/ui/uQirChart.h"
+#include "viewer/ui/uTableView.h"
 #include "viewer/ui/uViewerDialogs.h"
 #include "viewer/ui/uViewerTexts.h"
 
@@ -150,6 +152,13 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
         bar.nPenWidth = 12; // the scroll bar's size
         FDataBase->Chart().AddTool(bar);
     }
+    FChartTools = std::make_unique<TChartTools>(*FDataBase, FChart, FValueLabels);
+    FTableView = new TTableView(*FDataBase, [this](const QString& s) { statusBar()->showMessage(s); });
+    if (QWidget* placeholder = FViews->widget(1)) {
+        FViews->removeWidget(placeholder);
+        delete placeholder;
+    }
+    FViews->insertWidget(1, FTableView);
 
     // 5. chart defaults
     InitChart();
@@ -328,11 +337,9 @@ void TForm1::CreateMenus()
     // Commands of windows and pages that are not part of this program yet stay
     // in the menus, disabled.
     for (QAction* a : {menFileSaveAs, menFileTemplateUse, menFileTemplateSave, menFileExportText, menFileExportBmp,
-                       menFileExportJpg, menFilePrintPreview, menFilePrint, menFilePrintReport, spbPrint, menViewTable,
-                       menViewCfg, menGraphAxis[0], menGraphAxis[1], menGraphAxis[2], menGraphCursor[0],
-                       menGraphCursor[1], menGraphFuncIntegral, menGraphFuncFlow, menGraphFuncCalc,
-                       menGraphFuncLimit, menGraphScale, menGraphRedo, menTableGotoTime, menTableGotoTMin,
-                       menCfgRedo})
+                       menFileExportJpg, menFilePrintPreview, menFilePrint, menFilePrintReport, spbPrint,
+                       menViewCfg, menGraphFuncIntegral, menGraphFuncFlow, menGraphFuncCalc, menGraphFuncLimit,
+                       menGraphRedo, menCfgRedo})
         a->setEnabled(false);
 
     // actions
@@ -360,6 +367,10 @@ void TForm1::CreateMenus()
     }
     for (int c = 0; c < 2; ++c)
         connect(menGraphCursor[c], &QAction::triggered, this, [this, c](bool on) { SetCursorState(c, on); });
+    connect(menGraphScale, &QAction::triggered, this, &TForm1::GUI_GraphScale);
+    connect(menGraphRedo, &QAction::triggered, this, &TForm1::GUI_GraphRedo);
+    connect(menTableGotoTime, &QAction::triggered, this, [this] { FTableView->GotoTime(); });
+    connect(menTableGotoTMin, &QAction::triggered, this, [this] { FTableView->GotoTMin(); });
     connect(menGraphExtended, &QAction::triggered, this, &TForm1::GUI_GraphExtended);
     connect(menGraphCheckboxes, &QAction::triggered, this, &TForm1::GUI_GraphCheckboxes);
     connect(menGraphLimits, &QAction::triggered, this, &TForm1::GUI_GraphLimits);
@@ -571,6 +582,10 @@ void TForm1::FormDestroy()
     for (int i = 0; i < cMaxRecentFiles; ++i)
         RegViewer.sRegViewerFiles[i] = i < static_cast<int>(files.size()) ? files[i] : "";
     WriteSettings("qir_viewer.exe");
+    // the views that read the model go before it
+    FChartTools.reset();
+    delete FTableView;
+    FTableView = nullptr;
     FChart->SetDataBase(nullptr);
     FChart->OnInsertText = nullptr;
     FChart->OnBeforeDraw = nullptr;
@@ -685,6 +700,7 @@ void TForm1::SelectView(int View)
         return;
     }
     ShowViewState(View);
+    if (View == 1) FTableView->EnterView(true);
 }
 
 void TForm1::OpenCfgView(int Tab)
@@ -800,8 +816,9 @@ void TForm1::FileLoadDone(bool bComplete)
         FileLoadReset(*FDataBase);
         SetCaption("");
     }
-    // the table window is rebuilt here once it exists; its report ends text mode
-    DoDataBaseAction(0);
+    // the table window starts anew (also emptied after a failed load); its
+    // report ends text mode
+    FDataBase->Table_SetFirstRow(0);
     FDataBase->Repaint(true);
     ShowWorkPage(0);
     SetBusy(true);
@@ -864,8 +881,15 @@ void TForm1::showEvent(QShowEvent* Event)
 void TForm1::DoDataBaseAction(int Action)
 {
     switch (Action) {
-    case 0: ResetTextButtons(); break;
-    default: break; // the tables' redrawing comes with the tables
+    case 0:
+        ResetTextButtons();
+        if (FTableView) FTableView->BuildTableColumns();
+        break;
+    case 1:
+    case 2:
+        if (FTableView) FTableView->SetPainting(Action == 1);
+        break;
+    default: break;
     }
 }
 
@@ -889,15 +913,34 @@ void TForm1::SetGridState(int Axis, bool State, bool Store)
 
 void TForm1::SetAxisFixState(int Axis, bool State)
 {
-    // the flags themselves belong to the zoom handler
     for (int a = 0; a < 3; ++a)
-        if (Axis == -1 || Axis == a) menGraphAxis[a]->setChecked(State);
+        if (Axis == -1 || Axis == a) {
+            menGraphAxis[a]->setChecked(State);
+            FChartTools->ZoomAndScroll().SetFix(a, State);
+        }
 }
 
 void TForm1::SetCursorState(int Cursor, bool State)
 {
     for (int c = 0; c < 2; ++c)
-        if (Cursor == -1 || Cursor == c) menGraphCursor[c]->setChecked(State);
+        if (Cursor == -1 || Cursor == c) {
+            menGraphCursor[c]->setChecked(State);
+            FChartTools->SetCursorState(c, State);
+        }
+}
+
+void TForm1::GUI_GraphScale()
+{
+    SetAxisFixState(-1, false);
+    FChartTools->ZoomAndScroll().Autoscale(true);
+    menGraphRedo->setEnabled(FChartTools->ZoomAndScroll().IsZoomRedoPossible());
+    SetModified(true);
+}
+
+void TForm1::GUI_GraphRedo()
+{
+    FChartTools->ZoomAndScroll().ZoomRedo();
+    menGraphRedo->setEnabled(FChartTools->ZoomAndScroll().IsZoomRedoPossible());
 }
 
 void TForm1::GUI_GraphCheckboxes()
@@ -931,8 +974,7 @@ void TForm1::Graph_OnMouseDown(QMouseEvent* Event)
         if (t >= 0) ChartToolClick(t, Event->button(), Event->modifiers(), Event->globalPosition().toPoint());
         return;
     }
-    // presses on the legend or a measuring cursor are not zooms; zoom and
-    // scroll come with their handler
+    FChartTools->MouseDown(Event);
 }
 
 void TForm1::ChartToolClick(int Tool, Qt::MouseButton Button, Qt::KeyboardModifiers Mods, const QPoint& GlobalPos)
@@ -946,13 +988,25 @@ void TForm1::ChartToolClick(int Tool, Qt::MouseButton Button, Qt::KeyboardModifi
         tools[Tool].nTag = 1;
     } else if (Button == Qt::RightButton) {
         FPopupTool = Tool;
+        // a cursor's values only while it is shown
+        const TCrossHair& ch = FChartTools->CrossHair();
+        for (QAction* a : FTextPopup->actions()) {
+            const int cmd = a->data().toInt();
+            if (cmd == pmXY1) a->setEnabled(ch.GetActive(0) == 0);
+            if (cmd == pmXY2) a->setEnabled(ch.GetActive(1) == 0);
+            if (cmd == pmDXY) a->setEnabled(ch.GetActive(0) == 0 && ch.GetActive(1) == 0);
+        }
         FTextPopup->popup(GlobalPos);
     }
 }
 
 void TForm1::Graph_OnMouseMove(QMouseEvent* Event)
 {
-    if (!TextMode()) return;
+    if (!TextMode()) {
+        FChartTools->MouseMove(Event);
+        menGraphRedo->setEnabled(FChartTools->ZoomAndScroll().IsZoomRedoPossible());
+        return;
+    }
     FChart->setCursor(FChart->TextToolAt(Event->pos()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
     auto& tools = FDataBase->Chart().Tools;
     for (std::size_t i = 0; i < tools.size(); ++i) {
@@ -968,9 +1022,13 @@ void TForm1::Graph_OnMouseMove(QMouseEvent* Event)
     }
 }
 
-void TForm1::Graph_OnMouseUp(QMouseEvent*)
+void TForm1::Graph_OnMouseUp(QMouseEvent* Event)
 {
-    if (!TextMode()) return;
+    if (!TextMode()) {
+        if (FChartTools->MouseUp(Event)) SetModified(true);
+        menGraphRedo->setEnabled(FChartTools->ZoomAndScroll().IsZoomRedoPossible());
+        return;
+    }
     for (auto& t : FDataBase->Chart().Tools)
         if (t.Kind == tkText) t.nTag = 0;
 }
@@ -1017,8 +1075,12 @@ void TForm1::PopupMenuClick(int Command)
     const int t = FPopupTool;
     FPopupTool = -1;
     if (t < 0 || t >= static_cast<int>(tools.size()) || tools[t].Kind != tkText) return;
+    // the values of a hidden cursor are no text to put anywhere
+    const TCrossHair& ch = FChartTools->CrossHair();
+    if ((Command == pmXY1 || Command == pmDXY) && ch.GetActive(0) != 0) return;
+    if ((Command == pmXY2 || Command == pmDXY) && ch.GetActive(1) != 0) return;
     SetModified(true);
-    auto text = [this](int i) { return FValueLabels[i]->text().toStdString(); };
+    auto text = [&ch](int i) { return ch.Label(i); };
     switch (Command) {
     case pmDelete: tools.erase(tools.begin() + t); break;
     case pmXY1: tools[t].sText = text(0) + " " + text(1); break;

@@ -24,8 +24,10 @@ class QToolBar;
 class QWidget;
 class QMouseEvent;
 class QCPAbstractLegendItem;
+class TChartTools;
 class TFileThread;
 class TQirChart;
+class TTableView;
 
 // Index and text exchanged with the combo cells of the curve table.
 struct TCellComboBoxInfo {
@@ -82,6 +84,9 @@ public:
     TDataBase& DataBase() { return *FDataBase; }
     TQirChart* Chart() const { return FChart; }
     QMenu* TextPopupMenu() const { return FTextPopup; }
+    // The measuring cursors and the zoom of the chart; the table view.
+    TChartTools& ChartTools() { return *FChartTools; }
+    TTableView* TableView() const { return FTableView; }
     int CfgNewPage() const { return FCfgNewPage; }
 
 protected:
@@ -126,6 +131,8 @@ private:
     void GUI_GraphLimits();
     void GUI_GraphExtended();
     void GUI_GraphEditorExit();
+    void GUI_GraphScale();
+    void GUI_GraphRedo();
     void RefreshChart();
 
     // fields in the order of the design
@@ -152,6 +159,8 @@ private:
     bool FOverrideCursor = false;
     int FPopupTool = -1;
     QTimer* FIdleTimer = nullptr;
+    std::unique_ptr<TChartTools> FChartTools;
+    TTableView* FTableView = nullptr;
 
     // controls
     TQirChart* FChart = nullptr;

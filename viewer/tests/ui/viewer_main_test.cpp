@@ -87,10 +87,13 @@ TEST_F(ViewerMain, CreatedEmpty)
     EXPECT_FALSE(f.Modified());
     EXPECT_EQ(f.windowTitle().toStdString(), f.Title());
     // the commands of the later windows are there, disabled
-    for (const char* n : {"menFileSaveAs", "menFilePrint", "menFilePrintReport", "menViewTable", "menViewCfg",
-                          "menGraphCursor1", "menGraphAxisLeft", "menGraphScale", "menGraphFuncIntegral",
-                          "menTableGotoTime", "menCfgRedo"})
+    for (const char* n : {"menFileSaveAs", "menFilePrint", "menFilePrintReport", "menViewCfg",
+                          "menGraphFuncIntegral", "menCfgRedo", "menGraphRedo"})
         EXPECT_FALSE(Act(f, n)->isEnabled()) << n;
+    // the table, cursors, fixed axes and scaling are there
+    for (const char* n : {"menViewTable", "menGraphCursor1", "menGraphCursor2", "menGraphAxisLeft", "menGraphScale",
+                          "menTableGotoTime", "menTableGotoTMin"})
+        EXPECT_TRUE(Act(f, n)->isEnabled()) << n;
     EXPECT_FALSE(Act(f, "menGraphExtended")->isVisible());
     f.show();
     EXPECT_TRUE(f.close());

@@ -213,7 +213,10 @@ std::string TDataBase::Table_GetValue(int Curve, int Row)
 {
     double v;
     if (!Table_GetCellValue(Curve, Row, v)) return "";
-    return FormatFloat(FChartState.Series[Curve]->sValueFormat, v);
+    const std::string& f = FChartState.Series[Curve]->sValueFormat;
+    // The samples are Singles: without a format their 7 digits, not the
+    // digits their widening to a Double makes up.
+    return f.empty() ? FloatToStrF(v, ffGeneral, 7, 0) : FormatFloat(f, v);
 }
 
 bool TDataBase::Table_IsAlarm(int Curve, int Row)

@@ -197,10 +197,10 @@ TEST(TableFile, GapsAndLongFiles)
 TEST(TableFile, ShownCurveWithoutPoints)
 {
     TDataBase db(nullptr, nullptr);
-    db.Chart().AddSeries().AddPoint(4, 1);
+    db.Chart().AddSeries().AddPoint(4, 0.8f);
     db.Chart().AddSeries();
     db.Table_SetFirstRow(1e10);
-    EXPECT_EQ(db.Table_GetValue(0, 0), "1");
+    EXPECT_EQ(db.Table_GetValue(0, 0), "0.8"); // a Single without a format: its own digits
     EXPECT_EQ(db.Table_GetValue(1, 0), "");
     double t;
     ASSERT_TRUE(db.Table_GetTimeValue(0, t));

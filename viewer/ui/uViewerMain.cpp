@@ -10,6 +10,7 @@
 #include "viewer/FileThread.h"
 #include "viewer/ui/uChartTools.h"
 #include "viewer/ui/uQirChart.h"
+#include "viewer/ui/uSpeedIcons.h"
 #include "viewer/ui/uTableView.h"
 #include "viewer/ui/uViewerDialogs.h"
 #include "viewer/ui/uViewerTexts.h"
@@ -44,21 +45,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Q(const TResString& s) { return QString::fromStdString(s.Text()); }
-
-// A small glyph with a short text for the speed buttons that have no standard icon.
-QIcon TextIcon(const QString& Text)
-{
-    QPixmap pm(28, 22);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    QFont f = p.font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(pm.rect(), Qt::AlignCenter, Text);
-    return QIcon(pm);
-}
 
 constexpr int cMaxRecentFiles = 10;
 constexpr int cProgressSteps = 20;
@@ -305,15 +291,34 @@ void TForm1::CreateMenus()
     QStyle* st = style();
     menFileOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
     menFileSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    spbPrint->setIcon(TextIcon("Pr"));
-    const std::pair<QAction*, const char*> glyphs[] = {
-        {menViewGraph, "G"},      {menViewTable, "T"},      {menViewCfg, "K"},         {menGraphGrid[0], "#u"},
-        {menGraphGrid[1], "#l"},  {menGraphGrid[2], "#r"},  {menGraphAxis[0], "|u"},  {menGraphAxis[1], "|l"},
-        {menGraphAxis[2], "|r"},  {menGraphCursor[0], "+1"}, {menGraphCursor[1], "+2"}, {menGraphScale, "A"},
-        {menGraphRedo, "<-"},     {menTableGotoTime, "->t"}, {menTableGotoTMin, "|<"}, {menCfgRedo, "<-"},
-        {spbTextModify, "Ab"},    {spbTextInsert, "+Ab"},
+    struct TIconOf {
+        QAction* a;
+        const char* theme;
+        QStyle::StandardPixmap fallback;
+        TIconMark mark;
     };
-    for (const auto& [a, g] : glyphs) a->setIcon(TextIcon(g));
+    const TIconOf icons[] = {
+        {spbPrint, "document-print", QStyle::SP_DriveFDIcon, imNone},
+        {menViewGraph, "applications-graphics", QStyle::SP_DesktopIcon, imNone},
+        {menViewTable, "view-list", QStyle::SP_FileDialogListView, imNone},
+        {menViewCfg, "document-properties", QStyle::SP_FileDialogInfoView, imNone},
+        {menGraphGrid[0], "view-grid", QStyle::SP_FileDialogDetailedView, imBottom},
+        {menGraphGrid[1], "view-grid", QStyle::SP_FileDialogDetailedView, imLeft},
+        {menGraphGrid[2], "view-grid", QStyle::SP_FileDialogDetailedView, imRight},
+        {menGraphAxis[0], "view-pin", QStyle::SP_TitleBarShadeButton, imBottom},
+        {menGraphAxis[1], "view-pin", QStyle::SP_TitleBarShadeButton, imLeft},
+        {menGraphAxis[2], "view-pin", QStyle::SP_TitleBarShadeButton, imRight},
+        {menGraphCursor[0], "list-add", QStyle::SP_TitleBarMaxButton, imOne},
+        {menGraphCursor[1], "list-add", QStyle::SP_TitleBarMaxButton, imTwo},
+        {menGraphScale, "zoom-fit-best", QStyle::SP_BrowserReload, imNone},
+        {menGraphRedo, "edit-undo", QStyle::SP_ArrowBack, imNone},
+        {menTableGotoTime, "go-jump", QStyle::SP_ArrowForward, imNone},
+        {menTableGotoTMin, "go-first", QStyle::SP_MediaSkipBackward, imNone},
+        {menCfgRedo, "edit-undo", QStyle::SP_ArrowBack, imNone},
+        {spbTextModify, "document-edit", QStyle::SP_FileDialogContentsView, imNone},
+        {spbTextInsert, "insert-text", QStyle::SP_FileDialogNewFolder, imNone},
+    };
+    for (const auto& i : icons) i.a->setIcon(SpeedIcon(st, i.theme, i.fallback, i.mark));
 
     FGroupFile = NewGroup({menFileOpen, menFileSave, spbPrint});
     FGroupView = NewGroup({menViewGraph, menViewTable, menViewCfg});

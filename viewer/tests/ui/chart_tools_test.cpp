@@ -19,20 +19,7 @@ using namespace vui;
 
 namespace {
 
-QAction* Act(TForm1& f, const char* name)
-{
-    auto* a = f.findChild<QAction*>(name);
-    EXPECT_NE(a, nullptr) << name;
-    return a;
-}
-
 QString LabelText(TForm1& f, const char* name) { return f.findChild<QLabel*>(name)->text(); }
-
-void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
 
 void Drag(QWidget* w, QPoint from, QPoint to, Qt::MouseButton b)
 {

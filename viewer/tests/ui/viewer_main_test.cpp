@@ -19,13 +19,6 @@ using namespace vui;
 
 namespace {
 
-QAction* Act(TForm1& f, const char* name)
-{
-    auto* a = f.findChild<QAction*>(name);
-    EXPECT_NE(a, nullptr) << name;
-    return a;
-}
-
 void ClickBox(const char* button)
 {
     WhenModal([button](QWidget* w) {
@@ -33,14 +26,6 @@ void ClickBox(const char* button)
         ASSERT_NE(b, nullptr) << button;
         b->click();
     });
-}
-
-// Mouse events straight to the chart (a move with the button held, too).
-void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
-           Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, mods);
-    QApplication::sendEvent(w, &e);
 }
 
 std::vector<const TChartTool*> Texts(TForm1& f)

@@ -12,6 +12,7 @@
 #include "viewer/ui/uQirChart.h"
 #include "viewer/ui/uSpeedIcons.h"
 #include "viewer/ui/uTableView.h"
+#include "viewer/ui/uTextPlacement.h"
 #include "viewer/ui/uViewerDialogs.h"
 #include "viewer/ui/uViewerTexts.h"
 
@@ -1123,7 +1124,11 @@ void TForm1::spbTextModifyClick(bool bDown)
 
 void TForm1::spbTextInsertClick()
 {
-    InsertText("Text" + std::to_string(FTextCnt + 1), 1, 1);
+    const std::string text = "Text" + std::to_string(FTextCnt + 1);
+    TChartFont font;
+    FDataBase->SetTextFont(font);
+    const QPoint at = FreeTextPosition(*FChart, Q(text), ChartFont(font));
+    InsertText(text, at.x(), at.y());
     ++FTextCnt;
     SetModified(true);
 }

@@ -351,10 +351,17 @@ TEST_F(ViewerMain, ThreeInsertedAnnotationsAreSaved)
     for (int i = 0; i < 3; ++i) insert->trigger();
     auto texts = Texts(f);
     ASSERT_EQ(texts.size(), 3u);
+    // each inside the plot, where no axis label is, and none over another
+    const QRect plot = f.Chart()->axisRect()->rect();
+    std::vector<QRect> drawn;
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(texts[i]->sText, "Text" + std::to_string(i + 1));
-        EXPECT_EQ(texts[i]->nLeft, 1);
-        EXPECT_EQ(texts[i]->nTop, 1);
+        QCPItemText* item = f.Chart()->TextItem(TextIndex(f, i));
+        ASSERT_NE(item, nullptr);
+        QRect r = QRectF(item->topLeft->pixelPosition(), item->bottomRight->pixelPosition()).toAlignedRect();
+        EXPECT_TRUE(plot.contains(r)) << i;
+        for (const QRect& o : drawn) EXPECT_FALSE(o.intersects(r)) << i;
+        drawn.push_back(r);
     }
     EXPECT_TRUE(f.Modified());
     Act(f, "menFileSave")->trigger();

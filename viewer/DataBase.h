@@ -310,6 +310,7 @@ private:
     void ApplyAxis(int Axis);
     void RemoveTextTools();
     void Table_FindTime(int Curve, double Time, int& First, int& Last) const;
+    void Table_AddRow(bool bAtEnd);
     void Table_AddRowAtEnd();
     void Table_AddRowAtTop();
     void Table_DropFirstRow();

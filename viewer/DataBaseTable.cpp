@@ -97,76 +97,53 @@ void TDataBase::Table_SetFirstRow(double Time)
     if (FActionProc) FActionProc(0);
 }
 
-void TDataBase::Table_AddRowAtEnd()
+// A row below the window (bAtEnd) or above it: per curve the next sample in
+// that direction; the row's time is the earliest (below) or latest (above) of
+// them, and the samples at another time wait for a later row.
+void TDataBase::Table_AddRow(bool bAtEnd)
 {
+    TDataBaseRow& from = bAtEnd ? FTable_LastRow : FTable_FirstRow;
+    TDataBaseRow& other = bAtEnd ? FTable_FirstRow : FTable_LastRow;
     TDataBaseRow row;
-    const int n = static_cast<int>(FTable_LastRow.Items.size());
+    const int n = static_cast<int>(from.Items.size());
     for (int k = 0; k < n; ++k) {
         int c = cNoSample;
         if (Curve_IsAvailable(k)) {
-            int last = FTable_LastRow.GetItem(k);
-            c = last == cBeforeStart ? 0 : last;
+            const int at = from.GetItem(k);
+            if (bAtEnd) c = at == cBeforeStart ? 0 : at;
+            else if (at == cNoSample) c = static_cast<int>(FChartState.Series[k]->Count()) - 1;
+            else if (at != cBeforeStart) c = at;
             if (!Table_Sample(k, c)) c = cNoSample;
         }
         row.Add(c);
     }
     for (int k = 0; k < n; ++k) {
-        int c = row.GetItem(k);
+        const int c = row.GetItem(k);
         if (c < 0) continue;
-        double x = FChartState.Series[k]->X(c);
-        if (row.FTime == -1 || x < row.FTime) row.FTime = x;
+        const double x = FChartState.Series[k]->X(c);
+        if (row.FTime == -1 || (bAtEnd ? x < row.FTime : x > row.FTime)) row.FTime = x;
     }
-    if (row.FTime == -1) return; // nothing below
+    if (row.FTime == -1) return; // nothing further that way
     for (int k = 0; k < n; ++k) {
-        int c = row.GetItem(k);
-        if (c < 0) continue;
-        const TChartSeries& s = *FChartState.Series[k];
-        if (s.X(c) != row.FTime) {
-            row.SetItem(k, cNoSample); // waits for a later row
-            continue;
-        }
-        if (FTable_FirstRow.GetItem(k) == FTable_LastRow.GetItem(k)) FTable_FirstRow.SetItem(k, Previous(c));
-        FTable_LastRow.SetItem(k, Next(c, s.Count()));
-    }
-    FTable_Rows.push_back(std::move(row));
-    if (Table_RowCount() > Table_GetMaxRows()) Table_DropFirstRow();
-}
-
-void TDataBase::Table_AddRowAtTop()
-{
-    TDataBaseRow row;
-    const int n = static_cast<int>(FTable_FirstRow.Items.size());
-    for (int k = 0; k < n; ++k) {
-        int c = cNoSample;
-        if (Curve_IsAvailable(k)) {
-            int first = FTable_FirstRow.GetItem(k);
-            if (first == cNoSample) c = static_cast<int>(FChartState.Series[k]->Count()) - 1;
-            else if (first != cBeforeStart) c = first;
-            if (!Table_Sample(k, c)) c = cNoSample;
-        }
-        row.Add(c);
-    }
-    for (int k = 0; k < n; ++k) {
-        int c = row.GetItem(k);
-        if (c < 0) continue;
-        double x = FChartState.Series[k]->X(c);
-        if (x > row.FTime) row.FTime = x;
-    }
-    if (row.FTime == -1) return; // nothing above
-    for (int k = 0; k < n; ++k) {
-        int c = row.GetItem(k);
+        const int c = row.GetItem(k);
         if (c < 0) continue;
         const TChartSeries& s = *FChartState.Series[k];
         if (s.X(c) != row.FTime) {
             row.SetItem(k, cNoSample);
             continue;
         }
-        if (FTable_LastRow.GetItem(k) == FTable_FirstRow.GetItem(k)) FTable_LastRow.SetItem(k, Next(c, s.Count()));
-        FTable_FirstRow.SetItem(k, Previous(c));
+        // right after a jump both cursors stand on the same sample
+        if (FTable_FirstRow.GetItem(k) == FTable_LastRow.GetItem(k))
+            other.SetItem(k, bAtEnd ? Previous(c) : Next(c, s.Count()));
+        from.SetItem(k, bAtEnd ? Next(c, s.Count()) : Previous(c));
     }
-    FTable_Rows.push_front(std::move(row));
-    if (Table_RowCount() > Table_GetMaxRows()) Table_DropLastRow();
+    if (bAtEnd) FTable_Rows.push_back(std::move(row));
+    else FTable_Rows.push_front(std::move(row));
+    if (Table_RowCount() > Table_GetMaxRows()) bAtEnd ? Table_DropFirstRow() : Table_DropLastRow();
 }
+
+void TDataBase::Table_AddRowAtEnd() { Table_AddRow(true); }
+void TDataBase::Table_AddRowAtTop() { Table_AddRow(false); }
 
 void TDataBase::Table_DropFirstRow()
 {

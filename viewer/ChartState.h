@@ -298,7 +298,6 @@ struct TChartCursor {
     double X = 0, Y = 0;
     double XValue = 0;
     int nVertAxis = 1;
-    int nSeries = -1; // the series it was bound to when shown
     int nPenWidth = 2;
     TPenStyle nPenStyle = psDash;
     TColor nColor = clBlack;

@@ -37,10 +37,8 @@ void TCrossHair::SetCursor(int nCursor, int nSelect)
         c.bShown = false;
     } else if (nSelect == 0 || nSelect == 1) {
         const int axis = nSelect + 1;
+        // it measures on the axis of the first shown series there
         c.nVertAxis = axis;
-        c.nSeries = -1;
-        for (int k = 0; k < FDataBase.Curve_Count() && c.nSeries < 0; ++k)
-            if (FDataBase.Curve_AxisGet(k) == axis) c.nSeries = k;
         const double f = nCursor == 0 ? 1.0 / 3 : 2.0 / 3;
         const double x0 = FDataBase.Axis_MinGet(0), x1 = FDataBase.Axis_MaxGet(0);
         const double y0 = FDataBase.Axis_MinGet(axis), y1 = FDataBase.Axis_MaxGet(axis);

@@ -52,7 +52,6 @@ void TZoomAndScroll::MouseDown(TMouseButton Button, int iX, int iY)
         nMode = 1;
         P0 = P1 = {iX, iY};
         bRectVisible = false;
-        bRectValid = false;
         if (FCrossHair) FCrossHair->SetZoomRect(true, iX, iY);
     } else if (Button == mbRight && FGeometry) {
         nMode = 2;

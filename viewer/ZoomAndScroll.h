@@ -67,7 +67,6 @@ private:
     bool bScrolled = false;
     bool FbFix[4] = {};
     bool bRectVisible = false;
-    bool bRectValid = false;
     TPoint P0, P1;
     double dRes[4] = {};
     bool bRedo[4] = {};

@@ -143,7 +143,6 @@ private:
     TFileThread* FFileThread = nullptr;
     std::string FTemplateFile;
     std::string FTitle;
-    double FTable_tMin = 0, FTable_tMax = 0;
     bool FBusy = false;
     qint64 FProgressTime = 0;
     qint64 FStatusTime = 0; // last block text in the status bar

@@ -43,6 +43,8 @@ double FirstTime(TDataBase& db)
 
 } // namespace
 
+class ViewerMainTable : public TViewerTest {};
+
 class ChartTools : public TViewerTest {
 protected:
     void SetUp() override
@@ -230,4 +232,40 @@ TEST_F(ChartTools, GoToTimeDialog)
         Act(F, "menTableGotoTime")->trigger();
         EXPECT_NEAR(FirstTime(F.DataBase()), c.first, 1e-6) << c.text;
     }
+}
+
+// Columns of hidden curves, the limit colours, and page moves on a small grid.
+TEST_F(ViewerMainTable, ColumnsColoursAndSmallPages)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.resize(1000, 700);
+    f.show();
+    Open(f, file);
+    TDataBase& db = f.DataBase();
+    db.Curve_AxisSet(1, 0); // T2 hidden
+    Act(f, "menViewTable")->trigger();
+    TTableView* v = f.TableView();
+    QTableView* grid = v->Grid();
+    EXPECT_FALSE(grid->isColumnHidden(1));
+    EXPECT_TRUE(grid->isColumnHidden(2));
+    EXPECT_FALSE(grid->isColumnHidden(3));
+    EXPECT_TRUE(grid->isColumnHidden(4)); // the spare
+    // T1 alarms strictly between 10 and 30: its 5 at 0 s is no alarm, its 15 at 10 s is
+    auto colour = [&](int row) { return v->Model()->data(v->Model()->index(row, 1), Qt::BackgroundRole); };
+    ASSERT_TRUE(db.ShowLimits());
+    EXPECT_FALSE(colour(1).isValid());
+    EXPECT_EQ(colour(11).value<QColor>(), QColor(Qt::red));
+    db.Curve_SetAllLimitLines(false);
+    EXPECT_FALSE(colour(11).isValid());
+    // three rows shown: pages of one row
+    f.resize(f.minimumWidth(), f.minimumHeight());
+    grid->setFixedHeight(grid->horizontalHeader()->height() + 3 * grid->verticalHeader()->defaultSectionSize() + 4);
+    QApplication::processEvents();
+    ASSERT_LE(v->DisplayedRows(), 4);
+    EXPECT_EQ(v->PageRows(), 1);
+    v->GotoFirst();
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_NEAR(FirstTime(db), 1, 1e-6);
 }

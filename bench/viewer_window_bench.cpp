@@ -1,13 +1,18 @@
 // The viewer's window with the file of 10 million samples: the peak resident
-// memory the file adds to the empty window, per sample, and the time of a
-// redraw after zooming in and of a full redraw. Runs offscreen unless a
-// platform is set; settings go to a private folder.
+// memory the file adds to the empty window, per sample, the time of a redraw
+// after zooming in and of a full redraw, a zoom rectangle and a scrolling drag
+// through the zoom handler (the model's ranges, then the chart's redraw), and
+// the table walked from its first to its last row in pages, which holds no
+// more than its window of rows. Runs offscreen unless a platform is set;
+// settings go to a private folder.
 //   build/bench/viewer_window_bench
 #include "bench/ViewerBenchFile.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
+#include "viewer/ui/uChartTools.h"
 #include "viewer/ui/uQirChart.h"
+#include "viewer/ui/uTableView.h"
 #include "viewer/ui/uViewerMain.h"
 
 #include <QApplication>
@@ -113,6 +118,59 @@ int main(int argc, char** argv)
     }
     const std::size_t peak = PeakResident();
 
+    // zoom rectangles and scrolling drags as the mouse gives them
+    db.Axis_AutoSet(0, true);
+    f.Chart()->Refresh();
+    TZoomAndScroll& zs = f.ChartTools().ZoomAndScroll();
+    const QRect plot = f.Chart()->axisRect()->rect();
+    std::vector<double> zoomDrag, scrollMove;
+    QElapsedTimer w;
+    for (int i = 0; i < 5; ++i) {
+        const int x0 = plot.left() + plot.width() * (2 + i) / 10;
+        zs.MouseDown(mbLeft, x0, plot.top() - 5);
+        zs.MouseMove(x0 + plot.width() / 2, plot.bottom() + 5);
+        w.start();
+        zs.MouseUp(mbLeft, x0 + plot.width() / 2, plot.bottom() + 5);
+        zoomDrag.push_back(w.nsecsElapsed() / 1e6);
+    }
+    db.Axis_AutoSet(0, true);
+    f.Chart()->Refresh();
+    zs.MouseDown(mbRight, plot.center().x(), plot.center().y());
+    for (int i = 1; i <= 9; ++i) {
+        w.start();
+        zs.MouseMove(plot.center().x() + 10 * i, plot.center().y());
+        scrollMove.push_back(w.nsecsElapsed() / 1e6);
+    }
+    zs.MouseUp(mbRight, plot.center().x() + 90, plot.center().y());
+
+    // the table: a page move in the window (with its repaint), and the model's
+    // window walked through every row of the file
+    TTableView* table = f.TableView();
+    std::vector<double> tableMove;
+    table->GotoFirst();
+    for (int i = 0; i < 5; ++i) {
+        w.start();
+        table->GotoForwardFast();
+        tableMove.push_back(w.nsecsElapsed() / 1e6);
+    }
+    ResetPeak();
+    const std::size_t beforeWalk = PeakResident();
+    db.Table_SetFirstRow(0);
+    std::size_t rows = 0, maxWindow = 0;
+    double last = -1;
+    w.start();
+    for (;;) {
+        for (int r = 0; r < 20; ++r) db.Table_GetValue(0, r);
+        maxWindow = std::max<std::size_t>(maxWindow, db.Table_RowCount());
+        const double first = db.Table_GetFirstTime();
+        if (first == last) break;
+        last = first;
+        db.Table_MoveFirstRow(17);
+        rows += 17;
+    }
+    const double walkMs = w.elapsed();
+    const std::size_t afterWalk = PeakResident();
+
     std::printf("samples                     %zu\n", samples);
     std::printf("load and first drawing      %.0f ms\n", loadMs);
     std::printf("empty window peak           %.1f MB\n", empty / 1e6);
@@ -120,6 +178,12 @@ int main(int argc, char** argv)
     std::printf("bytes per sample over empty %.2f\n", samples ? double(peak - empty) / double(samples) : 0.0);
     std::printf("redraw, all in view         %.1f ms (median of 5)\n", Median(full));
     std::printf("redraw after a zoom         %.1f ms (median of 5)\n", Median(zoom));
+    std::printf("zoom rectangle to redraw     %.1f ms (median of 5)\n", Median(zoomDrag));
+    std::printf("scrolling move to redraw     %.1f ms (median of 9)\n", Median(scrollMove));
+    std::printf("table page move in window    %.1f ms (median of 5)\n", Median(tableMove));
+    std::printf("table walk first to last     %zu rows in %.0f ms, last row %.0f s, window at most %zu rows\n", rows,
+                walkMs, last, maxWindow);
+    std::printf("memory the walk added        %.1f MB\n", (afterWalk - beforeWalk) / 1e6);
     f.close();
     std::filesystem::remove_all(dir);
     return 0;

@@ -290,8 +290,22 @@ struct TRect {
     bool operator==(const TRect&) const = default;
 };
 
+// A measuring cursor: a vertical and a horizontal line through (X, Y), Y on
+// the value axis nVertAxis (1 left, 2 right). XValue is the last X reported to
+// the read-out (the integral's and the report's bound).
+struct TChartCursor {
+    bool bShown = false;
+    double X = 0, Y = 0;
+    double XValue = 0;
+    int nVertAxis = 1;
+    int nPenWidth = 2;
+    TPenStyle nPenStyle = psDash;
+    TColor nColor = clBlack;
+};
+
 struct TChartState {
     std::vector<std::unique_ptr<TChartSeries>> Series;
+    TChartCursor Cursors[2];
     TChartAxis Axes[3]; // 0 bottom, 1 left, 2 right
     TChartText Title, Foot, SubTitle, SubFoot;
     TChartLegend Legend;

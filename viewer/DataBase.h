@@ -18,9 +18,11 @@
 #include "foundation/uResString.h"
 #include "viewer/ChartState.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The extended view for files that name a logger per channel.
 enum TViewExt : int {
@@ -29,6 +31,30 @@ enum TViewExt : int {
     tvxNO_NAME = 2,
     tvxDIFF_NAME = 3,
 };
+
+// One row of the table window: per curve (in curve order) the index of its
+// sample at the row's time, or -1; FTime the row's time in seconds, -1 while
+// the row is being built.
+struct TDataBaseRow {
+    std::vector<int> Items;
+    double FTime = -1;
+    int Add(int Item)
+    {
+        Items.push_back(Item);
+        return static_cast<int>(Items.size()) - 1;
+    }
+    // -1 for an index the row does not have.
+    int GetItem(int Index) const
+    {
+        return Index >= 0 && Index < static_cast<int>(Items.size()) ? Items[Index] : -1;
+    }
+    void SetItem(int Index, int Value)
+    {
+        if (Index >= 0 && Index < static_cast<int>(Items.size())) Items[Index] = Value;
+    }
+};
+// The rows of the table window in ascending time.
+using TDataBaseRows = std::deque<TDataBaseRow>;
 
 // The owner's callback: 0 the table window was rebuilt, 1 painting resumed,
 // 2 painting suspended.
@@ -146,6 +172,31 @@ public:
     std::string Cursor_FormatGet(int Index) const;
     void Cursor_FormatSet(int Index, const std::string& sFormat);
 
+    // ---- measuring cursors (written by TCrossHair) ----
+    // True while cursor Index (0 or 1) is shown; X its last reported position
+    // in seconds, Y its value on the axis it measures on.
+    bool Cursor_PositionGet(int Index, double& X, double& Y) const;
+
+    // ---- table window (DataBaseTable.cpp) ----
+    // A window of at most Table_GetMaxRows rows merged by time over the shown
+    // curves; rows are made as cells are read, never for the whole file.
+    static int Table_GetMaxRows() { return 50; }
+    // Jump: the first row becomes the first time at or after Time (the last
+    // time when Time lies beyond); then action 0.
+    void Table_SetFirstRow(double Time);
+    // The first row moves down by Count rows (up for a negative Count).
+    void Table_MoveFirstRow(int Count);
+    std::string Table_GetValue(int Curve, int Row);
+    bool Table_IsAlarm(int Curve, int Row);
+    // The row's time text; empty when the window has no such row (the window
+    // is not extended).
+    std::string Table_GetTime(int Row) const;
+    bool Table_GetTimeValue(int Row, double& Value) const;
+    double Table_GetFirstTime() const;
+    void Table_RecalcFirstRow();
+    // Rows the window holds now.
+    int Table_RowCount() const { return static_cast<int>(FTable_Rows.size()); }
+
     // Painting on (the chart redraws, then action 1) or off (action 2).
     void Repaint(bool bYes);
     // Text of an X value (seconds after the start) for a use nType 0..5.
@@ -261,6 +312,16 @@ private:
     void StoreAxis(int Axis);
     void ApplyAxis(int Axis);
     void RemoveTextTools();
+    void Table_FindTime(int Curve, double Time, int& First, int& Last) const;
+    void Table_AddRow(bool bAtEnd);
+    void Table_AddRowAtEnd();
+    void Table_AddRowAtTop();
+    void Table_DropFirstRow();
+    void Table_DropLastRow();
+    bool Table_GetCellValue(int Curve, int Row, double& Value);
+    // Sample Index of Curve when the curve takes part and Index is one of its
+    // samples, else null (the window can hold indexes of a replaced file).
+    const TChartSeries* Table_Sample(int Curve, int Index) const;
 
     std::string FsFilename;
     std::unique_ptr<TQisSettings> FSettings;
@@ -273,4 +334,6 @@ private:
     int FCursor_Axis[2] = {0, 0};
     int FCursor_Width[2] = {0, 0};
     bool FShowLimits = false;
+    TDataBaseRow FTable_ActiveRow, FTable_FirstRow, FTable_LastRow;
+    TDataBaseRows FTable_Rows;
 };

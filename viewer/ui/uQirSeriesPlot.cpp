@@ -172,7 +172,15 @@ void TQirSeriesPlot::draw(QCPPainter* Painter)
         std::size_t start = 0;
         for (std::size_t i = 0; i <= FPoints.size(); ++i) {
             if (i < FPoints.size() && !std::isnan(FPoints[i].x())) continue;
-            if (i - start >= 2) Painter->drawPolyline(FPoints.data() + start, static_cast<int>(i - start));
+            if (i - start >= 2) {
+                Painter->drawPolyline(FPoints.data() + start, static_cast<int>(i - start));
+            } else if (i - start == 1 && !FMarks) {
+                // a sample alone between two gaps has no line: it shows as a dot
+                const double r = std::max(1.5, mPen.widthF());
+                Painter->setBrush(mPen.color());
+                Painter->drawEllipse(FPoints[start], r, r);
+                Painter->setBrush(Qt::NoBrush);
+            }
             start = i + 1;
         }
     }

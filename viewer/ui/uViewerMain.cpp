@@ -8,8 +8,12 @@
 #include "foundation/uThreads.h"
 #include "foundation/uWinTools1V4.h"
 #include "viewer/FileThread.h"
+#include "viewer/ui/uChartTools.h"
 #include "viewer/ui/uQirChart.h"
 #include "viewer/ui/uViewerCfg.h"
+#include "viewer/ui/uSpeedIcons.h"
+#include "viewer/ui/uTableView.h"
+#include "viewer/ui/uTextPlacement.h"
 #include "viewer/ui/uViewerDialogs.h"
 #include "viewer/ui/uViewerTexts.h"
 
@@ -43,21 +47,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Q(const TResString& s) { return QString::fromStdString(s.Text()); }
-
-// A small glyph with a short text for the speed buttons that have no standard icon.
-QIcon TextIcon(const QString& Text)
-{
-    QPixmap pm(28, 22);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    QFont f = p.font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(pm.rect(), Qt::AlignCenter, Text);
-    return QIcon(pm);
-}
 
 constexpr int cMaxRecentFiles = 10;
 constexpr int cProgressSteps = 20;
@@ -151,6 +140,13 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
         bar.nPenWidth = 12; // the scroll bar's size
         FDataBase->Chart().AddTool(bar);
     }
+    FChartTools = std::make_unique<TChartTools>(*FDataBase, FChart, FValueLabels);
+    FTableView = new TTableView(*FDataBase, [this](const QString& s) { statusBar()->showMessage(s); });
+    if (QWidget* placeholder = FViews->widget(1)) {
+        FViews->removeWidget(placeholder);
+        delete placeholder;
+    }
+    FViews->insertWidget(1, FTableView);
 
     // 5. chart defaults
     InitChart();
@@ -300,15 +296,34 @@ void TForm1::CreateMenus()
     QStyle* st = style();
     menFileOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
     menFileSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    spbPrint->setIcon(TextIcon("Pr"));
-    const std::pair<QAction*, const char*> glyphs[] = {
-        {menViewGraph, "G"},      {menViewTable, "T"},      {menViewCfg, "K"},         {menGraphGrid[0], "#u"},
-        {menGraphGrid[1], "#l"},  {menGraphGrid[2], "#r"},  {menGraphAxis[0], "|u"},  {menGraphAxis[1], "|l"},
-        {menGraphAxis[2], "|r"},  {menGraphCursor[0], "+1"}, {menGraphCursor[1], "+2"}, {menGraphScale, "A"},
-        {menGraphRedo, "<-"},     {menTableGotoTime, "->t"}, {menTableGotoTMin, "|<"}, {menCfgRedo, "<-"},
-        {spbTextModify, "Ab"},    {spbTextInsert, "+Ab"},
+    struct TIconOf {
+        QAction* a;
+        const char* theme;
+        QStyle::StandardPixmap fallback;
+        TIconMark mark;
     };
-    for (const auto& [a, g] : glyphs) a->setIcon(TextIcon(g));
+    const TIconOf icons[] = {
+        {spbPrint, "document-print", QStyle::SP_DriveFDIcon, imNone},
+        {menViewGraph, "applications-graphics", QStyle::SP_DesktopIcon, imNone},
+        {menViewTable, "view-list", QStyle::SP_FileDialogListView, imNone},
+        {menViewCfg, "document-properties", QStyle::SP_FileDialogInfoView, imNone},
+        {menGraphGrid[0], "view-grid", QStyle::SP_FileDialogDetailedView, imBottom},
+        {menGraphGrid[1], "view-grid", QStyle::SP_FileDialogDetailedView, imLeft},
+        {menGraphGrid[2], "view-grid", QStyle::SP_FileDialogDetailedView, imRight},
+        {menGraphAxis[0], "view-pin", QStyle::SP_TitleBarShadeButton, imBottom},
+        {menGraphAxis[1], "view-pin", QStyle::SP_TitleBarShadeButton, imLeft},
+        {menGraphAxis[2], "view-pin", QStyle::SP_TitleBarShadeButton, imRight},
+        {menGraphCursor[0], "list-add", QStyle::SP_TitleBarMaxButton, imOne},
+        {menGraphCursor[1], "list-add", QStyle::SP_TitleBarMaxButton, imTwo},
+        {menGraphScale, "zoom-fit-best", QStyle::SP_BrowserReload, imNone},
+        {menGraphRedo, "edit-undo", QStyle::SP_ArrowBack, imNone},
+        {menTableGotoTime, "go-jump", QStyle::SP_ArrowForward, imNone},
+        {menTableGotoTMin, "go-first", QStyle::SP_MediaSkipBackward, imNone},
+        {menCfgRedo, "edit-undo", QStyle::SP_ArrowBack, imNone},
+        {spbTextModify, "document-edit", QStyle::SP_FileDialogContentsView, imNone},
+        {spbTextInsert, "insert-text", QStyle::SP_FileDialogNewFolder, imNone},
+    };
+    for (const auto& i : icons) i.a->setIcon(SpeedIcon(st, i.theme, i.fallback, i.mark));
 
     FGroupFile = NewGroup({menFileOpen, menFileSave, spbPrint});
     FGroupView = NewGroup({menViewGraph, menViewTable, menViewCfg});
@@ -332,11 +347,9 @@ void TForm1::CreateMenus()
     // Commands of windows and pages that are not part of this program yet stay
     // in the menus, disabled.
     for (QAction* a : {menFileSaveAs, menFileTemplateUse, menFileTemplateSave, menFileExportText, menFileExportBmp,
-                       menFileExportJpg, menFilePrintPreview, menFilePrint, menFilePrintReport, spbPrint, menViewTable,
-                       menViewCfg, menGraphAxis[0], menGraphAxis[1], menGraphAxis[2], menGraphCursor[0],
-                       menGraphCursor[1], menGraphFuncIntegral, menGraphFuncFlow, menGraphFuncCalc,
-                       menGraphFuncLimit, menGraphScale, menGraphRedo, menTableGotoTime, menTableGotoTMin,
-                       menCfgRedo})
+                       menFileExportJpg, menFilePrintPreview, menFilePrint, menFilePrintReport, spbPrint,
+                       menViewCfg, menGraphFuncIntegral, menGraphFuncFlow, menGraphFuncCalc, menGraphFuncLimit,
+                       menGraphRedo, menCfgRedo})
         a->setEnabled(false);
 
     // actions
@@ -364,6 +377,10 @@ void TForm1::CreateMenus()
     }
     for (int c = 0; c < 2; ++c)
         connect(menGraphCursor[c], &QAction::triggered, this, [this, c](bool on) { SetCursorState(c, on); });
+    connect(menGraphScale, &QAction::triggered, this, &TForm1::GUI_GraphScale);
+    connect(menGraphRedo, &QAction::triggered, this, &TForm1::GUI_GraphRedo);
+    connect(menTableGotoTime, &QAction::triggered, this, [this] { FTableView->GotoTime(); });
+    connect(menTableGotoTMin, &QAction::triggered, this, [this] { FTableView->GotoTMin(); });
     connect(menGraphExtended, &QAction::triggered, this, &TForm1::GUI_GraphExtended);
     connect(menGraphCheckboxes, &QAction::triggered, this, &TForm1::GUI_GraphCheckboxes);
     connect(menGraphLimits, &QAction::triggered, this, &TForm1::GUI_GraphLimits);
@@ -575,6 +592,10 @@ void TForm1::FormDestroy()
     for (int i = 0; i < cMaxRecentFiles; ++i)
         RegViewer.sRegViewerFiles[i] = i < static_cast<int>(files.size()) ? files[i] : "";
     WriteSettings("qir_viewer.exe");
+    // the views that read the model go before it
+    FChartTools.reset();
+    delete FTableView;
+    FTableView = nullptr;
     FChart->SetDataBase(nullptr);
     FChart->OnInsertText = nullptr;
     FChart->OnBeforeDraw = nullptr;
@@ -694,6 +715,7 @@ void TForm1::SelectView(int View)
     const bool enter = View == 2 && ViewState() != 2;
     ShowViewState(View);
     if (enter) CfgEnter();
+    if (View == 1) FTableView->EnterView(true);
 }
 
 void TForm1::OpenCfgView(int Tab)
@@ -812,8 +834,9 @@ void TForm1::FileLoadDone(bool bComplete)
         FileLoadReset(*FDataBase);
         SetCaption("");
     }
-    // the table window is rebuilt here once it exists; its report ends text mode
-    DoDataBaseAction(0);
+    // the table window starts anew (also emptied after a failed load); its
+    // report ends text mode
+    FDataBase->Table_SetFirstRow(0);
     FDataBase->Repaint(true);
     ShowWorkPage(0);
     SetBusy(true);
@@ -881,8 +904,13 @@ void TForm1::DoDataBaseAction(int Action)
     case 0:
         if (FCfgView) FCfgView->InitCfgControls();
         ResetTextButtons();
+        if (FTableView) FTableView->BuildTableColumns();
         break;
-    default: break; // the tables' redrawing comes with the tables
+    case 1:
+    case 2:
+        if (FTableView) FTableView->SetPainting(Action == 1);
+        break;
+    default: break;
     }
 }
 
@@ -906,15 +934,34 @@ void TForm1::SetGridState(int Axis, bool State, bool Store)
 
 void TForm1::SetAxisFixState(int Axis, bool State)
 {
-    // the flags themselves belong to the zoom handler
     for (int a = 0; a < 3; ++a)
-        if (Axis == -1 || Axis == a) menGraphAxis[a]->setChecked(State);
+        if (Axis == -1 || Axis == a) {
+            menGraphAxis[a]->setChecked(State);
+            FChartTools->ZoomAndScroll().SetFix(a, State);
+        }
 }
 
 void TForm1::SetCursorState(int Cursor, bool State)
 {
     for (int c = 0; c < 2; ++c)
-        if (Cursor == -1 || Cursor == c) menGraphCursor[c]->setChecked(State);
+        if (Cursor == -1 || Cursor == c) {
+            menGraphCursor[c]->setChecked(State);
+            FChartTools->SetCursorState(c, State);
+        }
+}
+
+void TForm1::GUI_GraphScale()
+{
+    SetAxisFixState(-1, false);
+    FChartTools->ZoomAndScroll().Autoscale(true);
+    menGraphRedo->setEnabled(FChartTools->ZoomAndScroll().IsZoomRedoPossible());
+    SetModified(true);
+}
+
+void TForm1::GUI_GraphRedo()
+{
+    FChartTools->ZoomAndScroll().ZoomRedo();
+    menGraphRedo->setEnabled(FChartTools->ZoomAndScroll().IsZoomRedoPossible());
 }
 
 void TForm1::GUI_GraphCheckboxes()
@@ -948,8 +995,7 @@ void TForm1::Graph_OnMouseDown(QMouseEvent* Event)
         if (t >= 0) ChartToolClick(t, Event->button(), Event->modifiers(), Event->globalPosition().toPoint());
         return;
     }
-    // presses on the legend or a measuring cursor are not zooms; zoom and
-    // scroll come with their handler
+    FChartTools->MouseDown(Event);
 }
 
 void TForm1::ChartToolClick(int Tool, Qt::MouseButton Button, Qt::KeyboardModifiers Mods, const QPoint& GlobalPos)
@@ -963,13 +1009,25 @@ void TForm1::ChartToolClick(int Tool, Qt::MouseButton Button, Qt::KeyboardModifi
         tools[Tool].nTag = 1;
     } else if (Button == Qt::RightButton) {
         FPopupTool = Tool;
+        // a cursor's values only while it is shown
+        const TCrossHair& ch = FChartTools->CrossHair();
+        for (QAction* a : FTextPopup->actions()) {
+            const int cmd = a->data().toInt();
+            if (cmd == pmXY1) a->setEnabled(ch.GetActive(0) == 0);
+            if (cmd == pmXY2) a->setEnabled(ch.GetActive(1) == 0);
+            if (cmd == pmDXY) a->setEnabled(ch.GetActive(0) == 0 && ch.GetActive(1) == 0);
+        }
         FTextPopup->popup(GlobalPos);
     }
 }
 
 void TForm1::Graph_OnMouseMove(QMouseEvent* Event)
 {
-    if (!TextMode()) return;
+    if (!TextMode()) {
+        FChartTools->MouseMove(Event);
+        menGraphRedo->setEnabled(FChartTools->ZoomAndScroll().IsZoomRedoPossible());
+        return;
+    }
     FChart->setCursor(FChart->TextToolAt(Event->pos()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
     auto& tools = FDataBase->Chart().Tools;
     for (std::size_t i = 0; i < tools.size(); ++i) {
@@ -985,9 +1043,13 @@ void TForm1::Graph_OnMouseMove(QMouseEvent* Event)
     }
 }
 
-void TForm1::Graph_OnMouseUp(QMouseEvent*)
+void TForm1::Graph_OnMouseUp(QMouseEvent* Event)
 {
-    if (!TextMode()) return;
+    if (!TextMode()) {
+        if (FChartTools->MouseUp(Event)) SetModified(true);
+        menGraphRedo->setEnabled(FChartTools->ZoomAndScroll().IsZoomRedoPossible());
+        return;
+    }
     for (auto& t : FDataBase->Chart().Tools)
         if (t.Kind == tkText) t.nTag = 0;
 }
@@ -1034,8 +1096,12 @@ void TForm1::PopupMenuClick(int Command)
     const int t = FPopupTool;
     FPopupTool = -1;
     if (t < 0 || t >= static_cast<int>(tools.size()) || tools[t].Kind != tkText) return;
+    // the values of a hidden cursor are no text to put anywhere
+    const TCrossHair& ch = FChartTools->CrossHair();
+    if ((Command == pmXY1 || Command == pmDXY) && ch.GetActive(0) != 0) return;
+    if ((Command == pmXY2 || Command == pmDXY) && ch.GetActive(1) != 0) return;
     SetModified(true);
-    auto text = [this](int i) { return FValueLabels[i]->text().toStdString(); };
+    auto text = [&ch](int i) { return ch.Label(i); };
     switch (Command) {
     case pmDelete: tools.erase(tools.begin() + t); break;
     case pmXY1: tools[t].sText = text(0) + " " + text(1); break;
@@ -1073,7 +1139,11 @@ void TForm1::spbTextModifyClick(bool bDown)
 
 void TForm1::spbTextInsertClick()
 {
-    InsertText("Text" + std::to_string(FTextCnt + 1), 1, 1);
+    const std::string text = "Text" + std::to_string(FTextCnt + 1);
+    TChartFont font;
+    FDataBase->SetTextFont(font);
+    const QPoint at = FreeTextPosition(*FChart, Q(text), ChartFont(font));
+    InsertText(text, at.x(), at.y());
     ++FTextCnt;
     SetModified(true);
 }

@@ -25,8 +25,10 @@ class QWidget;
 class QMouseEvent;
 class QCPAbstractLegendItem;
 class TCfgView;
+class TChartTools;
 class TFileThread;
 class TQirChart;
+class TTableView;
 
 // Index and text exchanged with the combo cells of the curve table.
 struct TCellComboBoxInfo {
@@ -83,6 +85,9 @@ public:
     TDataBase& DataBase() { return *FDataBase; }
     TQirChart* Chart() const { return FChart; }
     QMenu* TextPopupMenu() const { return FTextPopup; }
+    // The measuring cursors and the zoom of the chart; the table view.
+    TChartTools& ChartTools() { return *FChartTools; }
+    TTableView* TableView() const { return FTableView; }
     int CfgNewPage() const { return FCfgNewPage; }
 
     // ---- configuration view and file commands (uViewerMainFiles.cpp) ----
@@ -146,6 +151,8 @@ private:
     void GUI_GraphLimits();
     void GUI_GraphExtended();
     void GUI_GraphEditorExit();
+    void GUI_GraphScale();
+    void GUI_GraphRedo();
     void RefreshChart();
 
     // fields in the order of the design
@@ -156,7 +163,6 @@ private:
     TFileThread* FFileThread = nullptr;
     std::string FTemplateFile;
     std::string FTitle;
-    double FTable_tMin = 0, FTable_tMax = 0;
     bool FBusy = false;
     qint64 FProgressTime = 0;
     qint64 FStatusTime = 0; // last block text in the status bar
@@ -174,6 +180,8 @@ private:
     QTimer* FIdleTimer = nullptr;
     TCfgView* FCfgView = nullptr;
     std::string FToolDir; // folder of the cutter and the CSV converter
+    std::unique_ptr<TChartTools> FChartTools;
+    TTableView* FTableView = nullptr;
 
     // controls
     TQirChart* FChart = nullptr;

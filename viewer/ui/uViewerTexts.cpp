@@ -33,6 +33,9 @@ TResString rsTextDelete("Löschen");
 TResString rsTextInsertXY1("X1, Y1 einfügen");
 TResString rsTextInsertXY2("X2, Y2 einfügen");
 TResString rsTextInsertDXY("X2-X1, Y2-Y1 einfügen");
+TResString rsTableTime("Zeit");
+TResString rsGoToCaption("Sprung zur gewünschten Zeit");
+TResString rsGoToLabel("Bitte Zeit eingeben :");
 
 TResString rsMenFile("&Datei");
 TResString rsMenFileOpen("Ö&ffnen..");
@@ -183,6 +186,9 @@ const TLanguageRes Table[] = {
     {&rsTextInsertXY1, "Insert X1, Y1", "X1, Y1 einfügen", "Insérer X1, Y1"},
     {&rsTextInsertXY2, "Insert X2, Y2", "X2, Y2 einfügen", "Insérer X2, Y2"},
     {&rsTextInsertDXY, "Insert X2-X1, Y2-Y1", "X2-X1, Y2-Y1 einfügen", "Insérer X2-X1, Y2-Y1"},
+    {&rsTableTime, "Time", "Zeit", "Temps"},
+    {&rsGoToCaption, "Go to the desired time", "Sprung zur gewünschten Zeit", "Aller à l'heure souhaitée"},
+    {&rsGoToLabel, "Please enter time :", "Bitte Zeit eingeben :", "Veuillez entrer l'heure :"},
     {&rsReadingFile, "Reading file..", "Datei lesen..", "Lecture du fichier.."},
     {&rsReadAbort, "Cancel", "Abbruch", "Annuler"},
     {&rsBlock, "Block", "Block", "Bloc"},

@@ -30,6 +30,9 @@ extern TResString rsTextDelete;         // "Löschen"
 extern TResString rsTextInsertXY1;      // "X1, Y1 einfügen"
 extern TResString rsTextInsertXY2;      // "X2, Y2 einfügen"
 extern TResString rsTextInsertDXY;      // "X2-X1, Y2-Y1 einfügen"
+extern TResString rsTableTime;          // "Zeit"
+extern TResString rsGoToCaption;        // "Sprung zur gewünschten Zeit"
+extern TResString rsGoToLabel;          // "Bitte Zeit eingeben :"
 
 // Menus
 extern TResString rsMenFile, rsMenFileOpen, rsMenFileOpenAgain, rsMenFileSave, rsMenFileSaveAs,

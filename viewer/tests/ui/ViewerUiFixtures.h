@@ -15,12 +15,28 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace vui {
+
+inline QAction* Act(QWidget& w, const char* name)
+{
+    auto* a = w.findChild<QAction*>(name);
+    EXPECT_NE(a, nullptr) << name;
+    return a;
+}
+
+// Mouse events straight to a widget (a move with the button held, too).
+inline void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+                  Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, mods);
+    QApplication::sendEvent(w, &e);
+}
 
 inline std::string ReadText(const std::string& path)
 {

@@ -109,3 +109,30 @@ TEST_F(Screenshots, ConfigurationViewTabs)
     f.findChild<QCheckBox*>("chkCfgAxisBottomAuto")->setChecked(false);
     Save(f, "viewer_cfg_axis_bottom_date.png");
 }
+
+TEST_F(Screenshots, CursorsZoomTableAndGoTo)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.resize(1000, 700);
+    f.show();
+    Open(f, file);
+    f.findChild<QAction*>("menGraphCursor1")->trigger();
+    f.findChild<QAction*>("menGraphCursor2")->trigger();
+    // a zoom rectangle half drawn
+    const QRect plot = f.Chart()->axisRect()->rect();
+    Mouse(f.Chart(), QEvent::MouseButtonPress, plot.topLeft() + QPoint(60, 40), Qt::LeftButton, Qt::LeftButton);
+    Mouse(f.Chart(), QEvent::MouseMove, plot.topLeft() + QPoint(300, 200), Qt::NoButton, Qt::LeftButton);
+    Save(f, "viewer_cursors_zoom.png");
+    Mouse(f.Chart(), QEvent::MouseButtonRelease, plot.topLeft() + QPoint(300, 200), Qt::LeftButton, Qt::NoButton);
+    Save(f, "viewer_zoomed.png");
+    f.findChild<QAction*>("menViewTable")->trigger();
+    f.DataBase().Curve_SetAllLimitLines(true);
+    Save(f, "viewer_table.png");
+    WhenModal([](QWidget* w) {
+        w->grab().save(QString::fromStdString(ShotDir() + "/viewer_goto.png"));
+        w->close();
+    });
+    f.findChild<QAction*>("menTableGotoTime")->trigger();
+}

@@ -108,3 +108,35 @@ TEST_F(SeriesPlot, ANewFileDropsThePlottablesBeforeTheModelChanges)
 }
 
 } // namespace
+
+// A sample alone between two gaps is drawn, though no line reaches it.
+TEST(SeriesPlotAlone, SingleSampleBetweenGapsIsADot)
+{
+    TQirChart chart;
+    TDataBase db{&chart, nullptr};
+    chart.SetDataBase(&db);
+    chart.resize(400, 300);
+    TChartSeries& s = db.Chart().AddSeries();
+    s.AddPoint(0, 1);
+    s.AddPoint(1, 2);
+    s.AddGap(2);
+    s.AddAfterGap(5, 8);
+    s.AddGap(6);
+    s.AddPoint(9, 1);
+    s.AddPoint(10, 2);
+    db.Curve_AxisSet(0, 1);
+    db.Curve_ColorSet(0, 0x0000FF); // red
+    for (int a = 0; a < 2; ++a) db.Chart().Axes[a].bVisible = true;
+    db.Axis_MinMaxSet(0, 0, 10);
+    db.Axis_MinMaxSet(1, 0, 10);
+    chart.Rebuild();
+    const QImage img = chart.toPixmap(400, 300).toImage();
+    const QPoint at(int(chart.xAxis->coordToPixel(5)), int(chart.yAxis->coordToPixel(8)));
+    bool red = false;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            QColor c = img.pixelColor(at + QPoint(dx, dy));
+            red = red || (c.red() > 200 && c.green() < 80 && c.blue() < 80);
+        }
+    EXPECT_TRUE(red);
+}

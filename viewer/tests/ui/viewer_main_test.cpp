@@ -29,14 +29,6 @@ void ClickBox(const char* button)
     });
 }
 
-// Mouse events straight to the chart (a move with the button held, too).
-void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
-           Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, mods);
-    QApplication::sendEvent(w, &e);
-}
-
 std::vector<const TChartTool*> Texts(TForm1& f)
 {
     std::vector<const TChartTool*> r;
@@ -81,12 +73,13 @@ TEST_F(ViewerMain, CreatedEmpty)
     EXPECT_FALSE(f.Modified());
     EXPECT_EQ(f.windowTitle().toStdString(), f.Title());
     // the commands of the later windows are there, disabled
-    for (const char* n : {"menFileSaveAs", "menFileExportText", "menFilePrint", "menFilePrintReport", "menViewTable",
-                          "menGraphCursor1", "menGraphAxisLeft", "menGraphScale", "menGraphFuncIntegral",
-                          "menTableGotoTime"})
+    for (const char* n : {"menFileSaveAs", "menFileExportText", "menFilePrint", "menFilePrintReport",
+                          "menGraphFuncIntegral", "menGraphRedo"})
         EXPECT_FALSE(Act(f, n)->isEnabled()) << n;
-    // the configuration view and the templates are there
-    for (const char* n : {"menViewCfg", "menCfgRedo", "menFileTemplateUse", "menFileTemplateSave"})
+    // the configuration view, the templates, the table, cursors, fixed axes and scaling are there
+    for (const char* n : {"menViewCfg", "menCfgRedo", "menFileTemplateUse", "menFileTemplateSave", "menViewTable",
+                          "menGraphCursor1", "menGraphCursor2", "menGraphAxisLeft", "menGraphScale",
+                          "menTableGotoTime", "menTableGotoTMin"})
         EXPECT_TRUE(Act(f, n)->isEnabled()) << n;
     EXPECT_FALSE(Act(f, "menGraphExtended")->isVisible());
     f.show();
@@ -363,10 +356,17 @@ TEST_F(ViewerMain, ThreeInsertedAnnotationsAreSaved)
     for (int i = 0; i < 3; ++i) insert->trigger();
     auto texts = Texts(f);
     ASSERT_EQ(texts.size(), 3u);
+    // each inside the plot, where no axis label is, and none over another
+    const QRect plot = f.Chart()->axisRect()->rect();
+    std::vector<QRect> drawn;
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(texts[i]->sText, "Text" + std::to_string(i + 1));
-        EXPECT_EQ(texts[i]->nLeft, 1);
-        EXPECT_EQ(texts[i]->nTop, 1);
+        QCPItemText* item = f.Chart()->TextItem(TextIndex(f, i));
+        ASSERT_NE(item, nullptr);
+        QRect r = QRectF(item->topLeft->pixelPosition(), item->bottomRight->pixelPosition()).toAlignedRect();
+        EXPECT_TRUE(plot.contains(r)) << i;
+        for (const QRect& o : drawn) EXPECT_FALSE(o.intersects(r)) << i;
+        drawn.push_back(r);
     }
     EXPECT_TRUE(f.Modified());
     Act(f, "menFileSave")->trigger();

@@ -1,0 +1,271 @@
+// The measuring cursors, zoom and scroll by mouse, the table view and the
+// go-to-time dialog in the main window, offscreen.
+#include "foundation/ui/uValidateEdit1V0.h"
+#include "viewer/tests/ui/ViewerUiFixtures.h"
+#include "viewer/ui/uChartTools.h"
+#include "viewer/ui/uGoToDlg.h"
+#include "viewer/ui/uTableView.h"
+#include "viewer/ui/uViewerTexts.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+using namespace vui;
+
+namespace {
+
+QString LabelText(TForm1& f, const char* name) { return f.findChild<QLabel*>(name)->text(); }
+
+void Drag(QWidget* w, QPoint from, QPoint to, Qt::MouseButton b)
+{
+    Mouse(w, QEvent::MouseButtonPress, from, b, b);
+    Mouse(w, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, b);
+    Mouse(w, QEvent::MouseMove, to, Qt::NoButton, b);
+    Mouse(w, QEvent::MouseButtonRelease, to, b, Qt::NoButton);
+}
+
+QString Cell(TTableView* v, int row, int col)
+{
+    return v->Model()->data(v->Model()->index(row, col), Qt::DisplayRole).toString();
+}
+
+// The table's first time once its first row is made (as painting makes it).
+double FirstTime(TDataBase& db)
+{
+    db.Table_GetValue(0, 0);
+    return db.Table_GetFirstTime();
+}
+
+} // namespace
+
+class ViewerMainTable : public TViewerTest {};
+
+class ChartTools : public TViewerTest {
+protected:
+    void SetUp() override
+    {
+        TViewerTest::SetUp();
+        File = ThreeChannelFile();
+        ShowAllSettings(File);
+        F.resize(1000, 700);
+        F.show();
+        Open(F, File);
+    }
+    std::string File;
+    TForm1 F;
+};
+
+TEST_F(ChartTools, CursorsReadOutAndFollowTheMouse)
+{
+    EXPECT_EQ(LabelText(F, "lblX0"), "X1=");
+    Act(F, "menGraphCursor1")->trigger();
+    TCrossHair& ch = F.ChartTools().CrossHair();
+    ASSERT_EQ(ch.GetActive(0), 0);
+    EXPECT_TRUE(LabelText(F, "lblX0").startsWith("X1=") && LabelText(F, "lblX0").size() > 3);
+    EXPECT_EQ(LabelText(F, "lblY0").toStdString(), ch.Label(TCrossHair::lblY0));
+    double x, y;
+    ASSERT_TRUE(F.DataBase().Cursor_PositionGet(0, x, y));
+    EXPECT_DOUBLE_EQ(x, ch.FXValue0);
+    // a press on the cursor's vertical line drags it, and no zoom starts
+    QCPAxis* bottom = F.Chart()->xAxis;
+    const QRect plot = F.Chart()->axisRect()->rect();
+    const int px = int(bottom->coordToPixel(x));
+    const double before0 = F.DataBase().Axis_MinGet(0);
+    Drag(F.Chart(), {px, plot.top() + 10}, {px + 100, plot.top() + 10}, Qt::LeftButton);
+    EXPECT_NEAR(ch.FXValue0, bottom->pixelToCoord(px + 100), 1e-9);
+    EXPECT_EQ(F.DataBase().Axis_MinGet(0), before0);
+    EXPECT_FALSE(F.Modified());
+    Act(F, "menGraphCursor1")->trigger();
+    EXPECT_EQ(ch.GetActive(0), -1);
+    EXPECT_EQ(LabelText(F, "lblX0"), "X1=");
+}
+
+TEST_F(ChartTools, ZoomScrollUndoAndScaling)
+{
+    TDataBase& db = F.DataBase();
+    const QRect plot = F.Chart()->axisRect()->rect();
+    QAction* redo = Act(F, "menGraphRedo");
+    EXPECT_FALSE(redo->isEnabled());
+    const double span = db.Axis_MaxGet(0) - db.Axis_MinGet(0);
+    Drag(F.Chart(), plot.topLeft() + QPoint(100, 20), plot.topLeft() + QPoint(300, 150), Qt::LeftButton);
+    EXPECT_FALSE(db.Axis_AutoGet(0));
+    EXPECT_LT(db.Axis_MaxGet(0) - db.Axis_MinGet(0), span / 2);
+    // the chart draws the model's range
+    EXPECT_NEAR(F.Chart()->xAxis->range().lower, db.Axis_MinGet(0), 1e-9);
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_TRUE(F.Modified());
+    // without a cursor the labels are bare again once the rectangle is done
+    EXPECT_EQ(LabelText(F, "lblDX"), "X2-X1=");
+    redo->trigger();
+    EXPECT_TRUE(db.Axis_AutoGet(0));
+    EXPECT_FALSE(redo->isEnabled());
+    // a right drag scrolls; with the time axis fixed it stays
+    Act(F, "menGraphAxisBottom")->trigger();
+    const double min0 = db.Axis_MinGet(0), min1 = db.Axis_MinGet(1);
+    Drag(F.Chart(), plot.center(), plot.center() + QPoint(60, 40), Qt::RightButton);
+    EXPECT_EQ(db.Axis_MinGet(0), min0);
+    EXPECT_GT(db.Axis_MinGet(1), min1);
+    Act(F, "menGraphScale")->trigger();
+    EXPECT_FALSE(Act(F, "menGraphAxisBottom")->isChecked());
+    EXPECT_FALSE(F.ChartTools().ZoomAndScroll().IsFixed());
+    EXPECT_TRUE(db.Axis_AutoGet(1));
+    EXPECT_TRUE(redo->isEnabled());
+}
+
+TEST_F(ChartTools, AnnotationTakesCursorValuesOnlyFromShownCursors)
+{
+    Act(F, "spbTextModify")->trigger();
+    Act(F, "spbTextInsert")->trigger();
+    TDataBase& db = F.DataBase();
+    int tool = -1;
+    for (int i = 0; i < static_cast<int>(db.Chart().Tools.size()); ++i)
+        if (db.Chart().Tools[i].Kind == tkText) tool = i;
+    ASSERT_GE(tool, 0);
+    const std::string text = db.Chart().Tools[tool].sText;
+    QMenu* menu = F.TextPopupMenu();
+    QCPItemText* item = F.Chart()->TextItem(tool);
+    const QPoint at = item->topLeft->pixelPosition().toPoint() + QPoint(3, 3);
+    auto popup = [&] {
+        Mouse(F.Chart(), QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+        Mouse(F.Chart(), QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+        QApplication::processEvents();
+    };
+    auto entry = [&](const TResString& s) {
+        for (QAction* a : menu->actions())
+            if (a->text().toStdString() == s.Text()) return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    popup();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_FALSE(entry(rsTextInsertXY1)->isEnabled());
+    entry(rsTextInsertXY1)->trigger();
+    EXPECT_EQ(db.Chart().Tools[tool].sText, text);
+    menu->hide();
+    F.SetCursorState(0, true);
+    popup();
+    EXPECT_TRUE(entry(rsTextInsertXY1)->isEnabled());
+    EXPECT_FALSE(entry(rsTextInsertDXY)->isEnabled());
+    entry(rsTextInsertXY1)->trigger();
+    menu->hide();
+    const TCrossHair& ch = F.ChartTools().CrossHair();
+    EXPECT_EQ(db.Chart().Tools[tool].sText, ch.Label(0) + " " + ch.Label(1));
+}
+
+TEST_F(ChartTools, TableViewMovesTheModelWindow)
+{
+    Act(F, "menViewTable")->trigger();
+    ASSERT_EQ(F.ViewState(), 1);
+    TTableView* v = F.TableView();
+    QApplication::processEvents();
+    // the heading, the chart's first time in the first shown row; the empty row above
+    EXPECT_EQ(v->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Zeit");
+    EXPECT_EQ(v->Model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(),
+              F.DataBase().Cfg_Curve_NameUnitGet(0));
+    EXPECT_EQ(Cell(v, 0, 0), "");
+    const QString first = Cell(v, 1, 0);
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_FALSE(Cell(v, 1, 1).isEmpty());
+    QTableView* grid = v->Grid();
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 1);
+    // a page down and back up returns to the same first row
+    const int page = v->PageRows();
+    ASSERT_GT(page, 1);
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_NEAR(FirstTime(F.DataBase()), page, 1e-6);
+    QTest::keyClick(grid, Qt::Key_PageUp);
+    EXPECT_NEAR(FirstTime(F.DataBase()), 0, 1e-6);
+    // moving above the first row moves the window, not the grid
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    grid->setCurrentIndex(v->Model()->index(1, 1));
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_NEAR(FirstTime(F.DataBase()), page - 1, 1e-6);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 1);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    QTest::keyClick(grid, Qt::Key_End);
+    EXPECT_NEAR(FirstTime(F.DataBase()), 99 - page + 1, 1e-6);
+    QTest::keyClick(grid, Qt::Key_Home);
+    EXPECT_NEAR(FirstTime(F.DataBase()), 0, 1e-6);
+    // the scroll bar jumps to its share of the time range
+    v->ScrollBar()->setSliderDown(true);
+    v->ScrollBar()->setSliderPosition(50);
+    v->ScrollBar()->setSliderDown(false);
+    EXPECT_NEAR(FirstTime(F.DataBase()), 50, 0.6);
+}
+
+TEST_F(ChartTools, GoToTimeDialog)
+{
+    Act(F, "menViewTable")->trigger();
+    struct {
+        int key; // what ends the dialog
+        const char* text;
+        double first; // the table's first time afterwards
+    } cases[] = {
+        {Qt::Key_Return, "42", 0}, // Enter cancels
+        {Qt::Key_Escape, "42", 0},
+        {0, "abc", 0},  // OK with no number does nothing; then cancelled
+        {1, "42", 42},  // OK
+        {1, "1e10", 99}, // beyond the data: the last row
+    };
+    for (const auto& c : cases) {
+        F.DataBase().Table_SetFirstRow(0);
+        WhenModal([&c](QWidget* w) {
+            auto* d = qobject_cast<TfrmGoToDlg*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), "Sprung zur gewünschten Zeit");
+            EXPECT_FALSE(d->btnPick->isEnabled()); // seconds are typed
+            d->edtTime->setText(c.text);
+            if (c.key == 0) {
+                d->btnOK->click();
+                EXPECT_TRUE(d->isVisible());
+                d->btnCancel->click();
+            } else if (c.key == 1) {
+                d->btnOK->click();
+            } else {
+                QTest::keyClick(d->edtTime, Qt::Key(c.key));
+            }
+        });
+        Act(F, "menTableGotoTime")->trigger();
+        EXPECT_NEAR(FirstTime(F.DataBase()), c.first, 1e-6) << c.text;
+    }
+}
+
+// Columns of hidden curves, the limit colours, and page moves on a small grid.
+TEST_F(ViewerMainTable, ColumnsColoursAndSmallPages)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.resize(1000, 700);
+    f.show();
+    Open(f, file);
+    TDataBase& db = f.DataBase();
+    db.Curve_AxisSet(1, 0); // T2 hidden
+    Act(f, "menViewTable")->trigger();
+    TTableView* v = f.TableView();
+    QTableView* grid = v->Grid();
+    EXPECT_FALSE(grid->isColumnHidden(1));
+    EXPECT_TRUE(grid->isColumnHidden(2));
+    EXPECT_FALSE(grid->isColumnHidden(3));
+    EXPECT_TRUE(grid->isColumnHidden(4)); // the spare
+    // T1 alarms strictly between 10 and 30: its 5 at 0 s is no alarm, its 15 at 10 s is
+    auto colour = [&](int row) { return v->Model()->data(v->Model()->index(row, 1), Qt::BackgroundRole); };
+    ASSERT_TRUE(db.ShowLimits());
+    EXPECT_FALSE(colour(1).isValid());
+    EXPECT_EQ(colour(11).value<QColor>(), QColor(Qt::red));
+    db.Curve_SetAllLimitLines(false);
+    EXPECT_FALSE(colour(11).isValid());
+    // three rows shown: pages of one row
+    f.resize(f.minimumWidth(), f.minimumHeight());
+    grid->setFixedHeight(grid->horizontalHeader()->height() + 3 * grid->verticalHeader()->defaultSectionSize() + 4);
+    QApplication::processEvents();
+    ASSERT_LE(v->DisplayedRows(), 4);
+    EXPECT_EQ(v->PageRows(), 1);
+    v->GotoFirst();
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_NEAR(FirstTime(db), 1, 1e-6);
+}

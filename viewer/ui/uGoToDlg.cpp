@@ -1,0 +1,84 @@
+#include "viewer/ui/uGoToDlg.h"
+
+#include "foundation/uDateTime.h"
+#include "foundation/uFormat.h"
+#include "foundation/ui/uDateTimeInput.h"
+#include "foundation/ui/uValidateEdit1V0.h"
+#include "viewer/ui/uViewerTexts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QString Q(const TResString& s) { return QString::fromStdString(s.Text()); }
+} // namespace
+
+TfrmGoToDlg::TfrmGoToDlg(QWidget* Owner) : QDialog(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName("frmGoToDlg");
+    setWindowTitle(Q(rsGoToCaption));
+    auto* v = new QVBoxLayout(this);
+    auto* label = new QLabel(Q(rsGoToLabel));
+    label->setObjectName("lblTime");
+    v->addWidget(label);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    edtTime = new TValidateEdit;
+    edtTime->setObjectName("edtTime");
+    edtTime->SetMode(vmFloat);
+    edtTime->setMinimumWidth(180);
+    btnPick = new QToolButton;
+    btnPick->setObjectName("btnPick");
+    btnPick->setText("...");
+    row->addWidget(edtTime, 1);
+    row->addWidget(btnPick);
+    v->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    btnOK = new QPushButton(Q(rsMsgDlgOK));
+    btnOK->setObjectName("btnOK");
+    btnCancel = new QPushButton(Q(rsMsgDlgCancel));
+    btnCancel->setObjectName("btnCancel");
+    // Enter leaves without moving: "Abbrechen" is the default button too.
+    btnOK->setAutoDefault(false);
+    btnCancel->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    v->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmGoToDlg::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnPick, &QToolButton::clicked, this, &TfrmGoToDlg::btnPickClick);
+    setFixedSize(sizeHint());
+}
+
+bool TfrmGoToDlg::Execute(int Mode, double StartTime, double& Time)
+{
+    FMode = Mode;
+    FStartTime = StartTime;
+    edtTime->clear();
+    btnPick->setEnabled(Mode == 1 || Mode == 2);
+    if (parentWidget()) {
+        QRect o = parentWidget()->window()->frameGeometry();
+        move(o.center() - rect().center());
+    }
+    btnCancel->setDefault(true);
+    if (exec() != QDialog::Accepted) return false;
+    Time = edtTime->FloatValue();
+    return true;
+}
+
+void TfrmGoToDlg::btnOKClick()
+{
+    if (edtTime->IsValid()) accept();
+}
+
+void TfrmGoToDlg::btnPickClick()
+{
+    double t = edtTime->IsValid() ? edtTime->FloatValue() : 0;
+    const QPoint below = edtTime->mapToGlobal(QPoint(0, edtTime->height()));
+    int r = FMode == 1 ? ShowTimeInput(below, t) : FMode == 2 ? ShowDateInput(below, Date2000 + FStartTime, t) : 0;
+    if (r == 1) edtTime->setText(QString::fromStdString(FloatToStr(t)));
+}

@@ -26,6 +26,11 @@ class QMouseEvent;
 class QCPAbstractLegendItem;
 class TFileThread;
 class TQirChart;
+class TViewCalcBase;
+class TfrmViewCalc;
+class TfrmViewLimit;
+class TfrmCalcDlg;
+struct TCursorPositions;
 
 // Index and text exchanged with the combo cells of the curve table.
 struct TCellComboBoxInfo {
@@ -82,6 +87,9 @@ public:
     TDataBase& DataBase() { return *FDataBase; }
     TQirChart* Chart() const { return FChart; }
     QMenu* TextPopupMenu() const { return FTextPopup; }
+    TfrmViewCalc* ViewCalcWindow() const { return FViewCalcWnd; }
+    TfrmViewLimit* ViewLimitWindow() const { return FViewLimitWnd; }
+    TfrmCalcDlg* CalcDlg() const { return FCalcDlg; }
     int CfgNewPage() const { return FCfgNewPage; }
 
 protected:
@@ -128,6 +136,13 @@ private:
     void GUI_GraphEditorExit();
     void RefreshChart();
 
+    // statistics and limit windows, integral dialog
+    void SetCalcWindowActive(TViewCalcBase* Window, bool bActive);
+    void CalcWindowsIdle(bool bWasBusy);
+    void OpenCalcDlg(bool bFlow);
+    // The measuring cursors' positions for the integral's range.
+    TCursorPositions CursorPositions() const;
+
     // fields in the order of the design
     int FCellColor = 0;
     TCellComboBoxInfo FCellComboBox;
@@ -152,6 +167,9 @@ private:
     bool FOverrideCursor = false;
     int FPopupTool = -1;
     QTimer* FIdleTimer = nullptr;
+    TfrmViewCalc* FViewCalcWnd = nullptr;
+    TfrmViewLimit* FViewLimitWnd = nullptr;
+    TfrmCalcDlg* FCalcDlg = nullptr;
 
     // controls
     TQirChart* FChart = nullptr;

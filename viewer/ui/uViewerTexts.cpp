@@ -2,9 +2,13 @@
 
 #include "foundation/ui/uQirDlg1V0.h"
 
+#include <iterator>
+#include <vector>
+
 // Texts of the data model (viewer/DataBase.h, which is not included here: its
 // colour type and the dialogs' one share a name).
 extern TResString rsOriginalData, rsStartTime, rsQirName;
+std::span<const TLanguageRes> CalcLanguageTable(); // viewer/DataBaseCalc.h
 
 TResString rsViewerQir("QIR");
 TResString rsViewerName("Viewer ");
@@ -196,4 +200,14 @@ const TLanguageRes Table[] = {
 };
 } // namespace
 
-std::span<const TLanguageRes> ViewerLanguageTable() { return Table; }
+std::span<const TLanguageRes> ViewerLanguageTable()
+{
+    // the window's rows, then those of the statistics, limit and integral texts
+    static const std::vector<TLanguageRes> all = [] {
+        std::vector<TLanguageRes> v(std::begin(Table), std::end(Table));
+        const std::span<const TLanguageRes> calc = CalcLanguageTable();
+        v.insert(v.end(), calc.begin(), calc.end());
+        return v;
+    }();
+    return all;
+}

@@ -93,58 +93,113 @@ bool VisiblePointRange(const TChartSeries& S, double XMin, double XMax, std::siz
 
 // ---- statistics ----
 
+namespace {
+
+// Calls Run(a, b) for each stretch a .. b-1 of First .. Last without a gap mark.
+template <typename F>
+void ForEachValueRun(const TChartSeries& S, std::size_t First, std::size_t Last, F Run)
+{
+    const uint8_t* kinds = S.Kinds();
+    if (!kinds) {
+        Run(First, Last + 1);
+        return;
+    }
+    std::size_t start = First, i = First;
+    while (i <= Last) {
+        // four kinds to a byte: a byte without a gap mark (01) is passed whole
+        if ((i & 3) == 0 && i + 3 <= Last) {
+            const uint8_t b = kinds[i >> 2];
+            if ((b & 0x55 & ~(b >> 1)) == 0) {
+                i += 4;
+                continue;
+            }
+        }
+        if (((kinds[i >> 2] >> ((i & 3) * 2)) & 3) == pkGap) {
+            if (start < i) Run(start, i);
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start <= Last) Run(start, Last + 1);
+}
+
+// Range and sum of y[a .. b-1] (b > a), in four independent lanes.
+void RangeAndSum(const float* y, std::size_t a, std::size_t b, float& mn, float& mx, double& sum)
+{
+    float mn4[4] = {y[a], y[a], y[a], y[a]}, mx4[4] = {y[a], y[a], y[a], y[a]};
+    double s4[4] = {0, 0, 0, 0};
+    std::size_t i = a;
+    for (; i + 4 <= b; i += 4)
+        for (int l = 0; l < 4; ++l) {
+            const float v = y[i + l];
+            mn4[l] = v < mn4[l] ? v : mn4[l];
+            mx4[l] = v > mx4[l] ? v : mx4[l];
+            s4[l] += v;
+        }
+    for (; i < b; ++i) {
+        mn4[0] = y[i] < mn4[0] ? y[i] : mn4[0];
+        mx4[0] = y[i] > mx4[0] ? y[i] : mx4[0];
+        s4[0] += y[i];
+    }
+    for (int l = 0; l < 4; ++l) {
+        mn = mn4[l] < mn ? mn4[l] : mn;
+        mx = mx4[l] > mx ? mx4[l] : mx;
+    }
+    sum += (s4[0] + s4[1]) + (s4[2] + s4[3]);
+}
+
+// Sums of (y - Mean)^2 and of y - Mean over y[a .. b-1].
+void Deviations(const float* y, std::size_t a, std::size_t b, double Mean, double& sq, double& dev)
+{
+    double q4[4] = {0, 0, 0, 0}, d4[4] = {0, 0, 0, 0};
+    std::size_t i = a;
+    for (; i + 4 <= b; i += 4)
+        for (int l = 0; l < 4; ++l) {
+            const double d = y[i + l] - Mean;
+            q4[l] += d * d;
+            d4[l] += d;
+        }
+    for (; i < b; ++i) {
+        const double d = y[i] - Mean;
+        q4[0] += d * d;
+        d4[0] += d;
+    }
+    sq += (q4[0] + q4[1]) + (q4[2] + q4[3]);
+    dev += (d4[0] + d4[1]) + (d4[2] + d4[3]);
+}
+
+} // namespace
+
 TCurveStatistics CalcPointStatistics(const TChartSeries& S, std::size_t First, std::size_t Last)
 {
     TCurveStatistics r;
     if (First >= S.Count() || Last < First) return r;
     Last = std::min(Last, S.Count() - 1);
     const float* y = S.Values();
-    const uint8_t* kinds = S.Kinds();
-    auto isGap = [kinds](std::size_t i) { return ((kinds[i >> 2] >> ((i & 3) * 2)) & 3) == pkGap; };
 
     // first pass: count, range, sum
     std::size_t n = 0;
-    double mn = 0, mx = 0, sum = 0;
-    if (!kinds) {
-        n = Last - First + 1;
-        float fmn = y[First], fmx = y[First];
-        for (std::size_t i = First; i <= Last; ++i) {
-            const float v = y[i];
-            fmn = v < fmn ? v : fmn;
-            fmx = v > fmx ? v : fmx;
-            sum += v;
-        }
-        mn = fmn;
-        mx = fmx;
-    } else {
-        for (std::size_t i = First; i <= Last; ++i) {
-            if (isGap(i)) continue;
-            const double v = y[i];
-            if (n == 0 || v < mn) mn = v;
-            if (n == 0 || v > mx) mx = v;
-            sum += v;
-            ++n;
-        }
-    }
+    float mn = 0, mx = 0;
+    double sum = 0;
+    ForEachValueRun(S, First, Last, [&](std::size_t a, std::size_t b) {
+        if (n == 0) mn = mx = y[a];
+        RangeAndSum(y, a, b, mn, mx, sum);
+        n += b - a;
+    });
     r.Count = n;
     if (n == 0) return r;
     r.Min = mn;
     r.Max = mx;
-    r.Avg = sum / static_cast<double>(n);
     if (n == 1) {
         r.Avg = mn; // exactly the one value
         r.ShowCalc = 1;
         return r;
     }
+    r.Avg = sum / static_cast<double>(n);
     // second pass: squares around the mean; the sum of the deviations corrects
     // the rounding of the mean
     double sq = 0, dev = 0;
-    for (std::size_t i = First; i <= Last; ++i) {
-        if (kinds && isGap(i)) continue;
-        const double d = y[i] - r.Avg;
-        sq += d * d;
-        dev += d;
-    }
+    ForEachValueRun(S, First, Last, [&](std::size_t a, std::size_t b) { Deviations(y, a, b, r.Avg, sq, dev); });
     const double var = (sq - dev * dev / static_cast<double>(n)) / static_cast<double>(n - 1);
     r.Std = var > 0 ? std::sqrt(var) : 0.0;
     r.ShowCalc = 2;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -136,6 +137,38 @@ TEST(CalcStatistics, SpreadStaysExactAtLargeOffsets)
     TChartSeries flat;
     for (int i = 0; i < 10; ++i) flat.AddPoint(i, 1e6f);
     EXPECT_EQ(CalcStatistics(flat, 0, 10).Std, 0.0);
+}
+
+TEST(CalcStatistics, GapMarksAnywhereMatchAPlainSum)
+{
+    // gap marks at irregular places, runs of them, and ranges that start and
+    // end inside a group of four kinds
+    TChartSeries s;
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 7 == 3 || (i >= 500 && i < 509)) s.AddGap(i);
+        else if (i % 7 == 4) s.AddAfterGap(i, float(i % 13));
+        else s.AddPoint(i, float(i % 13) - 6.5f);
+    }
+    for (const auto& [a, b] : {std::pair{0, 999}, {1, 998}, {5, 5}, {3, 3}, {498, 511}, {2, 6}}) {
+        double n = 0, sum = 0, mn = 1e9, mx = -1e9;
+        for (int i = a; i <= b; ++i)
+            if (s.Kind(i) != pkGap) {
+                ++n;
+                sum += s.Y(i);
+                mn = std::min<double>(mn, s.Y(i));
+                mx = std::max<double>(mx, s.Y(i));
+            }
+        double sq = 0;
+        for (int i = a; i <= b; ++i)
+            if (s.Kind(i) != pkGap) sq += (s.Y(i) - sum / n) * (s.Y(i) - sum / n);
+        const TCurveStatistics r = CalcPointStatistics(s, a, b);
+        ASSERT_EQ(r.Count, std::size_t(n)) << a << ".." << b;
+        if (n == 0) continue;
+        EXPECT_EQ(r.Min, mn) << a << ".." << b;
+        EXPECT_EQ(r.Max, mx) << a << ".." << b;
+        EXPECT_NEAR(r.Avg, sum / n, 1e-12) << a << ".." << b;
+        if (n > 1) EXPECT_NEAR(r.Std, std::sqrt(sq / (n - 1)), 1e-12) << a << ".." << b;
+    }
 }
 
 TEST(CalcLimitTimes, StatesHoldUpToTheNextPoint)

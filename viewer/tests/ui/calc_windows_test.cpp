@@ -211,3 +211,32 @@ TEST_F(CalcWindows, ProbePrintsTheRowsOfAllThreeWindows)
                                    QStringList{"f", "0", "1", "--lang", "it"}, QStringList{"f", "0", "1", "--shown", "a"}})
         EXPECT_EQ(RunProbe(bad).exitCode, 2) << bad.join(' ').toStdString();
 }
+
+// Pictures for looking, not asserting:
+//   QIR_SCREENSHOT_DIR=<dir> xvfb-run -a build/viewer/viewer_ui_tests --gtest_filter=CalcWindows.Screenshots
+TEST_F(CalcWindows, Screenshots)
+{
+    const char* dir = std::getenv("QIR_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "QIR_SCREENSHOT_DIR not set";
+    auto save = [dir](QWidget& w, const char* name) {
+        QApplication::processEvents();
+        w.grab().save(QString(dir) + "/" + name);
+    };
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    f.findChild<QAction*>("menGraphFuncCalc")->trigger();
+    f.findChild<QAction*>("menGraphFuncLimit")->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return !f.ViewLimitWindow()->Rows().empty(); }));
+    save(*f.ViewCalcWindow(), "viewer_statistics.png");
+    save(*f.ViewLimitWindow(), "viewer_limits.png");
+    TfrmCalcDlg& dlg = *f.CalcDlg();
+    ASSERT_TRUE(dlg.Prepare(f.DataBase(), {}, false));
+    dlg.CurveList()->setCurrentRow(1);
+    dlg.show();
+    dlg.Button1Click();
+    save(dlg, "viewer_integral.png");
+    dlg.hide();
+}

@@ -343,7 +343,7 @@ void TForm1::CreateMenus()
     for (QAction* a : {menFileSaveAs, menFileTemplateUse, menFileTemplateSave, menFileExportText, menFileExportBmp,
                        menFileExportJpg, menFilePrintPreview, menFilePrint, menFilePrintReport, spbPrint, menViewTable,
                        menViewCfg, menGraphAxis[0], menGraphAxis[1], menGraphAxis[2], menGraphCursor[0],
-                       menGraphCursor[1], menGraphScale, menGraphRedo, menTableGotoTime, menTableGotoTMin,
+                       menGraphCursor[1], menGraphFuncFlow, menGraphScale, menGraphRedo, menTableGotoTime, menTableGotoTMin,
                        menCfgRedo})
         a->setEnabled(false);
 

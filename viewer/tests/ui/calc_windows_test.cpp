@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 
 using namespace vui;
@@ -63,6 +64,9 @@ TEST_F(CalcWindows, MenuSwitchesTheWindowsAndTheModelFollows)
     QAction* limit = f.findChild<QAction*>("menGraphFuncLimit");
     ASSERT_TRUE(calc->isEnabled());
     ASSERT_TRUE(f.findChild<QAction*>("menGraphFuncIntegral")->isEnabled());
+    // the flow entry only with a flow curve, decided when the menu opens
+    emit f.findChild<QMenu*>("menGraph")->aboutToShow();
+    EXPECT_FALSE(f.findChild<QAction*>("menGraphFuncFlow")->isEnabled());
     calc->trigger();
     limit->trigger();
     TfrmViewCalc* vc = f.ViewCalcWindow();
@@ -90,6 +94,24 @@ TEST_F(CalcWindows, MenuSwitchesTheWindowsAndTheModelFollows)
     Open(f, other);
     EXPECT_FALSE(vl->Active());
     EXPECT_FALSE(f.DataBase().ViewLimit);
+}
+
+TEST_F(CalcWindows, FlowEntryWithAFlowCurve)
+{
+    std::string file = Dir.File("flow.qir");
+    vfix::TQirWriter w(file);
+    w.Creator("qirta_reader.exe").Start(8000.0);
+    w.Channels({"DRUV"}, {"H-F"}, {"_l/m"});
+    w.Data({{0, {60.0f}}, {120 / 86400.0, {60.0f}}});
+    w.Close();
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    emit f.findChild<QMenu*>("menGraph")->aboutToShow();
+    EXPECT_TRUE(f.findChild<QAction*>("menGraphFuncFlow")->isEnabled());
+    ASSERT_TRUE(f.CalcDlg()->Prepare(f.DataBase(), {}, true));
+    f.CalcDlg()->Button1Click();
+    EXPECT_EQ(f.CalcDlg()->ResultText().toStdString(), "1.20000E+02 l");
 }
 
 TEST_F(CalcWindows, ReCalcOnlyAfterAChange)

@@ -88,7 +88,7 @@ TEST_F(ViewerMain, CreatedEmpty)
     EXPECT_EQ(f.windowTitle().toStdString(), f.Title());
     // the commands of the later windows are there, disabled
     for (const char* n : {"menFileSaveAs", "menFilePrint", "menFilePrintReport", "menViewTable", "menViewCfg",
-                          "menGraphCursor1", "menGraphAxisLeft", "menGraphScale", "menGraphFuncIntegral",
+                          "menGraphCursor1", "menGraphAxisLeft", "menGraphScale", "menGraphFuncFlow",
                           "menTableGotoTime", "menCfgRedo"})
         EXPECT_FALSE(Act(f, n)->isEnabled()) << n;
     EXPECT_FALSE(Act(f, "menGraphExtended")->isVisible());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 TResString rsCalcCaption("Calculation");
 TResString rsCalcCurve("Curve");
@@ -105,11 +106,20 @@ void ForEachValueRun(const TChartSeries& S, std::size_t First, std::size_t Last,
         return;
     }
     std::size_t start = First, i = First;
+    // a gap mark is the pair 01: found in a word by a low bit set without its high bit
+    auto noGap = [](uint64_t w) { return (w & 0x5555555555555555ull & ~(w >> 1)) == 0; };
     while (i <= Last) {
-        // four kinds to a byte: a byte without a gap mark (01) is passed whole
+        // four kinds to a byte: 32 samples without a gap mark are passed at once, then 4
+        if ((i & 31) == 0 && i + 31 <= Last) {
+            uint64_t w;
+            std::memcpy(&w, kinds + (i >> 2), sizeof w);
+            if (noGap(w)) {
+                i += 32;
+                continue;
+            }
+        }
         if ((i & 3) == 0 && i + 3 <= Last) {
-            const uint8_t b = kinds[i >> 2];
-            if ((b & 0x55 & ~(b >> 1)) == 0) {
+            if (noGap(kinds[i >> 2])) {
                 i += 4;
                 continue;
             }

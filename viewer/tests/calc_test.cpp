@@ -145,11 +145,12 @@ TEST(CalcStatistics, GapMarksAnywhereMatchAPlainSum)
     // end inside a group of four kinds
     TChartSeries s;
     for (int i = 0; i < 1000; ++i) {
-        if (i % 7 == 3 || (i >= 500 && i < 509)) s.AddGap(i);
-        else if (i % 7 == 4) s.AddAfterGap(i, float(i % 13));
+        const bool gaps = i < 700; // a plain stretch at the end
+        if ((gaps && i % 7 == 3) || (i >= 500 && i < 509)) s.AddGap(i);
+        else if (gaps && i % 7 == 4) s.AddAfterGap(i, float(i % 13));
         else s.AddPoint(i, float(i % 13) - 6.5f);
     }
-    for (const auto& [a, b] : {std::pair{0, 999}, {1, 998}, {5, 5}, {3, 3}, {498, 511}, {2, 6}}) {
+    for (const auto& [a, b] : {std::pair{0, 999}, {1, 998}, {5, 5}, {3, 3}, {498, 511}, {2, 6}, {701, 990}, {640, 999}}) {
         double n = 0, sum = 0, mn = 1e9, mx = -1e9;
         for (int i = a; i <= b; ++i)
             if (s.Kind(i) != pkGap) {

@@ -256,9 +256,7 @@ TCurveLimitTimes CalcLimitTimes(const TChartSeries& S, const TQisSettingsCurve& 
         const double dt = S.X(i + 1) - S.X(i);
         (Limits.IsAlarm(S.Y(i)) ? r.AlarmTime : r.NormalTime) += dt;
     }
-    anyValue = anyValue || S.Kind(last) != pkGap;
-    r.ShowTime = anyValue;
-    if (!anyValue) r.AlarmTime = r.NormalTime = 0;
+    r.ShowTime = anyValue || S.Kind(last) != pkGap;
     return r;
 }
 

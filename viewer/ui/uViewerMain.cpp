@@ -8,12 +8,15 @@
 #include "foundation/uThreads.h"
 #include "foundation/uWinTools1V4.h"
 #include "viewer/FileThread.h"
+#include "viewer/DataBaseCalc.h"
+#include "viewer/ui/uCalcDlg.h"
 #include "viewer/ui/uChartTools.h"
 #include "viewer/ui/uQirChart.h"
-#include "viewer/ui/uViewerCfg.h"
 #include "viewer/ui/uSpeedIcons.h"
 #include "viewer/ui/uTableView.h"
 #include "viewer/ui/uTextPlacement.h"
+#include "viewer/ui/uViewCalc.h"
+#include "viewer/ui/uViewerCfg.h"
 #include "viewer/ui/uViewerDialogs.h"
 #include "viewer/ui/uViewerTexts.h"
 
@@ -153,6 +156,16 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
 
     // 5. the configuration view; 8. the tool checks of the time-window commands
     CreateCfgView();
+
+    // the integral dialog, the statistics and the limit window live as long as the window
+    FCalcDlg = new TfrmCalcDlg(this);
+    FViewCalcWnd = new TfrmViewCalc(this);
+    FViewLimitWnd = new TfrmViewLimit(this);
+    for (TViewCalcBase* w : {static_cast<TViewCalcBase*>(FViewCalcWnd), static_cast<TViewCalcBase*>(FViewLimitWnd)}) {
+        w->DataBase = FDataBase.get();
+        // closed by the user: idle processing copies the state into the model
+        connect(w, &TViewCalcBase::Closed, FIdleTimer, qOverload<>(&QTimer::start));
+    }
 
     // 7. texts and recent files
     SetLanguageTexts();
@@ -348,8 +361,7 @@ void TForm1::CreateMenus()
     // in the menus, disabled.
     for (QAction* a : {menFileSaveAs, menFileTemplateUse, menFileTemplateSave, menFileExportText, menFileExportBmp,
                        menFileExportJpg, menFilePrintPreview, menFilePrint, menFilePrintReport, spbPrint,
-                       menViewCfg, menGraphFuncIntegral, menGraphFuncFlow, menGraphFuncCalc, menGraphFuncLimit,
-                       menGraphRedo, menCfgRedo})
+                       menViewCfg, menGraphFuncFlow, menGraphRedo, menCfgRedo})
         a->setEnabled(false);
 
     // actions
@@ -384,6 +396,12 @@ void TForm1::CreateMenus()
     connect(menGraphExtended, &QAction::triggered, this, &TForm1::GUI_GraphExtended);
     connect(menGraphCheckboxes, &QAction::triggered, this, &TForm1::GUI_GraphCheckboxes);
     connect(menGraphLimits, &QAction::triggered, this, &TForm1::GUI_GraphLimits);
+    connect(menGraphFuncCalc, &QAction::triggered, this,
+            [this](bool on) { SetCalcWindowActive(FViewCalcWnd, on); });
+    connect(menGraphFuncLimit, &QAction::triggered, this,
+            [this](bool on) { SetCalcWindowActive(FViewLimitWnd, on); });
+    connect(menGraphFuncIntegral, &QAction::triggered, this, [this] { OpenCalcDlg(false); });
+    connect(menGraphFuncFlow, &QAction::triggered, this, [this] { OpenCalcDlg(true); });
     connect(spbTextModify, &QAction::toggled, this, &TForm1::spbTextModifyClick);
     connect(spbTextInsert, &QAction::triggered, this, &TForm1::spbTextInsertClick);
 
@@ -661,6 +679,7 @@ void TForm1::MenuGraphOpening()
     menGraphLimits->setChecked(FDataBase->ShowLimits());
     menGraphFuncCalc->setChecked(FDataBase->ViewCalc);
     menGraphFuncLimit->setChecked(FDataBase->ViewLimit);
+    menGraphFuncFlow->setEnabled(FDataBase->ExistsFlowModul());
 }
 
 // ---- pages and views ----
@@ -738,13 +757,14 @@ void TForm1::SetBusy(bool State)
 
 void TForm1::AppIdle()
 {
-    if (FFileThread || !FBusy) return;
+    if (FFileThread) return;
+    const bool wasBusy = FBusy;
     FBusy = false;
-    if (FOverrideCursor) {
+    if (wasBusy && FOverrideCursor) {
         QApplication::restoreOverrideCursor();
         FOverrideCursor = false;
     }
-    // the statistics and limit windows follow here once they exist
+    CalcWindowsIdle(wasBusy);
 }
 
 void TForm1::resizeEvent(QResizeEvent* Event)
@@ -781,6 +801,8 @@ void TForm1::OpenFile(const std::string& FileName)
     FProgressTime = QDateTime::currentMSecsSinceEpoch();
     FStatusTime = 0;
     FModified = false;
+    FViewCalcWnd->SetActive(false);
+    FViewLimitWnd->SetActive(false);
     FileLoadStart(*FDataBase, FileName);
     FThreadStart = true;
     FFileThread = TFileThread::Create(
@@ -830,6 +852,8 @@ void TForm1::FileLoadDone(bool bComplete)
         SetCaption(FDataBase->sFilename());
         AddRecentFile(FDataBase->sFilename());
         for (int a = 0; a < 3; ++a) SetGridState(a, FDataBase->Axis_GridGet(a), false);
+        SetCalcWindowActive(FViewCalcWnd, FDataBase->ViewCalc);
+        SetCalcWindowActive(FViewLimitWnd, FDataBase->ViewLimit);
     } else {
         FileLoadReset(*FDataBase);
         SetCaption("");

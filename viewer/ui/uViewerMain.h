@@ -29,6 +29,11 @@ class TChartTools;
 class TFileThread;
 class TQirChart;
 class TTableView;
+class TViewCalcBase;
+class TfrmViewCalc;
+class TfrmViewLimit;
+class TfrmCalcDlg;
+struct TCursorPositions;
 
 // Index and text exchanged with the combo cells of the curve table.
 struct TCellComboBoxInfo {
@@ -88,6 +93,9 @@ public:
     // The measuring cursors and the zoom of the chart; the table view.
     TChartTools& ChartTools() { return *FChartTools; }
     TTableView* TableView() const { return FTableView; }
+    TfrmViewCalc* ViewCalcWindow() const { return FViewCalcWnd; }
+    TfrmViewLimit* ViewLimitWindow() const { return FViewLimitWnd; }
+    TfrmCalcDlg* CalcDlg() const { return FCalcDlg; }
     int CfgNewPage() const { return FCfgNewPage; }
 
     // ---- configuration view and file commands (uViewerMainFiles.cpp) ----
@@ -155,6 +163,13 @@ private:
     void GUI_GraphRedo();
     void RefreshChart();
 
+    // statistics and limit windows, integral dialog
+    void SetCalcWindowActive(TViewCalcBase* Window, bool bActive);
+    void CalcWindowsIdle(bool bWasBusy);
+    void OpenCalcDlg(bool bFlow);
+    // The measuring cursors' positions for the integral's range.
+    TCursorPositions CursorPositions() const;
+
     // fields in the order of the design
     int FCellColor = 0;
     TCellComboBoxInfo FCellComboBox;
@@ -182,6 +197,9 @@ private:
     std::string FToolDir; // folder of the cutter and the CSV converter
     std::unique_ptr<TChartTools> FChartTools;
     TTableView* FTableView = nullptr;
+    TfrmViewCalc* FViewCalcWnd = nullptr;
+    TfrmViewLimit* FViewLimitWnd = nullptr;
+    TfrmCalcDlg* FCalcDlg = nullptr;
 
     // controls
     TQirChart* FChart = nullptr;

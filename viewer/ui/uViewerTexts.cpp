@@ -9,6 +9,7 @@
 // Texts of the data model (viewer/DataBase.h, which is not included here: its
 // colour type and the dialogs' one share a name).
 extern TResString rsOriginalData, rsStartTime, rsQirName;
+std::span<const TLanguageRes> CalcLanguageTable(); // viewer/DataBaseCalc.h
 
 TResString rsViewerQir("QIR");
 TResString rsViewerName("Viewer ");
@@ -208,10 +209,13 @@ const TLanguageRes Table[] = {
 
 std::span<const TLanguageRes> ViewerLanguageTable()
 {
-    // the rows of the configuration view and the file commands follow the window's
+    // the window's rows, then those of the configuration view and the file
+    // commands, then those of the statistics, limit and integral texts
     static const std::vector<TLanguageRes> all = [] {
         std::vector<TLanguageRes> v(std::begin(Table), std::end(Table));
         for (const TLanguageRes& r : CfgLanguageTable()) v.push_back(r);
+        const std::span<const TLanguageRes> calc = CalcLanguageTable();
+        v.insert(v.end(), calc.begin(), calc.end());
         return v;
     }();
     return all;

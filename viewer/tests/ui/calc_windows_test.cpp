@@ -1,0 +1,264 @@
+// The statistics window, the limit window and the integral dialog in the
+// viewer, and the test driver that prints what they show.
+#include "viewer/tests/ui/ViewerUiFixtures.h"
+#include "viewer/ui/uCalcDlg.h"
+#include "viewer/ui/uViewCalc.h"
+
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+
+using namespace vui;
+
+namespace {
+
+// A model with the three channels of the fixture file loaded, all shown.
+class CalcWindows : public TViewerTest {
+protected:
+    struct TProbe {
+        int exitCode = -1;
+        QJsonObject json;
+        QString err;
+    };
+    TProbe RunProbe(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QIR_CONFIG_HOME", QString::fromStdString(Dir.File("config")));
+        p.setProcessEnvironment(env);
+        p.start(QIR_BIN_DIR "/qir_viewer_probe", args);
+        TProbe r;
+        if (!p.waitForFinished(30000)) return r;
+        r.exitCode = p.exitCode();
+        r.json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    static std::vector<std::vector<std::string>> Rows(const QJsonValue& v)
+    {
+        std::vector<std::vector<std::string>> r;
+        for (const QJsonValue& row : v.toArray()) {
+            std::vector<std::string> cells;
+            for (const QJsonValue& c : row.toArray()) cells.push_back(c.toString().toStdString());
+            r.push_back(cells);
+        }
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(CalcWindows, MenuSwitchesTheWindowsAndTheModelFollows)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    QAction* calc = f.findChild<QAction*>("menGraphFuncCalc");
+    QAction* limit = f.findChild<QAction*>("menGraphFuncLimit");
+    ASSERT_TRUE(calc->isEnabled());
+    ASSERT_TRUE(f.findChild<QAction*>("menGraphFuncIntegral")->isEnabled());
+    // the flow entry only with a flow curve, decided when the menu opens
+    emit f.findChild<QMenu*>("menGraph")->aboutToShow();
+    EXPECT_FALSE(f.findChild<QAction*>("menGraphFuncFlow")->isEnabled());
+    calc->trigger();
+    limit->trigger();
+    TfrmViewCalc* vc = f.ViewCalcWindow();
+    TfrmViewLimit* vl = f.ViewLimitWindow();
+    ASSERT_TRUE(SpinUntil([&] { return vc->isVisible() && !vc->Rows().empty() && !vl->Rows().empty(); }));
+    EXPECT_TRUE(f.DataBase().ViewCalc);
+    EXPECT_TRUE(f.DataBase().ViewLimit);
+    EXPECT_TRUE(f.Modified());
+    // three shown curves, four rows each; two of them have limits
+    EXPECT_EQ(vc->Rows().size(), 12u);
+    EXPECT_EQ(vl->Rows().size(), 4u);
+    EXPECT_EQ(vc->Rows()[8][0], f.DataBase().Curve_NameUnitGet(2));
+    // placed beside the main window's right edge
+    EXPECT_EQ(vc->x(), f.frameGeometry().right() - 20);
+    EXPECT_EQ(vl->y(), f.frameGeometry().top() + 80);
+
+    // the user closes the statistics window: the model follows in idle processing
+    vc->close();
+    ASSERT_TRUE(SpinUntil([&] { return !f.DataBase().ViewCalc; }));
+    EXPECT_FALSE(vc->Active());
+    EXPECT_TRUE(f.DataBase().ViewLimit);
+
+    // a new file starts with both windows off, then follows its settings (none here)
+    std::string other = ThreeChannelFile("other.qir");
+    Open(f, other);
+    EXPECT_FALSE(vl->Active());
+    EXPECT_FALSE(f.DataBase().ViewLimit);
+}
+
+TEST_F(CalcWindows, FlowEntryWithAFlowCurve)
+{
+    std::string file = Dir.File("flow.qir");
+    vfix::TQirWriter w(file);
+    w.Creator("qirta_reader.exe").Start(8000.0);
+    w.Channels({"DRUV"}, {"H-F"}, {"_l/m"});
+    w.Data({{0, {60.0f}}, {120 / 86400.0, {60.0f}}});
+    w.Close();
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    emit f.findChild<QMenu*>("menGraph")->aboutToShow();
+    EXPECT_TRUE(f.findChild<QAction*>("menGraphFuncFlow")->isEnabled());
+    ASSERT_TRUE(f.CalcDlg()->Prepare(f.DataBase(), {}, true));
+    f.CalcDlg()->Button1Click();
+    EXPECT_EQ(f.CalcDlg()->ResultText().toStdString(), "1.20000E+02 l");
+}
+
+TEST_F(CalcWindows, ReCalcOnlyAfterAChange)
+{
+    TDataBase db(nullptr, nullptr);
+    for (int k = 0; k < 2; ++k) {
+        TChartSeries& s = db.Chart().AddSeries();
+        s.nTag = k;
+        for (int i = 0; i < 4; ++i) s.AddPoint(i * 10.0, float(i + 1));
+        db.Settings().CurveList.Add()->sChannelName.Value = "T" + std::to_string(k);
+        s.sTitle = "T" + std::to_string(k);
+        db.Curve_AxisSet(k, 1);
+    }
+    db.Axis_MinMaxSet(0, 0, 30);
+    TfrmViewCalc w;
+    w.DataBase = &db;
+    w.Clear();
+    w.ReCalc();
+    w.ReCalc();
+    EXPECT_EQ(w.Cnt1, 2);
+    EXPECT_EQ(w.Cnt2, 1);
+    ASSERT_EQ(w.Rows().size(), 8u);
+    EXPECT_EQ(w.Rows()[3], (std::vector<std::string>{"", "STDEF=", "1.29099E+00"}));
+
+    // hiding a curve drops its rows
+    db.Curve_AxisSet(0, 0);
+    w.ReCalc();
+    EXPECT_EQ(w.Cnt2, 2);
+    ASSERT_EQ(w.Rows().size(), 4u);
+    EXPECT_EQ(w.Rows()[0][0], "T1");
+
+    // zoomed to one point: no spread
+    db.Axis_MinMaxSet(0, 11, 20);
+    w.ReCalc();
+    ASSERT_EQ(w.Rows().size(), 4u);
+    EXPECT_EQ(w.Rows()[3][2], "");
+
+    // a curve without limits, or with them switched off, gives no limit rows
+    TfrmViewLimit l;
+    l.DataBase = &db;
+    db.Axis_MinMaxSet(0, 0, 30);
+    l.ReCalc();
+    EXPECT_TRUE(l.Rows().empty());
+    db.Settings().CurveList.GetItem(1)->LAlarm.Value = 2;
+    db.Settings().CurveList.GetItem(1)->LValue1.Value = 2.5;
+    l.ReCalc();
+    EXPECT_EQ(l.Rows(), (TCalcRows{{"T1", "Out of limits time=", "0+00:00:10"},
+                                   {"", "Within limits time=", "0+00:00:20"}}));
+}
+
+TEST_F(CalcWindows, IntegralDialogListAndResult)
+{
+    TDataBase db(nullptr, nullptr);
+    TChartSeries& s = db.Chart().AddSeries();
+    for (int i = 0; i <= 12; ++i) s.AddPoint(i * 10.0, 60);
+    TQisSettingsCurve* c = db.Settings().CurveList.Add();
+    c->sModulName.Value = "DRUV";
+    c->sChannelName.Value = "H-F";
+    c->sUnit.Value = "_l/m";
+    s.sTitle = "Flow";
+    db.Curve_AxisSet(0, 0);
+    TfrmCalcDlg dlg;
+    // nothing shown: nothing offered
+    EXPECT_FALSE(dlg.Prepare(db, {}, false));
+    EXPECT_FALSE(dlg.Execute(db, {}, true));
+    db.Curve_AxisSet(0, 1);
+    db.Axis_MinMaxSet(0, 0, 120);
+    ASSERT_TRUE(dlg.Prepare(db, {}, true));
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "Berechnung des Durchflusses");
+    EXPECT_EQ(dlg.RangeText(false).toStdString(), "0    (Zeitachse X)");
+    EXPECT_EQ(dlg.CurveList()->count(), 1);
+    EXPECT_EQ(dlg.ResultText().toStdString(), "");
+    dlg.Button1Click();
+    EXPECT_EQ(dlg.ResultText().toStdString(), "1.20000E+02 l");
+    ASSERT_TRUE(dlg.Prepare(db, {}, false));
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "Numerische Integration");
+    EXPECT_EQ(dlg.ResultText().toStdString(), "");
+    dlg.Button1Click();
+    EXPECT_EQ(dlg.ResultText().toStdString(), "7.20000E+03 _l/m * s");
+}
+
+TEST_F(CalcWindows, ProbePrintsTheRowsOfAllThreeWindows)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TProbe r = RunProbe({QString::fromStdString(file), "0", "99"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const auto st = Rows(r.json["statistics_window_rows"]);
+    ASSERT_EQ(st.size(), 12u);
+    // T3: 0.0, 0.1 .. 9.9 V
+    EXPECT_EQ(st[9][1], "Maximum=");
+    EXPECT_EQ(st[8][0], "M1, T3, V");
+    const auto lt = Rows(r.json["limit_window_rows"]);
+    ASSERT_EQ(lt.size(), 4u);
+    EXPECT_EQ(lt[0][1], "Ausserhalb der Limite=");
+    const QJsonArray in = r.json["integral"].toArray();
+    ASSERT_EQ(in.size(), 3);
+    EXPECT_EQ(in[2].toObject()["tag"].toInt(), 2);
+    // the integral of t / 10 over 0 .. 99 s (single-precision values)
+    EXPECT_EQ(in[2].toObject()["text"].toString().toStdString(), "4.90050E+02 V * s");
+    EXPECT_FALSE(r.json.contains("table_rows"));
+
+    // one channel, English texts
+    r = RunProbe({QString::fromStdString(file), "0", "99", "--shown", "2", "--lang", "en"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Rows(r.json["statistics_window_rows"]).size(), 4u);
+    EXPECT_EQ(Rows(r.json["statistics_window_rows"])[3][1], "STDEF=");
+    EXPECT_TRUE(Rows(r.json["limit_window_rows"]).empty());
+    EXPECT_EQ(r.json["integral"].toArray().size(), 1);
+
+    // French texts, a range after the last sample: nothing to show
+    r = RunProbe({QString::fromStdString(file), "200", "300", "--lang", "fr"});
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(Rows(r.json["statistics_window_rows"]).empty());
+    EXPECT_EQ(r.json["integral"].toArray()[0].toObject()["text"].toString().toStdString(), "0.00000E+00 °C * s");
+
+    EXPECT_EQ(RunProbe({QString::fromStdString(Dir.File("none.qir")), "0", "1"}).exitCode, 1);
+    for (const QStringList& bad : {QStringList{"x"}, QStringList{"f", "a", "1"},
+                                   QStringList{"f", "0", "1", "--lang", "it"}, QStringList{"f", "0", "1", "--shown", "a"}})
+        EXPECT_EQ(RunProbe(bad).exitCode, 2) << bad.join(' ').toStdString();
+}
+
+// Pictures for looking, not asserting:
+//   QIR_SCREENSHOT_DIR=<dir> xvfb-run -a build/viewer/viewer_ui_tests --gtest_filter=CalcWindows.Screenshots
+TEST_F(CalcWindows, Screenshots)
+{
+    const char* dir = std::getenv("QIR_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "QIR_SCREENSHOT_DIR not set";
+    auto save = [dir](QWidget& w, const char* name) {
+        QApplication::processEvents();
+        w.grab().save(QString(dir) + "/" + name);
+    };
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    f.findChild<QAction*>("menGraphFuncCalc")->trigger();
+    f.findChild<QAction*>("menGraphFuncLimit")->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return !f.ViewLimitWindow()->Rows().empty(); }));
+    save(*f.ViewCalcWindow(), "viewer_statistics.png");
+    save(*f.ViewLimitWindow(), "viewer_limits.png");
+    TfrmCalcDlg& dlg = *f.CalcDlg();
+    ASSERT_TRUE(dlg.Prepare(f.DataBase(), {}, false));
+    dlg.CurveList()->setCurrentRow(1);
+    dlg.show();
+    dlg.Button1Click();
+    save(dlg, "viewer_integral.png");
+    dlg.hide();
+}

@@ -80,9 +80,6 @@ constexpr unsigned WM_READER_SAVE_INFO = WM_USER + 101;
 // Multiple-logger mode: recordings that started less than this apart belong together.
 constexpr double cMultipleQirWindowSec = 300.0;
 
-// A logger that has not answered for this long is shown as not answering.
-constexpr int64_t cNoAnswerMs = 10000;
-
 int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -667,7 +664,7 @@ void TfrmMain::CheckNoAnswer()
 {
     if (!FReaderCommThread) FNoAnswerSinceMs = -1;
     if (FNoAnswerSinceMs < 0 || FNoAnswerShown || ActivePage() != pgProgress) return;
-    if (NowMs() - FNoAnswerSinceMs < cNoAnswerMs) return;
+    if (NowMs() - FNoAnswerSinceMs < NoAnswerAfterMs) return;
     FNoAnswerShown = true;
     FJobText = lblInfo->text();
     lblInfo->setText(Q(rsNoAnswer));

@@ -77,6 +77,9 @@ public:
     // Starts a program of the suite from the reader's own folder (when its file
     // exists) with the parameters as separate arguments; tests replace it.
     std::function<bool(const std::string& ProgramName, const std::vector<std::string>& Params)> RunProgram;
+    // While the link retries, the progress page says after this long that the
+    // logger does not answer (tests shorten it).
+    int64_t NoAnswerAfterMs = 10000;
 
     // The language texts onto the controls.
     virtual void LoadLanguageRes();

@@ -73,6 +73,8 @@ TEST_F(QirWeWindow, TwoCheckedRowsAreDownloadedInOneReadAndWrittenAsTwoFiles)
     EXPECT_EQ(list->topLevelItem(0)->text(2).toStdString(), "1");
     EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
     list->topLevelItem(2)->setCheckState(0, Qt::Checked);
+    if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+        w.grab().save(QString::fromStdString(std::string(dir) + "/qirwe_reader_records.png"));
     const int readsBefore = logger.CountRequests(2, 1);
     Click("btnInfoOK");
     ASSERT_TRUE(WaitPage(TfrmMain::pgFinish)) << Boxes(boxes);

@@ -62,6 +62,14 @@ int CsvDataRows(const std::string& sFile)
     return rows;
 }
 
+// Polls until a CSV export another process writes holds Rows data rows.
+void WaitCsvRows(const std::string& sFile, int Rows, int TimeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (CsvDataRows(sFile) < Rows && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
 // Runs a program (no shell) and gives what it wrote to its output.
 std::string RunAndRead(std::vector<std::string> Args)
 {
@@ -201,9 +209,7 @@ TEST(ReaderProgram, OutputModeCsvRunsTheConverterBesideTheReaderIntoACsvThatPyth
     fs::copy_file(QIR_BIN_DIR "/qir2csv", run.Bin + "qir2csv");
     run.Start();
     const std::string csv = run.Data + "QIR4711_240514_133015.csv";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (CsvDataRows(csv) < 40 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitCsvRows(csv, 40, 60000);
     run.Stop();
     ASSERT_EQ(CsvDataRows(csv), 40);
     EXPECT_EQ(readerui::FilesIn(run.Data, ".csv"), std::vector<std::string>{"QIR4711_240514_133015.csv"});
@@ -241,9 +247,7 @@ TEST(ReaderProgram, QirWeReaderWritesTheNewestRecordingAsServedAndTheConverterRe
     fs::copy_file(QIR_BIN_DIR "/qir2csv", run.Bin + "qir2csv");
     run.Start();
     const std::string csv = run.Data + "QIR4711_240514_133015.csv";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (CsvDataRows(csv) < 40 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitCsvRows(csv, 40, 60000);
     run.Stop();
     ASSERT_EQ(CsvDataRows(csv), 40);
     EXPECT_EQ(readerui::FilesIn(run.Data), std::vector<std::string>{"QIR4711_240514_133015.qir"});

@@ -99,7 +99,9 @@ void BM_FullMemoryDownload(benchmark::State& state)
 
 void BM_QirWeDownload(benchmark::State& state)
 {
-    const int pages = BenchPages();
+    // From page 1 on, so the newest page is never 0: a logger at rest there
+    // would answer its state with eight zero bytes, which the link takes for silence.
+    const int pages = std::min(BenchPages(), 8191);
     auto model = sim::MakeQirWe(4711);
     model->HighestSpeed = 5;
     // 100 times of two channels a page (temperature and humidity, one per

@@ -50,7 +50,6 @@ TfrmMain::TfrmMain(TReaderProgram Program, QWidget* parent) : ::TfrmMain(std::mo
 {
     cbxMultipleQir->setObjectName("cbxMultipleZeb");
     lvwInfoRecords->setColumnCount(5);
-    Label1->hide();
     LoadLanguageRes();
 }
 

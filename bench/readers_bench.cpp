@@ -4,10 +4,14 @@
 // time, pages per second, and the share of the line rate reached, both for
 // the page bytes alone (payload) and for every byte on the line (requests,
 // status bytes and CRCs too). QIR_BENCH_PAGES reads fewer pages.
+// The same for a QirWe (one recording over the memory, read by the QirWe
+// reader thread into its channel lists).
 // Run: build/bench/readers_bench
 #include "device/uBufferData.h"
+#include "readers/uReaderCommThreadB.h"
 #include "readers/uReaderCommThreadQirTa.h"
 #include "sim/SimQirTa.h"
+#include "sim/SimReaderLoggers.h"
 #include "sim/SimReaderMemory.h"
 
 #include <benchmark/benchmark.h>
@@ -19,19 +23,42 @@ namespace {
 
 constexpr int64_t cSec = 1024000;
 
-TMessage RunJob(TReaderCommThread* t, TQueueWindow& win, int cmd)
+TMessage WaitJob(TQueueWindow& win)
 {
-    t->Start(cmd);
     TMessage m;
     while (win.Queue().Wait(m, 600000))
         if (m.Msg == WM_COMM_THREAD && (m.wParam == tmDONE || m.wParam == tmERROR)) return m;
     return {};
 }
 
-void BM_FullMemoryDownload(benchmark::State& state)
+TMessage RunJob(TReaderCommThread* t, TQueueWindow& win, int cmd)
+{
+    t->Start(cmd);
+    return WaitJob(win);
+}
+
+int BenchPages()
 {
     const char* env = std::getenv("QIR_BENCH_PAGES");
-    const int pages = std::clamp(env ? std::atoi(env) : 8192, 1, 8192);
+    return std::clamp(env ? std::atoi(env) : 8192, 1, 8192);
+}
+
+// The shares of the line rate: the page bytes alone, and every byte on the
+// line (per page a request of 8 bytes, status + 1056 + CRC back).
+void LineCounters(benchmark::State& state, int readPages)
+{
+    const double payloadBits = double(readPages) * 1056 * 10;
+    const double lineBits = double(readPages) * (8 + 1 + 1056 + 1) * 10;
+    state.counters["pages"] = readPages;
+    state.counters["pages_per_s"] = benchmark::Counter(readPages, benchmark::Counter::kIsRate);
+    // Divided by the elapsed time and by 230400 bits/s: the share of the line rate.
+    state.counters["payload_share"] = benchmark::Counter(payloadBits / 230400.0, benchmark::Counter::kIsRate);
+    state.counters["line_share"] = benchmark::Counter(lineBits / 230400.0, benchmark::Counter::kIsRate);
+}
+
+void BM_FullMemoryDownload(benchmark::State& state)
+{
+    const int pages = BenchPages();
     auto model = std::make_shared<sim::TSimReaderMemory<sim::TSimQirTa>>();
     model->ChPresent.fill(true);
     model->Acc.fill(1.0f);
@@ -67,17 +94,54 @@ void BM_FullMemoryDownload(benchmark::State& state)
         buffers.ClearAll();
         if (RunJob(make(), win, cmdREAD_DATA).wParam != tmDONE) state.SkipWithError("READ DATA failed");
     }
-    // Per page: request 8 bytes, reply status + 1056 + CRC.
-    const double payloadBits = double(readPages) * 1056 * 10;
-    const double lineBits = double(readPages) * (8 + 1 + 1056 + 1) * 10;
-    state.counters["pages"] = readPages;
-    state.counters["pages_per_s"] = benchmark::Counter(readPages, benchmark::Counter::kIsRate);
-    // Divided by the elapsed time and by 230400 bits/s: the share of the line rate.
-    state.counters["payload_share"] =
-        benchmark::Counter(payloadBits / 230400.0, benchmark::Counter::kIsRate);
-    state.counters["line_share"] = benchmark::Counter(lineBits / 230400.0, benchmark::Counter::kIsRate);
+    LineCounters(state, readPages);
+}
+
+void BM_QirWeDownload(benchmark::State& state)
+{
+    // From page 1 on, so the newest page is never 0: a logger at rest there
+    // would answer its state with eight zero bytes, which the link takes for silence.
+    const int pages = std::min(BenchPages(), 8191);
+    auto model = sim::MakeQirWe(4711);
+    model->HighestSpeed = 5;
+    // 100 times of two channels a page (temperature and humidity, one per
+    // second), from page 1 on.
+    std::vector<sim::TSimSample> samples;
+    samples.reserve(size_t(pages) * 200);
+    for (int i = 0; i < pages * 100; ++i)
+        for (uint32_t ch : {1u, 5u})
+            samples.push_back({ch, int16_t(ch == 1 ? 200 + i % 100 : 4000 + i % 900), (100000 + int64_t(i)) * cSec});
+    auto rec = sim::WriteRecording(*model->Ring, sim::TSimPageFormat::QirPe, 1, samples.front().Time, samples, 100);
+    model->LastPage = rec.LastReal;
+    model->PaceAtLineRate = true;
+    sim::TSimLogger logger(sim::TFamily::Crc8, model);
+
+    qirwe::TQirList models;
+    qirwe::TModuls moduls;
+    TQueueWindow win;
+    auto run = [&](int cmd) {
+        auto* t = new qirwe::TReaderCommThread(win.Handle(), nullptr, logger.PortName());
+        t->Models = &models;
+        t->Start(cmd, &moduls);
+        return WaitJob(win);
+    };
+    if (run(cmdREAD_INFO).wParam != tmDONE || moduls.Count() != 1 || moduls.GetItem(0)->Count() < 1) {
+        state.SkipWithError("READ INFO failed");
+        return;
+    }
+    qirwe::TModul& m = *moduls.GetItem(0);
+    m.GetItem(0)->FSelected = true;
+    const int readPages = m.GetPageCount(0);
+    for (auto _ : state) {
+        for (int k = 0; k < 15; ++k)
+            if (auto* c = m.GetItem(0)->Channel(k)) c->Clear();
+        if (run(cmdREAD_DATA).wParam != tmDONE) state.SkipWithError("READ DATA failed");
+    }
+    if (m.GetItem(0)->Channel(1)->Count() != size_t(pages) * 100) state.SkipWithError("samples missing");
+    LineCounters(state, readPages);
 }
 
 } // namespace
 
 BENCHMARK(BM_FullMemoryDownload)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_QirWeDownload)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

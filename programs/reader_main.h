@@ -12,7 +12,8 @@
 #include <span>
 
 inline int RunReaderProgram(int argc, char** argv, TReaderProgram (*Program)(),
-                            std::span<const TLanguageRes> LanguageTable)
+                            std::span<const TLanguageRes> LanguageTable,
+                            TfrmMain* (*CreateWindow)(TReaderProgram) = nullptr)
 {
     TStartOptions o;
     o.sSettingsName = "reader";
@@ -22,11 +23,11 @@ inline int RunReaderProgram(int argc, char** argv, TReaderProgram (*Program)(),
     o.sInstanceTitle = Program().sAppTitle;
     o.sAuditName = "Reader";
     o.bWriteSettingsAtEnd = !IsValidatedBuild;
-    o.CreateForms = [Program] {
+    o.CreateForms = [Program, CreateWindow] {
         UpdateLanguageFlag();
         QirDlg.sFileExt = RegCommon.sRegFileExt;
         QirDlg.sTemplateExt = RegCommon.sRegTemplateExt;
-        auto* w = new TfrmMain(Program());
+        TfrmMain* w = CreateWindow ? CreateWindow(Program()) : new TfrmMain(Program());
         QirDlg.SetMainWindow(w);
         w->show();
         return static_cast<QWidget*>(w);

@@ -10,21 +10,30 @@ int TPage_V3::GetLimitPackets()
     return (b & 0x20) ? 15 : 1;
 }
 
-void TPage_V3::ReadData()
+void TPage_V3::ReadData() { ReadPackets(); }
+
+void TPage_V3::PutLimit(uint8_t Ch, uint8_t AL, uint8_t RL, int16_t Raw1, int16_t Raw2)
+{
+    TQir* model = ActiveModel();
+    if (!model) return;
+    ModelSetLimit(model, Ch, AL, RL, model->GetLimitValue(Ch, Raw1), model->GetLimitValue(Ch, Raw2));
+}
+
+void TPage_V3::PutSample(uint8_t Ch, int16_t Raw, int64_t Time) { Store(Ch, Raw, Time); }
+
+void TPage_V3::ReadPackets()
 {
     int64_t T = GetTime(true);
     const int limits = GetLimitPackets();
     FPosition = cHeaderSize;
-    TQir* model = ActiveModel();
     for (int i = 0; i < limits; ++i) {
         if (Remaining() < cLimitPacketSize) return;
         uint8_t ch = ReadByte() & 0x0F;
         uint8_t code = ReadByte();
         int16_t raw1 = ReadSmallint();
         int16_t raw2 = ReadSmallint();
-        if (ch > 14 || !model) continue;
-        ModelSetLimit(model, ch, (code >> 3) & 7, code & 7, model->GetLimitValue(ch, raw1),
-                      model->GetLimitValue(ch, raw2));
+        if (ch > 14) continue;
+        PutLimit(ch, (code >> 3) & 7, code & 7, raw1, raw2);
     }
     if (Remaining() < 2) return;
     FPosition = static_cast<uint16_t>(FPosition + 2);
@@ -41,6 +50,6 @@ void TPage_V3::ReadData()
         if (dt & 0x400) dt -= 0x800;
         if (p1 & 0x08) dt *= 512;
         T += int64_t(dt) * 2000;
-        Store(ch, static_cast<int16_t>(p3 << 8 | p2), T);
+        PutSample(ch, static_cast<int16_t>(p3 << 8 | p2), T);
     }
 }

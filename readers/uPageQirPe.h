@@ -26,4 +26,12 @@ public:
     void ReadData() override;
     // Number of limit packets after the header.
     int GetLimitPackets();
+
+protected:
+    // Walks the limit packets and the sample packets from the header time,
+    // handing each to PutLimit and PutSample (QirWe decodes the same packets
+    // into its own data model).
+    void ReadPackets();
+    virtual void PutLimit(uint8_t Ch, uint8_t AL, uint8_t RL, int16_t Raw1, int16_t Raw2);
+    virtual void PutSample(uint8_t Ch, int16_t Raw, int64_t Time);
 };

@@ -116,6 +116,23 @@ TLivePageCache& LivePageCache()
     return cache;
 }
 
+void StoreLivePage(TLivePageCache& Cache, const uint8_t* Reply, int Len)
+{
+    std::memcpy(Cache.Bytes, Reply, size_t(Len) + 1);
+    std::memset(Cache.Bytes + Len + 1, 0xFF, 4);
+    Cache.Length = Len + 5;
+}
+
+bool CopyLivePage(const TLivePageCache& Cache, uint16_t TxPageNo, uint16_t Size, uint8_t* Buffer, size_t BufferSize)
+{
+    if (!Cache.Valid || Cache.PageNo != TxPageNo) return false;
+    const size_t want = std::min<size_t>(size_t(Size) + 1, BufferSize);
+    const size_t have = std::min<size_t>(size_t(Cache.Length), want);
+    std::memcpy(Buffer, Cache.Bytes, have);
+    std::memset(Buffer + have, 0xFF, want - have);
+    return true;
+}
+
 // ---- the thread ----
 
 namespace {
@@ -240,9 +257,7 @@ void TReaderCommThread::ReadLastPage(TQir* Model)
         int n = RxWord(5) * 2;
         n = std::min({n, int(mem.GetPageSize()), TLivePageCache::cCapacity - 5, cComBufferSize - 2});
         Command(11, static_cast<uint16_t>(n + 2), 0, 1, 0, 0, Lo(n), Hi(n));
-        std::memcpy(cache.Bytes, FacBuffer, size_t(n) + 1);
-        std::memset(cache.Bytes + n + 1, 0xFF, 4);
-        cache.Length = n + 5;
+        StoreLivePage(cache, FacBuffer, n);
         Command8(2, 1);
         if ((RxByte(1) & 0x02) && RxWord(3) == last) {
             last = last >= mem.GetEndPage() ? 0 : static_cast<uint16_t>(last + 1);
@@ -257,14 +272,7 @@ void TReaderCommThread::ReadLastPage(TQir* Model)
 
 void TReaderCommThread::ReadPage(uint16_t TxPageNo, uint16_t Size)
 {
-    const TLivePageCache& cache = LivePageCache();
-    if (cache.Valid && cache.PageNo == TxPageNo) {
-        const size_t want = std::min<size_t>(size_t(Size) + 1, cComBufferSize);
-        const size_t have = std::min<size_t>(size_t(cache.Length), want);
-        std::memcpy(FacBuffer, cache.Bytes, have);
-        std::memset(FacBuffer + have, 0xFF, want - have);
-        return;
-    }
+    if (CopyLivePage(LivePageCache(), TxPageNo, Size, FacBuffer, cComBufferSize)) return;
     Command(11, static_cast<uint16_t>(Size + 2), 0, 0, Lo(TxPageNo), Hi(TxPageNo), Lo(Size), Hi(Size));
 }
 

@@ -73,6 +73,13 @@ struct TLivePageCache {
     uint8_t Bytes[cCapacity] = {};
 };
 TLivePageCache& LivePageCache();
+// Stores a live-page reply (status byte and Len page bytes) with the end
+// packet behind; Len was clamped to the cache by the caller.
+void StoreLivePage(TLivePageCache& Cache, const uint8_t* Reply, int Len);
+// Copies the cached page into a reply buffer of BufferSize bytes when it is
+// the page TxPageNo (status byte and Size bytes, $FF beyond the cached ones).
+bool CopyLivePage(const TLivePageCache& Cache, uint16_t TxPageNo, uint16_t Size, uint8_t* Buffer,
+                  size_t BufferSize);
 
 // ---- the threads ----
 

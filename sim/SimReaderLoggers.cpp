@@ -113,3 +113,15 @@ std::shared_ptr<TSimQirWeMemory> MakeQirWe(uint32_t Serial)
 }
 
 } // namespace sim
+
+namespace sim {
+
+std::shared_ptr<TSimQirWeMemory> MakeQirWeWithRecordings(uint32_t Serial, const std::vector<TSimRecordingPlan>& Plans)
+{
+    auto m = MakeQirWe(Serial);
+    // QirWe pages have the QirPe layout.
+    WriteRecordings(*m, TSimPageFormat::QirPe, Plans);
+    return m;
+}
+
+} // namespace sim

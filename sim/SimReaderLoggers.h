@@ -41,6 +41,9 @@ std::shared_ptr<TSimQirPeMemory> MakeQirPeWithRecordings(uint32_t Serial, const 
 // temperature, humidity and battery channels in their factory scaling, a
 // display and an erased memory.
 std::shared_ptr<TSimQirWeMemory> MakeQirWe(uint32_t Serial);
+// The same QirWe with the recordings of Plans (temperature on channel 1,
+// humidity on channel 5) in its memory.
+std::shared_ptr<TSimQirWeMemory> MakeQirWeWithRecordings(uint32_t Serial, const std::vector<TSimRecordingPlan>& Plans);
 
 // Days since 2000-01-01 of a date and time (for plans).
 double SimDays(int Year, int Month, int Day, int Hour, int Min, int Sec);

@@ -1,5 +1,5 @@
 // qir_simlogger: serves a simulated QirTa (or QirSu, QirPe) with two recordings
-// in its memory, a QirWe with an erased memory, or a QirXa base station with
+// in its memory, a QirWe with the same recordings, or a QirXa base station with
 // its radio sensors, on a pseudo-terminal. It prints the terminal's path on the
 // first line of its output and serves until it gets SIGINT or SIGTERM.
 //
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
                                                     {sim::SimDays(2024, 5, 14, 13, 30, 15), 30, 10240000}};
     std::shared_ptr<sim::TSimModel> model;
     if (bQirXa) model = sim::MakeQirXaSystem(serial);
-    else if (bQirWe) model = sim::MakeQirWe(serial);
+    else if (bQirWe) model = sim::MakeQirWeWithRecordings(serial, plans);
     else if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);
     else model = sim::MakeQirTaWithRecordings(serial, plans, idClass);
     sim::TSimLogger logger(sim::TFamily::Crc8, model);

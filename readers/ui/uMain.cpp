@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -68,6 +69,7 @@ TResString rsAccelerationNote(
     "insbesondere bei Vibrationsmessungen auf die angezeigte Messdauer aus.");
 TResString rsNoRecordChecked("Bitte wählen Sie mindestens einen Record aus !");
 TResString rsNoFreeFileName("Es ist kein freier Dateiname für \"%s\" mehr vorhanden !");
+TResString rsNoAnswer("Der Logger antwortet nicht !");
 
 namespace {
 
@@ -78,6 +80,12 @@ constexpr unsigned WM_READER_SAVE_INFO = WM_USER + 101;
 
 // Multiple-logger mode: recordings that started less than this apart belong together.
 constexpr double cMultipleQirWindowSec = 300.0;
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // A failure the window shows with its own text.
 class EReaderWindow : public std::runtime_error {
@@ -296,6 +304,8 @@ TfrmMain::TfrmMain(TReaderProgram Program, QWidget* parent)
     CloseTimer->setInterval(1000);
     FDeviceTimer = new QTimer(this);
     FDeviceTimer->setInterval(1000);
+    FNoAnswerTimer = new QTimer(this);
+    FNoAnswerTimer->setInterval(500);
 
     FPortCombo = std::make_unique<TPortComboBox>(cbxPort);
     FPortCombo2 = std::make_unique<TPortComboBox>(cbxPort2);
@@ -335,6 +345,7 @@ TfrmMain::TfrmMain(TReaderProgram Program, QWidget* parent)
     connect(btnReportOK, &QPushButton::clicked, this, guarded(&TfrmMain::btnReportOKClick));
     connect(btnSaveCancel, &QPushButton::clicked, this, guarded(&TfrmMain::btnSaveCancelClick));
     connect(CloseTimer, &QTimer::timeout, this, guarded(&TfrmMain::CloseTimerTimer));
+    connect(FNoAnswerTimer, &QTimer::timeout, this, [this] { CheckNoAnswer(); });
     connect(FDeviceTimer, &QTimer::timeout, this, [this] {
         if (FPortWatcher->Poll(FHandle)) WMDeviceChange();
     });
@@ -376,6 +387,17 @@ TfrmMain::TfrmMain(TReaderProgram Program, QWidget* parent)
         ShowPage(TfrmMain::pgStart);
         FStartTag = 0;
     }
+    // The port the loader found ("p:", "n:") stands in the box and the caption
+    // at once, not only after the first search.
+    if (const std::string sPort = RememberedPort(); !sPort.empty()) {
+        const std::string sText = RememberedPortText().empty() ? sPort : RememberedPortText();
+        if (cbxPort->count() == 0) {
+            cbxPort->addItem(Q(sText), -1);
+            cbxPort->setCurrentIndex(0);
+        }
+        SetCaptionText("[" + sText + "]");
+    }
+    FNoAnswerTimer->start();
     // The first idle moment: the event loop runs this once the window is up.
     QTimer::singleShot(0, this, guarded(&TfrmMain::ApplicationEvents1Idle));
     FDeviceTimer->start();
@@ -385,6 +407,7 @@ TfrmMain::TfrmMain(TReaderProgram Program, QWidget* parent)
 TfrmMain::~TfrmMain()
 {
     FDeviceTimer->stop();
+    FNoAnswerTimer->stop();
     CloseTimer->stop();
     WaitForThreads();
     *FAlive = false;
@@ -545,21 +568,38 @@ void TfrmMain::StartInfoThread(const std::string& sPort, const std::string& sTex
     StartReaderJob(cmdREAD_INFO);
 }
 
-void TfrmMain::StartReaderJob(int Job)
+TAddReport TfrmMain::ReportPoster() const
 {
-    TReaderCommThread* t = FProgram.CreateReaderThread(
-        FHandle, [h = FHandle](const std::string& s) { PostMessage(h, WM_READER_REPORT, 0, 0, s); }, FsPort);
-    t->bLowSpeed = F9600;
-    t->OnAskStopRecording = [] {
-        return QirDlg.ShowMsgBox(rsRecordActive, mtConfirmation, mbYesNo, mbNo) == mrYes;
-    };
+    return [h = FHandle](const std::string& s) { PostMessage(h, WM_READER_REPORT, 0, 0, s); };
+}
+
+TAddReport TfrmMain::SaveInfoPoster() const
+{
+    return [h = FHandle](const std::string& s) { PostMessage(h, WM_READER_SAVE_INFO, 0, 0, s); };
+}
+
+bool TfrmMain::AskStopRecordingBox()
+{
+    return QirDlg.ShowMsgBox(rsRecordActive, mtConfirmation, mbYesNo, mbNo) == mrYes;
+}
+
+void TfrmMain::KeepThread(TThread* Thread, TThread* TfrmMain::*Field)
+{
     // The thread frees itself; its OnTerminate runs on this thread just before.
     std::weak_ptr<bool> alive = FAlive;
-    t->OnTerminate = [this, alive](TThread* done) {
+    Thread->OnTerminate = [this, alive, Field](TThread* done) {
         auto a = alive.lock();
-        if (a && *a && FReaderCommThread == done) FReaderCommThread = nullptr;
+        if (a && *a && this->*Field == done) this->*Field = nullptr;
     };
-    FReaderCommThread = t;
+    this->*Field = Thread;
+}
+
+void TfrmMain::StartReaderJob(int Job)
+{
+    TReaderCommThread* t = FProgram.CreateReaderThread(FHandle, ReportPoster(), FsPort);
+    t->bLowSpeed = F9600;
+    t->OnAskStopRecording = AskStopRecordingBox;
+    KeepThread(t, &TfrmMain::FReaderCommThread);
     t->Start(Job);
 }
 
@@ -574,7 +614,10 @@ void TfrmMain::OnMessage(const TMessage& m)
         case WM_COMM_THREAD: WMCommThread(m); break;
         case WM_WORK_THREAD: WMWorkThread(m); break;
         case WM_PORT_SEARCH: WMPortSearch(m); break;
-        case WM_READER_REPORT: AddReport(m.sText); break;
+        case WM_READER_REPORT:
+            WatchReport(m.sText);
+            AddReport(m.sText);
+            break;
         case WM_READER_SAVE_INFO: AddSaveInfo(m.sText); break;
         default: break;
         }
@@ -603,11 +646,38 @@ void TfrmMain::RemoveLastLogger()
     QirList().Delete(QirList().ActiveNo());
 }
 
+void TfrmMain::WatchReport(const std::string& sText)
+{
+    // The link logs each failed exchange as "#<count>" and the recovery as
+    // "ok <attempts>".
+    if (!sText.empty() && sText[0] == '#') {
+        if (FNoAnswerSinceMs < 0) FNoAnswerSinceMs = NowMs();
+    } else if (sText.rfind("ok ", 0) == 0) {
+        FNoAnswerSinceMs = -1;
+        if (FNoAnswerShown) {
+            FNoAnswerShown = false;
+            lblInfo->setText(FJobText);
+        }
+    }
+}
+
+void TfrmMain::CheckNoAnswer()
+{
+    if (!FReaderCommThread) FNoAnswerSinceMs = -1;
+    if (FNoAnswerSinceMs < 0 || FNoAnswerShown || ActivePage() != pgProgress) return;
+    if (NowMs() - FNoAnswerSinceMs < NoAnswerAfterMs) return;
+    FNoAnswerShown = true;
+    FJobText = lblInfo->text();
+    lblInfo->setText(Q(rsNoAnswer));
+}
+
 void TfrmMain::WMCommThread(const TMessage& m)
 {
     switch (m.wParam) {
     case tmSTARTED:
         lblInfo->setText(Q(m.lParam == 2 ? rsReadData : rsReadInfo));
+        FNoAnswerSinceMs = -1;
+        FNoAnswerShown = false;
         FChangeBR = 0;
         ShowPage(pgProgress);
         break;
@@ -851,19 +921,12 @@ void TfrmMain::StartSave()
     for (int i = 0; i < read.Count(); ++i) save.Add(read.GetItem(i));
     save.CopyFrom(read);
     TQir* qir = QirList().Active();
-    TSaveFileThread* t = FProgram.CreateSaveThread(
-        qir ? qir->ID_CLASS : 0, FHandle,
-        [h = FHandle](const std::string& s) { PostMessage(h, WM_READER_REPORT, 0, 0, s); },
-        [h = FHandle](const std::string& s) { PostMessage(h, WM_READER_SAVE_INFO, 0, 0, s); });
+    TSaveFileThread* t =
+        FProgram.CreateSaveThread(qir ? qir->ID_CLASS : 0, FHandle, ReportPoster(), SaveInfoPoster());
     t->sQir = RegCommon.sQir;
     t->bValidated = IsValidatedBuild;
     t->ProgramFile = ExeName();
-    std::weak_ptr<bool> alive = FAlive;
-    t->OnTerminate = [this, alive](TThread* done) {
-        auto a = alive.lock();
-        if (a && *a && FSaveFileThread == done) FSaveFileThread = nullptr;
-    };
-    FSaveFileThread = t;
+    KeepThread(t, &TfrmMain::FSaveFileThread);
     t->Start();
 }
 

@@ -10,6 +10,7 @@
 // The worker threads report by posted messages (WM_COMM_THREAD, WM_WORK_THREAD,
 // WM_PORT_SEARCH) and through the AddReport/AddSaveInfo callbacks; the window
 // never waits for them except when it is destroyed.
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -58,7 +59,7 @@ extern TResString rsLabel5, rsBtnStart, rsBtnExit, rsBtnStartReport, rsLabel7, r
     rsRecordListError, rsLabel6, rsBtnInfoSelect, rsBtnInfoDeselect, rsColRecord, rsColStartTime, rsColPages,
     rsColStatus, rsOK, rsCbxMultipleQir, rsOnlyOneRecord, rsCbxInfoDetails, rsLblNextTitle, rsBtnNextContinue,
     rsBtnNextSave, rsCancel, rsNoMatchingRecord, rsAlreadyRead, rsLabel2, rsAccelerationNote, rsNoRecordChecked,
-    rsNoFreeFileName;
+    rsNoFreeFileName, rsNoAnswer;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -76,15 +77,18 @@ public:
     // Starts a program of the suite from the reader's own folder (when its file
     // exists) with the parameters as separate arguments; tests replace it.
     std::function<bool(const std::string& ProgramName, const std::vector<std::string>& Params)> RunProgram;
+    // While the link retries, the progress page says after this long that the
+    // logger does not answer (tests shorten it).
+    int64_t NoAnswerAfterMs = 10000;
 
     // The language texts onto the controls.
-    void LoadLanguageRes();
+    virtual void LoadLanguageRes();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
-private:
-    // Event handlers of the form.
+    // Event handlers of the form (a reader of another data model replaces the
+    // virtual ones).
     void ApplicationEvents1Idle();
     void CloseTimerTimer();
     void btnStartClick();
@@ -92,7 +96,7 @@ private:
     void btnStartReportClick();
     void PortChange();
     void sbnInterfaceRefreshClick();
-    void btnInfoOkClick();
+    virtual void btnInfoOkClick();
     void btnInfoCancelClick();
     void btnInfoSelectClick();
     void btnInfoDeselectClick();
@@ -110,22 +114,31 @@ private:
 
     // Message methods.
     void OnMessage(const TMessage& m);
-    void WMCommThread(const TMessage& m);
-    void WMWorkThread(const TMessage& m);
+    virtual void WMCommThread(const TMessage& m);
+    virtual void WMWorkThread(const TMessage& m);
     void WMPortSearch(const TMessage& m);
     void WMDeviceChange();
 
     void ShowPage(int Page);
     void SetCaptionText(const std::string& sText);
-    bool FillRecordList();
-    void StartFirstLogger(const std::string& sPort, const std::string& sText);
-    void StartInfoThread(const std::string& sPort, const std::string& sText);
+    virtual bool FillRecordList();
+    virtual void StartFirstLogger(const std::string& sPort, const std::string& sText);
+    virtual void StartInfoThread(const std::string& sPort, const std::string& sText);
     void StartReadData();
     void StartDataThread();
     void StartReaderJob(int Job);
+    // Callbacks for the threads that post to this window, and the stop question.
+    TAddReport ReportPoster() const;
+    TAddReport SaveInfoPoster() const;
+    static bool AskStopRecordingBox();
+    // Stores a started thread in Field, which is cleared when the thread ends.
+    void KeepThread(TThread* Thread, TThread* TfrmMain::*Field);
+    // Link-watch: no answer from the logger for a while is shown on the progress page.
+    void WatchReport(const std::string& sText);
+    void CheckNoAnswer();
     void AutoFileNames();
     void AskFileNames();
-    void StartSave();
+    virtual void StartSave();
     void StartAfterSavePrograms();
     void RestoreTitle();
     void ShowTitleProgress(int Percent);
@@ -134,7 +147,7 @@ private:
     void ShowErrorText(const std::string& sText);
     // Multiple-logger mode: forget the newest logger and its buffers.
     void RemoveLastLogger();
-    bool MultipleMode() const;
+    virtual bool MultipleMode() const;
     void WaitForThreads();
 
     TReaderProgram FProgram;
@@ -142,13 +155,16 @@ private:
     bool FShowInterfaceList = false;
     std::string FTitle;
     int FCanClose = 0;
-    TReaderCommThread* FReaderCommThread = nullptr;
-    TSaveFileThread* FSaveFileThread = nullptr;
+    TThread* FReaderCommThread = nullptr;
+    TThread* FSaveFileThread = nullptr;
     std::string FsPort;
     int FChangeBR = 0;
     bool F9600 = false; // switch "b:" with "l": the line stays at 9600 baud
     int FCompleteLoggers = 0; // multiple-logger mode: loggers whose data are in the read list
     int FStartTag = 0; // the idle event's tag: 1 starts a read at once
+    int64_t FNoAnswerSinceMs = -1; // the first failed exchange of a run of failures
+    bool FNoAnswerShown = false;
+    QString FJobText; // lblInfo's text before the no-answer note
     std::string FAppTitle;
     // Guards the threads' callbacks against a window that is gone.
     std::shared_ptr<bool> FAlive;
@@ -167,5 +183,5 @@ private:
     QCheckBox *cbxInfoDetails, *cbxMultipleQir;
     QPlainTextEdit *oedResult, *oedReport, *oedNext;
     QProgressBar *omeProgress, *omeSave;
-    QTimer *CloseTimer, *FDeviceTimer;
+    QTimer *CloseTimer, *FDeviceTimer, *FNoAnswerTimer;
 };

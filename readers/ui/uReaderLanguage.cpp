@@ -5,6 +5,7 @@
 #include "foundation/uExceptionTexts.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "readers/ui/uMain.h"
+#include "readers/ui/uMainQirWe.h"
 #include "readers/uReaderCommThread.h"
 
 namespace {
@@ -111,6 +112,7 @@ const TLanguageRes cCommonRows[] = {
     {&rsNoFreeFileName, "There is no free file name left for \"%s\"!",
      "Es ist kein freier Dateiname für \"%s\" mehr vorhanden !",
      "Il n’y a plus de nom de fichier libre pour « %s » !"},
+    {&rsNoAnswer, "The logger does not answer !", "Der Logger antwortet nicht !", "L’enregistreur ne répond pas !"},
 };
 
 const TLanguageRes cAccelerationNoteRow = {
@@ -134,6 +136,22 @@ std::vector<TLanguageRes> MakeTable(bool bAccelerationNote)
 std::span<const TLanguageRes> QirTaReaderLanguageTable()
 {
     static const std::vector<TLanguageRes> rows = MakeTable(true);
+    return rows;
+}
+
+std::span<const TLanguageRes> QirWeReaderLanguageTable()
+{
+    static const std::vector<TLanguageRes> rows = [] {
+        std::vector<TLanguageRes> r = MakeTable(false);
+        r.push_back({&rsColModules, "Modules", "Module", "Modules"});
+        r.push_back({&rsColModul, "Module", "Modul", "Module"});
+        r.push_back({&rsSaveNamedFiles, "Do you want to save files already named?",
+                     "Sollen bereits benannte Dateien gespeichert werden ?",
+                     "Voulez-vous enregistrer les fichiers déjà labélisés ?"});
+        r.push_back({&rsCannotCreateFile, "File [%s] cannot be created !", "Datei [%s] kann nicht erstellt werden !",
+                     "Impossible de créer le fichier [%s] !"});
+        return r;
+    }();
     return rows;
 }
 

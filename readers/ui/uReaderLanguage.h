@@ -7,3 +7,4 @@
 
 std::span<const TLanguageRes> QirTaReaderLanguageTable(); // qirta_reader, qirsu_reader
 std::span<const TLanguageRes> QirPeReaderLanguageTable(); // qirpeb_reader
+std::span<const TLanguageRes> QirWeReaderLanguageTable(); // qirwe_reader

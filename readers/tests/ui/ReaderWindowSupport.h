@@ -45,8 +45,13 @@ public:
             Texts.push_back(box->text().toStdString());
             QAbstractButton* b = box->defaultButton();
             if (!Answers.empty()) {
+                // The suite's boxes carry their own buttons, named after their kind.
+                const QString name = Answers.front() == QMessageBox::Yes  ? "Yes"
+                                     : Answers.front() == QMessageBox::No ? "No"
+                                                                          : QString();
                 for (QAbstractButton* c : box->buttons())
-                    if (box->standardButton(c) == Answers.front()) b = c;
+                    if (box->standardButton(c) == Answers.front() || (!name.isEmpty() && c->objectName() == name))
+                        b = c;
                 Answers.erase(Answers.begin());
             }
             if (b) b->click();

@@ -19,6 +19,8 @@
 
 #include "foundation/tests/TempDir.h"
 #include "foundation/uQirReg1V0.h"
+#include "foundation/uDateTime.h"
+#include "readers/tests/QirFileReader.h"
 #include "readers/tests/ui/ReaderWindowSupport.h"
 #include "sim/SimReaderLoggers.h"
 
@@ -60,6 +62,14 @@ int CsvDataRows(const std::string& sFile)
     return rows;
 }
 
+// Polls until a CSV export another process writes holds Rows data rows.
+void WaitCsvRows(const std::string& sFile, int Rows, int TimeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (CsvDataRows(sFile) < Rows && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
 // Runs a program (no shell) and gives what it wrote to its output.
 std::string RunAndRead(std::vector<std::string> Args)
 {
@@ -85,22 +95,25 @@ std::string RunAndRead(std::vector<std::string> Args)
     return out;
 }
 
-// A folder holding a copy of qirta_reader (and what the test puts beside it),
-// the reader's settings and a simulated QirTa with two recordings; Start runs
-// the reader as the loader does ("r:r", "p:<port>"), Stop ends it.
+const std::vector<sim::TSimRecordingPlan> cTwoRecordings{{sim::SimDays(2024, 5, 14, 12, 0, 0), 60},
+                                                         {sim::SimDays(2024, 5, 14, 13, 30, 15), 40}};
+
+// A folder holding a copy of a reader (qirta_reader unless named; and what the
+// test puts beside it), the reader's settings and a simulated logger (a QirTa
+// with two recordings unless given); Start runs the reader as the loader does
+// ("r:r", "p:<port>"), Stop ends it.
 class TReaderRun {
 public:
-    explicit TReaderRun(int OutputMode)
+    explicit TReaderRun(int OutputMode, const std::string& Program = "qirta_reader",
+                        std::shared_ptr<sim::TSimCrc8Model> Model = sim::MakeQirTaWithRecordings(4711, cTwoRecordings))
         : Bin(FTmp.Path() + "bin/"), Data(FTmp.Path() + "data/"), FConfig(FTmp.Path() + "config"),
-          FLogger(sim::TFamily::Crc8,
-                  sim::MakeQirTaWithRecordings(4711, {{sim::SimDays(2024, 5, 14, 12, 0, 0), 60},
-                                                      {sim::SimDays(2024, 5, 14, 13, 30, 15), 40}}))
+          FProgram(Program), FLogger(sim::TFamily::Crc8, Model)
     {
         fs::create_directories(Bin);
         fs::create_directories(Data);
         fs::create_directories(FTmp.Path() + "run");
         fs::permissions(FTmp.Path() + "run", fs::perms::owner_all);
-        fs::copy_file(QIR_BIN_DIR "/qirta_reader", Bin + "qirta_reader");
+        fs::copy_file(QIR_BIN_DIR "/" + Program, Bin + Program);
 
         // The reader's settings: newest record at once, then the programs of OutputMode.
         const char* oldConfig = std::getenv("QIR_CONFIG_HOME");
@@ -133,7 +146,7 @@ public:
         env.push_back("QIR_CONFIG_HOME=" + FConfig);
         env.push_back("XDG_RUNTIME_DIR=" + FTmp.Path() + "run");
         env.push_back("QT_QPA_PLATFORM=offscreen");
-        std::vector<std::string> args{Bin + "qirta_reader", "r:r", "p:" + FLogger.PortName()};
+        std::vector<std::string> args{Bin + FProgram, "r:r", "p:" + FLogger.PortName()};
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -163,6 +176,7 @@ public:
 
 private:
     const std::string FConfig;
+    const std::string FProgram;
     sim::TSimLogger FLogger;
     pid_t FPid = 0;
 };
@@ -195,9 +209,7 @@ TEST(ReaderProgram, OutputModeCsvRunsTheConverterBesideTheReaderIntoACsvThatPyth
     fs::copy_file(QIR_BIN_DIR "/qir2csv", run.Bin + "qir2csv");
     run.Start();
     const std::string csv = run.Data + "QIR4711_240514_133015.csv";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (CsvDataRows(csv) < 40 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitCsvRows(csv, 40, 60000);
     run.Stop();
     ASSERT_EQ(CsvDataRows(csv), 40);
     EXPECT_EQ(readerui::FilesIn(run.Data, ".csv"), std::vector<std::string>{"QIR4711_240514_133015.csv"});
@@ -224,6 +236,37 @@ for r in (values[0], values[39]): print("%g %g %g" % tuple(r))
               "40 {3}\n"
               "0 21.5 40\n"
               "39 25.4 42.73\n");
+}
+
+TEST(ReaderProgram, QirWeReaderWritesTheNewestRecordingAsServedAndTheConverterReadsIt)
+{
+    const std::vector<sim::TSimRecordingPlan> plans{{sim::SimDays(2024, 5, 13, 8, 0, 0), 25},
+                                                    {sim::SimDays(2024, 5, 14, 12, 0, 0), 60, 2 * 1024000},
+                                                    {sim::SimDays(2024, 5, 14, 13, 30, 15), 40, 4 * 1024000}};
+    TReaderRun run(1, "qirwe_reader", sim::MakeQirWeWithRecordings(4711, plans));
+    fs::copy_file(QIR_BIN_DIR "/qir2csv", run.Bin + "qir2csv");
+    run.Start();
+    const std::string csv = run.Data + "QIR4711_240514_133015.csv";
+    WaitCsvRows(csv, 40, 60000);
+    run.Stop();
+    ASSERT_EQ(CsvDataRows(csv), 40);
+    EXPECT_EQ(readerui::FilesIn(run.Data), std::vector<std::string>{"QIR4711_240514_133015.qir"});
+
+    const readertest::TQirFile f = readertest::ReadQirFile(run.Data + "QIR4711_240514_133015.qir");
+    EXPECT_EQ(f.types, (std::vector<Word>{btHeader, btCreator, btStart, btModule, btLoggerName, btClassVersion,
+                                          btClockDiff, btChannel, btUnit, btLimits, btData}));
+    EXPECT_EQ(f.creator, "qirwe_reader.exe");
+    EXPECT_EQ(f.modules, (std::vector<std::string>{"QIR4711", "QIR4711"}));
+    EXPECT_EQ(f.channels, (std::vector<std::string>{"T_p", "RH"}));
+    EXPECT_EQ(f.units, (std::vector<std::string>{"°C", "%rH"}));
+    EXPECT_EQ(f.classVersion.at(0), (std::pair<Word, Word>{0x6605, 0x0203}));
+    EXPECT_NEAR(f.start, plans[2].StartDays, 1e-9);
+    ASSERT_EQ(f.rows.size(), 40u);
+    for (size_t i = 0; i < f.rows.size(); ++i) {
+        EXPECT_NEAR(f.rows[i].t * 86400.0, 4.0 * double(i), 1e-6) << i;
+        EXPECT_FLOAT_EQ(f.rows[i].Value(0), sim::SimTemperatureRaw(int(i)) * 0.1f) << i;
+        EXPECT_FLOAT_EQ(f.rows[i].Value(1), sim::SimHumidityRaw(int(i)) * 0.01f) << i;
+    }
 }
 
 } // namespace

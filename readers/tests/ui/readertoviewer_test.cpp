@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <cmath>
 
+#include "device/uQirWe.h"
+#include "readers/ui/uMainQirWe.h"
 #include "viewer/ui/uQirChart.h"
 #include "viewer/ui/uViewerMain.h"
 
@@ -22,6 +24,7 @@ struct TLoggerCase {
     const char* Name;
     bool bQirPe;
     uint32_t Serial;
+    bool bQirWe = false;
 };
 
 // The viewer as the reader's start makes it: the file on its command line.
@@ -63,13 +66,23 @@ TEST_P(ReaderToViewer, TheDownloadedFileOpensInTheViewerWithTheLoggersChannelsAn
     const int rows = 75;
     const int periodSec = 2;
     const std::vector<sim::TSimRecordingPlan> plans{{cStart - 1, 40}, {cStart, rows, periodSec * 1024000}};
-    sim::TSimLogger& logger = c.bQirPe ? AddLogger(sim::MakeQirPeWithRecordings(c.Serial, plans))
-                                       : AddLogger(sim::MakeQirTaWithRecordings(c.Serial, plans));
+    sim::TSimLogger& logger = c.bQirWe   ? AddSim(sim::MakeQirWeWithRecordings(c.Serial, plans))
+                              : c.bQirPe ? AddLogger(sim::MakeQirPeWithRecordings(c.Serial, plans))
+                                         : AddLogger(sim::MakeQirTaWithRecordings(c.Serial, plans));
     RegReader.FileMode = 0;
     RegReader.OutputMode = 2;
     CommandLine({"r:r", "p:" + logger.PortName()});
     TBoxWatcher boxes;
-    OpenWindow(c.bQirPe ? QirPeReaderProgram() : QirTaReaderProgram());
+    if (c.bQirWe) {
+        FWindow.reset(CreateQirWeReaderWindow(QirWeReaderProgram()));
+        FWindow->RunProgram = [this](const std::string& sName, const std::vector<std::string>& Params) {
+            Started.push_back({sName, Params});
+            return true;
+        };
+        FWindow->show();
+    } else {
+        OpenWindow(c.bQirPe ? QirPeReaderProgram() : QirTaReaderProgram());
+    }
     ASSERT_TRUE(WaitPage(TfrmMain::pgFinish)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
     ASSERT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
 
@@ -85,10 +98,10 @@ TEST_P(ReaderToViewer, TheDownloadedFileOpensInTheViewerWithTheLoggersChannelsAn
 
     TDataBase& db = f.DataBase();
     ASSERT_EQ(db.Curve_Count(), 2);
-    EXPECT_EQ(db.Curve_NameGet(0), "T(p)");
+    EXPECT_EQ(db.Curve_NameGet(0), c.bQirWe ? "T_p" : "T(p)");
     EXPECT_EQ(db.Curve_UnitGet(0), "°C");
     EXPECT_EQ(db.Curve_NameGet(1), "RH");
-    EXPECT_EQ(db.Curve_UnitGet(1), "%");
+    EXPECT_EQ(db.Curve_UnitGet(1), c.bQirWe ? "%rH" : "%");
     for (int k = 0; k < 2; ++k) EXPECT_EQ(db.Curve_SNumberGet(k), sn) << k;
     for (int k = 0; k < 2; ++k) ExpectRows(db, k, rows, 0, periodSec);
 
@@ -158,7 +171,8 @@ TEST_F(ReaderToViewerSeveralLoggers, TheFileOfTwoLoggersOpensWithTheChannelsOfBo
 }
 
 INSTANTIATE_TEST_SUITE_P(, ReaderToViewer,
-                         ::testing::Values(TLoggerCase{"QirTa", false, 4711}, TLoggerCase{"QirPe", true, 200013}),
+                         ::testing::Values(TLoggerCase{"QirTa", false, 4711}, TLoggerCase{"QirPe", true, 200013},
+                                           TLoggerCase{"QirWe", false, 4712, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

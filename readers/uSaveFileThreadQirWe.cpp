@@ -1,0 +1,168 @@
+#include "readers/uSaveFileThreadQirWe.h"
+
+#include <functional>
+#include <vector>
+
+#include "datafile/uDataFile1V0.h"
+#include "device/uDeviceSettings.h"
+#include "device/uQirWe.h"
+#include "foundation/uDateTime.h"
+#include "foundation/uExceptions1V0.h"
+#include "foundation/uFiles1V1.h"
+#include "foundation/uNumbers.h"
+#include "foundation/uWinTools1V4.h"
+
+namespace qirwe {
+
+TSaveFileThread::TSaveFileThread(HWND hWindow, TAddReport AddSaveInfo, TAddReport AddReport)
+    : sQir(SettingQuendalEdition() ? "JOV" : "QIR"),
+      ProgramFile(ExeName()),
+      FhWindow(hWindow),
+      FAddReport(std::move(AddReport)),
+      FAddSaveInfo(std::move(AddSaveInfo))
+{
+}
+
+TSaveFileThread::~TSaveFileThread() = default;
+
+void TSaveFileThread::Start(TFiles* Files)
+{
+    FFiles = Files;
+    TThread::Start();
+}
+
+void TSaveFileThread::Report(const std::string& s) const
+{
+    if (FAddReport) FAddReport(s);
+}
+
+void TSaveFileThread::Post(TThreadMsg Msg, LPARAM lParam, const std::string& sText) const
+{
+    PostMessage(FhWindow, WM_WORK_THREAD, Msg, lParam, sText);
+}
+
+void TSaveFileThread::Execute()
+{
+    FreeOnTerminate = true;
+    Report("**** SAVE DATA ****");
+    Report("");
+    Post(tmSTARTED, 0);
+    try {
+        FValues = FFiles ? FFiles->GetAllCount() : 0;
+        FCurrentValues = 0;
+        Report("values to save : " + std::to_string(FValues));
+        for (int i = 0; FFiles && i < FFiles->Count(); ++i) {
+            TFile& f = *FFiles->GetItem(i);
+            if (f.bInvalid) continue;
+            SaveFile(f);
+            if (FAddSaveInfo) FAddSaveInfo(f.FName);
+            Post(tmFILE_SAVED, i);
+            f.Clear();
+        }
+        Post(tmDONE, 0);
+    } catch (...) {
+        // A cancelled file ends as far as it got.
+        FDat.reset();
+        std::string msg;
+        const int code = CatchExceptionCode(std::current_exception(), msg);
+        Report(ExceptionReportLine(code, msg));
+        Post(tmERROR, code, msg);
+    }
+}
+
+void TSaveFileThread::SaveFile(TFile& File)
+{
+    const int n = File.Count();
+    // Per channel list, from its own logger's model.
+    auto each = [&](Word type, const std::function<void(const TDataChannel&, const TQir&)>& write) {
+        static const TQir none;
+        FDat->NewBlock(type);
+        for (int k = 0; k < n; ++k) {
+            const TDataChannel& c = *File.GetItem(k);
+            write(c, c.FQir ? *c.FQir : none);
+        }
+        FDat->WriteBlock();
+    };
+
+    int64_t start = -1;
+    for (int k = 0; k < n; ++k) {
+        const TDataChannel& c = *File.GetItem(k);
+        if (c.Count() > 0 && (start < 0 || c.GetItem(0).FTime < start)) start = c.GetItem(0).FTime;
+    }
+    if (start < 0) start = 0;
+
+    FDat = TDataFile::CreateSave(File.FName);
+    FDat->NewBlock(btCreator);
+    FDat->WriteString(StoredProgramName(ProgramFile));
+    const uint32_t ms = GetFileVersionMS(ProgramFile);
+    FDat->WriteWord(static_cast<Word>(ms >> 16));
+    FDat->WriteWord(static_cast<Word>(ms & 0xFFFF));
+    FDat->WriteBlock();
+    if (bValidated) {
+        FDat->NewBlock(btValidated);
+        for (int i = 0; i < 4; ++i) FDat->WriteLongint(0);
+        FDat->WriteString("");
+        FDat->WriteBlock();
+    }
+    FDat->NewBlock(btStart);
+    FDat->WriteDouble(TicksToDays(start));
+    FDat->WriteBlock();
+    each(btModule, [&](const TDataChannel&, const TQir& q) { FDat->WriteString(sQir + std::to_string(q.SN)); });
+    each(btLoggerName, [&](const TDataChannel&, const TQir& q) { FDat->WriteString(q.NAME); });
+    each(btClassVersion, [&](const TDataChannel&, const TQir& q) {
+        FDat->WriteWord(q.ID_CLASS);
+        FDat->WriteWord(q.ID_VER);
+    });
+    each(btClockDiff, [&](const TDataChannel&, const TQir& q) { FDat->WriteDouble(double(q.DIFFTIME)); });
+    each(btChannel, [&](const TDataChannel& c, const TQir& q) { FDat->WriteString(q.GetChName(uint8_t(c.FChannel))); });
+    each(btUnit, [&](const TDataChannel& c, const TQir& q) { FDat->WriteString(q.GetChUnit(uint8_t(c.FChannel))); });
+    each(btLimits, [&](const TDataChannel& c, const TQir&) {
+        const TQirLimit& l = c.FLIMIT;
+        const bool on = l.READ && (l.AL != 0 || l.RL != 0);
+        FDat->WriteWord(on ? l.AL : 0);
+        FDat->WriteWord(on ? l.RL : 0);
+        FDat->WriteSingle(on ? l.VALUE1 : 0.0f);
+        FDat->WriteSingle(on ? l.VALUE2 : 0.0f);
+    });
+
+    for (int k = 0; k < n; ++k) File.GetItem(k)->XPos = 0;
+    int64_t lastPercent = -1;
+    for (;;) {
+        FDat->NewBlock(btData);
+        bool complete = false;
+        while (FDat->BlockSize() <= cDataBlockLimit) {
+            int64_t t = -1;
+            for (int k = 0; k < n; ++k) {
+                const TDataChannel& c = *File.GetItem(k);
+                if (c.XPos < c.Count() && (t < 0 || c.GetItem(c.XPos).FTime < t)) t = c.GetItem(c.XPos).FTime;
+            }
+            if (t < 0) {
+                complete = true;
+                break;
+            }
+            FDat->WriteDouble(TicksToDays(t - start));
+            for (int k = 0; k < n; ++k) {
+                TDataChannel& c = *File.GetItem(k);
+                if (c.XPos < c.Count() && c.GetItem(c.XPos).FTime == t) {
+                    FDat->WriteSingle(c.GetItem(c.XPos).FValue);
+                    ++c.XPos;
+                    ++FCurrentValues;
+                } else {
+                    FDat->WriteSingle(NoValue);
+                }
+            }
+            if (Terminated()) throw EQir(3);
+            const int64_t percent = FCurrentValues * 100 / (FValues > 0 ? FValues : 1);
+            if (percent != lastPercent) {
+                lastPercent = percent;
+                Post(tmPROGRESS, static_cast<LPARAM>(percent));
+            }
+        }
+        FDat->WriteBlock();
+        if (complete) break;
+    }
+    FDat->Close();
+    FDat.reset();
+}
+
+} // namespace qirwe

@@ -1,4 +1,5 @@
 #include "viewer/ui/uViewerMain.h"
+#include "viewer/ui/uPrintChart.h"
 
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFiles1V1.h"
@@ -141,6 +142,10 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
 
     // 4. model, legend scroll bar, cursors and zoom come with their windows
     FDataBase = std::make_unique<TDataBase>(FChart, [this](int Action) { DoDataBaseAction(Action); });
+    FPreviewPage = new TPrintPreviewPage(*FChart, *FDataBase);
+    FWorkPages->insertWidget(2, FPreviewPage);
+    FPreviewPage->OnBack = [this] { ShowWorkPage(0); };
+    FPreviewPage->OnModified = [this] { SetModified(true); };
     FChart->SetDataBase(FDataBase.get());
     FChart->OnInsertText = [this](const std::string& s, int x, int y) { InsertText(s, x, y); };
     FChart->OnBeforeDraw = [this] { SetBusy(true); };
@@ -327,8 +332,7 @@ void TForm1::CreateMenus()
 
     // Commands of windows and pages that are not part of this program yet stay
     // in the menus, disabled.
-    for (QAction* a : {menFileSaveAs, menFileTemplateUse, menFileTemplateSave, menFileExportText, menFileExportBmp,
-                       menFileExportJpg, menFilePrintPreview, menFilePrint, menFilePrintReport, spbPrint, menViewTable,
+    for (QAction* a : {menFileSaveAs, menFileTemplateUse, menFileTemplateSave, menFileExportText, menViewTable,
                        menViewCfg, menGraphAxis[0], menGraphAxis[1], menGraphAxis[2], menGraphCursor[0],
                        menGraphCursor[1], menGraphFuncIntegral, menGraphFuncFlow, menGraphFuncCalc,
                        menGraphFuncLimit, menGraphScale, menGraphRedo, menTableGotoTime, menTableGotoTMin,
@@ -365,6 +369,7 @@ void TForm1::CreateMenus()
     connect(menGraphLimits, &QAction::triggered, this, &TForm1::GUI_GraphLimits);
     connect(spbTextModify, &QAction::toggled, this, &TForm1::spbTextModifyClick);
     connect(spbTextInsert, &QAction::triggered, this, &TForm1::spbTextInsertClick);
+    ConnectPrintCommands();
 
     // pop-up menu of an annotation
     FTextPopup = new QMenu(this);
@@ -466,7 +471,8 @@ void TForm1::CreatePages()
     FWorkPages->addWidget(page1);
 
     // 2: print preview; 3: chart editor
-    for (const char* n : {"pgPreview", "pgEditor"}) {
+    // (the preview page comes with the data model, see the constructor)
+    for (const char* n : {"pgEditor"}) {
         auto* w = new QWidget;
         w->setObjectName(n);
         auto* l = new QVBoxLayout(w);

@@ -26,6 +26,7 @@ class QMouseEvent;
 class QCPAbstractLegendItem;
 class TFileThread;
 class TQirChart;
+class TPrintPreviewPage;
 
 // Index and text exchanged with the combo cells of the curve table.
 struct TCellComboBoxInfo {
@@ -128,6 +129,14 @@ private:
     void GUI_GraphEditorExit();
     void RefreshChart();
 
+    // printing and picture export (uViewerPrint.cpp)
+    void ConnectPrintCommands();
+    void GUI_PrintChart();
+    void GUI_Print();
+    void GUI_PrintPreview();
+    void GUI_PrintReport();
+    void GUI_ExportPicture(bool bJpeg);
+
     // fields in the order of the design
     int FCellColor = 0;
     TCellComboBoxInfo FCellComboBox;
@@ -152,6 +161,7 @@ private:
     bool FOverrideCursor = false;
     int FPopupTool = -1;
     QTimer* FIdleTimer = nullptr;
+    TPrintPreviewPage* FPreviewPage = nullptr;
 
     // controls
     TQirChart* FChart = nullptr;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
+#include <QSvgRenderer>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -70,18 +71,40 @@ TRect ProportionalMargins(int W, int H, int ChartW, int ChartH)
     return TRect{mx, my, mx, my};
 }
 
-void DrawChart(QCPPainter& Painter, TQirChart& Chart, const QRectF& Target, bool bTurned)
+namespace {
+
+// The chart at its screen size as an SVG picture.
+bool ChartSvg(TQirChart& Chart, QIODevice& Out, const QString& Title)
 {
-    // The chart is laid out as on the screen but at the device's resolution,
-    // so that its fonts (in points) keep their size relative to the chart.
-    const double ref = Chart.logicalDpiX() > 0 ? Chart.logicalDpiX() : 96;
-    const double dpi = Painter.device() && Painter.device()->logicalDpiX() > 0 ? Painter.device()->logicalDpiX() : ref;
-    const double r = dpi / ref;
-    const int w = std::max(1, static_cast<int>(std::lround(Chart.width() * r)));
-    const int h = std::max(1, static_cast<int>(std::lround(Chart.height() * r)));
+    const int w = std::max(1, Chart.width()), h = std::max(1, Chart.height());
+    QSvgGenerator svg;
+    svg.setOutputDevice(&Out);
+    svg.setSize(QSize(w, h));
+    svg.setViewBox(QRect(0, 0, w, h));
+    svg.setResolution(Chart.logicalDpiX() > 0 ? Chart.logicalDpiX() : 96);
+    svg.setTitle(Title);
+    QCPPainter p;
+    if (!p.begin(&svg)) return false;
+    p.setMode(QCPPainter::pmVectorized);
+    p.setMode(QCPPainter::pmNoCaching);
+    Chart.toPainter(&p, w, h);
+    return p.end();
+}
+
+} // namespace
+
+void DrawChart(QPainter& Painter, TQirChart& Chart, const QRectF& Target, bool bTurned)
+{
+    // The chart goes through a vector picture of its screen size, so that its
+    // lines and fonts keep their size relative to the chart on a device of
+    // any resolution.
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    if (!ChartSvg(Chart, buf, QString())) return;
+    QSvgRenderer pic(bytes);
+    const double w = std::max(1, Chart.width()), h = std::max(1, Chart.height());
     Painter.save();
-    Painter.setMode(QCPPainter::pmVectorized);
-    Painter.setMode(QCPPainter::pmNoCaching);
     if (bTurned) {
         // a quarter turn to the left, (x, y) -> (y, W - x), kept in proportion
         // and centred in the target
@@ -90,18 +113,16 @@ void DrawChart(QCPPainter& Painter, TQirChart& Chart, const QRectF& Target, bool
         const double y0 = Target.top() + (Target.height() - w * s) / 2;
         Painter.translate(x0, y0 + w * s);
         Painter.rotate(-90);
-        Painter.scale(s, s);
+        pic.render(&Painter, QRectF(0, 0, w * s, h * s));
     } else {
-        Painter.translate(Target.topLeft());
-        Painter.scale(Target.width() / w, Target.height() / h);
+        pic.render(&Painter, Target);
     }
-    Chart.toPainter(&Painter, w, h);
     Painter.restore();
 }
 
 bool PrintChart(QPrinter& Printer, TQirChart& Chart, TDataBase& db)
 {
-    QCPPainter p;
+    QPainter p;
     if (!p.begin(&Printer)) return false;
     const QRect page = Printer.pageLayout().paintRectPixels(Printer.resolution());
     const int W = page.width(), H = page.height();
@@ -132,17 +153,7 @@ bool ExportChart(TQirChart& Chart, const std::string& sFile, std::string& sError
     buf.open(QIODevice::WriteOnly);
     bool ok = false;
     if (ext == ".svg") {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buf);
-        svg.setSize(QSize(w, h));
-        svg.setViewBox(QRect(0, 0, w, h));
-        svg.setTitle(Q(GetFileName(sFile)));
-        QCPPainter p;
-        ok = p.begin(&svg);
-        if (ok) {
-            DrawChart(p, Chart, QRectF(0, 0, w, h));
-            ok = p.end();
-        }
+        ok = ChartSvg(Chart, buf, Q(GetFileName(sFile)));
     } else {
         const char* fmt = ext == ".png" ? "PNG" : ext == ".jpg" || ext == ".jpeg" ? "JPG" : "BMP";
         QImage img = Chart.toPixmap(w, h).toImage();

@@ -12,7 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QCPPainter;
+class QPainter;
 class QPrinter;
 class QPrintPreviewWidget;
 class QRadioButton;
@@ -38,7 +38,7 @@ TRect ProportionalMargins(int W, int H, int ChartW, int ChartH);
 // Draws the chart, laid out as at its screen size, stretched into the
 // rectangle (device pixels) of the painter's device; turned: a quarter turn to
 // the left, in proportion, centred in the rectangle.
-void DrawChart(QCPPainter& Painter, TQirChart& Chart, const QRectF& Target, bool bTurned = false);
+void DrawChart(QPainter& Painter, TQirChart& Chart, const QRectF& Target, bool bTurned = false);
 
 // Prints the chart on Printer (one page). False when the printer cannot be
 // used; the job is ended in every case.

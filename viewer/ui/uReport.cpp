@@ -37,7 +37,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 
-void PaintReportPage(QCPPainter& p, const TReportPage& Page, const QPointF& Origin, double k, TQirChart& Chart)
+void PaintReportPage(QPainter& p, const TReportPage& Page, const QPointF& Origin, double k, TQirChart& Chart)
 {
     auto rect = [&](const TReportItem& it) { return QRectF(Origin.x() + it.X * k, Origin.y() + it.Y * k, it.W * k, it.H * k); };
     QPen pen(Qt::black);
@@ -71,7 +71,7 @@ void PaintReportPage(QCPPainter& p, const TReportPage& Page, const QPointF& Orig
 
 bool PaintReport(QPagedPaintDevice& Device, const std::vector<TReportPage>& Pages, TQirChart& Chart)
 {
-    QCPPainter p;
+    QPainter p;
     if (!p.begin(&Device)) return false;
     const double k = Device.logicalDpiX() / 25.4;
     for (std::size_t i = 0; i < Pages.size(); ++i) {
@@ -223,7 +223,7 @@ void TfrmReport::RenderPreview()
     QImage img(w, static_cast<int>((L.PageH + 2 * border) * k), QImage::Format_RGB32);
     img.fill(Qt::white);
     {
-        QCPPainter p(&img);
+        QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         PaintReportPage(p, FPages[FPage], QPointF(border * k, border * k), k, *FChart);
     }

@@ -13,7 +13,7 @@ class QPagedPaintDevice;
 class QPushButton;
 class QScrollArea;
 class QStatusBar;
-class QCPPainter;
+class QPainter;
 class TQirChart;
 
 extern TResString rsReportCaption;  // "Report"
@@ -25,7 +25,7 @@ extern TResString rsReportPdfTitle; // "PDF-Datei erstellen"
 
 // Paints one page; Origin is the printable corner in device pixels, PxPerMm
 // the device's scale. The chart is drawn a quarter turn to the left.
-void PaintReportPage(QCPPainter& Painter, const TReportPage& Page, const QPointF& Origin, double PxPerMm,
+void PaintReportPage(QPainter& Painter, const TReportPage& Page, const QPointF& Origin, double PxPerMm,
                      TQirChart& Chart);
 // Paints all pages on a printer or PDF writer, one sheet each. False when the
 // device cannot be painted on.

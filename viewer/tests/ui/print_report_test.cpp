@@ -251,11 +251,26 @@ TEST_F(PrintReport, ChartPrintedOnAPdfPrinterInItsMargins)
     ASSERT_TRUE(PrintChart(pr, *f.Chart(), db));
     EXPECT_EQ(PdfPages(pdf), 1);
     Keep(pdf, "viewer_chart_print.pdf");
-    const std::string text = PdfText(pdf);
-    EXPECT_NE(text.find("Druckprobe"), std::string::npos) << text;
-    // the chart's text lies inside the margins: nothing in the top fifth
-    const std::string top = RunTool("pdftotext", {"-x", "0", "-y", "0", "-H", "150", "-W", "1000", QString::fromStdString(pdf), "-"});
-    EXPECT_EQ(top.find("Druckprobe"), std::string::npos) << top;
+    // the page as a picture: ink only inside the margins (percent of the
+    // printable area, which lies a little inside the paper)
+    const std::string png = Dir.File("chart");
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "40", "-singlefile", QString::fromStdString(pdf),
+                                             QString::fromStdString(png)}),
+              0);
+    QImage page(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(page.isNull());
+    auto inked = [&](double x0, double y0, double x1, double y1) {
+        int n = 0;
+        for (int y = static_cast<int>(y0 * page.height()); y < static_cast<int>(y1 * page.height()); ++y)
+            for (int x = static_cast<int>(x0 * page.width()); x < static_cast<int>(x1 * page.width()); ++x)
+                n += qGray(page.pixel(x, y)) < 200;
+        return n;
+    };
+    EXPECT_EQ(inked(0, 0, 1, 0.19), 0);    // top 20 %
+    EXPECT_EQ(inked(0, 0, 0.09, 1), 0);    // left 10 %
+    EXPECT_EQ(inked(0.96, 0, 1, 1), 0);    // right 5 %
+    EXPECT_EQ(inked(0, 0.91, 1, 1), 0);    // bottom 10 %
+    EXPECT_GT(inked(0.1, 0.2, 0.95, 0.9), 100);
 
     // quick print then takes the settings' orientation for the next print
     db.Cfg_Print_LandscapeSet(true);

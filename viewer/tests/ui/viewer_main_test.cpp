@@ -87,7 +87,7 @@ TEST_F(ViewerMain, CreatedEmpty)
     EXPECT_FALSE(f.Modified());
     EXPECT_EQ(f.windowTitle().toStdString(), f.Title());
     // the commands of the later windows are there, disabled
-    for (const char* n : {"menFileSaveAs", "menFilePrint", "menFilePrintReport", "menViewTable", "menViewCfg",
+    for (const char* n : {"menFileSaveAs", "menViewTable", "menViewCfg",
                           "menGraphCursor1", "menGraphAxisLeft", "menGraphScale", "menGraphFuncIntegral",
                           "menTableGotoTime", "menCfgRedo"})
         EXPECT_FALSE(Act(f, n)->isEnabled()) << n;

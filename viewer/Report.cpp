@@ -347,14 +347,17 @@ private:
     double FY = 0;
 };
 
+std::string Param(const TReportParams& p, const char* Key)
+{
+    auto i = p.find(Key);
+    return i == p.end() ? std::string() : i->second;
+}
+
 // The lines every page begins with: the company and the date, the title and
 // the file.
 void PageHeader(TPageBuilder& b, const TDataBase& db, const TReportParams& p, const TReportLayout& L)
 {
-    auto get = [&](const char* k) {
-        auto i = p.find(k);
-        return i == p.end() ? std::string() : i->second;
-    };
+    auto get = [&](const char* k) { return Param(p, k); };
     b.Text(0, L.PageW / 2, 5, get("HFIRMA"), 9, true);
     b.Text(L.PageW / 2, L.PageW / 2, 5, get("HDATE"), 9, false, 2);
     b.Skip(6);
@@ -368,10 +371,7 @@ void PageHeader(TPageBuilder& b, const TDataBase& db, const TReportParams& p, co
 
 void GraphicReport(TPageBuilder& b, const TDataBase& db, const TReportParams& p, const TReportLayout& L)
 {
-    auto get = [&](const char* k) {
-        auto i = p.find(k);
-        return i == p.end() ? std::string() : i->second;
-    };
+    auto get = [&](const char* k) { return Param(p, k); };
     b.NewPage();
     PageHeader(b, db, p, L);
     const std::pair<const char*, std::string> lines[] = {

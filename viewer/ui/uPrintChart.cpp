@@ -49,8 +49,9 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QPrinter& ViewerPrinter()
 {
-    static std::unique_ptr<QPrinter> printer = [] {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Kept to the end of the process: it must not go after the application.
+    static QPrinter* printer = [] {
+        auto* p = new QPrinter(QPrinter::HighResolution);
         // No printer on the system: the printer writes PDF files.
         if (QPrinterInfo::availablePrinterNames().isEmpty()) p->setOutputFormat(QPrinter::PdfFormat);
         return p;
@@ -164,9 +165,14 @@ bool ExportChart(TQirChart& Chart, const std::string& sFile, std::string& sError
         sError = "cannot draw the picture";
         return false;
     }
+    return WriteOutputFile(sFile, bytes, sError);
+}
+
+bool WriteOutputFile(const std::string& sFile, const QByteArray& Bytes, std::string& sError)
+{
     try {
         TAtomicFile out(sFile);
-        out.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        out.Write(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
         out.Commit();
     } catch (const std::exception& e) {
         sError = e.what();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+class QByteArray;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -52,6 +53,8 @@ void StoreOrientation(const QPrinter& Printer, TDataBase& db);
 // extension (".bmp", ".png", ".jpg"/".jpeg" at quality 100, ".svg"). The file
 // appears complete or not at all. False with the reason in sError.
 bool ExportChart(TQirChart& Chart, const std::string& sFile, std::string& sError);
+// Writes an output file complete or not at all; false with the reason.
+bool WriteOutputFile(const std::string& sFile, const QByteArray& Bytes, std::string& sError);
 
 // Work page 2 of the main window: the preview of the chart print with the
 // printer box, the printer set-up, orientation, margins and proportional print.

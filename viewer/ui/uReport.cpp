@@ -1,6 +1,5 @@
 #include "viewer/ui/uReport.h"
 
-#include "foundation/uAtomicFile.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
@@ -254,15 +253,7 @@ bool TfrmReport::SavePdf(const std::string& sFile, std::string& sError)
             return false;
         }
     }
-    try {
-        TAtomicFile out(sFile);
-        out.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        out.Commit();
-    } catch (const std::exception& e) {
-        sError = e.what();
-        return false;
-    }
-    return true;
+    return WriteOutputFile(sFile, bytes, sError);
 }
 
 void TfrmReport::btnPrintClick()

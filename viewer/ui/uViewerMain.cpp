@@ -1,5 +1,4 @@
 #include "viewer/ui/uViewerMain.h"
-#include "viewer/ui/uPrintChart.h"
 
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFiles1V1.h"
@@ -9,6 +8,7 @@
 #include "foundation/uThreads.h"
 #include "foundation/uWinTools1V4.h"
 #include "viewer/FileThread.h"
+#include "viewer/ui/uPrintChart.h"
 #include "viewer/ui/uQirChart.h"
 #include "viewer/ui/uViewerDialogs.h"
 #include "viewer/ui/uViewerTexts.h"

@@ -363,3 +363,35 @@ TEST_F(PrintReport, PreviewPageControlsFollowAndSetTheSettings)
     for (const char* a : {"spbPrint", "menFilePrint", "menFileExportBmp", "menFileExportJpg"})
         EXPECT_TRUE(f.findChild<QAction*>(a)->isEnabled()) << a;
 }
+
+TEST_F(PrintReport, QuickPrintOnThePdfPrinterAsksForTheFile)
+{
+    QPrinter& pr = ViewerPrinter();
+    if (pr.outputFormat() != QPrinter::PdfFormat) GTEST_SKIP() << "a system printer is set up";
+    pr.setOutputFileName(QString());
+    pr.setPageOrientation(QPageLayout::Portrait);
+    std::string file = ThreeChannelFile();
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    f.DataBase().Cfg_Print_LandscapeSet(true);
+    const std::string pdf = Dir.File("quick.pdf");
+    QString proposed;
+    WhenModal(
+        [&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+            proposed = edit->text();
+            edit->setText(QString::fromStdString(pdf));
+            static_cast<QDialog*>(d)->accept();
+        },
+        "QFileDialog");
+    f.findChild<QAction*>("spbPrint")->trigger();
+    EXPECT_EQ(proposed.toStdString(), "three.pdf");
+    EXPECT_EQ(ReadText(pdf).substr(0, 5), "%PDF-");
+    // printed as the printer was; the settings' landscape applies to the next print
+    EXPECT_EQ(pr.pageLayout().orientation(), QPageLayout::Landscape);
+    pr.setOutputFileName(QString());
+    pr.setPageOrientation(QPageLayout::Portrait);
+}

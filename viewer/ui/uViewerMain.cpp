@@ -11,6 +11,7 @@
 #include "viewer/DataBaseCalc.h"
 #include "viewer/ui/uCalcDlg.h"
 #include "viewer/ui/uChartTools.h"
+#include "viewer/ui/uPrintChart.h"
 #include "viewer/ui/uQirChart.h"
 #include "viewer/ui/uSpeedIcons.h"
 #include "viewer/ui/uTableView.h"
@@ -134,6 +135,10 @@ TForm1::TForm1(QWidget* Parent) : QMainWindow(Parent)
 
     // 4. model, legend scroll bar, cursors and zoom come with their windows
     FDataBase = std::make_unique<TDataBase>(FChart, [this](int Action) { DoDataBaseAction(Action); });
+    FPreviewPage = new TPrintPreviewPage(*FChart, *FDataBase);
+    FWorkPages->insertWidget(2, FPreviewPage);
+    FPreviewPage->OnBack = [this] { ShowWorkPage(0); };
+    FPreviewPage->OnModified = [this] { SetModified(true); };
     FChart->SetDataBase(FDataBase.get());
     FChart->OnInsertText = [this](const std::string& s, int x, int y) { InsertText(s, x, y); };
     FChart->OnBeforeDraw = [this] { SetBusy(true); };
@@ -359,9 +364,8 @@ void TForm1::CreateMenus()
 
     // Commands of windows and pages that are not part of this program yet stay
     // in the menus, disabled.
-    for (QAction* a : {menFileSaveAs, menFileTemplateUse, menFileTemplateSave, menFileExportText, menFileExportBmp,
-                       menFileExportJpg, menFilePrintPreview, menFilePrint, menFilePrintReport, spbPrint,
-                       menViewCfg, menGraphFuncFlow, menGraphRedo, menCfgRedo})
+    for (QAction* a : {menFileSaveAs, menFileTemplateUse, menFileTemplateSave, menFileExportText, menViewCfg,
+                       menGraphFuncFlow, menGraphRedo, menCfgRedo})
         a->setEnabled(false);
 
     // actions
@@ -404,6 +408,7 @@ void TForm1::CreateMenus()
     connect(menGraphFuncFlow, &QAction::triggered, this, [this] { OpenCalcDlg(true); });
     connect(spbTextModify, &QAction::toggled, this, &TForm1::spbTextModifyClick);
     connect(spbTextInsert, &QAction::triggered, this, &TForm1::spbTextInsertClick);
+    ConnectPrintCommands();
 
     // pop-up menu of an annotation
     FTextPopup = new QMenu(this);
@@ -505,7 +510,8 @@ void TForm1::CreatePages()
     FWorkPages->addWidget(page1);
 
     // 2: print preview; 3: chart editor
-    for (const char* n : {"pgPreview", "pgEditor"}) {
+    // (the preview page comes with the data model, see the constructor)
+    for (const char* n : {"pgEditor"}) {
         auto* w = new QWidget;
         w->setObjectName(n);
         auto* l = new QVBoxLayout(w);

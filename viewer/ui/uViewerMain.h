@@ -34,6 +34,7 @@ class TfrmViewCalc;
 class TfrmViewLimit;
 class TfrmCalcDlg;
 struct TCursorPositions;
+class TPrintPreviewPage;
 
 // Index and text exchanged with the combo cells of the curve table.
 struct TCellComboBoxInfo {
@@ -169,6 +170,13 @@ private:
     void OpenCalcDlg(bool bFlow);
     // The measuring cursors' positions for the integral's range.
     TCursorPositions CursorPositions() const;
+    // printing and picture export (uViewerPrint.cpp)
+    void ConnectPrintCommands();
+    void GUI_PrintChart();
+    void GUI_Print();
+    void GUI_PrintPreview();
+    void GUI_PrintReport();
+    void GUI_ExportPicture(bool bJpeg);
 
     // fields in the order of the design
     int FCellColor = 0;
@@ -200,6 +208,7 @@ private:
     TfrmViewCalc* FViewCalcWnd = nullptr;
     TfrmViewLimit* FViewLimitWnd = nullptr;
     TfrmCalcDlg* FCalcDlg = nullptr;
+    TPrintPreviewPage* FPreviewPage = nullptr;
 
     // controls
     TQirChart* FChart = nullptr;

@@ -10,6 +10,8 @@
 // colour type and the dialogs' one share a name).
 extern TResString rsOriginalData, rsStartTime, rsQirName;
 std::span<const TLanguageRes> CalcLanguageTable(); // viewer/DataBaseCalc.h
+// The report window's texts (viewer/ui/uReport.h).
+extern TResString rsReportCaption, rsReportPrint, rsReportSetup, rsReportPDF, rsReportCancel, rsReportPdfTitle;
 
 TResString rsViewerQir("QIR");
 TResString rsViewerName("Viewer ");
@@ -132,6 +134,12 @@ const TLanguageRes Table[] = {
     {&rsMenFilePrintPreview, "Print pre&view..", "Seiten&ansicht..", "&Aperçu avant impression.."},
     {&rsMenFilePrint, "&Print", "&Drucken", "&Imprimer"},
     {&rsMenFilePrintReport, "Print &report..", "&Report drucken..", "Imprimer le &rapport.."},
+    {&rsReportCaption, "Report", "Report", "Rapport imprimé"},
+    {&rsReportPrint, "Print", "Drucken", "Imprimer"},
+    {&rsReportSetup, "Setup", "Einstellungen", "Installation"},
+    {&rsReportPDF, "Save to PDF", "PDF erstellen", "Enregistrer en PDF"},
+    {&rsReportCancel, "Cancel", "Abbrechen", "Annuler"},
+    {&rsReportPdfTitle, "Save to PDF file", "PDF-Datei erstellen", "Enregistrer dans un fichier PDF"},
     {&rsMenFileExit, "E&xit", "&Beenden", "&Quitter"},
     {&rsMenView, "&View", "&Ansicht", "&Affichage"},
     {&rsMenViewGraph, "&Chart", "&Grafik", "&Graphique"},

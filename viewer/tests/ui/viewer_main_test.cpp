@@ -73,8 +73,7 @@ TEST_F(ViewerMain, CreatedEmpty)
     EXPECT_FALSE(f.Modified());
     EXPECT_EQ(f.windowTitle().toStdString(), f.Title());
     // the commands of the later windows are there, disabled
-    for (const char* n : {"menFileSaveAs", "menFileExportText", "menFilePrint", "menFilePrintReport",
-                          "menGraphFuncFlow", "menGraphRedo"})
+    for (const char* n : {"menFileSaveAs", "menFileExportText", "menGraphFuncFlow", "menGraphRedo"})
         EXPECT_FALSE(Act(f, n)->isEnabled()) << n;
     // the configuration view, the templates, the table, cursors, fixed axes and scaling are there
     for (const char* n : {"menViewCfg", "menCfgRedo", "menFileTemplateUse", "menFileTemplateSave", "menViewTable",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 extern TResString rsOriginalData;
+extern TResString rsReportCaption, rsReportPdfTitle;
 
 namespace {
 
@@ -35,6 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TTextCase{1, &rsFatalError, "Fatal error has occurred!"},
                       TTextCase{1, &rsFileCannotOpen, "File [%s] cannot be read!"},
                       TTextCase{1, &rsReadingFile, "Reading file.."},
-                      TTextCase{1, &rsSaveFileFirst, "Please save file first!"}));
+                      TTextCase{1, &rsSaveFileFirst, "Please save file first!"},
+                      TTextCase{2, &rsReportCaption, "Rapport imprimé"},
+                      TTextCase{1, &rsReportPdfTitle, "Save to PDF file"}));
 
 } // namespace

@@ -1,0 +1,101 @@
+#pragma once
+// The printed report of the open measurement file and the geometry of chart
+// prints, without any drawing: the report's parameters, its tables and its
+// pages as positioned items. The window side (viewer/ui/uReport.h) paints the
+// pages on a printer, a PDF file or the preview.
+//
+// Two kinds: the graphic report (header data, the chart as a picture, a
+// statistics row per shown curve) and the table report (the values of the
+// shown curves over the visible time range, five curves per column group, each
+// group starting on a new page).
+#include "foundation/uDateTime.h"
+#include "viewer/DataBase.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+enum TReportType : int { repGraphic = 0, repTable = 1 };
+
+// The rectangle a chart picture is stretched into on a printable page of W x H
+// printer pixels with margins in percent (left, top, right, bottom).
+TRect PrintRect(int W, int H, const TRect& Margins);
+
+// ---- report data ----
+
+using TReportParams = std::map<std::string, std::string>;
+
+// "HDATE", "HFIRMA", "HTITLE1" for both kinds; the graphic report adds
+// "HTITLE2", "LOGGER", "SN", "MSTART", "MSTOP", "ZSTART", "ZSTOP", "TAXIS",
+// "AXES", "CHANNELS", "MEASURES" and "DATASTATE".
+TReportParams ReportParams(const TDataBase& db, TReportType Report, TDateTime Now, const std::string& sFirma);
+
+// Curve indexes of one column group of the table report, -1 for an empty column.
+using TColumnGroup = std::array<int, 5>;
+
+// The next five shown curves from curve p on; p ends after the last curve
+// looked at. True when at least one column was filled.
+bool NextColumnGroup(const TDataBase& db, int& p, TColumnGroup& Cols);
+
+// "date", then each column's curve name with unit (empty for an empty column).
+std::vector<std::string> TableTitles(const TDataBase& db, const TColumnGroup& Cols);
+
+// "Curve", "Minimum", "Maximum", "Average", "STDEF", "Out of limits time",
+// "Within limits time".
+std::vector<std::string> StatisticsTitles();
+
+// One row of seven cells per shown curve: its name with unit, the statistics
+// texts of its settings curve while it has a result, its limit times while it
+// has them; cells without a value are empty.
+std::vector<std::vector<std::string>> StatisticsRows(const TDataBase& db);
+
+// Produces the rows of one column group of the table report: cell 0 the time
+// text, cells 1..5 the values. False when no row is left.
+using TReportRowProc = std::function<bool(std::array<std::string, 6>& Cells)>;
+// The rows source for a column group (the model stays unchanged by it).
+using TReportRowSource = std::function<TReportRowProc(TDataBase& db, const TColumnGroup& Cols)>;
+
+// ---- results the report takes from the calculation windows ----
+// The statistics and limit times of the shown curves over the visible range,
+// written into the settings curves (ShowCalc, SMin..SStd, ShowTime,
+// SAlarmTime, SNormalTime) the way the statistics and limit windows keep them.
+void ReportRecalc(TDataBase& db);
+// Rows from the bottom axis' minimum up to its maximum, merged by time over the
+// shown curves, as the table window lists them.
+TReportRowProc ReportTableRows(TDataBase& db, const TColumnGroup& Cols);
+
+// ---- pages ----
+
+// A positioned piece of a page; lengths in millimetres from the page's
+// printable top-left corner.
+struct TReportItem {
+    enum TKind { ikText, ikLine, ikChart };
+    TKind Kind = ikText;
+    double X = 0, Y = 0, W = 0, H = 0;
+    std::string Text;
+    bool Bold = false;
+    double Size = 9;   // points
+    int Align = 0;     // 0 left, 1 centre, 2 right
+    bool Frame = false; // a table cell: drawn with its border
+};
+
+struct TReportPage {
+    std::vector<TReportItem> Items;
+};
+
+struct TReportLayout {
+    double PageW = 180, PageH = 267; // printable area in millimetres
+    double RowH = 5;                 // a table row
+    double TitleRowH = 10;           // column titles (two lines)
+    double ChartH = 120;             // least height of the graphic report's chart
+};
+
+// The text of the page-number line.
+std::string ReportPageText(int Page, int Count);
+
+// The pages of a report. The table report walks the rows of every column
+// group through Rows.
+std::vector<TReportPage> BuildReport(TDataBase& db, TReportType Report, const TReportParams& Params,
+                                     const TReportLayout& Layout, const TReportRowSource& Rows);

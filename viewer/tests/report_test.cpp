@@ -1,0 +1,208 @@
+#include "viewer/Report.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// n curves of points samples 10 s apart, curve k with values k*100 + i; the
+// curves in Shown are shown on the left axis.
+void AddCurves(TDataBase& db, int n, const std::vector<int>& Shown, int points = 3)
+{
+    for (int k = 0; k < n; ++k) {
+        TChartSeries& s = db.Chart().AddSeries();
+        s.nTag = k;
+        s.sTitle = "C" + std::to_string(k);
+        s.bActive = false;
+        for (int i = 0; i < points; ++i) s.AddPoint(i * 10.0, float(k * 100 + i));
+        TQisSettingsCurve* c = db.Settings().CurveList.Add();
+        c->sUnit.Value = "V";
+    }
+    for (int k : Shown) db.Curve_AxisSet(k, 1);
+}
+
+std::vector<int> Range(int n)
+{
+    std::vector<int> v;
+    for (int i = 0; i < n; ++i) v.push_back(i);
+    return v;
+}
+
+int CountRows(TDataBase& db, const TColumnGroup& cols)
+{
+    TReportRowProc next = ReportTableRows(db, cols);
+    std::array<std::string, 6> cells;
+    int n = 0;
+    while (next(cells)) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(PrintRect, MarginsInPercentOfThePage)
+{
+    struct {
+        int W, H;
+        TRect m, want;
+    } cases[] = {
+        {4800, 6800, {10, 20, 5, 10}, {480, 1360, 4559, 6119}},
+        {4800, 6800, {0, 0, 0, 0}, {0, 0, 4799, 6799}},
+        // products before divisions: 333 * 10 / 100 = 33, not 333 / 100 * 10 = 30
+        {333, 333, {10, 10, 10, 10}, {33, 33, 299, 299}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrintRect(c.W, c.H, c.m), c.want) << c.W << "x" << c.H;
+}
+
+TEST(Report, ColumnGroupsOfFiveShownCurves)
+{
+    TDataBase db(nullptr, nullptr);
+    AddCurves(db, 9, {0, 1, 2, 4, 5, 6, 8});
+    int p = 0;
+    TColumnGroup g;
+    ASSERT_TRUE(NextColumnGroup(db, p, g));
+    EXPECT_EQ(g, (TColumnGroup{0, 1, 2, 4, 5}));
+    ASSERT_TRUE(NextColumnGroup(db, p, g));
+    EXPECT_EQ(g, (TColumnGroup{6, 8, -1, -1, -1}));
+    EXPECT_FALSE(NextColumnGroup(db, p, g));
+    EXPECT_EQ(TableTitles(db, {6, 8, -1, -1, -1}),
+              (std::vector<std::string>{"date", "C6,V", "C8,V", "", "", ""}));
+
+    // no shown curve: still one table page, with empty columns
+    TDataBase none(nullptr, nullptr);
+    AddCurves(none, 2, {});
+    auto pages = BuildReport(none, repTable, ReportParams(none, repTable, 0, "F"), TReportLayout{}, ReportTableRows);
+    EXPECT_EQ(pages.size(), 1u);
+}
+
+TEST(Report, FixedAxesAndDataState)
+{
+    TDataBase db(nullptr, nullptr);
+    AddCurves(db, 2, {0, 1});
+    TReportParams p = ReportParams(db, repGraphic, Date2000, "Firma");
+    EXPECT_EQ(p["TAXIS"], "No axes !");
+    EXPECT_EQ(p["AXES"], "");
+    EXPECT_EQ(p["DATASTATE"], "No original data");
+    EXPECT_EQ(p["CHANNELS"], "2");
+    EXPECT_EQ(p["MEASURES"], "6");
+    EXPECT_EQ(p["HTITLE1"], "Header");
+    EXPECT_EQ(p["HTITLE2"], "Graphic");
+    EXPECT_EQ(p["HFIRMA"], "Firma");
+
+    db.Axis_MinMaxSet(1, 0, 50);
+    p = ReportParams(db, repGraphic, Date2000, "");
+    EXPECT_EQ(p["TAXIS"], "Axis:");
+    EXPECT_EQ(p["AXES"], "left Y-Axis");
+
+    db.Axis_MinMaxSet(0, 10, 20);
+    db.Axis_MinMaxSet(2, 0, 1);
+    db.ValidateSW = true;
+    p = ReportParams(db, repGraphic, Date2000, "");
+    EXPECT_EQ(p["TAXIS"], "Axes:");
+    EXPECT_EQ(p["AXES"], "X-axis, left Y-Axis, right Y-Axis");
+    EXPECT_EQ(p["DATASTATE"], "Original data");
+    // recorded period and shown period, as dates from the start time
+    EXPECT_EQ(p["MSTART"], FormatDateTimeType(0, Date2000));
+    EXPECT_EQ(p["MSTOP"], FormatDateTimeType(0, Date2000 + 20 / 86400.0));
+    EXPECT_EQ(p["ZSTART"], FormatDateTimeType(0, Date2000 + 10 / 86400.0));
+
+    EXPECT_EQ(ReportParams(db, repTable, Date2000, "").at("HTITLE1"), "Table");
+    EXPECT_EQ(ReportParams(db, repTable, Date2000, "").count("LOGGER"), 0u);
+}
+
+TEST(Report, StatisticsAndLimitTimesOfTheVisibleRange)
+{
+    TDataBase db(nullptr, nullptr);
+    AddCurves(db, 3, {0, 1, 2}, 0);
+    // values 1, 5, 5, 1 at 0, 10, 20, 30 s; out of limits above 3
+    const float v[] = {1, 5, 5, 1};
+    for (int i = 0; i < 4; ++i) db.Chart().Series[0]->AddPoint(i * 10.0, v[i]);
+    TQisSettingsCurve& c0 = *db.Settings().CurveList[0];
+    c0.LAlarm.Value = 2;
+    c0.LValue1.Value = 3;
+    db.Curve_FormatSet(0, "0.0");
+    // 1, 2, 3, 4 and a point beyond a zoom
+    for (int i = 0; i < 4; ++i) db.Chart().Series[1]->AddPoint(i * 10.0, float(i + 1));
+    db.Curve_FormatSet(1, "0.00");
+    // curve 2 stays empty: no values, the other columns still filled
+    ReportRecalc(db);
+    auto rows = StatisticsRows(db);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"C0,V", "1.0", "5.0", "3.0", "2.30940E+00", "0+00:00:20",
+                                                 "0+00:00:10"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"C1,V", "1.00", "4.00", "2.50", "1.29099E+00", "", ""}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"C2,V", "", "", "", "", "", ""}));
+
+    // zoomed to one point: value as min, max and average, no deviation, no times
+    db.Axis_MinMaxSet(0, 30, 35);
+    ReportRecalc(db);
+    rows = StatisticsRows(db);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"C1,V", "4.00", "4.00", "4.00", "", "", ""}));
+    EXPECT_EQ(rows[0][5], "");
+
+    // a hidden curve has no row
+    db.Curve_AxisSet(1, 0);
+    EXPECT_EQ(StatisticsRows(db).size(), 2u);
+}
+
+TEST(Report, TableRowsMergeTimesInTheVisibleRange)
+{
+    TDataBase db(nullptr, nullptr);
+    AddCurves(db, 2, {0, 1}, 0);
+    // curve 0 at 0, 10, 20, 30; curve 1 at 5, 10, 25
+    for (double t : {0.0, 10.0, 20.0, 30.0}) db.Chart().Series[0]->AddPoint(t, float(t));
+    for (double t : {5.0, 10.0, 25.0}) db.Chart().Series[1]->AddPoint(t, float(t + 0.5));
+    db.Curve_FormatSet(0, "0");
+    db.Curve_FormatSet(1, "0.0");
+    const TColumnGroup cols{1, -1, -1, -1, -1};
+    TReportRowProc next = ReportTableRows(db, cols);
+    std::array<std::string, 6> r;
+    std::vector<std::string> seen;
+    while (next(r)) seen.push_back(r[0] + "|" + r[1] + "|" + r[2]);
+    // rows of every shown curve's times; the column of curve 1 empty where it has none
+    auto row = [&](double t, const std::string& v) { return db.GetXValueStr(1, t) + "|" + v + "|"; };
+    EXPECT_EQ(seen, (std::vector<std::string>{row(0, ""), row(5, "5.5"), row(10, "10.5"), row(20, ""),
+                                              row(25, "25.5"), row(30, "")}));
+
+    // a zoomed chart lists only the rows from the axis' minimum to its maximum
+    db.Axis_MinMaxSet(0, 8, 22);
+    EXPECT_EQ(CountRows(db, cols), 2); // 10 and 20
+}
+
+TEST(Report, LongTablePagesPerColumnGroup)
+{
+    TDataBase db(nullptr, nullptr);
+    AddCurves(db, 7, Range(7), 200);
+    TReportLayout L;
+    TReportParams p = ReportParams(db, repTable, 0, "F");
+    auto pages = BuildReport(db, repTable, p, L, ReportTableRows);
+    // rows per page from the layout: header, titles, footer
+    const int perPage = 45;
+    const int pagesPerGroup = (200 + perPage - 1) / perPage;
+    ASSERT_EQ(static_cast<int>(pages.size()), 2 * pagesPerGroup);
+    // every page carries its number, the title and the column titles of its group
+    auto has = [](const TReportPage& pg, const std::string& t) {
+        for (const auto& it : pg.Items)
+            if (it.Text == t) return true;
+        return false;
+    };
+    for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
+        EXPECT_TRUE(has(pages[i], ReportPageText(i + 1, static_cast<int>(pages.size())))) << i;
+        EXPECT_TRUE(has(pages[i], "Table")) << i;
+        EXPECT_TRUE(has(pages[i], i < pagesPerGroup ? "C0,V" : "C5,V")) << i;
+        EXPECT_EQ(has(pages[i], "C5,V"), i >= pagesPerGroup) << i;
+    }
+    // the last row of each group is the curve's last sample
+    EXPECT_TRUE(has(pages[pagesPerGroup - 1], db.GetXValueStr(1, 1990)));
+
+    // the graphic report: one page with the chart and a statistics row per shown curve
+    ReportRecalc(db);
+    auto g = BuildReport(db, repGraphic, ReportParams(db, repGraphic, 0, "F"), L, ReportTableRows);
+    ASSERT_EQ(g.size(), 1u);
+    int charts = 0, frames = 0;
+    for (const auto& it : g[0].Items) {
+        charts += it.Kind == TReportItem::ikChart;
+        frames += it.Frame;
+        EXPECT_LE(it.Y + it.H, L.PageH + 1e-9) << it.Text;
+    }
+    EXPECT_EQ(charts, 1);
+    EXPECT_EQ(frames, 7 * 8);
+}

@@ -1,0 +1,397 @@
+// Printing, picture export and the printed report, offscreen: the report as a
+// PDF read back with pdftotext and pdfinfo, the chart printed on a PDF printer,
+// the exported pictures, the preview page's controls and the menu commands.
+// QIR_SCREENSHOT_DIR=<dir> also saves pictures of the preview and the report
+// window for looking.
+#include "viewer/tests/ui/ViewerUiFixtures.h"
+#include "viewer/ui/uPrintChart.h"
+#include "viewer/ui/uReport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace vui;
+
+namespace {
+
+// Output of a poppler tool; empty (and the test skipped) without it.
+std::string RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return "";
+    return p.readAllStandardOutput().toStdString();
+}
+
+std::string PdfText(const std::string& pdf) { return RunTool("pdftotext", {"-layout", QString::fromStdString(pdf), "-"}); }
+
+int PdfPages(const std::string& pdf)
+{
+    const std::string info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
+    const auto i = info.find("Pages:");
+    return i == std::string::npos ? -1 : std::stoi(info.substr(i + 6));
+}
+
+bool HavePoppler()
+{
+    return !QStandardPaths::findExecutable("pdftotext").isEmpty() && !QStandardPaths::findExecutable("pdfinfo").isEmpty();
+}
+
+void ShotOf(QWidget& w, const std::string& name)
+{
+    const char* d = std::getenv("QIR_SCREENSHOT_DIR");
+    if (!d) return;
+    QApplication::processEvents();
+    w.grab().save(QString::fromStdString(std::string(d) + "/" + name));
+}
+
+// A copy of an output file for looking.
+void Keep(const std::string& file, const std::string& name)
+{
+    if (const char* d = std::getenv("QIR_SCREENSHOT_DIR")) QFile::copy(QString::fromStdString(file), QString::fromStdString(std::string(d) + "/" + name));
+}
+
+class PrintReport : public TViewerTest {
+protected:
+    // Seven shown channels of Records records a second apart.
+    std::string SevenChannelFile(int Records)
+    {
+        std::string path = Dir.File("seven.qir");
+        vfix::TQirWriter w(path);
+        w.Creator("qirta_reader.exe").Start(8000.0);
+        std::vector<std::string> mods, names, units;
+        for (int k = 0; k < 7; ++k) {
+            mods.push_back("M1");
+            names.push_back("K" + std::to_string(k + 1));
+            units.push_back("V");
+        }
+        w.Channels(mods, names, units);
+        std::vector<vfix::TRec> recs;
+        for (int i = 0; i < Records; ++i) {
+            vfix::TRec r{i / 86400.0, {}};
+            for (int k = 0; k < 7; ++k) r.v.push_back(static_cast<float>(k * 10 + i % 5));
+            recs.push_back(r);
+        }
+        w.Data(recs);
+        w.Close();
+        std::string qis = "[General]\r\n";
+        for (int k = 0; k < 7; ++k)
+            qis += "[Curve" + std::to_string(k) + "]\r\nModulName=M1\r\nChannelName=K" + std::to_string(k + 1) +
+                   "\r\nAxis=1\r\n";
+        WriteText(ReplaceFileExt(path, ".qis"), qis);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(PrintReport, GraphicReportAsPdfHoldsHeaderChannelsAndStatistics)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "pdftotext not installed";
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    TDataBase& db = f.DataBase();
+    db.Curve_FormatSet(2, "0.00");
+    ReportRecalc(db);
+    TfrmReport r;
+    r.Prepare(repGraphic, db, *f.Chart());
+    ASSERT_EQ(r.Pages().size(), 1u);
+    ShotOf(r, "viewer_report_window.png");
+    const std::string pdf = Dir.File("graphic.pdf");
+    std::string err;
+    ASSERT_TRUE(r.SavePdf(pdf, err)) << err;
+    EXPECT_EQ(PdfPages(pdf), 1);
+    Keep(pdf, "viewer_report_graphic.pdf");
+    const std::string text = PdfText(pdf);
+    for (const std::string& want : {std::string("Header"), std::string("Graphic"), std::string("three.qir"),
+                                    std::string("No original data"), std::string("Curve"),
+                                    std::string("Out of limits"), db.Curve_NameUnitGet(0),
+                                    db.Curve_NameUnitGet(2), RegCommon.sRegValReportFirma})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    // a statistics row: the minimum and maximum of T3 (0.0 .. 9.9) in its format
+    const TQisSettingsCurve& t3 = *db.Settings().CurveList[2];
+    ASSERT_EQ(t3.ShowCalc, 2);
+    EXPECT_NE(text.find(t3.SMax), std::string::npos) << t3.SMax;
+    EXPECT_NE(text.find(t3.SStd), std::string::npos) << t3.SStd;
+    // the limit times of T1
+    const TQisSettingsCurve& t1 = *db.Settings().CurveList[0];
+    ASSERT_TRUE(t1.ShowTime);
+    EXPECT_NE(text.find(t1.SAlarmTime), std::string::npos) << t1.SAlarmTime;
+}
+
+TEST_F(PrintReport, LongTableReportPagesPerColumnGroup)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "pdftotext not installed";
+    const int records = 120;
+    std::string file = SevenChannelFile(records);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    TfrmReport r;
+    r.Prepare(repTable, f.DataBase(), *f.Chart());
+    const TReportLayout L = ReportLayoutFor(ViewerPrinter());
+    // rows per page below the page header (23 mm), the titles and above the footer
+    const int perPage = static_cast<int>((L.PageH - 8 - 23 - L.TitleRowH) / L.RowH);
+    const int perGroup = (records + perPage - 1) / perPage;
+    ASSERT_EQ(static_cast<int>(r.Pages().size()), 2 * perGroup);
+    const std::string pdf = Dir.File("table.pdf");
+    std::string err;
+    ASSERT_TRUE(r.SavePdf(pdf, err)) << err;
+    EXPECT_EQ(PdfPages(pdf), 2 * perGroup);
+    Keep(pdf, "viewer_report_table.pdf");
+    const std::string text = PdfText(pdf);
+    for (const std::string& want : {std::string("Table"), std::string("seven.qir"), std::string("date"),
+                                    f.DataBase().Curve_NameUnitGet(0), f.DataBase().Curve_NameUnitGet(6),
+                                    ReportPageText(2 * perGroup, 2 * perGroup),
+                                    f.DataBase().GetXValueStr(1, records - 1)})
+        EXPECT_NE(text.find(want), std::string::npos) << want;
+}
+
+TEST_F(PrintReport, PdfButtonWritesTheChosenFileAndCloses)
+{
+    std::string file = ThreeChannelFile();
+    TForm1 f;
+    Open(f, file);
+    TfrmReport r;
+    r.Prepare(repGraphic, f.DataBase(), *f.Chart());
+    const std::string pdf = Dir.File("chosen.pdf");
+    WhenModal(
+        [&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle().toStdString(), rsReportPdfTitle.Text());
+            d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(pdf));
+            static_cast<QDialog*>(d)->accept();
+        },
+        "QFileDialog");
+    r.show();
+    r.findChild<QPushButton*>("btnPDF")->click();
+    EXPECT_TRUE(CheckFileExists(pdf));
+    EXPECT_FALSE(r.isVisible());
+    EXPECT_EQ(ReadText(pdf).substr(0, 5), "%PDF-");
+}
+
+TEST_F(PrintReport, ReportNavigationAndMenuCommand)
+{
+    std::string file = SevenChannelFile(300);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    TfrmReport r;
+    r.Prepare(repTable, f.DataBase(), *f.Chart());
+    const int n = static_cast<int>(r.Pages().size());
+    ASSERT_GT(n, 2);
+    auto btn = [&](const char* name) { return r.findChild<QPushButton*>(name); };
+    EXPECT_FALSE(btn("btnFirst")->isEnabled());
+    EXPECT_FALSE(btn("btnPrev")->isEnabled());
+    EXPECT_TRUE(btn("btnNext")->isEnabled());
+    btn("btnLast")->click();
+    EXPECT_EQ(r.CurrentPage(), n - 1);
+    EXPECT_FALSE(btn("btnNext")->isEnabled());
+    EXPECT_FALSE(btn("btnLast")->isEnabled());
+    btn("btnPrev")->click();
+    EXPECT_EQ(r.CurrentPage(), n - 2);
+    EXPECT_TRUE(btn("btnFirst")->isEnabled());
+    EXPECT_FALSE(btn("btnSetup")->isVisible());
+
+    // the menu command: a graphic report (the graph view is current), shown
+    // modally; the printer's orientation comes back afterwards
+    ViewerPrinter().setPageOrientation(QPageLayout::Landscape);
+    int pages = -1;
+    QPageLayout::Orientation during = QPageLayout::Landscape;
+    WhenModal(
+        [&](QWidget* w) {
+            auto* rep = qobject_cast<TfrmReport*>(w);
+            ASSERT_NE(rep, nullptr);
+            pages = static_cast<int>(rep->Pages().size());
+            during = ViewerPrinter().pageLayout().orientation();
+            rep->findChild<QPushButton*>("btnCancel")->click();
+        },
+        "TfrmReport");
+    QAction* a = f.findChild<QAction*>("menFilePrintReport");
+    ASSERT_TRUE(a->isEnabled());
+    a->trigger();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(during, QPageLayout::Portrait);
+    EXPECT_EQ(ViewerPrinter().pageLayout().orientation(), QPageLayout::Landscape);
+    ViewerPrinter().setPageOrientation(QPageLayout::Portrait);
+}
+
+TEST_F(PrintReport, ChartPrintedOnAPdfPrinterInItsMargins)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "pdftotext not installed";
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    TDataBase& db = f.DataBase();
+    db.General_TitleSet("Druckprobe");
+    f.Chart()->Refresh();
+    QPrinter pr(QPrinter::HighResolution);
+    pr.setOutputFormat(QPrinter::PdfFormat);
+    const std::string pdf = Dir.File("chart.pdf");
+    pr.setOutputFileName(QString::fromStdString(pdf));
+    db.Print_ProportionalSet(false);
+    db.Print_MarginsSet({10, 20, 5, 10});
+    ASSERT_TRUE(PrintChart(pr, *f.Chart(), db));
+    EXPECT_EQ(PdfPages(pdf), 1);
+    Keep(pdf, "viewer_chart_print.pdf");
+    // the page as a picture: ink only inside the margins (percent of the
+    // printable area, which lies a little inside the paper)
+    const std::string png = Dir.File("chart");
+    ASSERT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", "40", "-singlefile", QString::fromStdString(pdf),
+                                             QString::fromStdString(png)}),
+              0);
+    QImage page(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(page.isNull());
+    auto inked = [&](double x0, double y0, double x1, double y1) {
+        int n = 0;
+        for (int y = static_cast<int>(y0 * page.height()); y < static_cast<int>(y1 * page.height()); ++y)
+            for (int x = static_cast<int>(x0 * page.width()); x < static_cast<int>(x1 * page.width()); ++x)
+                n += qGray(page.pixel(x, y)) < 200;
+        return n;
+    };
+    EXPECT_EQ(inked(0, 0, 1, 0.19), 0);    // top 20 %
+    EXPECT_EQ(inked(0, 0, 0.09, 1), 0);    // left 10 %
+    EXPECT_EQ(inked(0.96, 0, 1, 1), 0);    // right 5 %
+    EXPECT_EQ(inked(0, 0.91, 1, 1), 0);    // bottom 10 %
+    EXPECT_GT(inked(0.1, 0.2, 0.95, 0.9), 100);
+
+    // quick print then takes the settings' orientation for the next print
+    db.Cfg_Print_LandscapeSet(true);
+    ApplyOrientation(pr, db);
+    EXPECT_EQ(pr.pageLayout().orientation(), QPageLayout::Landscape);
+    pr.setPageOrientation(QPageLayout::Portrait);
+    StoreOrientation(pr, db);
+    EXPECT_FALSE(db.Cfg_Print_LandscapeGet());
+}
+
+TEST_F(PrintReport, ExportedPicturesShowTheChart)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    const QSize size = f.Chart()->size();
+    for (const char* ext : {".png", ".bmp", ".jpg"}) {
+        const std::string pic = Dir.File(std::string("chart") + ext);
+        std::string err;
+        ASSERT_TRUE(ExportChart(*f.Chart(), pic, err)) << ext << err;
+        QImage img(QString::fromStdString(pic));
+        ASSERT_FALSE(img.isNull()) << ext;
+        EXPECT_EQ(img.size(), size) << ext;
+        // the first curve is red: some clearly red pixels are drawn
+        int red = 0;
+        for (int y = 0; y < img.height(); y += 2)
+            for (int x = 0; x < img.width(); x += 2) {
+                const QColor c = img.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        EXPECT_GT(red, 10) << ext;
+    }
+    const std::string svg = Dir.File("chart.svg");
+    std::string err;
+    ASSERT_TRUE(ExportChart(*f.Chart(), svg, err)) << err;
+    const std::string s = ReadText(svg);
+    Keep(svg, "viewer_chart.svg");
+    Keep(Dir.File("chart.png"), "viewer_chart.png");
+    EXPECT_NE(s.find("<svg"), std::string::npos);
+    EXPECT_NE(s.find("T1"), std::string::npos);
+    // vector: the drawn lines are paths, not one embedded bitmap
+    EXPECT_NE(s.find("<polyline"), std::string::npos);
+    EXPECT_EQ(s.find("<image"), std::string::npos);
+    QImage shown(QString::fromStdString(svg));
+    EXPECT_FALSE(shown.isNull());
+
+    // a folder that cannot be written: an error, no file
+    EXPECT_FALSE(ExportChart(*f.Chart(), Dir.File("missing/chart.png"), err));
+    EXPECT_FALSE(err.empty());
+}
+
+TEST_F(PrintReport, PreviewPageControlsFollowAndSetTheSettings)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    TDataBase& db = f.DataBase();
+    db.Print_ProportionalSet(true);
+    db.Cfg_Print_LandscapeSet(true);
+    f.SetModified(false);
+    f.findChild<QAction*>("menFilePrintPreview")->trigger();
+    ASSERT_EQ(f.WorkPage(), 2);
+    auto* land = f.findChild<QRadioButton*>("rbLandscape");
+    auto* prop = f.findChild<QCheckBox*>("chkProportional");
+    ASSERT_TRUE(land && prop);
+    EXPECT_TRUE(land->isChecked());
+    QApplication::processEvents();
+    EXPECT_TRUE(prop->isChecked());
+    ShotOf(f, "viewer_print_preview.png");
+
+    // a margin typed: proportional off, the four fields are the margins
+    auto* top = f.findChild<QLineEdit*>("edtMarginTop");
+    top->selectAll();
+    QTest::keyClicks(top, "15");
+    EXPECT_FALSE(prop->isChecked());
+    EXPECT_FALSE(db.Print_ProportionalGet());
+    EXPECT_EQ(db.Print_MarginsGet().Top, 15);
+    EXPECT_TRUE(f.Modified());
+
+    f.findChild<QRadioButton*>("rbPortrait")->click();
+    EXPECT_FALSE(db.Cfg_Print_LandscapeGet());
+    EXPECT_EQ(f.findChild<QPrintPreviewWidget*>("prvChart")->orientation(), QPageLayout::Portrait);
+
+    f.findChild<QPushButton*>("btnPreviewBack")->click();
+    EXPECT_EQ(f.WorkPage(), 0);
+    for (const char* a : {"spbPrint", "menFilePrint", "menFileExportBmp", "menFileExportJpg"})
+        EXPECT_TRUE(f.findChild<QAction*>(a)->isEnabled()) << a;
+}
+
+TEST_F(PrintReport, QuickPrintOnThePdfPrinterAsksForTheFile)
+{
+    QPrinter& pr = ViewerPrinter();
+    if (pr.outputFormat() != QPrinter::PdfFormat) GTEST_SKIP() << "a system printer is set up";
+    pr.setOutputFileName(QString());
+    pr.setPageOrientation(QPageLayout::Portrait);
+    std::string file = ThreeChannelFile();
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    f.DataBase().Cfg_Print_LandscapeSet(true);
+    const std::string pdf = Dir.File("quick.pdf");
+    QString proposed;
+    WhenModal(
+        [&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+            proposed = edit->text();
+            edit->setText(QString::fromStdString(pdf));
+            static_cast<QDialog*>(d)->accept();
+        },
+        "QFileDialog");
+    f.findChild<QAction*>("spbPrint")->trigger();
+    EXPECT_EQ(proposed.toStdString(), "three.pdf");
+    EXPECT_EQ(ReadText(pdf).substr(0, 5), "%PDF-");
+    // printed as the printer was; the settings' landscape applies to the next print
+    EXPECT_EQ(pr.pageLayout().orientation(), QPageLayout::Landscape);
+    pr.setOutputFileName(QString());
+    pr.setPageOrientation(QPageLayout::Portrait);
+}

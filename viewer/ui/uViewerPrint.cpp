@@ -1,0 +1,103 @@
+// The main window's print, preview, report and picture export commands.
+#include "foundation/uFiles1V1.h"
+#include "foundation/uFormat.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/ui/uQirDlg1V0.h"
+#include "viewer/Report.h"
+#include "viewer/ui/uPrintChart.h"
+#include "viewer/ui/uQirChart.h"
+#include "viewer/ui/uReport.h"
+#include "viewer/ui/uViewerMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStackedWidget>
+
+namespace {
+
+// A PDF printer needs a file; false when the user chose none.
+bool PrinterReady(QPrinter& Printer, const std::string& sMeasurement)
+{
+    if (Printer.outputFormat() != QPrinter::PdfFormat || !Printer.outputFileName().isEmpty()) return true;
+    std::string file;
+    if (!QirDlg.SaveFile(rsReportPdfTitle, ReplaceFileExt(sMeasurement, ".pdf"), ".pdf", "PDF-File (*.pdf)|*.pdf",
+                         ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing, false, file))
+        return false;
+    Printer.setOutputFileName(QString::fromStdString(file));
+    return true;
+}
+
+} // namespace
+
+void TForm1::ConnectPrintCommands()
+{
+    connect(spbPrint, &QAction::triggered, this, &TForm1::GUI_PrintChart);
+    connect(menFilePrint, &QAction::triggered, this, &TForm1::GUI_Print);
+    connect(menFilePrintPreview, &QAction::triggered, this, &TForm1::GUI_PrintPreview);
+    connect(menFilePrintReport, &QAction::triggered, this, &TForm1::GUI_PrintReport);
+    connect(menFileExportBmp, &QAction::triggered, this, [this] { GUI_ExportPicture(false); });
+    connect(menFileExportJpg, &QAction::triggered, this, [this] { GUI_ExportPicture(true); });
+}
+
+void TForm1::GUI_PrintChart()
+{
+    // The print uses the printer's orientation as it is; the settings'
+    // orientation applies to the next print.
+    QPrinter& pr = ViewerPrinter();
+    if (PrinterReady(pr, FDataBase->sFilename()) && !PrintChart(pr, *FChart, *FDataBase))
+        QirDlg.ShowErrMsg(Format(rsPrintFailed, {pr.printerName().toStdString()}));
+    ApplyOrientation(pr, *FDataBase);
+}
+
+void TForm1::GUI_Print()
+{
+    QPrinter& pr = ViewerPrinter();
+    ApplyOrientation(pr, *FDataBase);
+    QPrintDialog dlg(&pr, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    StoreOrientation(pr, *FDataBase);
+    if (PrinterReady(pr, FDataBase->sFilename()) && !PrintChart(pr, *FChart, *FDataBase))
+        QirDlg.ShowErrMsg(Format(rsPrintFailed, {pr.printerName().toStdString()}));
+}
+
+void TForm1::GUI_PrintPreview()
+{
+    ShowWorkPage(2);
+    FPreviewPage->Enter();
+}
+
+void TForm1::GUI_PrintReport()
+{
+    // The report shows the statistics and limit times of the current view.
+    ReportRecalc(*FDataBase);
+    FPrintReport = true;
+    QPrinter& pr = ViewerPrinter();
+    const QPageLayout::Orientation old = pr.pageLayout().orientation();
+    pr.setPageOrientation(QPageLayout::Portrait);
+    {
+        TfrmReport report(this);
+        report.Execute(geometry(), FViews->currentIndex() == 1 ? repTable : repGraphic, *FDataBase, *FChart);
+    }
+    pr.setPageOrientation(old);
+    FPrintReport = false;
+    SetBusy(true);
+}
+
+void TForm1::GUI_ExportPicture(bool bJpeg)
+{
+    const std::string base = FDataBase->sFilename().empty() ? RegCommon.sRegFileDir : FDataBase->sFilename();
+    std::string file;
+    const bool ok =
+        bJpeg ? QirDlg.SaveJpgFile(ReplaceFileExt(base, ".jpg"), false, file)
+              : QirDlg.SaveFile("", ReplaceFileExt(base, ".bmp"), ".bmp",
+                                "Bitmap (*.bmp)|*.bmp|PNG (*.png)|*.png|SVG (*.svg)|*.svg",
+                                ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing, false, file);
+    if (!ok) return;
+    if (bJpeg && GetFileExt(file).empty()) file += ".jpg";
+    SetBusy(true);
+    QApplication::processEvents();
+    std::string err;
+    if (!ExportChart(*FChart, file, err)) QirDlg.ShowErrMsg(err);
+}

@@ -36,6 +36,7 @@ TValidateEdit* FloatField(QWidget* parent, const std::string& name)
     auto* e = new TValidateEdit(parent);
     e->setObjectName(Q(name));
     e->SetMode(vmFloat);
+    e->setMinimumWidth(95);
     return e;
 }
 } // namespace

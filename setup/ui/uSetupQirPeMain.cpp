@@ -87,6 +87,7 @@ TfrmSetupQirPe::~TfrmSetupQirPe()
 {
     WaitForThread();
     *FAlive = false;
+    delete FIntern; // the pointers only; the page owns the controls
 }
 
 void TfrmSetupQirPe::WaitForThread()

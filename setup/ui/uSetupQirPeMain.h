@@ -36,6 +36,8 @@ namespace qirpe { class TSetupCommThread_QirPeB; }
 
 namespace setupui {
 
+struct TInternPage;
+
 class TfrmSetupQirPe : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +53,7 @@ public:
     setup::TRecordingForm RecordingForm() const;
     void SetRecordingForm(const setup::TRecordingForm& f);
     setup::TSettingsForm SettingsForm() const;
+    bool InternalMode() const { return FInternal; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -102,6 +105,7 @@ private:
     void FormatProgress(int Percent);
     void pgbFormatDone();
     void ShowInternSettings();
+    void btnInternWriteClick();
 
     HWND FHandle = 0;
     bool FDemoMode = false;
@@ -119,6 +123,7 @@ private:
     setup::TRecordingForm FRecording; // the enabling and lists of the last read
     setup::TSettingsLayout FSettingsLayout;
     std::string FCaption;
+    TInternPage* FIntern = nullptr; // the controls of page 4 (the page owns them)
 
 public:
     // Controls (named as the forms of the suite name them; tests find them by name).

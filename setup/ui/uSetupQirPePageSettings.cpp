@@ -21,6 +21,9 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/ui/uSetupQirPeMain.h"
+#include "setup/uSetupQirPeIntern.h"
+#include <QButtonGroup>
+#include <QListWidget>
 
 using namespace qirpe;
 using namespace setup;
@@ -323,15 +326,221 @@ void TfrmSetupQirPe::pgbFormatDone()
 
 // ---- page 4 ----
 
+// The factory page's controls; the page owns them.
+struct TInternPage {
+    QLineEdit* osfSN;
+    QRadioButton *rbnBaro, *rbn14;
+    QCheckBox *chkInternTK, *chkInternNeg, *chkInternSMBPeak, *chkInternExtRef, *chkPrintG1, *chkSD, *chkPOFS,
+        *chkMAX31855;
+    QGroupBox *gbxHardware, *gbxAnalogInputs, *gbxAccu, *gbxPOfs, *gbxExtT, *gbxLight;
+    QListWidget *CheckListBox1, *CheckListBox2;
+    QButtonGroup *RadioGroup1, *RadioGroup2, *rbgExtT, *rbgLightA1;
+    TValidateEdit *vedInternAccu, *vedInternPOfs;
+    QPushButton *btnInternRead, *btnInternWrite;
+};
+
+namespace {
+QButtonGroup* RadioBox(QWidget* parent, QLayout* into, const char* title, const char* name, QStringList items,
+                       QGroupBox** box = nullptr)
+{
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(name);
+    auto* v = new QVBoxLayout(g);
+    auto* group = new QButtonGroup(g);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* r = new QRadioButton(items[i], g);
+        group->addButton(r, i);
+        v->addWidget(r);
+    }
+    into->addWidget(g);
+    if (box) *box = g;
+    return group;
+}
+void Select(QButtonGroup* g, int i)
+{
+    g->setExclusive(false);
+    for (auto* b : g->buttons()) b->setChecked(false);
+    g->setExclusive(true);
+    if (QAbstractButton* b = g->button(i)) b->setChecked(true);
+}
+void FillList(QListWidget* l, const std::vector<std::string>& items, const bool* checked)
+{
+    l->clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        auto* it = new QListWidgetItem(Q(items[i]), l);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        it->setCheckState(checked[i] ? Qt::Checked : Qt::Unchecked);
+    }
+}
+} // namespace
+
 QWidget* TfrmSetupQirPe::BuildInternPage()
 {
     auto* page = new QWidget;
-    auto* v = new QVBoxLayout(page);
-    v->addWidget(new QLabel("Hinweis: Die Einstellungen werden erst nach einem Power-On-Reset übernommen !", page));
-    v->addStretch();
+    FIntern = new TInternPage;
+    TInternPage& p = *FIntern;
+    auto* outer = new QVBoxLayout(page);
+    auto* cols = new QHBoxLayout;
+    outer->addLayout(cols, 1);
+    auto* c1 = new QVBoxLayout, *c2 = new QVBoxLayout, *c3 = new QVBoxLayout;
+    cols->addLayout(c1);
+    cols->addLayout(c2);
+    cols->addLayout(c3);
+
+    auto* general = new QGroupBox("Allgemein", page);
+    auto* gl = new QHBoxLayout(general);
+    gl->addWidget(new QLabel("SN:", general));
+    p.osfSN = new QLineEdit(general);
+    p.osfSN->setObjectName("osfSN");
+    p.osfSN->setMaxLength(11);
+    gl->addWidget(p.osfSN);
+    c1->addWidget(general);
+    auto* ms = new QGroupBox("Intersema", page);
+    auto* ml = new QVBoxLayout(ms);
+    p.rbnBaro = new QRadioButton("Barometer", ms);
+    p.rbn14 = new QRadioButton("14 bar", ms);
+    p.rbn14->setObjectName("rbn14");
+    p.chkInternTK = new QCheckBox("T-Kompensation 2.Ordnung", ms);
+    p.chkInternNeg = new QCheckBox("negierte Datenleitung", ms);
+    for (QWidget* w : std::initializer_list<QWidget*>{p.rbnBaro, p.rbn14, p.chkInternTK, p.chkInternNeg}) ml->addWidget(w);
+    c1->addWidget(ms);
+    auto* smb = new QGroupBox("SMB", page);
+    auto* sl = new QVBoxLayout(smb);
+    p.chkInternSMBPeak = new QCheckBox("Peak", smb);
+    sl->addWidget(p.chkInternSMBPeak);
+    c1->addWidget(smb);
+    p.RadioGroup1 = RadioBox(page, c1, "T-Sensor", "RadioGroup1", {"TSIC", "DS620"});
+    p.RadioGroup2 = RadioBox(page, c1, "Analoge Eingänge", "RadioGroup2", {"2x (Standard)", "4x (ohne ACC)"},
+                             &p.gbxAnalogInputs);
+
+    auto* avail = new QGroupBox("verfügbare Sensoren", page);
+    auto* al = new QVBoxLayout(avail);
+    p.CheckListBox1 = new QListWidget(avail);
+    p.CheckListBox1->setObjectName("CheckListBox1");
+    al->addWidget(p.CheckListBox1);
+    c2->addWidget(avail);
+    p.gbxHardware = new QGroupBox("Hardware Sensoren", page);
+    auto* hl = new QVBoxLayout(p.gbxHardware);
+    p.CheckListBox2 = new QListWidget(p.gbxHardware);
+    p.CheckListBox2->setObjectName("CheckListBox2");
+    hl->addWidget(p.CheckListBox2);
+    c2->addWidget(p.gbxHardware);
+
+    p.gbxAccu = new QGroupBox("Akku-Kapazität", page);
+    auto* kl = new QHBoxLayout(p.gbxAccu);
+    p.vedInternAccu = new TValidateEdit(p.gbxAccu);
+    p.vedInternAccu->setObjectName("vedInternAccu");
+    p.vedInternAccu->SetMode(vmUnsigned);
+    p.vedInternAccu->setMaxLength(5);
+    kl->addWidget(p.vedInternAccu);
+    kl->addWidget(new QLabel("mAh", p.gbxAccu));
+    c3->addWidget(p.gbxAccu);
+    auto* adc = new QGroupBox("ADC", page);
+    auto* dl = new QVBoxLayout(adc);
+    p.chkInternExtRef = new QCheckBox("externe Referenz", adc);
+    dl->addWidget(p.chkInternExtRef);
+    c3->addWidget(adc);
+    p.rbgExtT = RadioBox(page, c3, "Erweiterung T-Sensor", "rbgExtT",
+                         {"Standard T", "Lichtsensor SFH", "1x Thermoelement", "4x Thermoelement"}, &p.gbxExtT);
+    p.rbgLightA1 = RadioBox(page, c3, "Lichtsensor an A1", "rbgLightA1", {"aus", "analog", "SFH"}, &p.gbxLight);
+    auto* other = new QGroupBox("Sonstiges", page);
+    auto* ol = new QVBoxLayout(other);
+    p.chkPrintG1 = new QCheckBox("Print G1", other);
+    p.chkSD = new QCheckBox("SD-Karte (ab V5.24)", other);
+    p.chkPOFS = new QCheckBox("p-Offset (ab V5.26)", other);
+    p.chkMAX31855 = new QCheckBox("MAX31855 (ab V5.28)", other);
+    for (QWidget* w : std::initializer_list<QWidget*>{p.chkPrintG1, p.chkSD, p.chkPOFS, p.chkMAX31855}) ol->addWidget(w);
+    c3->addWidget(other);
+    p.gbxPOfs = new QGroupBox("p-Offset", page);
+    auto* pl = new QHBoxLayout(p.gbxPOfs);
+    p.vedInternPOfs = new TValidateEdit(p.gbxPOfs);
+    p.vedInternPOfs->setObjectName("vedInternPOfs");
+    p.vedInternPOfs->SetMode(vmFloat);
+    p.vedInternPOfs->setMaxLength(7);
+    pl->addWidget(p.vedInternPOfs);
+    pl->addWidget(new QLabel("mbar", p.gbxPOfs));
+    c3->addWidget(p.gbxPOfs);
+    c3->addStretch();
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel("Hinweis: Die Einstellungen werden erst nach einem Power-On-Reset übernommen !", page), 1);
+    p.btnInternRead = new QPushButton("Lesen", page);
+    p.btnInternRead->setObjectName("btnInternRead");
+    p.btnInternWrite = new QPushButton("Schreiben", page);
+    p.btnInternWrite->setObjectName("btnInternWrite");
+    bottom->addWidget(p.btnInternRead);
+    bottom->addWidget(p.btnInternWrite);
+    outer->addLayout(bottom);
+    connect(p.btnInternRead, &QPushButton::clicked, this, [this] { StartJob("QIR wird gelesen..", cJobCheckSerial); });
+    connect(p.btnInternWrite, &QPushButton::clicked, this, [this] { btnInternWriteClick(); });
     return page;
 }
 
-void TfrmSetupQirPe::ShowInternSettings() {}
+void TfrmSetupQirPe::ShowInternSettings()
+{
+    TInternPage& p = *FIntern;
+    TInternForm f;
+    setup::ShowInternSettings(*QirPeImage, f);
+    p.osfSN->setText(Q(f.SN));
+    p.gbxHardware->setVisible(f.TwoMasks);
+    FillList(p.CheckListBox1, InternListItems(*QirPeImage, false), f.List1.data());
+    FillList(p.CheckListBox2, f.TwoMasks ? InternListItems(*QirPeImage, true) : std::vector<std::string>{},
+             f.List2.data());
+    p.gbxAnalogInputs->setEnabled(f.AnalogModeEnabled);
+    Select(p.RadioGroup2, f.AnalogMode);
+    (f.Bar14 ? p.rbn14 : p.rbnBaro)->setChecked(true);
+    p.chkInternTK->setChecked(f.TC);
+    p.chkInternNeg->setChecked(f.Neg);
+    Select(p.RadioGroup1, f.TSensor);
+    p.chkInternSMBPeak->setEnabled(f.SmbPeakEnabled);
+    p.chkInternSMBPeak->setChecked(f.SmbPeak);
+    p.gbxLight->setEnabled(f.LightA1Enabled);
+    Select(p.rbgLightA1, f.LightA1);
+    p.chkInternExtRef->setEnabled(f.ExtRefEnabled);
+    p.chkInternExtRef->setChecked(f.ExtRef);
+    p.gbxAccu->setEnabled(f.AccuEnabled);
+    p.vedInternAccu->setText(Q(f.Accu));
+    p.gbxExtT->setEnabled(f.ExtT >= 0);
+    Select(p.rbgExtT, f.ExtT);
+    p.chkPrintG1->setChecked(f.G1);
+    p.chkSD->setChecked(f.SD);
+    p.chkPOFS->setChecked(f.POfsOption);
+    p.chkMAX31855->setChecked(f.Max31855);
+    p.gbxPOfs->setVisible(f.POfsVisible);
+    p.vedInternPOfs->setText(Q(f.POfs));
+}
+
+void TfrmSetupQirPe::btnInternWriteClick()
+{
+    TInternPage& p = *FIntern;
+    TInternForm f;
+    setup::ShowInternSettings(*QirPeImage, f); // what the page does not show
+    f.SN = S(p.osfSN->text());
+    for (int i = 0; i < p.CheckListBox1->count() && i < 10; ++i)
+        f.List1[size_t(i)] = p.CheckListBox1->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < p.CheckListBox2->count() && i < 11; ++i)
+        f.List2[size_t(i)] = p.CheckListBox2->item(i)->checkState() == Qt::Checked;
+    f.AnalogMode = p.RadioGroup2->checkedId() == 1 ? 1 : 0;
+    f.Bar14 = p.rbn14->isChecked();
+    f.TC = p.chkInternTK->isChecked();
+    f.Neg = p.chkInternNeg->isChecked();
+    f.TSensor = p.RadioGroup1->checkedId() == 1 ? 1 : 0;
+    f.SmbPeak = p.chkInternSMBPeak->isChecked();
+    f.LightA1 = std::max(0, p.rbgLightA1->checkedId());
+    f.ExtRef = p.chkInternExtRef->isChecked();
+    f.Accu = S(p.vedInternAccu->text());
+    f.ExtT = p.gbxExtT->isEnabled() ? p.rbgExtT->checkedId() : -1;
+    f.G1 = p.chkPrintG1->isChecked();
+    f.SD = p.chkSD->isChecked();
+    f.POfsOption = p.chkPOFS->isChecked();
+    f.Max31855 = p.chkMAX31855->isChecked();
+    f.POfs = S(p.vedInternPOfs->text());
+    const std::string refused = CollectInternSettings(*QirPeImage, f);
+    if (!refused.empty()) {
+        QirDlg.ShowMsg(refused, mtInformation);
+        return;
+    }
+    StartJob("QIR wird beschrieben..", cJobWriteFactory);
+}
 
 } // namespace setupui

@@ -23,7 +23,9 @@
 #include "device/uQirPortList.h"
 #include "foundation/tests/TempDir.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uInstallConfig.h"
 #include "foundation/uQirReg1V0.h"
+#include <fstream>
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
@@ -255,6 +257,42 @@ TEST_F(SetupWindow, WritesTheSettingsPageAndReadsItBack)
     ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
     EXPECT_EQ(Find<QLineEdit>("edtQIRName")->text().toStdString(), "Kühlhaus");
     EXPECT_EQ(Find<TValidateEdit>("vedA1_gain")->text().toStdString(), "2.5000E-01");
+}
+
+TEST_F(SetupWindow, InternalModeReadsAndWritesTheFactoryData)
+{
+    {
+        std::ofstream ini(temp.Path() + "qir_install.ini");
+        ini << "[Access]\nInternCode=4242\n";
+    }
+    SetInstallConfigFile(temp.Path() + "qir_install.ini");
+    RegCommon.iRegIntern = 4242;
+    logger->Modify([&] { model->Accu = 2200; });
+    TBoxWatcher boxes;
+    TfrmSetupQirPe& w = Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    EXPECT_TRUE(w.InternalMode());
+    auto* pages = Find<QTabWidget>("SetupPages");
+    EXPECT_TRUE(pages->isTabVisible(TfrmSetupQirPe::pgIntern));
+    pages->setCurrentIndex(TfrmSetupQirPe::pgIntern);
+    Find<QPushButton>("btnInternRead")->click();
+    ASSERT_TRUE(WaitJob("Interne QIR-Einstellungen erfolgreich gelesen..")) << Status();
+    EXPECT_EQ(Find<QLineEdit>("osfSN")->text().toStdString(), "200013");
+    EXPECT_EQ(Find<TValidateEdit>("vedInternAccu")->text().toStdString(), "2200");
+    Picture("qirpeb_set_up_page4");
+
+    const int writes = logger->CountRequests(9);
+    Find<TValidateEdit>("vedInternAccu")->setText("70000");
+    Find<QPushButton>("btnInternWrite")->click();
+    ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
+    EXPECT_EQ(boxes.Texts[0], "Ungültige Akku-Kapazität !");
+    EXPECT_EQ(logger->CountRequests(9), writes);
+
+    Find<TValidateEdit>("vedInternAccu")->setText("1800");
+    Find<QPushButton>("btnInternWrite")->click();
+    ASSERT_TRUE(WaitJob("Interne QIR-Einstellungen erfolgreich geschrieben..")) << Status();
+    logger->Modify([&] { EXPECT_EQ(model->Accu, 1800); });
+    SetInstallConfigFile("");
 }
 
 TEST_F(SetupWindow, DemoModeShowsTheDemoImageAndRefusesJobs)

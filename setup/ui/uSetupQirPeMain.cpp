@@ -60,6 +60,14 @@ TfrmSetupQirPe::TfrmSetupQirPe(QWidget* parent) : QWidget(parent), FAlive(std::m
     setObjectName("frmMain");
     BuildFrame();
     FPortCombo = std::make_unique<TPortComboBox>(cbxInterfacePort);
+    // A port that comes or goes ends a drop-down the refresh button asked for.
+    FPortWatcher = std::make_unique<TPortChangeWatcher>();
+    FDeviceTimer = new QTimer(this);
+    FDeviceTimer->setInterval(1000);
+    connect(FDeviceTimer, &QTimer::timeout, this, [this] {
+        if (FPortWatcher->Poll(FHandle)) FShowInterfaceList = false;
+    });
+    FDeviceTimer->start();
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
 
     // ---- FormCreate ----
@@ -85,6 +93,7 @@ TfrmSetupQirPe::TfrmSetupQirPe(QWidget* parent) : QWidget(parent), FAlive(std::m
 
 TfrmSetupQirPe::~TfrmSetupQirPe()
 {
+    FDeviceTimer->stop();
     WaitForThread();
     *FAlive = false;
     delete FIntern; // the pointers only; the page owns the controls

@@ -28,9 +28,11 @@ class QRadioButton;
 class QTableWidget;
 class QTabWidget;
 class QTimeEdit;
+class QTimer;
 class QToolButton;
 class QWidget;
 class TPortComboBox;
+class TPortChangeWatcher;
 class TValidateEdit;
 namespace qirpe { class TSetupCommThread_QirPeB; }
 
@@ -116,6 +118,8 @@ private:
     qirpe::TSetupCommThread_QirPeB* FCommThread = nullptr;
     std::shared_ptr<bool> FAlive;
     std::unique_ptr<TPortComboBox> FPortCombo;
+    std::unique_ptr<TPortChangeWatcher> FPortWatcher;
+    QTimer* FDeviceTimer = nullptr;
     std::array<uint8_t, 16> FDispChannelPos{};
     setup::TLimitArrays FLimits;
     setup::TLimitMode FLimitMode = setup::cLM_NEW;

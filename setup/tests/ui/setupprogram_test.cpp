@@ -2,22 +2,13 @@
 // against a simulated QirPe: it reads the logger at once and keeps running.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempDir.h"
 #include "sim/SimLogger.h"
 #include "sim/SimQirPeModel.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,24 +25,11 @@ TEST(SetupProgram, StartedWithReadAtOnceReadsTheLoggerOnThePortGiven)
     model->SnFlag = 1;
     sim::TSimLogger logger(sim::TFamily::Crc8, model);
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string s = *e;
-        if (s.rfind("QIR_CONFIG_HOME=", 0) != 0 && s.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
-            s.rfind("QT_QPA_PLATFORM=", 0) != 0)
-            env.push_back(s);
-    }
-    env.push_back("QIR_CONFIG_HOME=" + tmp.Path() + "config");
-    env.push_back("XDG_RUNTIME_DIR=" + tmp.Path() + "run");
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<std::string> args{QIR_BIN_DIR "/qirpeb_set_up", "r:s", "p:" + logger.PortName()};
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    const pid_t pid =
+        SpawnQuiet({QIR_BIN_DIR "/qirpeb_set_up", "r:s", "p:" + logger.PortName()},
+                   {"QIR_CONFIG_HOME=" + tmp.Path() + "config", "XDG_RUNTIME_DIR=" + tmp.Path() + "run",
+                    "QT_QPA_PLATFORM=offscreen"});
+    ASSERT_NE(pid, 0);
 
     // A read asks for the settings block by block (command 8, some thirty requests).
     const bool read = logger.WaitRequests(8, 25, 20000);

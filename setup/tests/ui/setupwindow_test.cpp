@@ -122,6 +122,7 @@ protected:
         window.reset();
         QirList().Clear();
         ResetPortSearch();
+        SetInstallConfigFile("");
     }
 
     TfrmSetupQirPe& Open()
@@ -292,7 +293,6 @@ TEST_F(SetupWindow, InternalModeReadsAndWritesTheFactoryData)
     Find<QPushButton>("btnInternWrite")->click();
     ASSERT_TRUE(WaitJob("Interne QIR-Einstellungen erfolgreich geschrieben..")) << Status();
     logger->Modify([&] { EXPECT_EQ(model->Accu, 1800); });
-    SetInstallConfigFile("");
 }
 
 TEST_F(SetupWindow, DemoModeShowsTheDemoImageAndRefusesJobs)

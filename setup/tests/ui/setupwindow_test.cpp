@@ -295,6 +295,19 @@ TEST_F(SetupWindow, InternalModeReadsAndWritesTheFactoryData)
     logger->Modify([&] { EXPECT_EQ(model->Accu, 1800); });
 }
 
+TEST_F(SetupWindow, StartedForFormattingShowsTheFormatPageAfterTheRead)
+{
+    SetCommandLine({"qirpeb_set_up", "r:f", "p:" + logger->PortName()});
+    Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    EXPECT_EQ(Find<QTabWidget>("SetupPages")->currentIndex(), TfrmSetupQirPe::pgFormat);
+    // Only the first read: a second one shows the recording page.
+    Find<QPushButton>("btnRead")->click();
+    EXPECT_EQ(Status(), "QIR wird gelesen..");
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    EXPECT_EQ(Find<QTabWidget>("SetupPages")->currentIndex(), TfrmSetupQirPe::pgRecording);
+}
+
 TEST_F(SetupWindow, DemoModeShowsTheDemoImageAndRefusesJobs)
 {
     SetCommandLine({"qirpeb_set_up", "r:d"});

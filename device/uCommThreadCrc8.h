@@ -61,16 +61,18 @@ protected:
     bool ReadClockDifference(double Pc, int32_t& Seconds);
     // The status reads the small loggers share, in this order: clock type and
     // device type (1/2), recording state and page (2/1), start and stop page
-    // (2/3), then the clock difference against the PC time Pc.
-    template <class TModel>
-    void ReadRecordState(TModel& m, double Pc)
+    // (2/3), then the clock difference against the PC time. The PC time is
+    // taken just before the clock request: the requests before it may be
+    // retried for seconds.
+    template <class TModel, class TPcTime>
+    void ReadRecordState(TModel& m, TPcTime PcTime)
     {
         Command8(1, 2);
         m.ID_TYPE = RxWord(1);
         m.RTC = RxByte(4);
         ReadRecordPosition(m);
         m.VALID_DIFFTIME = false;
-        m.VALID_DIFFTIME = ReadClockDifference(Pc, m.DIFFTIME);
+        m.VALID_DIFFTIME = ReadClockDifference(PcTime(), m.DIFFTIME);
     }
     // Restart of the logger (5/2 with the write guard G1/G2, no reply).
     void RestartLogger();

@@ -50,7 +50,7 @@ std::string SettingExtraPorts()
 bool SettingInternalMode()
 {
     auto& f = DeviceSettings().InternalMode;
-    return f ? f() : false;
+    return f ? f() : IsInternalMode();
 }
 
 int SettingUserPrimaryLanguage()

@@ -18,7 +18,7 @@ struct TDeviceSettings {
     std::function<int()> CurrentLanguage;
     // Extra serial ports from the settings, in the form of QIR_EXTRA_PORTS (default empty).
     std::function<std::string()> ExtraPorts;
-    // The hidden internal mode: "intern" holds the internal-mode access code (default false).
+    // The hidden internal mode: the setting "intern" holds the internal-mode access code.
     std::function<bool()> InternalMode;
     // The primary language number of the user's default language (4 Chinese,
     // 17 Japanese, 18 Korean, 30 Thai, ...; default UserPrimaryLanguage() of

@@ -347,7 +347,7 @@ void TSetupCommThread_QirPeB::ReadStatus()
     TQirPe& m = FImage;
     Command8(2, 0);
     m.STATE = RxByte(6);
-    ReadRecordState(m, QirPePcTime());
+    ReadRecordState(m, QirPePcTime);
 
     if (SettingInternalMode()) {
         Command8(8, 0);

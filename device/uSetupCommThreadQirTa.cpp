@@ -328,7 +328,7 @@ void TSetupCommThread_QirTa::ReadStatus()
         Command8(2, 4);
         img.SDCARD = RxByte(1);
     }
-    ReadRecordState(img, NowDateTime());
+    ReadRecordState(img, [] { return NowDateTime(); });
 
     if (SettingInternalMode()) {
         Command8(8, 0);

@@ -273,6 +273,29 @@ TEST_F(QirPeJobs, ReadEverything)
     EXPECT_EQ(m.CH_MASK, 0); // only read in the internal mode
 }
 
+TEST_F(QirPeJobs, PcTimeOfTheClockDifferenceIsTakenJustBeforeTheClockRequest)
+{
+    // The requests before the clock may be retried; the PC time must not be
+    // taken before them. The source notes the last request the logger had.
+    std::vector<std::string> lastBefore;
+    SetQirPePcTimeSource([&] {
+        auto frames = logger.Frames();
+        for (auto f = frames.rbegin(); f != frames.rend(); ++f)
+            if (f->Kind == TFrameKind::Request) {
+                lastBefore.push_back(std::to_string(f->Bytes[0] & 0x3F) + "/" + std::to_string(f->Bytes[1]));
+                break;
+            }
+        return pcTime.load();
+    });
+    Done(cJobReadAll);
+    ASSERT_FALSE(lastBefore.empty());
+    const auto req = Requests();
+    const auto clock = std::find(req.begin(), req.end(), "12/0");
+    ASSERT_NE(clock, req.end());
+    EXPECT_EQ(lastBefore.front(), *(clock - 1)); // the request just before 12/0
+    EXPECT_EQ(lastBefore.front(), "2/3");
+}
+
 TEST_F(QirPeJobs, ClockDifferenceValidOnlyWithinTenDaysAndForAValidDate)
 {
     pcTime = DateTime(2024, 6, 25, 12, 29, 59);

@@ -1,0 +1,519 @@
+// Pages "Basis-Einstellungen" and "Limite" of the QirPe set-up window.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "device/uQirPe.h"
+#include "device/uSetupCommThreadQirPe.h"
+#include "foundation/uDateTime.h"
+#include "foundation/uFormat.h"
+#include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uValidateEdit1V0.h"
+#include "setup/ui/uSetupQirPeMain.h"
+
+using namespace qirpe;
+using namespace setup;
+
+namespace setupui {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+const char* cGroupLabels[5] = {"p, T(p)", "ACC x, y, z", "RH, T(RH)", "T", "A1/A2"};
+
+QStringList GroupItems(int g, bool Extra)
+{
+    QStringList l{"aus", "t1", "t2", "1 Hz"};
+    switch (g) {
+    case 0:
+        l << "~10 Hz (51/512 s)";
+        if (Extra) l << "~20 Hz (26/512 s)";
+        break;
+    case 1: l << "2 Hz" << "~5 Hz (102/512 s)" << "~10 Hz (51/512 s)" << "~20 Hz (26/512 s)" << "~50 Hz (10/512 s)"; break;
+    case 3:
+        if (Extra) l << "4 Hz";
+        break;
+    case 4: l << "~10 Hz (51/512 s)" << "~20 Hz (26/512 s)" << "~50 Hz (10/512 s)"; break;
+    default: break;
+    }
+    return l;
+}
+
+TValidateEdit* RateField(QWidget* parent, const char* name, bool Hours)
+{
+    auto* e = new TValidateEdit(parent);
+    e->setObjectName(name);
+    e->SetMode(vmUnsigned);
+    e->setMaxLength(2);
+    e->setFixedWidth(36);
+    e->OnValidInput = [Hours](TValidateEdit*, std::string& s, bool&, bool& valid) {
+        valid = Hours ? ValidHours(s) : ValidMinSec(s);
+    };
+    return e;
+}
+
+// Limit table columns.
+enum { colName, colRlStd, colAlStd, colRlExt, colAlExt, colL1, colL2, colUnit };
+const QStringList cStdItems{"inaktiv", "<", ">"};
+const QStringList cExtRecItems{"inaktiv", "<L2", ">L2", ">L1 und <L2", "<L1 oder >L2", "Start: >L1; Stopp: <L2",
+                               "Start: <L1; Stopp: >L2"};
+const QStringList cExtAlItems{"inaktiv", "<L1", ">L1", ">L1 und <L2", "<L1 oder >L2"};
+
+} // namespace
+
+QWidget* TfrmSetupQirPe::BuildRecordingPage()
+{
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    Panel7 = new QWidget(page);
+    Panel7->setObjectName("Panel7");
+    outer->addWidget(Panel7, 1);
+    auto* grid = new QGridLayout(Panel7);
+
+    auto* channels = new QGroupBox("Sensoren", Panel7);
+    auto* cg = new QGridLayout(channels);
+    cg->addWidget(new QLabel("Limite", channels), 0, 2);
+    for (int g = 0; g < 5; ++g) {
+        auto* l = new QLabel(cGroupLabels[g], channels);
+        if (g == 3) Label24 = l;
+        if (g == 4) Label34 = l;
+        cg->addWidget(l, g + 1, 0);
+        cbx[size_t(g)] = new QComboBox(channels);
+        cbx[size_t(g)]->setObjectName(Q("cbx" + std::to_string(g)));
+        cbx[size_t(g)]->addItems(GroupItems(g, false));
+        cg->addWidget(cbx[size_t(g)], g + 1, 1);
+        chkLimit[size_t(g)] = new QCheckBox(channels);
+        chkLimit[size_t(g)]->setObjectName(Q("chkLimit" + std::to_string(g)));
+        cg->addWidget(chkLimit[size_t(g)], g + 1, 2);
+        connect(chkLimit[size_t(g)], &QCheckBox::clicked, this, [this, g](bool on) {
+            // The boxes only show which groups have limits; a click opens the table.
+            QSignalBlocker b(chkLimit[size_t(g)]);
+            chkLimit[size_t(g)]->setChecked(!on);
+            SetupPages->setCurrentIndex(pgLimits);
+        });
+    }
+    chk1Peak = new QCheckBox("Peak 1kHz", channels);
+    chk1Peak->setObjectName("chk1Peak");
+    cg->addWidget(chk1Peak, 6, 1);
+    grid->addWidget(channels, 0, 0);
+
+    auto* options = new QGroupBox("Optionen während der Daten-Aufzeichnung", Panel7);
+    auto* og = new QVBoxLayout(options);
+    CheckBox1 = new QCheckBox("mit t1 blinkende blaue LED", options);
+    CheckBox1->setObjectName("CheckBox1");
+    CheckBox2 = new QCheckBox("Ringspeicher", options);
+    CheckBox2->setObjectName("CheckBox2");
+    chkMarker = new QCheckBox("Marker", options);
+    chkMarker->setObjectName("chkMarker");
+    chkMarkerAlarm = new QCheckBox("Alarm quittieren", options);
+    chkMarkerAlarm->setObjectName("chkMarkerAlarm");
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, CheckBox2, chkMarker, chkMarkerAlarm}) og->addWidget(w);
+    og->addStretch();
+    grid->addWidget(options, 1, 0);
+
+    auto* rate = new QGroupBox("Haupt-Speicherrate", Panel7);
+    auto* rg = new QGridLayout(rate);
+    vedH = RateField(rate, "vedH", true);
+    vedM = RateField(rate, "vedM", false);
+    vedS = RateField(rate, "vedS", false);
+    rg->addWidget(new QLabel("t1=", rate), 0, 0);
+    int col = 1;
+    for (auto [e, u] : {std::pair{vedH, "h"}, {vedM, "min"}, {vedS, "s"}}) {
+        rg->addWidget(e, 0, col++);
+        rg->addWidget(new QLabel(u, rate), 0, col++);
+    }
+    rg->addWidget(new QLabel("t2=", rate), 1, 0);
+    Rate2Fields = new QWidget(rate);
+    auto* r2 = new QHBoxLayout(Rate2Fields);
+    r2->setContentsMargins(0, 0, 0, 0);
+    vedH2 = RateField(Rate2Fields, "vedH2", true);
+    vedM2 = RateField(Rate2Fields, "vedM2", false);
+    vedS2 = RateField(Rate2Fields, "vedS2", false);
+    for (auto [e, u] : {std::pair{vedH2, "h"}, {vedM2, "min"}, {vedS2, "s"}}) {
+        r2->addWidget(e);
+        r2->addWidget(new QLabel(u, Rate2Fields));
+    }
+    rg->addWidget(Rate2Fields, 1, 1, 1, 6);
+    Label14 = new QLabel("nicht verfügbar !", rate);
+    rg->addWidget(Label14, 1, 1, 1, 6);
+    grid->addWidget(rate, 0, 1);
+
+    auto* control = new QGroupBox("Steuerung der Daten-Aufzeichnung", Panel7);
+    auto* kg = new QGridLayout(control);
+    rbnRecStart0 = new QRadioButton("sofortiger Start", control);
+    rbnRecStart0->setObjectName("rbnRecStart0");
+    rbnRecStart1 = new QRadioButton("Start am", control);
+    rbnRecStart1->setObjectName("rbnRecStart1");
+    DateTimePicker1 = new QDateEdit(control);
+    DateTimePicker1->setObjectName("DateTimePicker1");
+    DateTimePicker1->setDisplayFormat("yyyy-MM-dd");
+    DateTimePicker2 = new QTimeEdit(control);
+    DateTimePicker2->setObjectName("DateTimePicker2");
+    DateTimePicker2->setDisplayFormat("HH:mm");
+    chkStopTime = new QCheckBox("Stopp am", control);
+    chkStopTime->setObjectName("chkStopTime");
+    DateTimePicker3 = new QDateEdit(control);
+    DateTimePicker3->setObjectName("DateTimePicker3");
+    DateTimePicker3->setDisplayFormat("yyyy-MM-dd");
+    DateTimePicker4 = new QTimeEdit(control);
+    DateTimePicker4->setObjectName("DateTimePicker4");
+    DateTimePicker4->setDisplayFormat("HH:mm");
+    rbnRecStart2 = new QRadioButton("Start und Stopp mittels Taster", control);
+    rbnRecStart2->setObjectName("rbnRecStart2");
+    chkOnlyStart = new QCheckBox("nur Start", control);
+    chkOnlyStart->setObjectName("chkOnlyStart");
+    rbnRecStart3 = new QRadioButton("Start und Stopp mittels Steuereingang", control);
+    rbnRecStart3->setObjectName("rbnRecStart3");
+    cbxRecLevel = new QComboBox(control);
+    cbxRecLevel->setObjectName("cbxRecLevel");
+    cbxRecLevel->addItems({"L aktiv", "H aktiv"});
+    chkLimitEn = new QCheckBox("Limite aktiv", control);
+    chkLimitEn->setObjectName("chkLimitEn");
+    btnShock = new QPushButton("Schockmessung", control);
+    btnShock->setObjectName("btnShock");
+    kg->addWidget(rbnRecStart0, 0, 0);
+    kg->addWidget(rbnRecStart1, 1, 0);
+    kg->addWidget(DateTimePicker1, 1, 1);
+    kg->addWidget(DateTimePicker2, 1, 2);
+    kg->addWidget(chkStopTime, 2, 0);
+    kg->addWidget(DateTimePicker3, 2, 1);
+    kg->addWidget(DateTimePicker4, 2, 2);
+    kg->addWidget(rbnRecStart2, 3, 0);
+    kg->addWidget(chkOnlyStart, 3, 1);
+    kg->addWidget(rbnRecStart3, 4, 0);
+    kg->addWidget(cbxRecLevel, 4, 1);
+    kg->addWidget(chkLimitEn, 5, 0);
+    kg->addWidget(btnShock, 5, 1, 1, 2);
+    grid->addWidget(control, 1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    btnRecStart = new QPushButton("Basis-Einstellungen schreiben", page);
+    btnRecStart->setObjectName("btnRecStart");
+    btnRecStop = new QPushButton("Daten-Aufzeichnung stoppen", page);
+    btnRecStop->setObjectName("btnRecStop");
+    buttons->addStretch();
+    buttons->addWidget(btnRecStart);
+    buttons->addWidget(btnRecStop);
+    outer->addLayout(buttons);
+
+    auto modeClick = [this](int mode) {
+        TRecordingForm f = RecordingForm();
+        if (mode == smButton) ResolveButtonUse(f, true);
+        SetStartMode(f, mode);
+        SetRecordingForm(f);
+    };
+    connect(rbnRecStart0, &QRadioButton::clicked, this, [=] { modeClick(smImmediately); });
+    connect(rbnRecStart1, &QRadioButton::clicked, this, [=] { modeClick(smAtTime); });
+    connect(rbnRecStart2, &QRadioButton::clicked, this, [=] { modeClick(smButton); });
+    connect(rbnRecStart3, &QRadioButton::clicked, this, [=] { modeClick(smInput); });
+    connect(chkStopTime, &QCheckBox::clicked, this, [this] { UpdateStartControls(); });
+    connect(chkMarker, &QCheckBox::clicked, this, [this](bool on) {
+        if (on) {
+            TRecordingForm f = RecordingForm();
+            ResolveButtonUse(f, false);
+            SetRecordingForm(f);
+        }
+        UpdateMarkerAlarm();
+    });
+    connect(chkLimitEn, &QCheckBox::clicked, this, [this] {
+        UpdateLimitControls(false);
+        UpdateMarkerAlarm();
+    });
+    connect(chk1Peak, &QCheckBox::clicked, this, [this](bool on) {
+        if (!on) return;
+        for (int g : {0, 4})
+            if (cbx[size_t(g)]->isEnabled() && cbx[size_t(g)]->currentIndex() > 3) cbx[size_t(g)]->setCurrentIndex(3);
+    });
+    for (int g : {0, 4})
+        connect(cbx[size_t(g)], &QComboBox::currentIndexChanged, this, [this](int i) {
+            if (FRecording.PeakPossible && chk1Peak->isChecked() && i > 3) chk1Peak->setChecked(false);
+        });
+    connect(cbx[1], &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (FRecording.PeakPossible) chk1Peak->setEnabled(i != 0);
+    });
+    connect(btnRecStart, &QPushButton::clicked, this, [this] { btnRecStartClick(); });
+    connect(btnRecStop, &QPushButton::clicked, this,
+            [this] { StartJob("Daten-Aufzeichnung wird gestoppt..", cJobStopAndRead); });
+    connect(btnShock, &QPushButton::clicked, this, [this] { btnShockClick(); });
+    return page;
+}
+
+TRecordingForm TfrmSetupQirPe::RecordingForm() const
+{
+    TRecordingForm f = FRecording;
+    for (size_t g = 0; g < 5; ++g) {
+        f.Item[g] = cbx[g]->currentIndex();
+        f.Enabled[g] = cbx[g]->isEnabled();
+    }
+    f.Peak = chk1Peak->isChecked();
+    f.H = S(vedH->text()), f.M = S(vedM->text()), f.S = S(vedS->text());
+    f.H2 = S(vedH2->text()), f.M2 = S(vedM2->text()), f.S2 = S(vedS2->text());
+    f.StartMode = rbnRecStart1->isChecked() ? smAtTime
+                  : rbnRecStart2->isChecked() ? smButton
+                  : rbnRecStart3->isChecked() ? smInput
+                                              : smImmediately;
+    f.InputStartEnabled = rbnRecStart3->isEnabled();
+    f.StopAt = chkStopTime->isChecked();
+    f.OnlyStart = chkOnlyStart->isChecked() && chkOnlyStart->isEnabled();
+    f.StartTime = PickerDateTime(DateTimePicker1, DateTimePicker2);
+    f.StopTime = PickerDateTime(DateTimePicker3, DateTimePicker4);
+    f.Led = CheckBox1->isChecked();
+    f.Ring = CheckBox2->isChecked();
+    f.Marker = chkMarker->isChecked();
+    f.MarkerAlarm = chkMarkerAlarm->isChecked();
+    f.LevelHigh = cbxRecLevel->currentIndex() == 1;
+    return f;
+}
+
+void TfrmSetupQirPe::SetRecordingForm(const TRecordingForm& f)
+{
+    for (size_t g = 0; g < 5; ++g) {
+        QSignalBlocker b(cbx[g]);
+        cbx[g]->setCurrentIndex(f.Item[g] < cbx[g]->count() ? f.Item[g] : 0);
+    }
+    chk1Peak->setChecked(f.Peak);
+    vedH->setText(Q(f.H)), vedM->setText(Q(f.M)), vedS->setText(Q(f.S));
+    vedH2->setText(Q(f.H2)), vedM2->setText(Q(f.M2)), vedS2->setText(Q(f.S2));
+    QRadioButton* r[4] = {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3};
+    r[f.StartMode >= 0 && f.StartMode < 4 ? f.StartMode : 0]->setChecked(true);
+    chkStopTime->setChecked(f.StopAt);
+    SetPickers(DateTimePicker1, DateTimePicker2, f.StartTime);
+    SetPickers(DateTimePicker3, DateTimePicker4, f.StopTime);
+    CheckBox1->setChecked(f.Led);
+    CheckBox2->setChecked(f.Ring);
+    chkMarker->setChecked(f.Marker);
+    chkMarkerAlarm->setChecked(f.MarkerAlarm);
+    cbxRecLevel->setCurrentIndex(f.LevelHigh ? 1 : 0);
+    UpdateStartControls();
+}
+
+void TfrmSetupQirPe::UpdateStartControls()
+{
+    const bool at = rbnRecStart1->isChecked();
+    chkStopTime->setEnabled(at);
+    DateTimePicker1->setEnabled(at);
+    DateTimePicker2->setEnabled(at);
+    DateTimePicker3->setEnabled(at && chkStopTime->isChecked());
+    DateTimePicker4->setEnabled(at && chkStopTime->isChecked());
+    chkOnlyStart->setEnabled(rbnRecStart2->isChecked());
+    if (rbnRecStart3->isEnabled()) cbxRecLevel->setEnabled(rbnRecStart3->isChecked());
+    else cbxRecLevel->setEnabled(false);
+}
+
+void TfrmSetupQirPe::EnableRecordingControls()
+{
+    TQirPe& q = *QirPeImage;
+    TRecordingForm f = RecordingForm();
+    setup::EnableRecordingControls(q, f);
+    FRecording = f;
+    {
+        QSignalBlocker b(cbx[0]);
+        const int i = cbx[0]->currentIndex();
+        cbx[0]->clear();
+        cbx[0]->addItems(GroupItems(0, f.FastPressureItem));
+        cbx[0]->setCurrentIndex(i < cbx[0]->count() ? i : 0);
+    }
+    {
+        QSignalBlocker b(cbx[3]);
+        const int i = cbx[3]->currentIndex();
+        cbx[3]->clear();
+        cbx[3]->addItems(GroupItems(3, f.T4HzItem));
+        cbx[3]->setCurrentIndex(i < cbx[3]->count() ? i : 0);
+    }
+    for (size_t g = 0; g < 5; ++g) cbx[g]->setEnabled(f.Enabled[g]);
+    chk1Peak->setEnabled(f.PeakPossible);
+    if (!f.PeakPossible) chk1Peak->setChecked(false);
+    chkMarker->setEnabled(f.MarkerEnabled);
+    chkMarkerAlarm->setVisible(q.MarkerOptionExists());
+    chkMarkerAlarm->setEnabled(false);
+    btnShock->setEnabled(f.Enabled[1] && q.IsExtended());
+    rbnRecStart3->setEnabled(f.InputStartEnabled);
+    cbxRecLevel->setEnabled(f.InputStartEnabled);
+    chkOnlyStart->setVisible(f.OnlyStartVisible);
+    Rate2Fields->setVisible(f.Rate2Visible);
+    Label14->setVisible(!f.Rate2Visible);
+    if (q.IsLightSensor() && q.INT_CFG.Contains(cINT_LIGHT)) Label34->setText("L1");
+    else Label34->setText(q.IsAnalog4(false) != cA4_MODE_NONE ? "A1..A4" : "A1/A2");
+}
+
+void TfrmSetupQirPe::ShowRecording()
+{
+    TQirPe& q = *QirPeImage;
+    Label24->setText(Q(q.GetChName(7)));
+    TRecordingForm f = RecordingForm();
+    if (q.STATE & 1) ShowRecordingFromSettings(q, RegQirPeBSetup, f, Now());
+    else ShowRecordingFromDevice(q, f);
+    SetRecordingForm(f);
+}
+
+void TfrmSetupQirPe::UpdateMarkerAlarm()
+{
+    const bool limits = chkLimitEn->isEnabled() && chkLimitEn->isChecked();
+    chkMarkerAlarm->setEnabled(chkMarker->isEnabled() && chkMarker->isChecked() && limits);
+    if (!limits || rbnRecStart2->isChecked()) chkMarkerAlarm->setChecked(false);
+}
+
+void TfrmSetupQirPe::btnRecStartClick()
+{
+    FLogs.Clear();
+    const std::string refused = CollectRecording(*QirPeImage, RecordingForm(), Now(), FLogs);
+    if (!refused.empty()) {
+        QirDlg.ShowErrMsg(refused);
+        FLogs.Clear();
+        return;
+    }
+    CollectLimits(*QirPeImage, FLimits, FLimitMode, chkLimitEn->isChecked(), FLogs);
+    StartJob("Daten-Aufzeichnung wird gestartet..", cJobWriteSetup);
+}
+
+void TfrmSetupQirPe::btnShockClick()
+{
+    bool ok = false;
+    const double level = QInputDialog::getDouble(this, "Schock-Assistent", "Schwellwert", 2.0, 0, 100, 3, &ok);
+    if (!ok) return;
+    ShockLimits(FLimits, float(level));
+    cbx[1]->setCurrentIndex(8);
+    FillLimitTable();
+    chkLimitEn->setChecked(true);
+    UpdateLimitControls(false);
+    UpdateMarkerAlarm();
+}
+
+// ---- page 1 ----
+
+QWidget* TfrmSetupQirPe::BuildLimitsPage()
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    LimitTable = new QTableWidget(15, 8, page);
+    LimitTable->setObjectName("LimitTable");
+    LimitTable->setHorizontalHeaderLabels(
+        {"Kanal", "Record Limit", "Alarm Limit", "Record Limit", "Alarm Limit", "Limit", "Limit L2", "Einheit"});
+    LimitTable->verticalHeader()->hide();
+    LimitTable->setSelectionMode(QAbstractItemView::NoSelection);
+    const int widths[8] = {100, 190, 190, 190, 190, 100, 100, 100};
+    for (int c = 0; c < 8; ++c) LimitTable->setColumnWidth(c, widths[c]);
+    for (int r = 0; r < 15; ++r) {
+        for (int c : {colName, colUnit}) {
+            auto* it = new QTableWidgetItem;
+            it->setFlags(Qt::ItemIsEnabled);
+            it->setTextAlignment(Qt::AlignCenter);
+            LimitTable->setItem(r, c, it);
+        }
+        const QStringList* items[4] = {&cStdItems, &cStdItems, &cExtRecItems, &cExtAlItems};
+        for (int c = colRlStd; c <= colAlExt; ++c) {
+            auto* box = new QComboBox(LimitTable);
+            box->addItems(*items[c - colRlStd]);
+            LimitTable->setCellWidget(r, c, box);
+            // An edit goes into the arrays at once; the cells that are not
+            // edited keep the arrays' values (the cells show them rounded).
+            connect(box, &QComboBox::activated, this, [this, r, c, box](int i) {
+                uint8_t* codes[4] = {&FLimits.RL_STD[size_t(r)], &FLimits.AL_STD[size_t(r)],
+                                     &FLimits.RL_EXT[size_t(r)], &FLimits.AL_EXT[size_t(r)]};
+                *codes[c - colRlStd] = uint8_t(i);
+                box->setStyleSheet(i == 0 ? "background-color: #EBEBEB;" : "");
+            });
+        }
+        for (int c : {colL1, colL2}) {
+            auto* e = new TValidateEdit(LimitTable);
+            e->SetMode(vmFloat);
+            e->setMaxLength(14);
+            LimitTable->setCellWidget(r, c, e);
+            connect(e, &QLineEdit::textEdited, this, [this, r, c](const QString& t) {
+                double v = 0;
+                if (TryStrToFloat(S(t), v)) (c == colL1 ? FLimits.Value1 : FLimits.Value2)[size_t(r)] = float(v);
+            });
+        }
+    }
+    v->addWidget(LimitTable, 1);
+    btnLimitsBack = new QPushButton("<", page);
+    btnLimitsBack->setObjectName("btnLimitsBack");
+    v->addWidget(btnLimitsBack, 0, Qt::AlignLeft);
+    connect(btnLimitsBack, &QPushButton::clicked, this, [this] { SetupPages->setCurrentIndex(pgRecording); });
+    return page;
+}
+
+void TfrmSetupQirPe::PrepareLimitTable()
+{
+    TQirPe& q = *QirPeImage;
+    const TLimitMode mode = LimitModeOf(q);
+    FLimitMode = mode;
+    LimitTable->setVisible(mode != cLM_NONE);
+    const bool ext = mode == cLM_EXT;
+    LimitTable->setColumnHidden(colRlStd, ext);
+    LimitTable->setColumnHidden(colAlStd, ext);
+    LimitTable->setColumnHidden(colRlExt, !ext);
+    LimitTable->setColumnHidden(colAlExt, !ext);
+    LimitTable->setColumnHidden(colL2, !ext);
+    LimitTable->horizontalHeaderItem(colL1)->setText(q.IsExtended() ? "Limit L1" : "Limit");
+    int rows = 0;
+    for (int c = 0; c < 15; ++c) {
+        const bool shown = c <= 12 && c != 8 && q.CH_EN[c];
+        LimitTable->setRowHidden(c, !shown);
+        rows += shown;
+        LimitTable->item(c, colName)->setText(Q(q.GetChName(uint8_t(c))));
+        LimitTable->item(c, colUnit)->setText(Q(" " + q.GetChUnit(uint8_t(c))));
+    }
+    bool scroll = false;
+    const int h = LimitRowHeight(LimitTable->viewport()->height() + 40, rows, scroll);
+    for (int r = 0; r < 15; ++r) LimitTable->setRowHeight(r, h);
+    LimitTable->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    chkLimitEn->setEnabled(mode == cLM_STD || mode == cLM_EXT);
+}
+
+void TfrmSetupQirPe::FillLimitTable()
+{
+    TQirPe& q = *QirPeImage;
+    for (int c = 0; c < 15; ++c) {
+        const size_t i = size_t(c);
+        const uint8_t codes[4] = {FLimits.RL_STD[i], FLimits.AL_STD[i], FLimits.RL_EXT[i], FLimits.AL_EXT[i]};
+        for (int k = 0; k < 4; ++k) {
+            auto* box = static_cast<QComboBox*>(LimitTable->cellWidget(c, colRlStd + k));
+            box->setCurrentIndex(codes[k] < box->count() ? codes[k] : 0);
+            box->setStyleSheet(box->currentIndex() == 0 ? "background-color: #EBEBEB;" : "");
+        }
+        static_cast<TValidateEdit*>(LimitTable->cellWidget(c, colL1))
+            ->setText(Q(q.GetValueStr(uint8_t(c), FLimits.Value1[i])));
+        static_cast<TValidateEdit*>(LimitTable->cellWidget(c, colL2))
+            ->setText(Q(q.GetValueStr(uint8_t(c), FLimits.Value2[i])));
+    }
+}
+
+void TfrmSetupQirPe::UpdateLimitControls(bool FromLimits)
+{
+    TQirPe& q = *QirPeImage;
+    if (FromLimits) {
+        bool any = false;
+        for (int c = 0; c < 15; ++c) any = any || ChannelHasLimit(q, FLimits, FLimitMode, c);
+        QSignalBlocker b(chkLimitEn);
+        chkLimitEn->setChecked(any);
+    }
+    const bool on = (FLimitMode == cLM_STD || FLimitMode == cLM_EXT) && chkLimitEn->isChecked();
+    SetupPages->setTabEnabled(pgLimits, on);
+    const std::vector<int> groups[5] = {{0, 1}, {2, 3, 4}, {5, 6}, {7}, {9, 10, 11, 12}};
+    const std::vector<int> enabling[5] = {{0, 1}, {2, 3, 4}, {5, 6}, {7}, {9, 10}};
+    for (size_t g = 0; g < 5; ++g) {
+        bool en = false, has = false;
+        for (int c : enabling[g]) en = en || q.CH_EN[c];
+        for (int c : groups[g]) has = has || ChannelHasLimit(q, FLimits, FLimitMode, c);
+        chkLimit[g]->setEnabled(on && en);
+        QSignalBlocker b(chkLimit[g]);
+        chkLimit[g]->setChecked(on && en && has);
+    }
+}
+
+} // namespace setupui

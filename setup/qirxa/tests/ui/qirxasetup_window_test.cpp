@@ -26,6 +26,7 @@
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/qirxa/uQirXaSetup.h"
 #include "sim/SimLogger.h"
+#include "sim/SimPortSearch.h"
 #include "sim/SimQirXa.h"
 
 namespace {
@@ -58,31 +59,12 @@ protected:
         RegCommon.iRegIntern = 0;
     }
 
-    // Only the simulated base station is a port; the search knows it without
-    // opening it.
-    class TProber : public IQirPortProber {
-    public:
-        void ProbeCrc8(TQirPort& p) override
-        {
-            p.id_class = qirxa::cQirXaClass;
-            p.id_ver_pc = qirxa::cQirXaVersionPc;
-            p.id_sn = 880011;
-            p.error = mpeOK;
-        }
-        void ProbeCrc16(TQirPort& p) override { p.error = mpeCOM; }
-    };
-
     void CommandLine(std::vector<std::string> Args)
     {
         Args.insert(Args.begin(), "qirxa_set_up");
         SetCommandLine(Args);
         ResetPortSearch();
-        PortSearchHooks().EnumPorts = [this] {
-            std::vector<TQirPortEntry> ports;
-            if (logger) ports.push_back({logger->PortName(), true});
-            return ports;
-        };
-        PortSearchHooks().Prober = std::make_shared<TProber>();
+        sim::UseSimulatedPort([this] { return logger ? logger->PortName() : std::string(); }, qirxa::cQirXaClass, qirxa::cQirXaVersionPc, 880011);
     }
 
     // The base station with the first Sensors of its three sensors registered.

@@ -25,6 +25,7 @@
 #include "foundation/ui/uQtMessages.h"
 #include "setup/shock/ui/uDlgWizard.h"
 #include "sim/SimLogger.h"
+#include "sim/SimPortSearch.h"
 #include "sim/SimQirTa.h"
 
 namespace {
@@ -50,28 +51,12 @@ protected:
         ResetDeviceSettings();
         ResetPortSearch();
     }
-    class TProber : public IQirPortProber {
-    public:
-        void ProbeCrc8(TQirPort& p) override
-        {
-            p.id_class = 0x6606;
-            p.id_ver_pc = 0x0122;
-            p.id_sn = 200777;
-            p.error = mpeOK;
-        }
-        void ProbeCrc16(TQirPort& p) override { p.error = mpeCOM; }
-    };
     void CommandLine(std::vector<std::string> Args)
     {
         Args.insert(Args.begin(), "qirta_shock");
         SetCommandLine(Args);
         ResetPortSearch();
-        PortSearchHooks().EnumPorts = [this] {
-            std::vector<TQirPortEntry> ports;
-            if (logger) ports.push_back({logger->PortName(), true});
-            return ports;
-        };
-        PortSearchHooks().Prober = std::make_shared<TProber>();
+        sim::UseSimulatedPort([this] { return logger ? logger->PortName() : std::string(); }, 0x6606, 0x0122, 200777);
     }
     shock::TForm1& Open(bool bWaitForPort = true)
     {

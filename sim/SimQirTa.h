@@ -74,4 +74,8 @@ private:
     int FPolls = 0;
 };
 
+// A QirTa 1.34 with pressure, acceleration, RH, T, four analog inputs, marker
+// and battery, a calibrated RH sensor, two limits and a shock set-up.
+void FillQirTaSample(TSimQirTa& m);
+
 } // namespace sim

@@ -26,54 +26,7 @@ double Date(int y, int mo, int d, int h = 0, int mi = 0)
     return t;
 }
 
-// A QirTa 1.34 with pressure, acceleration, RH, T, four analog inputs, marker and
-// battery, a calibrated RH sensor, two limits and a shock set-up.
-void FillLogger(sim::TSimQirTa& m)
-{
-    m.SerialNumber = 200777;
-    m.SnFlag = 1;
-    m.IdType = 2;
-    m.Rtc = 1;
-    m.State = 0x0100;
-    m.RecCtrl = 0;
-    m.LastPage = 1234;
-    m.StartPage = 7;
-    m.StopPage = 1233;
-    for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 16, 17}) m.ChPresent[size_t(c)] = true;
-    const int16_t ch[18] = {9487, 250, 16432, 16404, 16458, 3935, 2505, 1031, 0, 413, 430, 20, 30, 0, 0, 0, 1, 2669};
-    for (int i = 0; i < 18; ++i) m.Ch[size_t(i)] = ch[i];
-    m.Config = 0x02; // cINT_MS_TC
-    m.Analog[0] = {3, "Pmp1", "bar ", 0.5f, 2.0f};
-    m.Analog[1] = {2, "  A2", "mV  ", 0, 1};
-    m.Analog[2] = {1, "Flow", "l/h ", -1.25f, 0.25f};
-    m.Analog[3] = {4, "Lvl ", "m   ", 0, 0.001953125f};
-    const float acc[6] = {-0.25f, 0.00390625f, 0.125f, 0.0078125f, 0, 0.001953125f};
-    for (int i = 0; i < 6; ++i) {
-        m.Acc[size_t(2 + i)] = acc[i];
-        m.Acc[size_t(14 + i)] = acc[i] * 2;
-    }
-    // Name, calibration date 2024-03-15, flags (RH), remark.
-    m.TextArea = std::string("Lager 7     ") + char(24) + char(2) + char(14) + char(1) + "ok-2024 ";
-    m.CalRh = {1000, 1100, 9000, 8800};
-    m.LimitMask = 0x0021;
-    m.Limits[0] = {EncodeLimitCode(2, 1), 9000, 11000};
-    m.Limits[5] = {EncodeLimitCode(1, 2), 3000, 7000};
-    m.StdMask = 0x00FF;
-    m.StdRate = 60;
-    m.FastMode = 1;
-    m.FastMask = 7;
-    m.FastRate = 3;
-    m.LimitOn = 32;
-    m.LimitOff = 16;
-    m.StartMode = 2;
-    m.StopMode = 2;
-    m.RecOpt = 1;
-    m.StartTime = {0, 12, 14, 5, 30};  // 2030-06-15 12:00
-    m.StopTime = {30, 8, 0, 6, 30};    // 2030-07-01 08:30
-    m.Options = 5;
-    m.Accu = 2200;
-    m.AinPretime = 300;
-}
+void FillLogger(sim::TSimQirTa& m) { sim::FillQirTaSample(m); }
 
 class QirTaJobs : public ::testing::Test {
 protected:

@@ -32,39 +32,7 @@ namespace readerui {
 
 namespace fs = std::filesystem;
 
-// Answers every message box that comes up (with its default button, or the
-// button named by the next entry of Answers) and keeps its text.
-class TBoxWatcher {
-public:
-    TBoxWatcher()
-    {
-        FTimer.setInterval(10);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            Texts.push_back(box->text().toStdString());
-            QAbstractButton* b = box->defaultButton();
-            if (!Answers.empty()) {
-                // The suite's boxes carry their own buttons, named after their kind.
-                const QString name = Answers.front() == QMessageBox::Yes  ? "Yes"
-                                     : Answers.front() == QMessageBox::No ? "No"
-                                                                          : QString();
-                for (QAbstractButton* c : box->buttons())
-                    if (box->standardButton(c) == Answers.front() || (!name.isEmpty() && c->objectName() == name))
-                        b = c;
-                Answers.erase(Answers.begin());
-            }
-            if (b) b->click();
-            else box->reject();
-        });
-        FTimer.start();
-    }
-    std::vector<std::string> Texts;
-    std::vector<QMessageBox::StandardButton> Answers;
-
-private:
-    QTimer FTimer;
-};
+using ::TBoxWatcher;
 
 // The measurement file's block types in order, and its first data rows.
 struct TFileLook {
@@ -110,10 +78,7 @@ class TReaderWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("QIR_CONFIG_HOME", (FTemp.Path() + "config").c_str(), 1);
-        fs::create_directories(FTemp.Path() + "run");
-        fs::permissions(FTemp.Path() + "run", fs::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", (FTemp.Path() + "run").c_str(), 1);
+        UsePrivateUserFolders(FTemp.Path());
         fs::create_directories(DataDir());
         SetDefaultSettings();
         RegCommon.sRegFileDir = DataDir();

@@ -1,0 +1,313 @@
+#include "setup/shock/ui/uShockMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "device/uQirPortList.h"
+#include "device/uQirTa.h"
+#include "device/uSetupCommThreadQirTa.h"
+#include "device/ui/uPortCombo.h"
+#include "foundation/uDateTime.h"
+#include "foundation/uExceptions1V0.h"
+#include "foundation/uWinTools1V4.h"
+#include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uQtMessages.h"
+#include "foundation/ui/uSingleInstance.h"
+#include "setup/shock/uShockWizard.h"
+#include "setup/shock/ui/uDlgWizard.h"
+
+namespace shock {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QPushButton* Button(const char* name, const char* text)
+{
+    auto* b = new QPushButton(QString::fromUtf8(text));
+    b->setObjectName(name);
+    return b;
+}
+
+void AddNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<TTreeNode>& nodes)
+{
+    for (const TTreeNode& n : nodes) {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        item->setText(0, Q(n.Caption));
+        item->setText(1, Q(n.Text));
+        AddNodes(item, tree, n.Children);
+    }
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>(true))
+{
+    setObjectName("Form1");
+    OnBeep = [] { QApplication::beep(); };
+    Now = [] { return static_cast<double>(::Now()); };
+
+    cbxInterfacePort = new QComboBox;
+    cbxInterfacePort->setObjectName("cbxInterfacePort");
+    sbnInterfaceRefresh = new QToolButton;
+    sbnInterfaceRefresh->setObjectName("sbnInterfaceRefresh");
+    sbnInterfaceRefresh->setText(QString::fromUtf8("↻"));
+    VT = new QTreeWidget;
+    VT->setObjectName("VT");
+    VT->setColumnCount(2);
+    VT->setHeaderLabels({"C1", "C2"});
+    VT->setColumnWidth(0, 200);
+    VT->header()->setStretchLastSection(true);
+    VT->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    btnRead = Button("btnRead", "Lesen");
+    btnCancel = Button("btnCancel", "Abbrechen");
+    btnExit = Button("btnExit", "Be&enden");
+    btnWizard = Button("btnWizard", "Assistenten aufrufen");
+    btnWrite = Button("btnWrite", "Basis-Einstellungen schreiben");
+    btnStop = Button("btnStop", "Daten-Aufzeichnung stoppen");
+    Panel2 = new QWidget;
+    Panel2->setObjectName("Panel2");
+    {
+        auto* l = new QHBoxLayout(Panel2);
+        l->setContentsMargins(0, 0, 0, 0);
+        for (QPushButton* b : {btnWizard, btnWrite, btnStop}) l->addWidget(b);
+        l->addStretch(1);
+    }
+    auto* bar = new QStatusBar;
+    StatusBar1 = new QLabel;
+    StatusBar1->setObjectName("StatusBar1");
+    bar->addWidget(StatusBar1, 1);
+    bar->setSizeGripEnabled(false);
+    {
+        auto* top = new QHBoxLayout;
+        top->addWidget(new QLabel("Port"));
+        top->addWidget(cbxInterfacePort, 1);
+        top->addWidget(sbnInterfaceRefresh);
+        top->addWidget(btnRead);
+        top->addWidget(btnCancel);
+        top->addWidget(btnExit);
+        auto* all = new QVBoxLayout(this);
+        all->addLayout(top);
+        all->addWidget(VT, 1);
+        all->addWidget(Panel2);
+        all->addWidget(bar);
+    }
+    FWizard = std::make_unique<TDlgWizard>(this);
+
+    FPortCombo = std::make_unique<TPortComboBox>(cbxInterfacePort);
+    FPortWatcher = std::make_unique<TPortChangeWatcher>();
+    FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
+    FDeviceTimer = new QTimer(this);
+    FDeviceTimer->setInterval(1000);
+    connect(FDeviceTimer, &QTimer::timeout, this, [this] {
+        if (FPortWatcher->Poll(FHandle)) FShowInterfaceList = false;
+    });
+    connect(sbnInterfaceRefresh, &QToolButton::clicked, this, [this] { sbnInterfaceRefreshClick(); });
+    connect(btnRead, &QPushButton::clicked, this, [this] { btnReadClick(); });
+    connect(btnWrite, &QPushButton::clicked, this, [this] { btnWriteClick(); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
+    connect(btnWizard, &QPushButton::clicked, this, [this] { btnWizardClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        if (FCommThread) FCommThread->Terminate();
+    });
+    connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
+
+    // ---- FormCreate ----
+    btnWizard->setEnabled(false);
+    btnWrite->setEnabled(false);
+    if (!qirta::QirTaImage) qirta::CreateQirTaGlobals(QirList());
+    FTitle = "QirTa Shock V" + GetFileVersionStr(ExeName());
+    setWindowTitle(Q(FTitle));
+    SetApplicationTitle("QirTa Shock ");
+    SetBusy(false);
+    SetValidClassCount(1);
+    SetValidClass(0, 0x6606, 0, 0);
+    resize(520, 560);
+    setMinimumSize(sizeHint());
+    QTimer::singleShot(0, this, [this] { ApplicationEvents1Idle(); });
+    FDeviceTimer->start();
+}
+
+TForm1::~TForm1()
+{
+    FDeviceTimer->stop();
+    WaitForJob();
+    *FAlive = false;
+}
+
+std::string TForm1::StatusText() const { return StatusBar1->text().toStdString(); }
+
+void TForm1::SetStatusText(const std::string& sText) { StatusBar1->setText(Q(sText)); }
+
+void TForm1::WaitForJob()
+{
+    // The thread frees itself; its OnTerminate (run on this thread) clears the
+    // field. A write is not cut off by closing the window.
+    for (int i = 0; FCommThread && i < 60000; ++i) CheckSynchronize(5);
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    WaitForJob();
+    e->accept();
+}
+
+void TForm1::ApplicationEvents1Idle()
+{
+    const std::string r = GetParamValue("r:", "");
+    if (r == "y") {
+        btnReadClick();
+    } else if (r == "d") {
+        FDemo = true;
+        setWindowTitle(Q(FTitle + " [Demo-Modus]"));
+        qirta::QirTaImage->FillDemoMode();
+        PostMessage(FHandle, WM_COMM_THREAD, tmDONE, qirta::cJobReadAll);
+    } else {
+        StartPortListOnce(FHandle);
+    }
+}
+
+void TForm1::sbnInterfaceRefreshClick()
+{
+    FShowInterfaceList = true;
+    StartPortSearch(FHandle, mptLIST);
+}
+
+void TForm1::WMPortSearch(const TMessage&)
+{
+    FillPortCombo(*FPortCombo);
+    if (FShowInterfaceList && cbxInterfacePort->count() > 0) cbxInterfacePort->showPopup();
+}
+
+void TForm1::SetBusy(bool bBusy)
+{
+    if (bBusy) {
+        if (!QApplication::overrideCursor()) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    }
+    cbxInterfacePort->setEnabled(!bBusy);
+    sbnInterfaceRefresh->setEnabled(!bBusy);
+    btnCancel->setVisible(bBusy);
+    btnExit->setVisible(!bBusy);
+    btnRead->setEnabled(!bBusy);
+    Panel2->setEnabled(!bBusy);
+}
+
+void TForm1::StartJob(const std::string& sText, int Job)
+{
+    if (FDemo) {
+        QirDlg.ShowMsg("Abbruch, da Demo-Modus !", mtInformation);
+        return;
+    }
+    if (FCommThread) return;
+    SetBusy(true);
+    SetStatusText(sText);
+    std::string sPort;
+    GetSelectedPortName(*FPortCombo, sPort);
+    auto* t = new TSetupCommThread_QirTa(FHandle, [](const std::string&) {}, sPort);
+    std::weak_ptr<bool> alive = FAlive;
+    t->OnTerminate = [this, alive](TThread* done) {
+        auto a = alive.lock();
+        if (a && *a && FCommThread == done) FCommThread = nullptr;
+    };
+    FCommThread = t;
+    t->Start(Job);
+}
+
+void TForm1::btnReadClick()
+{
+    VT->clear();
+    btnWrite->setEnabled(false);
+    StartJob("QIR wird gelesen..", qirta::cJobReadAll);
+}
+
+void TForm1::btnStopClick()
+{
+    VT->clear();
+    btnWrite->setEnabled(false);
+    StartJob("Daten-Aufzeichnung wird gestoppt..", qirta::cJobStopAndRead);
+}
+
+void TForm1::btnWriteClick()
+{
+    std::string msg;
+    if (!CheckStartStopTimes(*qirta::QirTaImage, Now(), msg)) {
+        QirDlg.ShowErrMsg(msg);
+        return;
+    }
+    StartJob("Daten-Aufzeichnung wird gestartet..", qirta::cJobWriteRecordSetup);
+}
+
+void TForm1::btnWizardClick()
+{
+    FWizard->QirToWizard(*qirta::QirTaImage);
+    const int r = FWizard->Execute();
+    if (r != 1 && r != 6) return;
+    btnWrite->setEnabled(true);
+    FWizard->WizardToQir(*qirta::QirTaImage);
+    FillTree();
+    if (r == 6) btnWrite->click();
+}
+
+void TForm1::FillTree()
+{
+    VT->clear();
+    AddNodes(nullptr, VT, ConfigurationTree(*qirta::QirTaImage));
+    VT->expandAll();
+}
+
+void TForm1::OnMessage(const TMessage& m)
+{
+    try {
+        if (m.Msg == WM_COMM_THREAD) WMCommThread(m);
+        if (m.Msg == WM_PORT_SEARCH) WMPortSearch(m);
+    } catch (const std::exception& e) {
+        QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
+    }
+}
+
+void TForm1::WMCommThread(const TMessage& m)
+{
+    if (m.wParam == tmDONE) {
+        StartPortListOnce(FHandle);
+        SetBusy(false);
+        const int job = static_cast<int>(m.lParam);
+        SetStatusText(JobDoneText(job));
+        btnWizard->setEnabled(true);
+        if (job == 1 || job == 3 || job == 4 || job == 6) FillTree();
+        const TQirTa& q = *qirta::QirTaImage;
+        if (job == 1 && (q.REC_CTRL & 3) && q.REC_FAST != qirta::cFAST_SHOCK)
+            QirDlg.ShowMsg("Der QIR befindet sich nicht im Schock-Modus ! Bitte benutzen Sie das Programm Setup !",
+                           mtWarning);
+    } else if (m.wParam == tmERROR) {
+        StartPortListOnce(FHandle);
+        const int code = static_cast<int>(m.lParam);
+        if (OnBeep) OnBeep();
+        switch (code) {
+        case 2: case 4: case 5: case 7: case 15: case 30: case 41: case 42: case 43: {
+            const std::string s = GetExceptionText(code, m.sText);
+            QirDlg.ShowErrMsg(s);
+            SetStatusText(s);
+            break;
+        }
+        case 3: SetStatusText("Aktion abgebrochen !"); break;
+        default:
+            QirDlg.ShowErrMsg("fehlerhafte Antwort !");
+            SetStatusText("fehlerhafte Antwort !");
+        }
+        SetBusy(false);
+    }
+}
+
+} // namespace shock

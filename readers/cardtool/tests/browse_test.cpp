@@ -175,6 +175,41 @@ TEST(BrowseTree, StopsWhenAskedOrdersAndNamesChildren)
     EXPECT_FALSE(dc.Children);
 }
 
+TEST(BrowseTree, FoldersThatPointAtEachOtherAreWalkedOnce)
+{
+    TCardImage img;
+    img.Format(12, 4000, 4);
+    ASSERT_EQ(img.Mtool("mmd", {"::DIR1"}), 0);
+    ASSERT_EQ(img.Mtool("mmd", {"::DIR1/SUB"}), 0);
+    uint32_t dir1 = 0, dir1Sec = 0;
+    {
+        TImageDrive m(img);
+        auto& root = static_cast<TFATDirectory&>(*m.drive->RootDir);
+        ASSERT_TRUE(root.ReadChildren(false, false));
+        ASSERT_EQ(root.Children->size(), 1u);
+        dir1 = static_cast<TFATDirectory&>(*(*root.Children)[0]).cluster;
+        dir1Sec = m.drive->Cluster2Sec(dir1);
+        CloseSectorHandle();
+    }
+    // SUB (the third entry of DIR1) now points back at DIR1.
+    auto bytes = ReadAll(img.Image());
+    const size_t at = size_t(dir1Sec) * 512 + 2 * 32 + 26;
+    ASSERT_EQ(std::string(reinterpret_cast<char*>(&bytes[size_t(dir1Sec) * 512 + 64]), 3), "SUB");
+    bytes[at] = uint8_t(dir1), bytes[at + 1] = uint8_t(dir1 >> 8);
+    WriteAll(img.Image(), bytes);
+
+    TImageDrive m(img);
+    std::vector<std::string> seen;
+    auto& root = static_cast<TFATDirectory&>(*m.drive->RootDir);
+    EXPECT_TRUE(root.ForEachChild(
+        [&](TCustomItem& c, void*) {
+            seen.push_back(c.GetPath(&root));
+            return seen.size() < 1000;
+        },
+        false, false, true, nullptr));
+    EXPECT_EQ(seen, (std::vector<std::string>{"DIR1", "DIR1\\SUB"}));
+}
+
 // ---- the analyser ----
 
 class Analyse : public testing::TestWithParam<TFatCase> {};

@@ -14,6 +14,7 @@ constexpr int cMinFollowingLinks = 17;   // links equal to the link before + 1
 constexpr int cMaxSameLink = 4;          // a link value may occur this often in a sector
 constexpr size_t cMaxCopyDiff = 16;      // differing bytes of two FAT starts that are copies
 constexpr int cCheckedDirEntries = 16;
+constexpr size_t cMaxFATSecBytes = 4096;  // the largest sector looked at
 
 uint32_t Get16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t Get32(const uint8_t* p) { return Get16(p) | Get16(p + 2) << 16; }
@@ -22,46 +23,47 @@ void Put32(uint8_t* p, uint32_t v) { Put16(p, v & 0xFFFF), Put16(p + 2, v >> 16)
 
 bool IsMedia(uint32_t m) { return m == 0xF0 || (m >= 0xF8 && m <= 0xFE); }
 
-// The entries of a FAT sector as values, for type t. FAT12 entries come in
-// pairs of three bytes; a sector that does not begin the FAT may begin in the
-// middle of a pair, so `phase` is the byte where the first whole pair starts.
-std::vector<uint32_t> Entries(const uint8_t* p, size_t n, uint8_t t, size_t phase)
+// The entries of a FAT sector as values, for type t, into v (room for n
+// entries); their count. FAT12 entries come in pairs of three bytes; a sector
+// that does not begin the FAT may begin in the middle of a pair, so `phase` is
+// the byte where the first whole pair starts.
+size_t Entries(const uint8_t* p, size_t n, uint8_t t, size_t phase, uint32_t* v)
 {
-    std::vector<uint32_t> v;
+    size_t k = 0;
     if (t == 3)
-        for (size_t o = 0; o + 4 <= n; o += 4) v.push_back(Get32(p + o) & 0x0FFFFFFF);
+        for (size_t o = 0; o + 4 <= n; o += 4) v[k++] = Get32(p + o) & 0x0FFFFFFF;
     else if (t == 2)
-        for (size_t o = 0; o + 2 <= n; o += 2) v.push_back(Get16(p + o));
+        for (size_t o = 0; o + 2 <= n; o += 2) v[k++] = Get16(p + o);
     else
         for (size_t o = phase; o + 3 <= n; o += 3) {
-            v.push_back(p[o] | (p[o + 1] & 0x0F) << 8);
-            v.push_back(p[o + 1] >> 4 | p[o + 2] << 4);
+            v[k++] = p[o] | (p[o + 1] & 0x0F) << 8;
+            v[k++] = p[o + 1] >> 4 | p[o + 2] << 4;
         }
-    return v;
+    return k;
 }
 
-bool LooksLikeFAT(const std::vector<uint32_t>& v, uint8_t t, bool start, uint32_t& maxLink)
+bool LooksLikeFAT(uint32_t* v, size_t count, uint8_t t, bool start, uint32_t& maxLink)
 {
     int following = 0;
     bool havePrev = false;
     uint32_t prev = 0;
-    std::vector<uint32_t> links;
-    for (size_t i = start ? 2 : 0; i < v.size(); ++i) {
+    size_t links = 0;
+    for (size_t i = start ? 2 : 0; i < count; ++i) {
         if (ClusterType(t, v[i]) != ctLink) continue;
         if (havePrev && v[i] == prev + 1) ++following;
         prev = v[i];
         havePrev = true;
-        links.push_back(v[i]);
+        v[links++] = v[i];   // the links, packed to the front
     }
     if (following < cMinFollowingLinks) return false;
-    std::sort(links.begin(), links.end());
-    for (size_t i = 0; i < links.size();) {
+    std::sort(v, v + links);
+    for (size_t i = 0; i < links;) {
         size_t j = i;
-        while (j < links.size() && links[j] == links[i]) ++j;
+        while (j < links && v[j] == v[i]) ++j;
         if (j - i > size_t(cMaxSameLink)) return false;
         i = j;
     }
-    maxLink = links.back();
+    maxLink = v[links - 1];
     return true;
 }
 
@@ -116,13 +118,16 @@ uint8_t TFATAnalyser::IsFATB(const uint8_t* buf, size_t n, bool& start)
 {
     start = false;
     if (!buf || n < 4) return 0;
+    n = std::min<size_t>(n, cMaxFATSecBytes);
+    uint32_t v[cMaxFATSecBytes * 2 / 3 + 2];
     for (uint8_t t : {uint8_t(3), uint8_t(2), uint8_t(1)}) {
         const uint32_t first = t == 3 ? Get32(buf) & 0x0FFFFFFF : t == 2 ? Get16(buf) : Get16(buf) & 0xFFF;
         const uint32_t base = t == 3 ? 0x0FFFFF00 : t == 2 ? 0xFF00 : 0xF00;
         const bool bStart = (first & ~0xFFu) == base && IsMedia(first & 0xFF);
         uint32_t maxLink = 0;
         for (size_t phase = 0; phase < (t == 1 && !bStart ? 3u : 1u); ++phase) {
-            if (!LooksLikeFAT(Entries(buf, n, t, phase), t, bStart, maxLink)) continue;
+            const size_t count = Entries(buf, n, t, phase, v);
+            if (!LooksLikeFAT(v, count, t, bStart, maxLink)) continue;
             start = bStart;
             MaxFATclus = std::max(MaxFATclus, maxLink);
             return t;

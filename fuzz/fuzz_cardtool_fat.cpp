@@ -1,6 +1,8 @@
 // The card tool's FAT reader on arbitrary bytes: the bytes are a volume (or,
 // when byte 0 is odd, a disk with partition tables), mounted, its root walked
-// with long names, the chain of every file followed and its head read.
+// with long names, the chain of every file followed and its head read, the
+// browsing tree walked; then every sector is fed to the analyser and the drive
+// it rebuilds, if any, is walked too.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +11,21 @@
 #include "readers/cardtool/tests/MemoryDevice.h"
 
 using namespace cardtool;
+
+namespace {
+void WalkTree(TFATdrive& d, uint8_t mode)
+{
+    int n = 0;
+    auto* top = static_cast<TFATDirectory*>((mode & 8) ? d.RootDirDeleted.get() : d.RootDir.get());
+    if (!top) return;
+    top->ForEachChild(
+        [&n, top](TCustomItem& c, void*) {
+            (void)c.GetPath(top);
+            return ++n < 4096;
+        },
+        mode & 16, mode & 32, true, nullptr);
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -48,5 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (d->BytesPSec() <= sizeof sec) d->ReadDataSec(rc, rs, cs, sec);
         }
     }
+    for (int i = 0; i < drives.count(); ++i) {
+        auto* d = static_cast<TFATdrive*>(drives.GetDrive(i));
+        if (d->bMounted) WalkTree(*d, data[0]);
+    }
+    TFATAnalyser a;
+    a.AnalyseSecStart(&dev);
+    a.AnalyseSec(&dev, 0, dev.Bytes.data(), dev.Bytes.size());
+    if (auto rebuilt = a.AnalyseSecStop()) WalkTree(*rebuilt, data[0]);
     return 0;
 }

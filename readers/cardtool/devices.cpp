@@ -94,6 +94,43 @@ void TCustomDirectory::DeleteChildren()
     if (Children) Children->clear();
 }
 
+std::string TCustomItem::GetPath(const TCustomDirectory* RelativeToDir) const
+{
+    std::string s = name;
+    // Bounded: a tree is built top-down, but the walk must end on any chain.
+    int depth = 0;
+    for (const TCustomDirectory* d = parent; d && d != RelativeToDir && depth < 1024; d = d->parent, ++depth)
+        s = d->name + "\\" + s;
+    return s;
+}
+
+bool TCustomItem::Rename(const std::string& aname)
+{
+    name = aname;
+    return true;
+}
+
+void TCustomItem::CopyFields(TCustomItem& dest) const
+{
+    dest.name = name;
+    dest.drive = drive;
+    dest.flags = flags;
+    dest.condition = condition;
+    dest.parent = parent;
+}
+
+void TCustomDirectory::duplicate(TCustomDirectory& dest) const
+{
+    CopyFields(dest);
+    dest.expanded = expanded;
+}
+
+void TCustomFile::duplicate(TCustomFile& dest) const
+{
+    CopyFields(dest);
+    dest.size = size;
+}
+
 // ---- device detection ----
 
 namespace {

@@ -66,29 +66,48 @@ public:
     virtual bool IsFATDrive() const { return false; }
 };
 
-class TCustomDirectory {
+// What a directory holds: a directory or a file of the browsing tree.
+class TCustomItem {
 public:
-    virtual ~TCustomDirectory();
+    virtual ~TCustomItem() = default;
     std::string name;
     TCustomDrive* drive = nullptr;
-    bool expanded = false;
     uint8_t flags = 0;         // bit 0 deleted
     uint8_t condition = 0;
     TCustomDirectory* parent = nullptr;
-    // Owned children; null until read.
-    std::unique_ptr<std::vector<std::unique_ptr<TCustomDirectory>>> Children;
-    void DeleteChildren();
+
+    virtual bool IsDirectory() const = 0;
+    // The names from below RelativeToDir down to this item, joined with "\";
+    // RelativeToDir null: up to the top of the tree.
+    virtual std::string GetPath(const TCustomDirectory* RelativeToDir) const;
+    // Sets the name only; nothing on the volume changes.
+    virtual bool Rename(const std::string& aname);
+
+protected:
+    void CopyFields(TCustomItem& dest) const;
 };
 
-class TCustomFile {
+class TCustomDirectory : public TCustomItem {
 public:
-    virtual ~TCustomFile() = default;
-    std::string name;
+    ~TCustomDirectory() override;
+    bool expanded = false;
+    // Owned children; null until read.
+    std::unique_ptr<std::vector<std::unique_ptr<TCustomItem>>> Children;
+
+    bool IsDirectory() const override { return true; }
+    void DeleteChildren();
+    // Copies the fields but not the children, which stay owned by this directory.
+    virtual void duplicate(TCustomDirectory& dest) const;
+    // Order of two children in a list: negative, 0 or positive.
+    virtual int CompareChildren(const TCustomItem& item1, const TCustomItem& item2, int useIdx) const = 0;
+    virtual bool ChildIsSubDir() = 0;
+};
+
+class TCustomFile : public TCustomItem {
+public:
     uint32_t size = 0;
-    TCustomDrive* drive = nullptr;
-    uint8_t flags = 0;
-    uint8_t condition = 0;
-    TCustomDirectory* parent = nullptr;
+    bool IsDirectory() const override { return false; }
+    virtual void duplicate(TCustomFile& dest) const;
 };
 
 // A device the detection may take: a volume, its kind as the system tells it.

@@ -1,5 +1,7 @@
 #include "readers/cardtool/diskfs.h"
 
+#include "readers/cardtool/helpers.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -46,6 +48,10 @@ bool DecodeBootSec(const uint8_t* p, size_t n, TBootSec32& bs)
     return true;
 }
 
+TFATdrive::TFATdrive(TDevice* d) : TCustomDrive(d), FFATAnalyser(std::make_unique<TFATAnalyser>()) {}
+
+TFATdrive::~TFATdrive() = default;
+
 bool TFATdrive::ReadSec(int64_t LBA, uint32_t blocks, void* buf, bool ErrorDlg)
 {
     if (!dev) return false;
@@ -66,7 +72,7 @@ bool TFATdrive::MountDrive(bool quiet)
         d->drive = this;
         d->cluster = c;
         d->sector = s;
-        if (list) d->Children = std::make_unique<std::vector<std::unique_ptr<TCustomDirectory>>>();
+        if (list) d->Children = std::make_unique<std::vector<std::unique_ptr<TCustomItem>>>();
         return d;
     };
     RootDir = top("Root", RootClus, FirstRootDirSecNum, false);
@@ -303,9 +309,8 @@ bool TFATdrive::GetLongName(uint32_t& cluster, uint32_t& recsec, uint16_t& recno
     // The run ends at the short entry of the name; anything else is no name.
     if (isLong(entry) || entry.DIR_Name[0] == 0) return false;
     if (LongNameChecksum(entry.DIR_Name) != chk) return false;
-    longname.clear();
-    for (int i = (cMax - count) * 13; i < cLen && buf[i] != 0 && longname.size() < 255; ++i)
-        longname += char(buf[i] & 0xFF);
+    const int from = (cMax - count) * 13;
+    longname = WideToShortString(buf + from, size_t(cLen - from));
     return true;
 }
 

@@ -5,6 +5,7 @@
 // is bounded: a damaged card ends a walk, it never hangs or overruns a buffer.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,12 +107,42 @@ uint8_t LongNameChecksum(const uint8_t* name11);
 // Decodes the first 90 bytes of a boot sector; false when fewer are given.
 bool DecodeBootSec(const uint8_t* p, size_t n, TBootSec32& bs);
 
+// True when a directory cluster's first sector begins with its "." and ".."
+// entries (n bytes, at least two entries).
+bool IsDirB(const uint8_t* buf, size_t n);
+
+// Called for each child by ForEachChild; false stops the walk.
+using TForEachProc = std::function<bool(TCustomItem& child, void* UserParams)>;
+
+// Deepest folder level ForEachChild descends to.
+constexpr int cMaxBrowseDepth = 32;
+
 // A directory of the volume: its first cluster, or 0 with the first sector for
 // the fixed root of FAT12/16.
 class TFATDirectory : public TCustomDirectory {
 public:
     uint32_t cluster = 0, sector = 0;
     uint16_t time = 0, date = 0;
+
+    // Reads the entries into new children (replacing any). Live entries always
+    // (folders too, so deleted entries further down stay reachable); with
+    // findDeleted also deleted ones, only deleted files when exclusive. False
+    // when the directory cannot be read at all.
+    bool ReadChildren(bool findDeleted, bool exclusive);
+    // Calls proc for every child until it returns false; reads the children
+    // when they are not read yet and frees them afterwards; with recursive,
+    // descends into subfolders, each folder once and at most cMaxBrowseDepth
+    // levels deep. False when proc stopped the walk.
+    virtual bool ForEachChild(const TForEachProc& proc, bool deleted, bool exclusive, bool recursive,
+                              void* UserParams);
+    // Folders before files, then by list column: 0 name, 1 size, 2 date, 3 cluster.
+    int CompareChildren(const TCustomItem& item1, const TCustomItem& item2, int useIdx) const override;
+    // Whether a child is a folder (the children are read for it if needed).
+    bool ChildIsSubDir() override;
+
+private:
+    bool Walk(const TForEachProc& proc, bool deleted, bool exclusive, bool recursive, void* UserParams, int depth,
+              std::vector<uint32_t>& visited);
 };
 
 class TFATFile : public TCustomFile {
@@ -121,9 +152,68 @@ public:
     uint16_t time = 0, date = 0;
 };
 
+// The columns of the browsing list: caption and width in pixels.
+struct TListViewColumn {
+    const char* Caption;
+    int Width;
+};
+// The texts of a child in the list columns: the size (files) in column 1 and
+// the first cluster in column 3; the other columns stay empty.
+std::vector<std::string> ListViewItemTexts(const TCustomItem& item);
+
+class TFATdrive;
+
+// Searches a volume whose boot sector is lost for its FATs, root and data area,
+// fed the device's sectors in ascending order, and rebuilds a boot sector from
+// what it found.
+class TFATAnalyser {
+public:
+    TDevice* AnalyseDev = nullptr;
+    uint32_t LastFATsec = 0, MaxFATclus = 0;
+    std::vector<uint8_t> FirstFATsecbuf;
+    uint32_t FATstartsec = 0, FATendsec = 0;
+    uint8_t NumberOfFATsFound = 0;
+    uint32_t OneFATsecsize = 0;
+    uint8_t fattype = 0;               // 1 FAT12, 2 FAT16, 3 FAT32
+    bool FATAreafound = false, DataAreaFound = false, RootAreaFound = false;
+    uint8_t SecPerClus = 0;
+    uint32_t ClusterCount = 0, FirstDirClus = 0, FirstDirSec = 0, FirstDataSec = 0;
+    uint32_t RootSec = 0, RootClus = 0;
+    uint16_t RootEntCnt = 0;
+    // The boot sector RebuildBootSec made; the card is never written, so it is
+    // held here and read in place of the volume's first sector.
+    std::vector<uint8_t> RebuiltBootSec;
+
+    void AnalyseSecStart(TDevice* dev);
+    // bufsize bytes of device sectors from physsec on.
+    void AnalyseSec(TDevice* dev, uint32_t physsec, const uint8_t* buf, size_t bufsize);
+    void AnalyseRestart();
+    // Rebuilds the boot sector when the root and the cluster size were found and
+    // returns the drive mounted from it ("DRIVE (without BootSec)", condition 3);
+    // null when too little was found or it does not mount.
+    std::unique_ptr<TFATdrive> AnalyseSecStop();
+
+    // The FAT type (3, 2, 1) a sector of n bytes is a FAT sector of, 0 none;
+    // start tells whether it begins a FAT.
+    uint8_t IsFATB(const uint8_t* buf, size_t n, bool& start);
+    bool DirEntriesValidB(const uint8_t* buf, size_t n) const;
+    bool IsRootB(const uint8_t* buf, size_t n) const;
+    bool RebuildBootSec();
+
+    static std::string CnvName(const uint8_t* name11);
+    static uint8_t ClusterType(uint8_t FATtype, uint32_t value);
+
+private:
+    uint32_t MaxClusters() const;      // cluster count, or a bound from the device while unknown
+};
+
 class TFATdrive : public TCustomDrive {
 public:
-    explicit TFATdrive(TDevice* d) : TCustomDrive(d) {}
+    explicit TFATdrive(TDevice* d);
+    ~TFATdrive() override;
+
+    static const std::vector<TListViewColumn>& AddListViewColumns();
+    std::unique_ptr<TFATAnalyser> FFATAnalyser;
 
     uint8_t useFAT = 1;            // 0 consecutive clusters, n >= 1 FAT copy n - 1
     bool skipBadMarkedClus = false;
@@ -175,11 +265,11 @@ public:
     uint16_t BytesPSec() const { return BootSec.BPB_BytesPSec; }
     uint8_t SecPerClus() const { return BootSec.BPB_SecPerClus; }
     uint8_t NumFATs() const { return BootSec.BPB_NumFATs; }
+    bool ValidCluster(uint32_t c) const { return c >= 2 && uint64_t(c) <= uint64_t(CountOfClusters) + 1; }
 
 private:
     uint32_t NextCluster(uint32_t cluster, uint8_t fatSel); // fatSel 0: cluster + 1, else copy fatSel - 1
     bool LoadSector(uint32_t sec, std::vector<uint8_t>& buf, uint32_t& held, bool& valid);
-    bool ValidCluster(uint32_t c) const { return c >= 2 && uint64_t(c) <= uint64_t(CountOfClusters) + 1; }
 
     std::vector<uint8_t> FFATSecBuf;   // two sectors: a FAT12 entry may straddle them
     uint32_t FFATSec = 0;

@@ -112,6 +112,8 @@
     /* limit page */                                                                                                \
     X(rsSetChannel, "Kanal", "Channel", "Canal")                                                                    \
     X(rsSetUnit, "Einheit", "Unit", "Unité")                                                                        \
+    X(rsSetRecordLimit, "Record Limit", "Record limit", "Limite d’enregistrement")                                  \
+    X(rsSetAlarmLimit, "Alarm Limit", "Alarm limit", "Limite d’alarme")                                             \
     X(rsSetLimOr, "<L1 oder >L2", "<L1 or >L2", "<L1 ou >L2")                                                       \
     X(rsSetLimAnd, ">L1 und <L2", ">L1 and <L2", ">L1 et <L2")                                                      \
     X(rsSetLimShock, "<L1 oder >L2", "<L1 or >L2, (Shock)", "<L1 ou >L2, (Choc)")                                   \
@@ -134,6 +136,7 @@
     X(rsSetHumTemp, "Feuchte und Temperatur", "Humidity and temperature", "Humidité et température")                \
     X(rsSetHumTempLight, "Feuchte, Temperatur und Licht", "Humidity, temperature and light",                        \
       "Humidité, température et lumière")                                                                           \
+    X(rsSetLightLux, "Licht/lux", "Light/lux", "Lumière/lux")                                                       \
     X(rsSetChangeValues, "Werte ändern", "Change values", "Modifier les valeurs")                                   \
     X(rsSetPoint1, "Punkt 1", "Point 1", "Point 1")                                                                 \
     X(rsSetPoint2, "Punkt 2", "Point 2", "Point 2")                                                                 \

@@ -407,7 +407,8 @@ QWidget* TfrmSetupQirPe::BuildLimitsPage()
     LimitTable = new QTableWidget(15, 8, page);
     LimitTable->setObjectName("LimitTable");
     LimitTable->setHorizontalHeaderLabels(
-        {Q(rsSetChannel), "Record Limit", "Alarm Limit", "Record Limit", "Alarm Limit", "Limit", "Limit L2", Q(rsSetUnit)});
+        {Q(rsSetChannel), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), "Limit",
+         "Limit L2", Q(rsSetUnit)});
     LimitTable->verticalHeader()->hide();
     LimitTable->setSelectionMode(QAbstractItemView::NoSelection);
     const int widths[8] = {100, 190, 190, 190, 190, 100, 100, 100};

@@ -142,10 +142,10 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     for (int c = 0; c < 4; ++c) tg->addWidget(new QLabel(Q(c % 2 ? rsSetActual : rsSetNominal), gbxSettingsRH_T), 2, c + 1);
     cbxSetupCalRH = new QComboBox(gbxSettingsRH_T);
     cbxSetupCalRH->setObjectName("cbxSetupCalRH");
-    cbxSetupCalRH->addItems({"inaktiv", "RH/%"});
+    cbxSetupCalRH->addItems({Q(rsSetInactive), "RH/%"});
     cbxSetupCalT = new QComboBox(gbxSettingsRH_T);
     cbxSetupCalT->setObjectName("cbxSetupCalT");
-    cbxSetupCalT->addItems({"inaktiv", "T/°C", "T(RH)/°C"});
+    cbxSetupCalT->addItems({Q(rsSetInactive), "T/°C", "T(RH)/°C"});
     tg->addWidget(cbxSetupCalRH, 3, 0);
     tg->addWidget(cbxSetupCalT, 4, 0);
     const char* names[8] = {"vedCalRH1Set", "vedCalRH1Act", "vedCalRH2Set", "vedCalRH2Act",
@@ -249,7 +249,7 @@ void TfrmSetupQirPe::SetSettingsForm(const TSettingsForm& f)
     edtCalInfo->setText(Q(f.CalInfo));
     if (f.CalDate > 0) SetPickers(dtpCal, nullptr, f.CalDate);
     gbxSettingsRH_T->setTitle(Q(f.LightT ? rsSetHumTempLight : rsSetHumTemp));
-    cbxSetupCalT->setItemText(1, f.LightT ? "Licht/lux" : "T/°C");
+    cbxSetupCalT->setItemText(1, f.LightT ? Q(rsSetLightLux) : QString("T/°C"));
     cbxSetupCalRH->setCurrentIndex(f.RhItem);
     cbxSetupCalT->setCurrentIndex(f.TItem);
     for (size_t k = 0; k < 8; ++k) vedCal[k]->setText(Q(f.Points[k]));

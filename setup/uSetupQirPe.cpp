@@ -1,5 +1,6 @@
 #include "setup/uSetupQirPe.h"
 
+#include "setup/uSetupQirPeTexts.h"
 #include <cmath>
 #include <cstdlib>
 
@@ -230,7 +231,7 @@ std::string RecordModeText(const TQirPe& q)
 
 std::string CollectRecording(TQirPe& q, const TRecordingForm& f, double Now, TAuditPieces& Logs)
 {
-    const std::string rateMsg = "Abbruch, da die Speicherrate t1 oder t2 ungültig ist!";
+    const std::string rateMsg = rsSetRateInvalid.Text();
     TRecordingImage r(q);
     TAuditPieces logs = Logs;
     const int64_t t1 = GetRate(f.H, f.M, f.S);
@@ -256,10 +257,10 @@ std::string CollectRecording(TQirPe& q, const TRecordingForm& f, double Now, TAu
     r.REC_OPT = uint8_t((f.Ring ? 0 : 1) | (f.LevelHigh ? 2 : 0));
     if (r.REC_STARTMODE == 2 &&
         (Now + cOneMinute > r.REC_STARTTIME || (!q.IsExtendedRTC() && r.REC_STARTTIME - Now > cMaxSpanDays)))
-        return "Abbruch, da die Startzeit ungültig ist!";
+        return rsSetStartInvalid;
     if (r.REC_STOPMODE == 2 && (!(r.REC_STARTTIME < r.REC_STOPTIME) ||
                                 (!q.IsExtendedRTC() && r.REC_STOPTIME - Now > cMaxSpanDays)))
-        return "Abbruch, da die Stoppzeit ungültig ist!";
+        return rsSetStopInvalid;
 
     // RecordModeText reads the image's fields: a copy with the new ones.
     {
@@ -369,10 +370,10 @@ std::string CollectRecording(TQirPe& q, const TRecordingForm& f, double Now, TAu
     }
     if (r.TASK[0] == 0 && r.TASK[1] == 0 && r.TASK[2] == 0 && r.TASK[3] == 0 && r.TASK[5] == 0 && r.TASK[7] == 0 &&
         r.FASTADC == 0)
-        return "Abbruch, da kein Sensor gewählt ist!";
+        return rsSetNoSensor;
     if (!f.Rate2Visible)
         for (uint8_t t : r.TASK)
-            if (t == 7) return "Abbruch, da die Speicherrate t2 nicht verfügbar ist!";
+            if (t == 7) return rsSetT2NotAvailable;
     r.Put(q);
     Logs = logs;
     return {};
@@ -551,17 +552,17 @@ std::string FreeMemoryText(const TQirPe& q)
 
 TStateText StateText(const TQirPe& q)
 {
-    if (q.STATE & 1) return {"inaktiv", ""};
-    if (q.REC_CTRL & 2) return {"Aufzeichnung aktiv", ""};
+    if (q.STATE & 1) return {rsSetInactive, ""};
+    if (q.REC_CTRL & 2) return {rsSetRecActive, ""};
     if (q.REC_CTRL & 1) {
         switch (q.REC_STARTMODE) {
-        case 2: return {"Aufzeichnung startet", "am " + FormatDateTime(" ddddd HH:mm", q.REC_STARTTIME)};
-        case 3: return {"Aufzeichnung startet", "durch Taster"};
-        case 4: return {"Aufzeichnung startet", "durch Steuereingang"};
+        case 2: return {rsSetRecStarts, rsSetOnDate.Text() + " " + FormatDateTime(" ddddd HH:mm", q.REC_STARTTIME)};
+        case 3: return {rsSetRecStarts, rsSetByButton};
+        case 4: return {rsSetRecStarts, rsSetByInput};
         default: return {"?", ""};
         }
     }
-    return {"inaktiv", ""};
+    return {rsSetInactive, ""};
 }
 
 std::array<uint8_t, 16> AssignChannelRows(const TQirPe& q)

@@ -1,5 +1,6 @@
 #include "setup/uSetupQirPeSettings.h"
 
+#include "setup/uSetupQirPeTexts.h"
 #include <algorithm>
 #include <cmath>
 
@@ -22,8 +23,6 @@ bool ReadFloat(const std::string& s, float& v)
     v = static_cast<float>(d);
     return true;
 }
-
-const char* cBadNumber = "Abbruch, da ein Zahlenwert ungültig ist!";
 
 } // namespace
 
@@ -135,17 +134,17 @@ std::string CollectSettings(TQirPe& q, const TSettingsForm& f, TAuditPieces& Log
             const TAnalogRow& r = f.Rows[size_t(n - 1)];
             if (!r.Enabled) continue;
             if (!ReadFloat(r.Ofs, rows[size_t(n - 1)].Ofs) || !ReadFloat(r.Gain, rows[size_t(n - 1)].Gain))
-                return cBadNumber;
+                return rsSetNumberInvalid.Text();
         }
     if ((l.Analog == abAnalog3 && l.PreTime3) || l.Analog == abAnalog4) {
         double d = 0;
-        if (!TryStrToFloat(f.PreTime, d) || !std::isfinite(d)) return cBadNumber;
+        if (!TryStrToFloat(f.PreTime, d) || !std::isfinite(d)) return rsSetNumberInvalid.Text();
         pre = static_cast<int64_t>(std::clamp(d, -1.0, 1e9));
     }
     if (l.RhT)
         for (size_t i = 0; i < 8; ++i) {
             const bool used = i < 4 ? f.RhItem == 1 : f.TItem != 0;
-            if (used && !ReadFloat(f.Points[i], points[i])) return cBadNumber;
+            if (used && !ReadFloat(f.Points[i], points[i])) return rsSetNumberInvalid.Text();
         }
 
     std::string p;

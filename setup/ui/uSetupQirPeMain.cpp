@@ -30,6 +30,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "setup/uSetupJobs.h"
+#include "setup/uSetupQirPeTexts.h"
 
 using namespace qirpe;
 
@@ -114,16 +115,16 @@ void TfrmSetupQirPe::BuildFrame()
     gbxGeneral = new QGroupBox(this);
     gbxGeneral->setObjectName("gbxGeneral");
     auto* g = new QGridLayout(gbxGeneral);
-    g->addWidget(new QLabel("Typ", gbxGeneral), 0, 0);
+    g->addWidget(new QLabel(Q(rsSetType), gbxGeneral), 0, 0);
     lblType = new QLabel(gbxGeneral);
     lblType->setObjectName("lblType");
     g->addWidget(lblType, 0, 1, 1, 2);
-    lblDispName = new QLabel("Name", gbxGeneral);
+    lblDispName = new QLabel(Q(rsSetName), gbxGeneral);
     g->addWidget(lblDispName, 1, 0);
     lblName = new QLabel(gbxGeneral);
     lblName->setObjectName("lblName");
     g->addWidget(lblName, 1, 1, 1, 2);
-    g->addWidget(new QLabel("Port", gbxGeneral), 2, 0);
+    g->addWidget(new QLabel(Q(rsSetPort), gbxGeneral), 2, 0);
     cbxInterfacePort = new QComboBox(gbxGeneral);
     cbxInterfacePort->setObjectName("cbxInterfacePort");
     cbxInterfacePort->setMinimumWidth(260);
@@ -151,20 +152,20 @@ void TfrmSetupQirPe::BuildFrame()
     gbxInfo = new QGroupBox(this);
     gbxInfo->setObjectName("gbxInfo");
     auto* i = new QGridLayout(gbxInfo);
-    auto pair = [&](int row, int col, const char* caption, QLabel*& value, const char* name) {
+    auto pair = [&](int row, int col, const QString& caption, QLabel*& value, const char* name) {
         i->addWidget(new QLabel(caption, gbxInfo), row, col);
         value = new QLabel(gbxInfo);
         value->setObjectName(name);
         i->addWidget(value, row, col + 1);
     };
-    pair(0, 0, "Status:", lblState, "lblState");
+    pair(0, 0, Q(rsSetState), lblState, "lblState");
     lblStateEx = new QLabel(gbxInfo);
     lblStateEx->setObjectName("lblStateEx");
     i->addWidget(lblStateEx, 1, 1);
-    pair(2, 0, "Kartensteckplatz:", lblVersion, "lblVersion");
-    pair(3, 0, "SN:", lblSN, "lblSN");
-    pair(4, 0, "freie Kapazität:", lblFreeMemory, "lblFreeMemory");
-    pair(5, 0, "Zeitdiff. (QIR-PC):", lblTimeDiff, "lblTimeDiff");
+    pair(2, 0, Q(rsSetCardSlot), lblVersion, "lblVersion");
+    pair(3, 0, Q(rsSetSN), lblSN, "lblSN");
+    pair(4, 0, Q(rsSetFreeCapacity), lblFreeMemory, "lblFreeMemory");
+    pair(5, 0, Q(rsSetTimeDiff), lblTimeDiff, "lblTimeDiff");
     for (int r = 0; r < 15; ++r) {
         lblCHName[size_t(r)] = new QLabel(gbxInfo);
         lblCHName[size_t(r)]->setObjectName(Q("lblCH" + std::to_string(r) + "Name"));
@@ -185,7 +186,7 @@ void TfrmSetupQirPe::BuildFrame()
     Pages[pgSettings] = BuildSettingsPage();
     Pages[pgFormat] = BuildFormatPage();
     Pages[pgIntern] = BuildInternPage();
-    const char* titles[5] = {"Basis-Einstellungen", "Limite", "Diverses", "Speicher formatieren", "Intern"};
+    const std::string titles[5] = {rsSetPage0, rsSetPage1, rsSetPage2, rsSetPage3, "Intern"};
     for (int p = 0; p < 5; ++p) SetupPages->addTab(Pages[size_t(p)], Q(titles[p]));
     top->addWidget(SetupPages, 1);
 
@@ -209,14 +210,14 @@ void TfrmSetupQirPe::BuildFrame()
 
 void TfrmSetupQirPe::LoadLanguageRes()
 {
-    gbxGeneral->setTitle("Allgemeines");
-    gbxInfo->setTitle("Info und Messwerte");
-    btnExit->setText("Be&enden");
-    btnCancel->setText("Abbrechen");
-    btnRead->setText("Lesen");
-    btnOnline->setText("Online");
-    chkFreeze->setText("Fixieren");
-    chkFreeze->setToolTip("Die Basis-Einstellungen und Limite werden fixiert");
+    gbxGeneral->setTitle(Q(rsSetGeneral));
+    gbxInfo->setTitle(Q(rsSetInfo));
+    btnExit->setText(Q(rsSetExit));
+    btnCancel->setText(Q(rsSetCancel));
+    btnRead->setText(Q(rsSetRead));
+    btnOnline->setText(Q(rsSetOnline));
+    chkFreeze->setText(Q(rsSetFreeze));
+    chkFreeze->setToolTip(Q(rsSetFreezeHint));
 }
 
 void TfrmSetupQirPe::ShowStatus(const std::string& Text) { StatusBar1->setText(Q(Text)); }
@@ -237,7 +238,7 @@ void TfrmSetupQirPe::ApplicationEvents1Idle()
         FDemoMode = true;
         SetupPages->setTabVisible(pgIntern, false);
         FInternal = false;
-        FCaption += " [Demo-Modus]";
+        FCaption += " [" + rsSetDemoMode.Text() + "]";
         setWindowTitle(Q(FCaption));
         QirPeImage->FillDemoMode();
         PostMessage(FHandle, WM_COMM_THREAD, tmDONE, cJobReadAll);
@@ -246,12 +247,12 @@ void TfrmSetupQirPe::ApplicationEvents1Idle()
     }
 }
 
-void TfrmSetupQirPe::btnReadClick() { StartJob("QIR wird gelesen..", cJobReadAll); }
+void TfrmSetupQirPe::btnReadClick() { StartJob(rsSetReading, cJobReadAll); }
 
 void TfrmSetupQirPe::StartJob(const std::string& Text, int Job)
 {
     if (FDemoMode) {
-        QirDlg.ShowMsg("Aktion abgebrochen, da Programm im Demo-Modus !", mtInformation);
+        QirDlg.ShowMsg(rsSetDemoRefused, mtInformation);
         return;
     }
     SetBusy(true);
@@ -371,7 +372,7 @@ void TfrmSetupQirPe::ShowDeviceInfo()
     const setup::TStateText s = setup::StateText(q);
     lblState->setText(Q(s.State));
     lblStateEx->setText(Q(s.Detail));
-    lblVersion->setText(q.IsSDCard() ? "vorhanden" : "nicht vorhanden");
+    lblVersion->setText(Q(q.IsSDCard() ? rsSetPresent : rsSetNotPresent));
     lblSN->setText(Q(std::to_string(q.SN)));
     lblFreeMemory->setText(Q(setup::FreeMemoryText(q)));
     lblTimeDiff->setText(Q(setup::TimeDiffText(q.VALID_DIFFTIME, q.DIFFTIME)));

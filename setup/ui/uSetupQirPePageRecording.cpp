@@ -1,4 +1,5 @@
 // Pages "Basis-Einstellungen" and "Limite" of the QirPe set-up window.
+#include "setup/uSetupQirPeTexts.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,7 +38,7 @@ const char* cGroupLabels[5] = {"p, T(p)", "ACC x, y, z", "RH, T(RH)", "T", "A1/A
 
 QStringList GroupItems(int g, bool Extra)
 {
-    QStringList l{"aus", "t1", "t2", "1 Hz"};
+    QStringList l{Q(rsSetOff), "t1", "t2", "1 Hz"};
     switch (g) {
     case 0:
         l << "~10 Hz (51/512 s)";
@@ -68,10 +69,14 @@ TValidateEdit* RateField(QWidget* parent, const char* name, bool Hours)
 
 // Limit table columns.
 enum { colName, colRlStd, colAlStd, colRlExt, colAlExt, colL1, colL2, colUnit };
-const QStringList cStdItems{"inaktiv", "<", ">"};
-const QStringList cExtRecItems{"inaktiv", "<L2", ">L2", ">L1 und <L2", "<L1 oder >L2", "Start: >L1; Stopp: <L2",
-                               "Start: <L1; Stopp: >L2"};
-const QStringList cExtAlItems{"inaktiv", "<L1", ">L1", ">L1 und <L2", "<L1 oder >L2"};
+// Built when the table is made, so the items follow the chosen language.
+QStringList StdItems() { return {Q(rsSetInactive), "<", ">"}; }
+QStringList ExtRecItems()
+{
+    return {Q(rsSetInactive), "<L2", ">L2", Q(rsSetLimAnd), Q(rsSetLimShock), Q(rsSetLimStartStop),
+            Q(rsSetLimStartStop2)};
+}
+QStringList ExtAlItems() { return {Q(rsSetInactive), "<L1", ">L1", Q(rsSetLimAnd), Q(rsSetLimOr)}; }
 
 } // namespace
 
@@ -84,9 +89,9 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
     outer->addWidget(Panel7, 1);
     auto* grid = new QGridLayout(Panel7);
 
-    auto* channels = new QGroupBox("Sensoren", Panel7);
+    auto* channels = new QGroupBox(Q(rsSetSensors), Panel7);
     auto* cg = new QGridLayout(channels);
-    cg->addWidget(new QLabel("Limite", channels), 0, 2);
+    cg->addWidget(new QLabel(Q(rsSetPage1), channels), 0, 2);
     for (int g = 0; g < 5; ++g) {
         auto* l = new QLabel(cGroupLabels[g], channels);
         if (g == 3) Label24 = l;
@@ -111,21 +116,21 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
     cg->addWidget(chk1Peak, 6, 1);
     grid->addWidget(channels, 0, 0);
 
-    auto* options = new QGroupBox("Optionen während der Daten-Aufzeichnung", Panel7);
+    auto* options = new QGroupBox(Q(rsSetOptions), Panel7);
     auto* og = new QVBoxLayout(options);
-    CheckBox1 = new QCheckBox("mit t1 blinkende blaue LED", options);
+    CheckBox1 = new QCheckBox(Q(rsSetBlueLed), options);
     CheckBox1->setObjectName("CheckBox1");
-    CheckBox2 = new QCheckBox("Ringspeicher", options);
+    CheckBox2 = new QCheckBox(Q(rsSetRingBuffer), options);
     CheckBox2->setObjectName("CheckBox2");
-    chkMarker = new QCheckBox("Marker", options);
+    chkMarker = new QCheckBox(Q(rsSetMarker), options);
     chkMarker->setObjectName("chkMarker");
-    chkMarkerAlarm = new QCheckBox("Alarm quittieren", options);
+    chkMarkerAlarm = new QCheckBox(Q(rsSetAckAlarm), options);
     chkMarkerAlarm->setObjectName("chkMarkerAlarm");
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, CheckBox2, chkMarker, chkMarkerAlarm}) og->addWidget(w);
     og->addStretch();
     grid->addWidget(options, 1, 0);
 
-    auto* rate = new QGroupBox("Haupt-Speicherrate", Panel7);
+    auto* rate = new QGroupBox(Q(rsSetMainRate), Panel7);
     auto* rg = new QGridLayout(rate);
     vedH = RateField(rate, "vedH", true);
     vedM = RateField(rate, "vedM", false);
@@ -148,15 +153,15 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
         r2->addWidget(new QLabel(u, Rate2Fields));
     }
     rg->addWidget(Rate2Fields, 1, 1, 1, 6);
-    Label14 = new QLabel("nicht verfügbar !", rate);
+    Label14 = new QLabel(Q(rsSetNotAvailable), rate);
     rg->addWidget(Label14, 1, 1, 1, 6);
     grid->addWidget(rate, 0, 1);
 
-    auto* control = new QGroupBox("Steuerung der Daten-Aufzeichnung", Panel7);
+    auto* control = new QGroupBox(Q(rsSetRecControl), Panel7);
     auto* kg = new QGridLayout(control);
-    rbnRecStart0 = new QRadioButton("sofortiger Start", control);
+    rbnRecStart0 = new QRadioButton(Q(rsSetStartNow), control);
     rbnRecStart0->setObjectName("rbnRecStart0");
-    rbnRecStart1 = new QRadioButton("Start am", control);
+    rbnRecStart1 = new QRadioButton(Q(rsSetStartAt), control);
     rbnRecStart1->setObjectName("rbnRecStart1");
     DateTimePicker1 = new QDateEdit(control);
     DateTimePicker1->setObjectName("DateTimePicker1");
@@ -164,7 +169,7 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
     DateTimePicker2 = new QTimeEdit(control);
     DateTimePicker2->setObjectName("DateTimePicker2");
     DateTimePicker2->setDisplayFormat("HH:mm");
-    chkStopTime = new QCheckBox("Stopp am", control);
+    chkStopTime = new QCheckBox(Q(rsSetStopAt), control);
     chkStopTime->setObjectName("chkStopTime");
     DateTimePicker3 = new QDateEdit(control);
     DateTimePicker3->setObjectName("DateTimePicker3");
@@ -172,18 +177,18 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
     DateTimePicker4 = new QTimeEdit(control);
     DateTimePicker4->setObjectName("DateTimePicker4");
     DateTimePicker4->setDisplayFormat("HH:mm");
-    rbnRecStart2 = new QRadioButton("Start und Stopp mittels Taster", control);
+    rbnRecStart2 = new QRadioButton(Q(rsSetStartButton), control);
     rbnRecStart2->setObjectName("rbnRecStart2");
-    chkOnlyStart = new QCheckBox("nur Start", control);
+    chkOnlyStart = new QCheckBox(Q(rsSetOnlyStart), control);
     chkOnlyStart->setObjectName("chkOnlyStart");
-    rbnRecStart3 = new QRadioButton("Start und Stopp mittels Steuereingang", control);
+    rbnRecStart3 = new QRadioButton(Q(rsSetStartInput), control);
     rbnRecStart3->setObjectName("rbnRecStart3");
     cbxRecLevel = new QComboBox(control);
     cbxRecLevel->setObjectName("cbxRecLevel");
-    cbxRecLevel->addItems({"L aktiv", "H aktiv"});
-    chkLimitEn = new QCheckBox("Limite aktiv", control);
+    cbxRecLevel->addItems({Q(rsSetLowActive), Q(rsSetHighActive)});
+    chkLimitEn = new QCheckBox(Q(rsSetLimitsActive), control);
     chkLimitEn->setObjectName("chkLimitEn");
-    btnShock = new QPushButton("Schockmessung", control);
+    btnShock = new QPushButton(Q(rsSetShock), control);
     btnShock->setObjectName("btnShock");
     kg->addWidget(rbnRecStart0, 0, 0);
     kg->addWidget(rbnRecStart1, 1, 0);
@@ -201,9 +206,9 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
     grid->addWidget(control, 1, 1);
 
     auto* buttons = new QHBoxLayout;
-    btnRecStart = new QPushButton("Basis-Einstellungen schreiben", page);
+    btnRecStart = new QPushButton(Q(rsSetWriteBasic), page);
     btnRecStart->setObjectName("btnRecStart");
-    btnRecStop = new QPushButton("Daten-Aufzeichnung stoppen", page);
+    btnRecStop = new QPushButton(Q(rsSetStopRecording), page);
     btnRecStop->setObjectName("btnRecStop");
     buttons->addStretch();
     buttons->addWidget(btnRecStart);
@@ -247,7 +252,7 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
     });
     connect(btnRecStart, &QPushButton::clicked, this, [this] { btnRecStartClick(); });
     connect(btnRecStop, &QPushButton::clicked, this,
-            [this] { StartJob("Daten-Aufzeichnung wird gestoppt..", cJobStopAndRead); });
+            [this] { StartJob(rsSetStopping, cJobStopAndRead); });
     connect(btnShock, &QPushButton::clicked, this, [this] { btnShockClick(); });
     return page;
 }
@@ -377,13 +382,13 @@ void TfrmSetupQirPe::btnRecStartClick()
         return;
     }
     CollectLimits(*QirPeImage, FLimits, FLimitMode, chkLimitEn->isChecked(), FLogs);
-    StartJob("Daten-Aufzeichnung wird gestartet..", cJobWriteSetup);
+    StartJob(rsSetStarting, cJobWriteSetup);
 }
 
 void TfrmSetupQirPe::btnShockClick()
 {
     bool ok = false;
-    const double level = QInputDialog::getDouble(this, "Schock-Assistent", "Schwellwert", 2.0, 0, 100, 3, &ok);
+    const double level = QInputDialog::getDouble(this, Q(rsSetShockWizard), Q(rsSetThreshold), 2.0, 0, 100, 3, &ok);
     if (!ok) return;
     ShockLimits(FLimits, float(level));
     cbx[1]->setCurrentIndex(8);
@@ -402,11 +407,13 @@ QWidget* TfrmSetupQirPe::BuildLimitsPage()
     LimitTable = new QTableWidget(15, 8, page);
     LimitTable->setObjectName("LimitTable");
     LimitTable->setHorizontalHeaderLabels(
-        {"Kanal", "Record Limit", "Alarm Limit", "Record Limit", "Alarm Limit", "Limit", "Limit L2", "Einheit"});
+        {Q(rsSetChannel), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), "Limit",
+         "Limit L2", Q(rsSetUnit)});
     LimitTable->verticalHeader()->hide();
     LimitTable->setSelectionMode(QAbstractItemView::NoSelection);
     const int widths[8] = {100, 190, 190, 190, 190, 100, 100, 100};
     for (int c = 0; c < 8; ++c) LimitTable->setColumnWidth(c, widths[c]);
+    const QStringList lists[4] = {StdItems(), StdItems(), ExtRecItems(), ExtAlItems()};
     for (int r = 0; r < 15; ++r) {
         for (int c : {colName, colUnit}) {
             auto* it = new QTableWidgetItem;
@@ -414,10 +421,9 @@ QWidget* TfrmSetupQirPe::BuildLimitsPage()
             it->setTextAlignment(Qt::AlignCenter);
             LimitTable->setItem(r, c, it);
         }
-        const QStringList* items[4] = {&cStdItems, &cStdItems, &cExtRecItems, &cExtAlItems};
         for (int c = colRlStd; c <= colAlExt; ++c) {
             auto* box = new QComboBox(LimitTable);
-            box->addItems(*items[c - colRlStd]);
+            box->addItems(lists[c - colRlStd]);
             LimitTable->setCellWidget(r, c, box);
             // An edit goes into the arrays at once; the cells that are not
             // edited keep the arrays' values (the cells show them rounded).

@@ -1,4 +1,5 @@
 // Pages "Diverses", "Speicher formatieren" and "Intern" of the QirPe set-up window.
+#include "setup/uSetupQirPeTexts.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,18 +59,18 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     gbxSettingsInfo = new QGroupBox("Info", page);
     gbxSettingsInfo->setObjectName("gbxSettingsInfo");
     auto* ig = new QHBoxLayout(gbxSettingsInfo);
-    ig->addWidget(new QLabel("Loggername", gbxSettingsInfo));
+    ig->addWidget(new QLabel(Q(rsSetLoggerName), gbxSettingsInfo));
     edtQIRName = new QLineEdit(gbxSettingsInfo);
     edtQIRName->setObjectName("edtQIRName");
     edtQIRName->setMaxLength(cNameLength);
     ig->addWidget(edtQIRName);
     left->addWidget(gbxSettingsInfo);
 
-    gbxSettingsAnalog = new QGroupBox("Analog-Eingänge", page);
+    gbxSettingsAnalog = new QGroupBox(Q(rsSetAnalogInputs), page);
     gbxSettingsAnalog->setObjectName("gbxSettingsAnalog");
     auto* ag = new QGridLayout(gbxSettingsAnalog);
-    const char* heads[5] = {"Name", "Nullpunkt", "Verstärkung", "Einheit", "Format"};
-    for (int c = 0; c < 5; ++c) ag->addWidget(new QLabel(heads[c], gbxSettingsAnalog), 0, c + 1);
+    const std::string heads[5] = {rsSetName, rsSetZero, rsSetGain, rsSetUnit, rsSetFormat};
+    for (int c = 0; c < 5; ++c) ag->addWidget(new QLabel(Q(heads[c]), gbxSettingsAnalog), 0, c + 1);
     for (int n = 0; n < 4; ++n) {
         const std::string a = "A" + std::to_string(n + 1);
         lblAnalogRow[size_t(n)] = new QLabel(Q(a), gbxSettingsAnalog);
@@ -91,21 +92,21 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
         cbxAnalogFmt[size_t(n)]->addItems({"0.0E+00", "0", "0.0", "0.00", "0.000", "0.0000"});
         ag->addWidget(cbxAnalogFmt[size_t(n)], n + 1, 5);
     }
-    lblAnalogPre = new QLabel("Vorlaufzeit/s", gbxSettingsAnalog);
+    lblAnalogPre = new QLabel(Q(rsSetPreTime), gbxSettingsAnalog);
     ag->addWidget(lblAnalogPre, 5, 0, 1, 2);
     vedAnalogPre = new TValidateEdit(gbxSettingsAnalog);
     vedAnalogPre->setObjectName("vedAnalogPre");
     vedAnalogPre->SetMode(vmSigned);
     ag->addWidget(vedAnalogPre, 5, 2);
-    btnAnalogDefault = new QPushButton("Werkseinstellung", gbxSettingsAnalog);
+    btnAnalogDefault = new QPushButton(Q(rsSetFactoryDefault), gbxSettingsAnalog);
     btnAnalogDefault->setObjectName("btnAnalogDefault");
     ag->addWidget(btnAnalogDefault, 5, 4, 1, 2);
     left->addWidget(gbxSettingsAnalog);
 
-    gbxSettingsACC = new QGroupBox("Beschleunigungssensor", page);
+    gbxSettingsACC = new QGroupBox(Q(rsSetAccSensor), page);
     gbxSettingsACC->setObjectName("gbxSettingsACC");
     auto* cg = new QHBoxLayout(gbxSettingsACC);
-    cg->addWidget(new QLabel("Messbereich", gbxSettingsACC));
+    cg->addWidget(new QLabel(Q(rsSetRange), gbxSettingsACC));
     rbn2g = new QRadioButton("2g", gbxSettingsACC);
     rbn2g->setObjectName("rbn2g");
     rbn10g = new QRadioButton("10g", gbxSettingsACC);
@@ -115,10 +116,10 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     left->addWidget(gbxSettingsACC);
     left->addStretch();
 
-    gbxSettingsCal = new QGroupBox("Justierung", page);
+    gbxSettingsCal = new QGroupBox(Q(rsSetAdjustment), page);
     gbxSettingsCal->setObjectName("gbxSettingsCal");
     auto* jg = new QHBoxLayout(gbxSettingsCal);
-    jg->addWidget(new QLabel("Datum & Info", gbxSettingsCal));
+    jg->addWidget(new QLabel(Q(rsSetDateInfo), gbxSettingsCal));
     dtpCal = new QDateEdit(gbxSettingsCal);
     dtpCal->setObjectName("dtpCal");
     dtpCal->setDisplayFormat("yyyy-MM-dd");
@@ -130,21 +131,21 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     jg->addWidget(edtCalInfo);
     right->addWidget(gbxSettingsCal);
 
-    gbxSettingsRH_T = new QGroupBox("Feuchte und Temperatur", page);
+    gbxSettingsRH_T = new QGroupBox(Q(rsSetHumTemp), page);
     gbxSettingsRH_T->setObjectName("gbxSettingsRH_T");
     auto* tg = new QGridLayout(gbxSettingsRH_T);
-    chkSetupCalEn = new QCheckBox("Werte ändern", gbxSettingsRH_T);
+    chkSetupCalEn = new QCheckBox(Q(rsSetChangeValues), gbxSettingsRH_T);
     chkSetupCalEn->setObjectName("chkSetupCalEn");
     tg->addWidget(chkSetupCalEn, 0, 0, 1, 3);
-    tg->addWidget(new QLabel("Punkt 1", gbxSettingsRH_T), 1, 1, 1, 2);
-    tg->addWidget(new QLabel("Punkt 2", gbxSettingsRH_T), 1, 3, 1, 2);
-    for (int c = 0; c < 4; ++c) tg->addWidget(new QLabel(c % 2 ? "Ist" : "Soll", gbxSettingsRH_T), 2, c + 1);
+    tg->addWidget(new QLabel(Q(rsSetPoint1), gbxSettingsRH_T), 1, 1, 1, 2);
+    tg->addWidget(new QLabel(Q(rsSetPoint2), gbxSettingsRH_T), 1, 3, 1, 2);
+    for (int c = 0; c < 4; ++c) tg->addWidget(new QLabel(Q(c % 2 ? rsSetActual : rsSetNominal), gbxSettingsRH_T), 2, c + 1);
     cbxSetupCalRH = new QComboBox(gbxSettingsRH_T);
     cbxSetupCalRH->setObjectName("cbxSetupCalRH");
-    cbxSetupCalRH->addItems({"inaktiv", "RH/%"});
+    cbxSetupCalRH->addItems({Q(rsSetInactive), "RH/%"});
     cbxSetupCalT = new QComboBox(gbxSettingsRH_T);
     cbxSetupCalT->setObjectName("cbxSetupCalT");
-    cbxSetupCalT->addItems({"inaktiv", "T/°C", "T(RH)/°C"});
+    cbxSetupCalT->addItems({Q(rsSetInactive), "T/°C", "T(RH)/°C"});
     tg->addWidget(cbxSetupCalRH, 3, 0);
     tg->addWidget(cbxSetupCalT, 4, 0);
     const char* names[8] = {"vedCalRH1Set", "vedCalRH1Act", "vedCalRH2Set", "vedCalRH2Act",
@@ -157,7 +158,7 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     right->addStretch();
 
     auto* buttons = new QHBoxLayout;
-    btnCfgWrite = new QPushButton("Diverses schreiben", page);
+    btnCfgWrite = new QPushButton(Q(rsSetWriteMisc), page);
     btnCfgWrite->setObjectName("btnCfgWrite");
     buttons->addStretch();
     buttons->addWidget(btnCfgWrite);
@@ -247,8 +248,8 @@ void TfrmSetupQirPe::SetSettingsForm(const TSettingsForm& f)
     edtQIRName->setText(Q(f.Name));
     edtCalInfo->setText(Q(f.CalInfo));
     if (f.CalDate > 0) SetPickers(dtpCal, nullptr, f.CalDate);
-    gbxSettingsRH_T->setTitle(f.LightT ? "Feuchte, Temperatur und Licht" : "Feuchte und Temperatur");
-    cbxSetupCalT->setItemText(1, f.LightT ? "Licht/lux" : "T/°C");
+    gbxSettingsRH_T->setTitle(Q(f.LightT ? rsSetHumTempLight : rsSetHumTemp));
+    cbxSetupCalT->setItemText(1, f.LightT ? Q(rsSetLightLux) : QString("T/°C"));
     cbxSetupCalRH->setCurrentIndex(f.RhItem);
     cbxSetupCalT->setCurrentIndex(f.TItem);
     for (size_t k = 0; k < 8; ++k) vedCal[k]->setText(Q(f.Points[k]));
@@ -274,7 +275,7 @@ void TfrmSetupQirPe::btnCfgWriteClick()
         FLogs.Clear();
         return;
     }
-    StartJob("QIR wird beschrieben..", cJobWriteConfig);
+    StartJob(rsSetWriting, cJobWriteConfig);
 }
 
 // ---- page 3 ----
@@ -287,18 +288,14 @@ QWidget* TfrmSetupQirPe::BuildFormatPage()
     Memo1 = new QPlainTextEdit(page);
     Memo1->setObjectName("Memo1");
     Memo1->setReadOnly(true);
-    Memo1->setPlainText("ACHTUNG\n"
-                        "Es werden alle Daten im QIR unwiderruflich gelöscht !\n"
-                        "Dieser Vorgang dauert ca. 80 s und darf nicht abgebrochen werden !\n"
-                        "Nach einem Abbruch kann der QIR nicht mehr korrekt speichern, daher muss vor einer "
-                        "Benutzung des QIRs das Formatieren unbedingt erfolgreich abgeschlossen werden !");
+    Memo1->setPlainText(Q(rsSetAttention.Text() + "\n" + rsSetFormatWarning.Text()));
     v->addWidget(Memo1, 1);
     pgbFormat = new QProgressBar(page);
     pgbFormat->setObjectName("pgbFormat");
     pgbFormat->setRange(0, 100);
     pgbFormat->setValue(0);
     v->addWidget(pgbFormat);
-    btnFormat = new QPushButton("Formatieren", page);
+    btnFormat = new QPushButton(Q(rsSetFormatButton), page);
     btnFormat->setObjectName("btnFormat");
     v->addWidget(btnFormat, 0, Qt::AlignRight);
     connect(btnFormat, &QPushButton::clicked, this, [this] { btnFormatClick(); });
@@ -307,12 +304,11 @@ QWidget* TfrmSetupQirPe::BuildFormatPage()
 
 void TfrmSetupQirPe::btnFormatClick()
 {
-    const int r = QirDlg.ShowMsgBox("Wollen Sie wirklich den Speicher formatieren ?\n\r"
-                                    "Dieser Vorgang darf nicht unterbochen werden !",
+    const int r = QirDlg.ShowMsgBox(rsSetFormatQuestion,
                                     mtWarning, MsgBtn(mbYes) | MsgBtn(mbCancel), mbCancel);
     if (r != mrYes) return;
     Audit(QirPeImage->SN, "Start format");
-    StartJob("QIR wird formatiert..", cJobFormat);
+    StartJob(rsSetFormatting, cJobFormat);
 }
 
 void TfrmSetupQirPe::FormatProgress(int Percent) { pgbFormat->setValue(std::clamp(Percent, 0, 100)); }
@@ -320,7 +316,7 @@ void TfrmSetupQirPe::FormatProgress(int Percent) { pgbFormat->setValue(std::clam
 void TfrmSetupQirPe::pgbFormatDone()
 {
     pgbFormat->setValue(pgbFormat->maximum());
-    QirDlg.ShowMsg("Formatierung erfolgreich beendet !", mtInformation);
+    QirDlg.ShowMsg(rsSetFormatDone, mtInformation);
     Audit(QirPeImage->SN, "Format: OK");
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,6 +30,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "setup/uSetupQirPeTexts.h"
 #include "setup/ui/uSetupQirPeMain.h"
 #include "sim/SimLogger.h"
 #include "sim/SimQirPeModel.h"
@@ -320,6 +322,39 @@ TEST_F(SetupWindow, DemoModeShowsTheDemoImageAndRefusesJobs)
     ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
     EXPECT_EQ(boxes.Texts[0], "Aktion abgebrochen, da Programm im Demo-Modus !");
     EXPECT_EQ(logger->CountRequests(1), 0);
+}
+
+// The window made after the table was applied shows the chosen language in
+// its captions, its status bar and its refusal messages.
+TEST_F(SetupWindow, CaptionsAndMessagesFollowTheChosenLanguage)
+{
+    struct TCase {
+        int Language;
+        const char *Done, *Freeze, *Info, *Page0, *RingBuffer, *Refusal;
+    } cases[] = {
+        {1, "Reading successfully completed.", "Freeze", "Info and measured values", "Basic settings",
+         "Ring buffer", "Aborted because invalid storage rate t1 or t2!"},
+        {2, "Lecture du QIR achevée avec succès.", "Geler", "Info et valeurs mesurées", "Réglages de base",
+         "Mémoire circulaire", "Interruption, la cadence t1 ou t2 n’est pas valable !"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Language);
+        ApplyLanguageTexts(QirPeSetupLanguageTable(), c.Language);
+        TBoxWatcher boxes;
+        Open();
+        EXPECT_TRUE(WaitJob(c.Done)) << Status();
+        EXPECT_EQ(Find<QCheckBox>("chkFreeze")->text().toStdString(), c.Freeze);
+        EXPECT_EQ(Find<QGroupBox>("gbxInfo")->title().toStdString(), c.Info);
+        EXPECT_EQ(Find<QTabWidget>("SetupPages")->tabText(0).toStdString(), c.Page0);
+        EXPECT_EQ(Find<QTabWidget>("SetupPages")->tabText(4).toStdString(), "Intern");
+        EXPECT_EQ(Find<QCheckBox>("CheckBox2")->text().toStdString(), c.RingBuffer);
+        Find<TValidateEdit>("vedH")->setText("13");
+        Find<QPushButton>("btnRecStart")->click();
+        EXPECT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
+        if (!boxes.Texts.empty()) EXPECT_EQ(boxes.Texts[0], c.Refusal);
+        window.reset();
+    }
+    ApplyLanguageTexts(QirPeSetupLanguageTable(), 0);
 }
 
 } // namespace

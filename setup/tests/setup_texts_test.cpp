@@ -1,0 +1,47 @@
+// The QirPe set-up program's text table: every row complete and tied to its
+// handle, and the handles giving the chosen language after ApplyLanguage.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "setup/uSetupJobs.h"
+#include "setup/uSetupQirPeTexts.h"
+
+namespace {
+
+TEST(SetupTexts, EveryRowHasItsHandleAndThreeTexts)
+{
+    std::set<const TResString*> handles;
+    for (const TLanguageRes& r : QirPeSetupLanguageTable()) {
+        ASSERT_NE(r.PTR, nullptr);
+        ASSERT_TRUE(r.ENG && r.DEU && r.FRA);
+        EXPECT_FALSE(std::string(r.ENG).empty()) << r.DEU;
+        EXPECT_FALSE(std::string(r.FRA).empty()) << r.DEU;
+        // The German column is the text the window shows without a table.
+        EXPECT_EQ(r.PTR->German(), r.DEU);
+        EXPECT_TRUE(handles.insert(r.PTR).second) << "two rows for " << r.DEU;
+    }
+}
+
+TEST(SetupTexts, JobTextsFollowTheChosenLanguage)
+{
+    struct TCase {
+        int Language;
+        const char *Done, *Invalid, *Cancelled;
+    } cases[] = {
+        {1, "Reading successfully completed.", "Invalid answer!", "Process cancelled!"},
+        {2, "Lecture du QIR achevée avec succès.", "Réponse erronée !", "Procédure annulée !"},
+        {0, "QIR erfolgreich gelesen..", "fehlerhafte Antwort !", "Aktion abgebrochen !"},
+    };
+    for (const TCase& c : cases) {
+        ApplyLanguageTexts(QirPeSetupLanguageTable(), c.Language);
+        EXPECT_EQ(setup::QirPeJobDoneText(1), c.Done) << c.Language;
+        EXPECT_EQ(setup::JobErrorReport(99).Text, c.Invalid) << c.Language;
+        EXPECT_EQ(setup::JobErrorReport(3).Text, c.Cancelled) << c.Language;
+        EXPECT_EQ(rsSetFreeze.Text(), c.Language == 1 ? "Freeze" : c.Language == 2 ? "Geler" : "Fixieren");
+        EXPECT_EQ(rsSetDemoMode.Text(), c.Language == 1 ? "Demo mode" : c.Language == 2 ? "Mode démo" : "Demo-Modus");
+    }
+}
+
+} // namespace

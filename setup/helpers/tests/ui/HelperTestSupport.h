@@ -40,16 +40,21 @@ inline TMessage RunJob(const TJobThreadFactory& Factory, const std::string& sPor
     return end;
 }
 
-// Presses the default button of the next message box and keeps its text.
+// Closes the next message box (polled, so that it also works while the box
+// opens inside a nested event loop) and keeps its text.
 inline void AnswerNextMessageBox(std::string* sText)
 {
-    QTimer::singleShot(0, [sText] {
-        WaitUntil([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, sText] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             if (sText) *sText = box->text().toStdString();
+            timer->stop();
+            timer->deleteLater();
             box->done(0);
         }
     });
+    timer->start();
 }
 
 } // namespace helpertest

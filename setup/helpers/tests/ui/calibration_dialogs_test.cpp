@@ -10,6 +10,7 @@
 #include "device/uDeviceSettings.h"
 #include "device/uSetupCommThreadQirPe.h"
 #include "device/uSetupCommThreadQirTa.h"
+#include "foundation/uExceptions1V0.h"
 #include "setup/helpers/tests/ui/HelperTestSupport.h"
 #include "setup/helpers/ui/uAnalog.h"
 #include "setup/helpers/ui/uCal.h"
@@ -133,6 +134,203 @@ TEST_F(QirPeDialogs, HighRangeStepShowsTheRangeWordAndEqualReadingsBlockOK)
     EXPECT_TRUE(dlg.GetResult(3, ofs, gain));
     EXPECT_FALSE(dlg.GetResult(5, ofs, gain));
     EXPECT_FALSE(dlg.GetResult(0, ofs, gain));
+}
+
+TEST_F(QirPeDialogs, AfterAnErrorTheStepCanBeMeasuredAgain)
+{
+    TfrmCal dlg(image, threads);
+    dlg.sPort = logger.PortName();
+    dlg.Prepare();
+    dlg.show();
+    logger.Modify([&] { model->SerialNumber = 999; }); // another logger: EQir 42
+    std::string text;
+    AnswerNextMessageBox(&text);
+    Measure(dlg.Button[1], [&] { return !text.empty() && dlg.Button[1]->isEnabled(); });
+    EXPECT_EQ(text, GetExceptionText(42));
+    EXPECT_EQ(dlg.ValidateEdit[1]->text().toStdString(), "");
+    EXPECT_EQ(dlg.Label2->text().toStdString(), "Kalibrierwerte nicht berechenbar !");
+}
+
+TEST_F(QirPeDialogs, DemoModeOnlyShowsTheMessage)
+{
+    TfrmCal cal(image, threads);
+    cal.bDemoMode = true;
+    cal.Prepare();
+    std::string text;
+    AnswerNextMessageBox(&text);
+    cal.Button[1]->click();
+    EXPECT_EQ(text, "Abbruch, da Demo-Modus !");
+    EXPECT_EQ(image.SMB_CAL_STEP, 0);
+    EXPECT_TRUE(cal.Button[1]->isEnabled());
+
+    TfrmAnalog an(image, threads);
+    an.bDemoMode = true;
+    text.clear();
+    AnswerNextMessageBox(&text);
+    an.Rows[1].btnMeasureL->click();
+    EXPECT_EQ(text, "Abbruch, da Demo-Modus !");
+}
+
+TEST_F(QirPeDialogs, AnalogPointsMeasuredAndComputed)
+{
+    TfrmAnalog dlg(image, threads);
+    dlg.sPort = logger.PortName();
+    dlg.A1_unit = "bar";
+    dlg.A1_fmt = 3;
+    dlg.A1_ofs = 1.5;
+    dlg.A1_gain = 0.25;
+    dlg.A2_gain = 1;
+    dlg.Prepare();
+    dlg.show();
+    auto& r1 = dlg.Rows[1];
+    auto& r2 = dlg.Rows[2];
+    EXPECT_EQ(r1.ved_ofs->text().toStdString(), "1.5000E+00");
+    EXPECT_EQ(r1.cbx_fmt->currentText().toStdString(), "0.00");
+    // Start values: 0 counts = 0, 4095 counts = 3.
+    r2.btnCal->click();
+    EXPECT_EQ(r2.ved_gain->text().toStdString(), "7.3260E-04");
+    EXPECT_EQ(r2.ved_ofs->text().toStdString(), "0.0000E+00");
+
+    // Each reading lands in the field of the button that started its job.
+    struct TStep {
+        QPushButton* button;
+        TValidateEdit* field;
+        int channel, value;
+    };
+    const TStep steps[] = {{r1.btnMeasureL, r1.vedL_adc, 9, 400},
+                           {r1.btnMeasureH, r1.vedH_adc, 9, 2000},
+                           {r2.btnMeasureH, r2.vedH_adc, 10, 3000}};
+    for (const auto& st : steps) {
+        logger.Modify([&] { model->Values[size_t(st.channel)] = int16_t(st.value); });
+        st.button->click();
+        EXPECT_FALSE(r2.btnMeasureL->isEnabled()); // no second measurement meanwhile
+        ASSERT_TRUE(WaitUntil([&] { return st.button->isEnabled(); }));
+        EXPECT_EQ(st.field->IntValue(), st.value);
+    }
+    EXPECT_EQ(r2.vedL_adc->IntValue(), 0);
+    r1.vedL_out->SetFloatValue(4);
+    r1.vedH_out->SetFloatValue(20);
+    r1.btnCal->click();
+    EXPECT_EQ(r1.ved_gain->text().toStdString(), "1.0000E-02");
+    EXPECT_EQ(r1.ved_ofs->text().toStdString(), "0.0000E+00");
+
+    // Equal raw values: the calculation error, nothing changes.
+    r2.vedL_adc->SetIntValue(3000);
+    std::string text;
+    AnswerNextMessageBox(&text);
+    r2.btnCal->click();
+    EXPECT_EQ(text, "Berechnungsfehler !\r\nBitte prüfen Sie die Parameter.");
+    EXPECT_EQ(r2.ved_gain->text().toStdString(), "7.3260E-04");
+
+    // Cancel keeps the public fields; OK takes the rows.
+    dlg.btnCancel->click();
+    EXPECT_EQ(dlg.A1_gain, 0.25);
+    dlg.show();
+    r2.ved_ofs->setText("x");
+    dlg.btnOK->click();
+    EXPECT_EQ(dlg.A1_gain, 0.25); // an invalid entry blocks OK
+    r2.ved_ofs->setText("0.5");
+    dlg.btnOK->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(dlg.A1_gain, 0.01);
+    EXPECT_EQ(dlg.A1_unit, "bar");
+    EXPECT_EQ(dlg.A1_fmt, 3);
+    EXPECT_DOUBLE_EQ(dlg.A2_ofs, 0.5);
+}
+
+TEST_F(QirPeDialogs, FourInputsWithNamesTakeOnlyThePresentInputs)
+{
+    image.CH_EN[11] = image.CH_EN[12] = false;
+    TfrmAnalog3 dlg(image, threads);
+    for (int i = 1; i <= 4; ++i) {
+        dlg.Fields[size_t(i)] = {0.5 * i, -1.0 * i, 2, "u" + std::to_string(i), "N" + std::to_string(i)};
+    }
+    dlg.Prepare(true);
+    EXPECT_TRUE(dlg.Rows[2].edt_name->isEnabled());
+    EXPECT_EQ(dlg.Rows[2].edt_name->text().toStdString(), "N2");
+    EXPECT_FALSE(dlg.Rows[3].edt_name->isEnabled());
+    EXPECT_FALSE(dlg.Rows[3].btnMeasureL->isEnabled());
+    EXPECT_EQ(dlg.Rows[3].edt_name->text().toStdString(), "A3");
+    EXPECT_EQ(dlg.Rows[3].ved_gain->text().toStdString(), "");
+    EXPECT_EQ(dlg.Rows[3].cbx_fmt->currentIndex(), 1);
+    dlg.Rows[1].edt_name->setText("Pmp");
+    dlg.btnOKClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.A1_name, "Pmp");
+    EXPECT_EQ(dlg.A3_name, "N3");
+    EXPECT_EQ(dlg.A4_unit, "u4");
+    EXPECT_EQ(dlg.A4_gain, 2);
+
+    dlg.Prepare(false); // without names every row takes part, the names stay
+    EXPECT_FALSE(dlg.Rows[1].edt_name->isEnabled());
+    EXPECT_EQ(dlg.Rows[1].edt_name->text().toStdString(), "A1");
+    EXPECT_TRUE(dlg.Rows[4].btnMeasureH->isEnabled());
+    dlg.btnOKClick();
+    EXPECT_EQ(dlg.A1_name, "Pmp");
+}
+
+class QirTaDialogs : public ::testing::Test {
+protected:
+    QirTaDialogs() : model(std::make_shared<sim::TSimQirTa>()), logger(sim::TFamily::Crc8, model)
+    {
+        model->SerialNumber = 200777;
+        for (int c : {2, 3, 4, 9, 10, 11, 12}) model->ChPresent[size_t(c)] = true;
+        qirta::CreateQirTaGlobals(list);
+        // An all-zero reply counts as none: floats and values are not 0.
+        for (float& f : model->Acc) f = 0.5f;
+        for (size_t i = 0; i < model->Ch.size(); ++i) model->Ch[i] = int16_t(100 + i);
+        EXPECT_EQ(RunJob(QirTaJobThreads(), logger.PortName(), qirta::cJobReadAll).wParam, tmDONE);
+    }
+    ~QirTaDialogs() override
+    {
+        qirta::QirTaImage = qirta::QirTaDevice = nullptr;
+        ResetDeviceSettings();
+    }
+    commtest::TFakeClockScope clock;
+    std::shared_ptr<sim::TSimQirTa> model;
+    sim::TSimLogger logger;
+    TQirList list;
+};
+
+TEST_F(QirTaDialogs, AccelerationCalibrationIsWrittenAndReadBack)
+{
+    qirta::TQirTa& image = *qirta::QirTaImage;
+    TfrmCal dlg(image, QirTaJobThreads());
+    dlg.sPort = logger.PortName();
+    dlg.Prepare();
+    dlg.show();
+    EXPECT_EQ(dlg.RadioButton1, nullptr);
+    for (int s = 1; s <= 6; ++s) {
+        const int axis = (s - 1) / 2, v = cLow[axis][(s - 1) % 2];
+        logger.Modify([&] { model->Ch[size_t(2 + axis)] = Smb(v); });
+        dlg.Button[size_t(s)]->click();
+        ASSERT_TRUE(WaitUntil([&] { return dlg.Button[size_t(s)]->isEnabled(); }));
+        EXPECT_EQ(dlg.ValidateEdit[size_t(s)]->IntValue(), v);
+    }
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "Kalibrierung");
+    EXPECT_TRUE(dlg.Is2g_OK());
+    dlg.Button13->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    ApplyAccCalibration(dlg, image, false);
+    ASSERT_EQ(RunJob(QirTaJobThreads(), logger.PortName(), qirta::cJobWriteConfig).wParam, tmDONE);
+    image.X2G_OFS_USR = image.X2G_GAIN_USR = image.Z2G_GAIN_USR = 0;
+    ASSERT_EQ(RunJob(QirTaJobThreads(), logger.PortName(), qirta::cJobReadAll).wParam, tmDONE);
+    ExpectMapsToOne(image.X2G_OFS_USR, image.X2G_GAIN_USR, cLow[0][0], cLow[0][1]);
+    ExpectMapsToOne(image.Y2G_OFS_USR, image.Y2G_GAIN_USR, cLow[1][0], cLow[1][1]);
+    ExpectMapsToOne(image.Z2G_OFS_USR, image.Z2G_GAIN_USR, cLow[2][0], cLow[2][1]);
+}
+
+TEST_F(QirTaDialogs, LightSensorPointIsMeasured)
+{
+    TfrmAnalogLight dlg(*qirta::QirTaImage, QirTaJobThreads());
+    dlg.sPort = logger.PortName();
+    dlg.Prepare();
+    EXPECT_EQ(dlg.Rows[1].stx->text().toStdString(), "L1");
+    logger.Modify([&] { model->Ch[9] = 1234; });
+    dlg.Rows[1].btnMeasureH->click();
+    ASSERT_TRUE(WaitUntil([&] { return dlg.Rows[1].btnMeasureH->isEnabled(); }));
+    EXPECT_EQ(dlg.Rows[1].vedH_adc->IntValue(), 1234);
+    EXPECT_EQ(dlg.Rows[1].vedL_adc->IntValue(), 0);
 }
 
 } // namespace

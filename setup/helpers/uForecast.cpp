@@ -4,11 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-namespace forecast {
-
-TResString rsDays("Tage");
-TResString rsForecastInternalError("Internal error in forecast");
-
 namespace {
 
 // A quotient that is 0 where the division has no meaning.
@@ -18,6 +13,15 @@ double Quotient(double a, double b)
     double q = a / b;
     return std::isfinite(q) ? q : 0;
 }
+
+} // namespace
+
+namespace forecast {
+
+TResString rsDays("Tage");
+TResString rsForecastInternalError("Internal error in forecast");
+
+namespace {
 
 std::string Whole(double v)
 {
@@ -56,9 +60,6 @@ double TCapacityList::Charge(int Index) const
     return FItems[size_t(Index)] * 3600.0;
 }
 
-// Shared by both variants.
-double Quot(double a, double b) { return Quotient(a, b); }
-
 } // namespace forecast
 
 namespace qirpe {
@@ -70,7 +71,7 @@ const uint16_t cCapacities[] = {170, 240, 560, 900, 1000, 2600};
 double PerSecond(int32_t Rate, double Amount)
 {
     if (Rate <= 0) return 0;
-    return forecast::Quot(Amount * 512, Rate);
+    return Quotient(Amount * 512, Rate);
 }
 
 double GetBytesPerSecond(const TForecastData& d)
@@ -79,7 +80,7 @@ double GetBytesPerSecond(const TForecastData& d)
            PerSecond(d.RATE_T, d.SIZE_T) + PerSecond(d.RATE_AN, d.LIGHT_SENSOR ? 1 : d.SIZE_AN);
 }
 
-double GetForecastMemory(const TForecastData& d) { return forecast::Quot(cForecastMemoryBytes, GetBytesPerSecond(d)); }
+double GetForecastMemory(const TForecastData& d) { return Quotient(cForecastMemoryBytes, GetBytesPerSecond(d)); }
 
 double GetForecastBattery(const TForecastData& d, double Q)
 {
@@ -105,7 +106,7 @@ double GetForecastBattery(const TForecastData& d, double Q)
     } else {
         I += PerSecond(d.RATE_AN, 0.00003);
     }
-    return forecast::Quot(Q, I);
+    return Quotient(Q, I);
 }
 
 uint16_t CapacityItem(int Index)
@@ -147,7 +148,7 @@ const uint16_t cCapacities[] = {900};
 double PerSecond(double Rate, double Amount)
 {
     if (!(Rate > 0)) return 0;
-    return forecast::Quot(Amount / 2, Rate);
+    return Quotient(Amount / 2, Rate);
 }
 
 double GetBytesPerSecond(const TForecastData& d)
@@ -157,8 +158,8 @@ double GetBytesPerSecond(const TForecastData& d)
            PerSecond(d.RATE_L, d.SIZE_L);
 }
 
-double GetForecastMemory(const TForecastData& d) { return forecast::Quot(cForecastMemoryBytes, GetBytesPerSecond(d)); }
-double GetForecastCard(const TForecastData& d) { return forecast::Quot(cForecastCardBytes, GetBytesPerSecond(d)); }
+double GetForecastMemory(const TForecastData& d) { return Quotient(cForecastMemoryBytes, GetBytesPerSecond(d)); }
+double GetForecastCard(const TForecastData& d) { return Quotient(cForecastCardBytes, GetBytesPerSecond(d)); }
 
 double GetForecastBattery(const TForecastData& d, double Q)
 {
@@ -174,7 +175,7 @@ double GetForecastBattery(const TForecastData& d, double Q)
     I += PerSecond(d.RATE_P, 0.08) + PerSecond(d.RATE_RH, 0.18) + PerSecond(d.RATE_T, 0.024);
     I += PerSecond(d.RATE_ACC, 0.036);
     I += d.LIGHT_SENSOR ? PerSecond(d.RATE_AN, 0.5) : PerSecond(d.RATE_AN, 0.00003);
-    return forecast::Quot(Q, I);
+    return Quotient(Q, I);
 }
 
 uint16_t CapacityItem(int Index)

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int cVisibleTicks = 1800;
-
 // Colours of the channels (channel 8, the marker, never gets a series).
 QColor ChannelColor(int ch)
 {
@@ -88,7 +86,7 @@ void TfrmOnline::Start(const std::string& Port)
 
 void TfrmOnline::showEvent(QShowEvent* e)
 {
-    FAutoMin = true;
+    FAxis = TOnlineAxis{};
     FTag = 0;
     Timer1->start();
     QDialog::showEvent(e);
@@ -186,14 +184,9 @@ void TfrmOnline::Scroll()
         hi = std::max(hi, (d->constEnd() - 1)->key);
     }
     if (hi < lo) return;
-    if (!FAutoMin) lo = FMin;
-    if (hi - cVisibleTicks >= lo) {
-        FAutoMin = false;
-        FMin = hi - cVisibleTicks;
-        lo = FMin;
-    }
-    if (!FAutoMin)
-        for (int i = 0; i < Chart1->graphCount(); ++i) Chart1->graph(i)->data()->removeBefore(FMin);
+    lo = FAxis.Scroll(lo, hi);
+    if (!FAxis.AutoMin)
+        for (int i = 0; i < Chart1->graphCount(); ++i) Chart1->graph(i)->data()->removeBefore(lo);
     Chart1->xAxis->setRange(lo, hi > lo ? hi : lo + 1);
     Chart1->yAxis->rescale(true);
 }

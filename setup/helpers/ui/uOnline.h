@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "setup/helpers/uOnlineAxis.h"
 #include "setup/helpers/ui/uDialogJob.h"
 
 class QCustomPlot;
@@ -55,7 +56,6 @@ private:
     bool FbInit = false;
     uint32_t FTime = 0;
     int FTag = 0;
-    bool FAutoMin = true;
-    double FMin = 0;
+    TOnlineAxis FAxis;
     bool FClosing = false;
 };

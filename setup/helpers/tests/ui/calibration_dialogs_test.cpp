@@ -269,6 +269,40 @@ TEST_F(QirPeDialogs, FourInputsWithNamesTakeOnlyThePresentInputs)
     EXPECT_EQ(dlg.A1_name, "Pmp");
 }
 
+TEST_F(QirPeDialogs, AnalogScalingIsWrittenAndReadBack)
+{
+    TfrmAnalog3 dlg(image, threads);
+    dlg.sPort = logger.PortName();
+    for (int i = 1; i <= 4; ++i) {
+        qirpe::TAnalogInput a = image.AnalogInput(i);
+        dlg.Fields[size_t(i)] = {a.Gain, a.Ofs, a.Fmt, a.Unit, a.Name};
+    }
+    dlg.Prepare(true);
+    auto& r = dlg.Rows[1];
+    for (auto [button, raw] : {std::pair{r.btnMeasureL, 400}, std::pair{r.btnMeasureH, 2000}}) {
+        logger.Modify([&] { model->Values[9] = int16_t(raw); });
+        button->click();
+        ASSERT_TRUE(WaitUntil([&] { return button->isEnabled(); }));
+    }
+    r.vedL_out->SetFloatValue(4);
+    r.vedH_out->SetFloatValue(24);
+    r.btnCal->click();
+    EXPECT_EQ(r.ved_gain->text().toStdString(), "1.2500E-02");
+    EXPECT_EQ(r.ved_ofs->text().toStdString(), "-1.0000E+00");
+    r.edt_unit->setText("mA");
+    dlg.btnOKClick();
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    // The settings page's part: the fields go into the user scaling.
+    image.A1_GAIN_USR = float(dlg.A1_gain);
+    image.A1_OFS_USR = float(dlg.A1_ofs);
+    image.A1_UNIT_USR = dlg.A1_unit;
+    ASSERT_EQ(RunJob(threads, logger.PortName(), qirpe::cJobWriteConfig).wParam, tmDONE);
+    TQirPe back, backDevice;
+    ASSERT_EQ(RunJob(QirPeJobThreads(back, backDevice), logger.PortName(), qirpe::cJobReadAll).wParam, tmDONE);
+    EXPECT_NEAR(back.A1_GAIN_USR, 0.0125f, 1e-6);
+    EXPECT_NEAR(back.A1_OFS_USR, -1.0f, 1e-4);
+}
+
 class QirTaDialogs : public ::testing::Test {
 protected:
     QirTaDialogs() : model(std::make_shared<sim::TSimQirTa>()), logger(sim::TFamily::Crc8, model)

@@ -1,0 +1,31 @@
+#pragma once
+// Texts of the set-up dialogs shared by the QirPe and QirTa set-up programs
+// (forecast, calibration, analog inputs, shock level, axis help, online chart)
+// and their rows of the language table. German is the built-in text.
+#include <span>
+
+#include "foundation/uLanguage1V2.h"
+#include "foundation/uResString.h"
+
+// Forecast
+extern TResString rsForecastCaption, rsForecastMemoryPe, rsForecastMemoryTa, rsForecastCapacity,
+    rsForecastBattery, rsForecastCard, rsForecastNote;
+// Acceleration calibration
+extern TResString rsCalCaption, rsCalMeasure, rsCalPlus1g, rsCalMinus1g, rsCal2g, rsCal10g, rsCalOK,
+    rsCalCancel, rsCalHelp, rsCalValuesOK, rsCalValuesNotOK;
+// Shared by the dialogs that talk to the logger
+extern TResString rsDemoAbort, rsInvalidAnswer;
+// Analog inputs
+extern TResString rsAnalogCaption, rsAnalogLow, rsAnalogHigh, rsAnalogAdc, rsAnalogTargetLow,
+    rsAnalogTargetHigh, rsAnalogMeasure, rsAnalogUnit, rsAnalogFormat, rsAnalogOffset, rsAnalogGain,
+    rsAnalogCalculate, rsAnalogName, rsAnalogCalcError;
+// Shock level and axis help
+extern TResString rsShockCaption, rsShockNote, rsShockLimit, rsAxisCaption;
+// Online chart
+extern TResString rsOnlineCaption;
+
+std::span<const TLanguageRes> SetupHelpersLanguageTable();
+
+// The error text of a failed job: the code's own text for the codes a user can
+// act on, else "fehlerhafte Antwort !".
+std::string JobErrorText(int Code);

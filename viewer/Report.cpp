@@ -31,12 +31,6 @@ const TQisSettingsCurve* SettingsCurve(const TDataBase& db, int Curve)
     return Curve >= 0 && Curve < l.Count() ? l.GetItem(Curve) : nullptr;
 }
 
-TQisSettingsCurve* SettingsCurve(TDataBase& db, int Curve)
-{
-    TQisSettingsCurveList& l = db.Settings().CurveList;
-    return Curve >= 0 && Curve < l.Count() ? l.GetItem(Curve) : nullptr;
-}
-
 } // namespace
 
 TReportParams ReportParams(const TDataBase& db, TReportType Report, TDateTime Now, const std::string& sFirma)

@@ -54,7 +54,7 @@ std::vector<std::vector<std::string>> StatisticsRows(const TDataBase& db);
 // Produces the rows of one column group of the table report: cell 0 the time
 // text, cells 1..5 the values. False when no row is left.
 using TReportRowProc = std::function<bool(std::array<std::string, 6>& Cells)>;
-// The rows source for a column group (the model stays unchanged by it).
+// The rows source for a column group (it may move the table window).
 using TReportRowSource = std::function<TReportRowProc(TDataBase& db, const TColumnGroup& Cols)>;
 
 // The rows of the table window (Table_SetFirstRow at the bottom axis' minimum,

@@ -187,6 +187,9 @@ public:
     // The first row moves down by Count rows (up for a negative Count).
     void Table_MoveFirstRow(int Count);
     std::string Table_GetValue(int Curve, int Row);
+    // The measured value of a cell, false for an empty cell (no sample of the
+    // curve at the row's time, or a gap mark); brings the row into the window.
+    bool Table_GetCellValue(int Curve, int Row, double& Value);
     bool Table_IsAlarm(int Curve, int Row);
     // The row's time text; empty when the window has no such row (the window
     // is not extended).
@@ -318,7 +321,6 @@ private:
     void Table_AddRowAtTop();
     void Table_DropFirstRow();
     void Table_DropLastRow();
-    bool Table_GetCellValue(int Curve, int Row, double& Value);
     // Sample Index of Curve when the curve takes part and Index is one of its
     // samples, else null (the window can hold indexes of a replaced file).
     const TChartSeries* Table_Sample(int Curve, int Index) const;

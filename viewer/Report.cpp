@@ -4,6 +4,7 @@
 #include "foundation/uFormat.h"
 
 #include <cmath>
+#include <memory>
 
 TRect PrintRect(int W, int H, const TRect& m)
 {
@@ -27,12 +28,6 @@ std::string ReportTime(const TDataBase& db, double Sec)
 const TQisSettingsCurve* SettingsCurve(const TDataBase& db, int Curve)
 {
     const TQisSettingsCurveList& l = db.Settings().CurveList;
-    return Curve >= 0 && Curve < l.Count() ? l.GetItem(Curve) : nullptr;
-}
-
-TQisSettingsCurve* SettingsCurve(TDataBase& db, int Curve)
-{
-    TQisSettingsCurveList& l = db.Settings().CurveList;
     return Curve >= 0 && Curve < l.Count() ? l.GetItem(Curve) : nullptr;
 }
 
@@ -122,141 +117,36 @@ std::vector<std::vector<std::string>> StatisticsRows(const TDataBase& db)
     return rows;
 }
 
-// ---- the results of the calculation windows ----
-
-namespace {
-
-// The points a curve shows between the bottom axis' ends: from the first at or
-// after the minimum; up to the first at or beyond the maximum for line curves
-// (the line is drawn up to the edge), the last at or before it for points.
-bool VisibleRange(const TDataBase& db, int Curve, std::size_t& First, std::size_t& Last)
-{
-    const TChartSeries& s = *db.Chart().Series[Curve];
-    const std::size_t n = s.Count();
-    if (n == 0) return false;
-    const double mn = db.Axis_MinGet(0), mx = db.Axis_MaxGet(0);
-    First = s.LowerBound(mn);
-    if (s.nType == stPoint) {
-        std::size_t i = s.LowerBound(mx);
-        if (i < n && s.X(i) <= mx) ++i;
-        if (i == 0) return false;
-        Last = i - 1;
-    } else {
-        Last = std::min(s.LowerBound(mx), n - 1);
-    }
-    return First < n && First <= Last;
-}
-
-std::string FormatDuration(double Days)
-{
-    const double d = std::trunc(Days);
-    return std::to_string(static_cast<long long>(d)) + "+" + FormatDateTimeType(2, Days - d);
-}
-
-} // namespace
-
-void ReportRecalc(TDataBase& db)
-{
-    for (int c = 0; c < db.Curve_Count(); ++c) {
-        TQisSettingsCurve* sc = SettingsCurve(db, c);
-        if (!sc || !db.Curve_IsActive(c)) continue;
-        const TChartSeries& s = *db.Chart().Series[c];
-        std::size_t first = 0, last = 0;
-        const bool any = VisibleRange(db, c, first, last);
-
-        sc->Min = sc->Max = sc->Avg = sc->Std = 0;
-        sc->ShowCalc = 0;
-        if (any) {
-            double mn = s.Y(first), mx = mn, sum = 0, sum2 = 0;
-            for (std::size_t i = first; i <= last; ++i) {
-                const double y = s.Y(i);
-                mn = std::min(mn, y);
-                mx = std::max(mx, y);
-                sum += y;
-                sum2 += y * y;
-            }
-            const double n = static_cast<double>(last - first + 1);
-            sc->Min = mn;
-            sc->Max = mx;
-            sc->Avg = sum / n;
-            sc->ShowCalc = 1;
-            if (last > first) {
-                const double rad = (n * sum2 - sum * sum) / (n * (n - 1));
-                sc->Std = rad > 0 ? std::sqrt(rad) : 0;
-                sc->ShowCalc = 2;
-            }
-            const std::string f = db.Curve_FormatGet(c);
-            sc->SMin = FormatFloat(f, sc->Min);
-            sc->SMax = FormatFloat(f, sc->Max);
-            sc->SAvg = FormatFloat(f, sc->Avg);
-            sc->SStd = sc->ShowCalc > 1 ? FormatFloat("0.00000E+00", sc->Std) : "";
-        }
-
-        sc->AlarmTime = sc->NormalTime = 0;
-        sc->ShowTime = sc->LAlarm.Value != 0 && any && last > first;
-        if (sc->ShowTime) {
-            double mark = s.X(first);
-            bool state = sc->IsAlarm(s.Y(first));
-            auto add = [&](double t) { (state ? sc->AlarmTime : sc->NormalTime) += t; };
-            for (std::size_t i = first + 1; i <= last; ++i) {
-                const bool a = sc->IsAlarm(s.Y(i));
-                if (a == state) continue;
-                add(s.X(i) - mark);
-                mark = s.X(i);
-                state = a;
-            }
-            if (mark != s.X(last)) add(s.X(last) - mark);
-            sc->SAlarmTime = FormatDuration(sc->AlarmTime / 86400.0);
-            sc->SNormalTime = FormatDuration(sc->NormalTime / 86400.0);
-        }
-    }
-}
+// ---- the table report's rows ----
 
 TReportRowProc ReportTableRows(TDataBase& db, const TColumnGroup& Cols)
 {
-    // Every shown curve with samples takes part in the merge (a row exists for
-    // each of their times), the group's columns show their values.
+    // The rows are the table window's: it starts at the bottom axis' minimum
+    // and moves down one row at a time, so only two rows are ever read.
     struct TState {
-        std::vector<const TChartSeries*> Curves;
-        std::vector<std::size_t> Pos;
-        std::array<int, 5> Col{};
+        TColumnGroup Cols{};
         double MaxTime = 0;
+        int Row = 0;      // window row read next: 0 for the first, then 1
+        bool Last = false;
     };
     auto st = std::make_shared<TState>();
-    const double mn = db.Axis_MinGet(0);
+    st->Cols = Cols;
     st->MaxTime = db.Axis_MaxGet(0);
-    for (int c = 0; c < db.Curve_Count(); ++c) {
-        if (!db.Curve_IsAvailable(c)) continue;
-        const TChartSeries* s = db.Chart().Series[c].get();
-        for (int k = 0; k < 5; ++k)
-            if (Cols[k] == c) st->Col[k] = static_cast<int>(st->Curves.size()) + 1;
-        st->Curves.push_back(s);
-        st->Pos.push_back(s->LowerBound(mn));
-    }
-    for (int k = 0; k < 5; ++k)
-        if (Cols[k] < 0 || !db.Curve_IsAvailable(Cols[k])) st->Col[k] = 0;
+    db.Table_SetFirstRow(db.Axis_MinGet(0));
     return [st, &db](std::array<std::string, 6>& Cells) {
+        if (st->Last) return false;
+        if (st->Row == 1) db.Table_MoveFirstRow(1);
+        // The values first: reading a cell brings the row into the window.
+        for (int k = 0; k < 5; ++k) Cells[k + 1] = st->Cols[k] >= 0 ? db.Table_GetValue(st->Cols[k], st->Row) : "";
         double t = 0;
-        bool any = false;
-        for (std::size_t i = 0; i < st->Curves.size(); ++i) {
-            if (st->Pos[i] >= st->Curves[i]->Count()) continue;
-            const double x = st->Curves[i]->X(st->Pos[i]);
-            if (!any || x < t) t = x;
-            any = true;
-        }
-        if (!any || t > st->MaxTime) return false;
-        std::vector<int> at(st->Curves.size(), -1);
-        for (std::size_t i = 0; i < st->Curves.size(); ++i) {
-            if (st->Pos[i] < st->Curves[i]->Count() && st->Curves[i]->X(st->Pos[i]) == t)
-                at[i] = static_cast<int>(st->Pos[i]++);
+        const bool row = db.Table_GetTimeValue(st->Row, t) && t <= st->MaxTime;
+        st->Row = 1;
+        if (!row) {
+            st->Last = true;
+            for (auto& c : Cells) c.clear();
+            return false;
         }
         Cells[0] = db.GetXValueStr(1, t);
-        for (int k = 0; k < 5; ++k) {
-            Cells[k + 1].clear();
-            const int i = st->Col[k] - 1;
-            if (i >= 0 && at[i] >= 0)
-                Cells[k + 1] = FormatFloat(st->Curves[i]->sValueFormat, st->Curves[i]->Y(at[i]));
-        }
         return true;
     };
 }
@@ -455,9 +345,12 @@ std::vector<TReportPage> BuildReport(TDataBase& db, TReportType Report, const TR
                                      const TReportLayout& Layout, const TReportRowSource& Rows)
 {
     TPageBuilder b(Layout);
-    if (Report == repTable)
+    if (Report == repTable) {
+        // The table window is where the user left it once the report is done.
+        const double T0 = db.Table_GetFirstTime();
         TableReport(b, db, Params, Layout, Rows);
-    else
+        db.Table_SetFirstRow(T0);
+    } else
         GraphicReport(b, db, Params, Layout);
     return b.Finish();
 }

@@ -54,16 +54,12 @@ std::vector<std::vector<std::string>> StatisticsRows(const TDataBase& db);
 // Produces the rows of one column group of the table report: cell 0 the time
 // text, cells 1..5 the values. False when no row is left.
 using TReportRowProc = std::function<bool(std::array<std::string, 6>& Cells)>;
-// The rows source for a column group (the model stays unchanged by it).
+// The rows source for a column group (it may move the table window).
 using TReportRowSource = std::function<TReportRowProc(TDataBase& db, const TColumnGroup& Cols)>;
 
-// ---- results the report takes from the calculation windows ----
-// The statistics and limit times of the shown curves over the visible range,
-// written into the settings curves (ShowCalc, SMin..SStd, ShowTime,
-// SAlarmTime, SNormalTime) the way the statistics and limit windows keep them.
-void ReportRecalc(TDataBase& db);
-// Rows from the bottom axis' minimum up to its maximum, merged by time over the
-// shown curves, as the table window lists them.
+// The rows of the table window (Table_SetFirstRow at the bottom axis' minimum,
+// then one row down per row) up to the bottom axis' maximum; the caller sets
+// the table window back afterwards.
 TReportRowProc ReportTableRows(TDataBase& db, const TColumnGroup& Cols);
 
 // ---- pages ----
@@ -96,6 +92,6 @@ struct TReportLayout {
 std::string ReportPageText(int Page, int Count);
 
 // The pages of a report. The table report walks the rows of every column
-// group through Rows.
+// group through Rows and sets the table window back to its first time.
 std::vector<TReportPage> BuildReport(TDataBase& db, TReportType Report, const TReportParams& Params,
                                      const TReportLayout& Layout, const TReportRowSource& Rows);

@@ -1,6 +1,8 @@
 #include "viewer/Report.h"
+#include "viewer/DataBaseCalc.h"
 
 #include <gtest/gtest.h>
+
 
 namespace {
 
@@ -26,6 +28,18 @@ std::vector<int> Range(int n)
     for (int i = 0; i < n; ++i) v.push_back(i);
     return v;
 }
+
+// What the statistics and limit windows calculate; they keep their texts in
+// the settings curves, where the report reads them.
+void CalcWindows(TDataBase& db)
+{
+    (void)StatisticsRows(db);
+    (void)LimitRows(db);
+}
+
+// The report's rows (the window's rows share the name, but take a model that
+// can change).
+std::vector<std::vector<std::string>> ReportStatistics(const TDataBase& db) { return StatisticsRows(db); }
 
 int CountRows(TDataBase& db, const TColumnGroup& cols)
 {
@@ -123,8 +137,8 @@ TEST(Report, StatisticsAndLimitTimesOfTheVisibleRange)
     for (int i = 0; i < 4; ++i) db.Chart().Series[1]->AddPoint(i * 10.0, float(i + 1));
     db.Curve_FormatSet(1, "0.00");
     // curve 2 stays empty: no values, the other columns still filled
-    ReportRecalc(db);
-    auto rows = StatisticsRows(db);
+    CalcWindows(db);
+    auto rows = ReportStatistics(db);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"C0,V", "1.0", "5.0", "3.0", "2.30940E+00", "0+00:00:20",
                                                  "0+00:00:10"}));
@@ -133,14 +147,14 @@ TEST(Report, StatisticsAndLimitTimesOfTheVisibleRange)
 
     // zoomed to one point: value as min, max and average, no deviation, no times
     db.Axis_MinMaxSet(0, 30, 35);
-    ReportRecalc(db);
-    rows = StatisticsRows(db);
+    CalcWindows(db);
+    rows = ReportStatistics(db);
     EXPECT_EQ(rows[1], (std::vector<std::string>{"C1,V", "4.00", "4.00", "4.00", "", "", ""}));
     EXPECT_EQ(rows[0][5], "");
 
     // a hidden curve has no row
     db.Curve_AxisSet(1, 0);
-    EXPECT_EQ(StatisticsRows(db).size(), 2u);
+    EXPECT_EQ(ReportStatistics(db).size(), 2u);
 }
 
 TEST(Report, TableRowsMergeTimesInTheVisibleRange)
@@ -194,7 +208,7 @@ TEST(Report, LongTablePagesPerColumnGroup)
     EXPECT_TRUE(has(pages[pagesPerGroup - 1], db.GetXValueStr(1, 1990)));
 
     // the graphic report: one page with the chart and a statistics row per shown curve
-    ReportRecalc(db);
+    CalcWindows(db);
     auto g = BuildReport(db, repGraphic, ReportParams(db, repGraphic, 0, "F"), L, ReportTableRows);
     ASSERT_EQ(g.size(), 1u);
     int charts = 0, frames = 0;
@@ -205,4 +219,87 @@ TEST(Report, LongTablePagesPerColumnGroup)
     }
     EXPECT_EQ(charts, 1);
     EXPECT_EQ(frames, 7 * 8);
+}
+
+// The report prints what the windows show: the statistics and limit windows'
+// results, and the table window's rows over the visible range; two curves at
+// different times, one with a gap.
+TEST(Report, PrintsWhatTheWindowsShow)
+{
+    TDataBase db(nullptr, nullptr);
+    AddCurves(db, 2, {0, 1}, 0);
+    TChartSeries& s0 = *db.Chart().Series[0];
+    s0.AddPoint(0, 1);
+    s0.AddPoint(10, 2);
+    s0.AddGap(20);
+    s0.AddPoint(30, 4);
+    s0.AddPoint(40, 5);
+    for (double t : {5.0, 15.0, 25.0, 35.0}) db.Chart().Series[1]->AddPoint(t, float(t / 10));
+    TQisSettingsCurve& c0 = *db.Settings().CurveList[0];
+    c0.LAlarm.Value = 2; // out of limits above 3
+    c0.LValue1.Value = 3;
+    db.Curve_FormatSet(0, "0.0");
+    db.Curve_FormatSet(1, "0.00");
+    const TColumnGroup cols{0, 1, -1, -1, -1};
+
+    for (auto [mn, mx] : {std::pair{0.0, 40.0}, std::pair{8.0, 32.0}}) {
+        SCOPED_TRACE(std::to_string(mn) + ".." + std::to_string(mx));
+        db.Axis_MinMaxSet(0, mn, mx);
+        const TCalcRows calc = StatisticsRows(db), limits = LimitRows(db);
+        const auto report = ReportStatistics(db);
+        ASSERT_EQ(report.size(), 2u);
+        ASSERT_EQ(calc.size(), 8u);
+        ASSERT_EQ(limits.size(), 2u); // curve 1 has no limits
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(report[k][0], calc[4 * k][0]);
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(report[k][1 + i], calc[4 * k + i][2]) << k << " " << i;
+        }
+        EXPECT_EQ(report[0][5], limits[0][2]);
+        EXPECT_EQ(report[0][6], limits[1][2]);
+        EXPECT_EQ(report[1][5], "");
+
+        // the table window as the table view reads it, from the axis' minimum
+        // to its maximum
+        std::vector<std::string> window;
+        db.Table_SetFirstRow(mn);
+        for (int r = 0; r < TDataBase::Table_GetMaxRows(); ++r) {
+            const std::string v0 = db.Table_GetValue(0, r), v1 = db.Table_GetValue(1, r);
+            double t = 0;
+            if (!db.Table_GetTimeValue(r, t) || t > mx) break;
+            window.push_back(db.Table_GetTime(r) + "|" + v0 + "|" + v1);
+        }
+        db.Table_SetFirstRow(25);
+        TReportRowProc next = ReportTableRows(db, cols);
+        std::array<std::string, 6> cells;
+        std::vector<std::string> printed;
+        while (next(cells)) printed.push_back(cells[0] + "|" + cells[1] + "|" + cells[2]);
+        EXPECT_EQ(printed, window);
+    }
+    // over the whole range: every time of both curves, the gap's cell empty
+    db.Axis_MinMaxSet(0, 0, 40);
+    const auto row = [&](double t, const std::string& a, const std::string& b) {
+        return db.GetXValueStr(1, t) + "|" + a + "|" + b;
+    };
+    // the table view shows rows from 25 s on
+    db.Table_SetFirstRow(25);
+    (void)db.Table_GetValue(1, 0);
+    std::vector<std::string> printed;
+    auto pages = BuildReport(db, repTable, ReportParams(db, repTable, 0, "F"), TReportLayout{},
+                             [&](TDataBase& d, const TColumnGroup& c) {
+                                 TReportRowProc next = ReportTableRows(d, c);
+                                 return [next, &printed](std::array<std::string, 6>& cells) {
+                                     if (!next(cells)) return false;
+                                     printed.push_back(cells[0] + "|" + cells[1] + "|" + cells[2]);
+                                     return true;
+                                 };
+                             });
+    EXPECT_EQ(printed, (std::vector<std::string>{row(0, "1.0", ""), row(5, "", "0.50"), row(10, "2.0", ""),
+                                                 row(15, "", "1.50"), row(20, "", ""), row(25, "", "2.50"),
+                                                 row(30, "4.0", ""), row(35, "", "3.50"), row(40, "5.0", "")}));
+    // the table window is back where the user left it
+    (void)db.Table_GetValue(1, 0);
+    EXPECT_EQ(db.Table_GetFirstTime(), 25.0);
+    // the gap is no value: 1, 2, 4, 5
+    CalcWindows(db);
+    EXPECT_EQ(ReportStatistics(db)[0][3], "3.0");
 }

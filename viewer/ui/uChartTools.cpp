@@ -84,6 +84,7 @@ TChartTools::TChartTools(TDataBase& DataBase, TQirChart* Chart, QLabel* const La
     };
     FZoom->OnRectChange = [this] { RedrawOverlay(); };
     FZoom->OnAxesChange = [this] { FChart->Refresh(); };
+    FChart->OnPrintColor = [this](bool bOn) { FCrossHair->SetCursorPrintColor(bOn); };
     ShowLabels();
 }
 
@@ -93,6 +94,7 @@ TChartTools::~TChartTools()
     FCrossHair->OnChange = nullptr;
     FZoom->OnRectChange = nullptr;
     FZoom->OnAxesChange = nullptr;
+    FChart->OnPrintColor = nullptr;
 }
 
 void TChartTools::ShowLabels()

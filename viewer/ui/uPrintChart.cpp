@@ -102,7 +102,11 @@ void DrawChart(QPainter& Painter, TQirChart& Chart, const QRectF& Target, bool b
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
-    if (!ChartSvg(Chart, buf, QString())) return;
+    // On paper the cursors are grey, so that they do not hide the curves.
+    if (Chart.OnPrintColor) Chart.OnPrintColor(true);
+    const bool drawn = ChartSvg(Chart, buf, QString());
+    if (Chart.OnPrintColor) Chart.OnPrintColor(false);
+    if (!drawn) return;
     QSvgRenderer pic(bytes);
     const double w = std::max(1, Chart.width()), h = std::max(1, Chart.height());
     Painter.save();

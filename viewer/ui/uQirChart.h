@@ -79,6 +79,11 @@ public:
     // Moves one annotation to its state's position without a full refresh.
     void PlaceText(int Tool);
 
+    // Set by the chart's tools: switches the measuring cursors to their print
+    // colour (true) around a drawing for paper, a report or a picture, and
+    // back (false).
+    std::function<void(bool bOn)> OnPrintColor;
+
     // The window's annotation insert (InsertText of the model's settings
     // binding goes there); without it the model's tool is added directly.
     std::function<void(const std::string& sText, int X, int Y)> OnInsertText;

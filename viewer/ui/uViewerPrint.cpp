@@ -7,6 +7,7 @@
 #include "viewer/ui/uPrintChart.h"
 #include "viewer/ui/uQirChart.h"
 #include "viewer/ui/uReport.h"
+#include "viewer/ui/uViewCalc.h"
 #include "viewer/ui/uViewerMain.h"
 
 #include <QAction>
@@ -70,8 +71,15 @@ void TForm1::GUI_PrintPreview()
 
 void TForm1::GUI_PrintReport()
 {
-    // The report shows the statistics and limit times of the current view.
-    ReportRecalc(*FDataBase);
+    // The report prints the statistics and limit texts the two windows keep
+    // in the settings curves; a window that is not on screen has not followed
+    // the view, so it calculates now. Always: its change check sees neither a
+    // new file with the same curves and range nor a changed format or limit.
+    for (TViewCalcBase* w : {static_cast<TViewCalcBase*>(FViewCalcWnd), static_cast<TViewCalcBase*>(FViewLimitWnd)})
+        if (!w->isVisible()) {
+            w->Clear();
+            w->ReCalc();
+        }
     FPrintReport = true;
     QPrinter& pr = ViewerPrinter();
     const QPageLayout::Orientation old = pr.pageLayout().orientation();

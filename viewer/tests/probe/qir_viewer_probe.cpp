@@ -1,6 +1,6 @@
 // Test driver: loads a measurement file as the viewer does, shows chosen
 // channels over a time range and prints what the statistics window, the limit
-// window and the integral dialog show, as one JSON object.
+// window, the integral dialog and the table window show, as one JSON object.
 //
 //   qir_viewer_probe FILE XMIN XMAX [--shown T1,T2,...] [--lang en|de|fr]
 //
@@ -155,7 +155,25 @@ int main(int argc, char** argv)
         }
     }
     out["integral"] = integral;
-    // table_rows follow once the viewer has its table window
+
+    // The table window's first rows from XMIN on: the time, then per shown
+    // curve its value, null for an empty cell.
+    QJsonArray table;
+    db.Table_SetFirstRow(xmin);
+    for (int row = 0; row < TDataBase::Table_GetMaxRows(); ++row) {
+        QJsonArray values;
+        for (int k = 0; k < db.Curve_Count(); ++k) {
+            if (!db.Curve_IsActive(k)) continue;
+            double v = 0;
+            // the samples are Singles: their own digits, not those of the widening
+            values.append(db.Table_GetCellValue(k, row, v) ? QJsonValue(QString::number(float(v), 'g', 7).toDouble())
+                                                           : QJsonValue(QJsonValue::Null));
+        }
+        double t = 0;
+        if (!db.Table_GetTimeValue(row, t)) break; // the end of the data
+        table.append(QJsonArray{t, values});
+    }
+    out["table_rows"] = table;
 
     const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Indented);
     std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);

@@ -212,7 +212,21 @@ TEST_F(CalcWindows, ProbePrintsTheRowsOfAllThreeWindows)
     EXPECT_EQ(in[2].toObject()["tag"].toInt(), 2);
     // the integral of t / 10 over 0 .. 99 s (single-precision values)
     EXPECT_EQ(in[2].toObject()["text"].toString().toStdString(), "4.90050E+02 V * s");
-    EXPECT_FALSE(r.json.contains("table_rows"));
+    // the table window's first 50 rows: [seconds, [T1, T2, T3]], T2's gap at 40 s is null
+    const QJsonArray tab = r.json["table_rows"].toArray();
+    ASSERT_EQ(tab.size(), 50);
+    for (int i : {0, 39, 40, 49}) {
+        const QJsonArray row = tab[i].toArray();
+        ASSERT_EQ(row.size(), 2) << i;
+        EXPECT_NEAR(row[0].toDouble(), i, 1e-6) << i;
+        const QJsonArray v = row[1].toArray();
+        ASSERT_EQ(v.size(), 3) << i;
+        EXPECT_DOUBLE_EQ(v[0].toDouble(), 5 + i % 30) << i;
+        if (i == 40) EXPECT_TRUE(v[1].isNull());
+        else EXPECT_DOUBLE_EQ(v[1].toDouble(), 20 + i % 10) << i;
+        // the Single's own digits: 3.9, not 3.9000000953674316
+        EXPECT_DOUBLE_EQ(v[2].toDouble(), i / 10.0) << i;
+    }
 
     // one channel, English texts
     r = RunProbe({QString::fromStdString(file), "0", "99", "--shown", "2", "--lang", "en"});
@@ -221,11 +235,21 @@ TEST_F(CalcWindows, ProbePrintsTheRowsOfAllThreeWindows)
     EXPECT_EQ(Rows(r.json["statistics_window_rows"])[3][1], "STDEF=");
     EXPECT_TRUE(Rows(r.json["limit_window_rows"]).empty());
     EXPECT_EQ(r.json["integral"].toArray().size(), 1);
+    // only the shown curve's values, from the first time at or after XMIN
+    r = RunProbe({QString::fromStdString(file), "30.5", "99", "--shown", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray one = r.json["table_rows"].toArray();
+    ASSERT_EQ(one.size(), 50);
+    EXPECT_NEAR(one[0].toArray()[0].toDouble(), 31, 1e-6);
+    EXPECT_EQ(one[0].toArray()[1].toArray(), QJsonArray{3.1});
 
     // French texts, a range after the last sample: nothing to show
     r = RunProbe({QString::fromStdString(file), "200", "300", "--lang", "fr"});
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_TRUE(Rows(r.json["statistics_window_rows"]).empty());
+    // the table window stops at the last time: one row, 99 s
+    ASSERT_EQ(r.json["table_rows"].toArray().size(), 1);
+    EXPECT_NEAR(r.json["table_rows"].toArray()[0].toArray()[0].toDouble(), 99, 1e-6);
     EXPECT_EQ(r.json["integral"].toArray()[0].toObject()["text"].toString().toStdString(), "0.00000E+00 °C * s");
 
     EXPECT_EQ(RunProbe({QString::fromStdString(Dir.File("none.qir")), "0", "1"}).exitCode, 1);

@@ -3,9 +3,11 @@
 // the exported pictures, the preview page's controls and the menu commands.
 // QIR_SCREENSHOT_DIR=<dir> also saves pictures of the preview and the report
 // window for looking.
+#include "viewer/DataBaseCalc.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 #include "viewer/ui/uPrintChart.h"
 #include "viewer/ui/uReport.h"
+#include "viewer/ui/uViewCalc.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,6 +22,8 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace vui;
 
@@ -106,7 +110,9 @@ TEST_F(PrintReport, GraphicReportAsPdfHoldsHeaderChannelsAndStatistics)
     Open(f, file);
     TDataBase& db = f.DataBase();
     db.Curve_FormatSet(2, "0.00");
-    ReportRecalc(db);
+    // the texts the statistics and limit windows keep for the report
+    (void)StatisticsRows(db);
+    (void)LimitRows(db);
     TfrmReport r;
     r.Prepare(repGraphic, db, *f.Chart());
     ASSERT_EQ(r.Pages().size(), 1u);
@@ -229,6 +235,86 @@ TEST_F(PrintReport, ReportNavigationAndMenuCommand)
     EXPECT_EQ(during, QPageLayout::Portrait);
     EXPECT_EQ(ViewerPrinter().pageLayout().orientation(), QPageLayout::Landscape);
     ViewerPrinter().setPageOrientation(QPageLayout::Portrait);
+}
+
+// The menu command: the statistics and limit windows that are not on screen
+// calculate before the report, and the report prints what they show, also
+// after a change their change check does not see (a value format).
+TEST_F(PrintReport, MenuReportPrintsWhatTheHiddenWindowsCalculate)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    TDataBase& db = f.DataBase();
+    auto report = [&] {
+        std::vector<std::string> texts;
+        WhenModal(
+            [&](QWidget* w) {
+                auto* rep = qobject_cast<TfrmReport*>(w);
+                ASSERT_NE(rep, nullptr);
+                for (const TReportPage& pg : rep->Pages())
+                    for (const TReportItem& it : pg.Items) texts.push_back(it.Text);
+                rep->findChild<QPushButton*>("btnCancel")->click();
+            },
+            "TfrmReport");
+        f.findChild<QAction*>("menFilePrintReport")->trigger();
+        return texts;
+    };
+    auto has = [](const std::vector<std::string>& texts, const std::string& t) {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    };
+    for (const auto& [fmt, max] : {std::pair<std::string, std::string>{"0.0", "9.9"}, {"0.000", "9.900"}}) {
+        SCOPED_TRACE(fmt);
+        db.Curve_FormatSet(2, fmt);
+        ASSERT_FALSE(f.ViewCalcWindow()->isVisible());
+        const std::vector<std::string> texts = report();
+        // T3: 0.0 .. 9.9 V; the window's rows are the report's cells
+        const TCalcRows calc = f.ViewCalcWindow()->Rows(), limits = f.ViewLimitWindow()->Rows();
+        ASSERT_EQ(calc.size(), 12u);
+        ASSERT_EQ(limits.size(), 4u);
+        EXPECT_EQ(calc[9][2], max);
+        for (const TCalcRow& r : calc)
+            if (!r[2].empty()) EXPECT_TRUE(has(texts, r[2])) << r[1] << " " << r[2];
+        for (const TCalcRow& r : limits) EXPECT_TRUE(has(texts, r[2])) << r[1] << " " << r[2];
+    }
+}
+
+// Every drawing for paper or the report has the measuring cursors grey, and
+// the screen's cursors are black again afterwards.
+TEST_F(PrintReport, CursorsAreGreyOnPaper)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    f.findChild<QAction*>("menGraphCursor1")->trigger();
+    TDataBase& db = f.DataBase();
+    auto tools = f.Chart()->OnPrintColor;
+    ASSERT_TRUE(tools);
+    std::vector<TColor> seen; // both cursors' colours after each switch
+    f.Chart()->OnPrintColor = [&](bool bOn) {
+        tools(bOn);
+        for (const TChartCursor& c : db.Chart().Cursors) seen.push_back(c.nColor);
+    };
+    const std::vector<TColor> once{clGray, clGray, clBlack, clBlack};
+
+    QPrinter pr(QPrinter::HighResolution);
+    pr.setOutputFormat(QPrinter::PdfFormat);
+    pr.setOutputFileName(QString::fromStdString(Dir.File("cursors.pdf")));
+    ASSERT_TRUE(PrintChart(pr, *f.Chart(), db));
+    EXPECT_EQ(seen, once);
+
+    seen.clear();
+    TfrmReport r;
+    r.Prepare(repGraphic, db, *f.Chart());
+    std::string err;
+    ASSERT_TRUE(r.SavePdf(Dir.File("cursors-report.pdf"), err)) << err;
+    ASSERT_FALSE(seen.empty());
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], once[i % 4]) << i;
+    f.Chart()->OnPrintColor = tools;
 }
 
 TEST_F(PrintReport, ChartPrintedOnAPdfPrinterInItsMargins)

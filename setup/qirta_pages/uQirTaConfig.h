@@ -9,6 +9,7 @@
 
 #include "device/uQirTa.h"
 #include "setup/uSetupAudit.h"
+#include "setup/uSetupQirPeSettings.h"
 
 namespace qirtapages {
 
@@ -26,11 +27,8 @@ TQirTaSettingsLayout LayoutSettingsPage(const TQirTa& Image);
 // The range radio's caption: "16" + "g" when the 2 g caption holds a "g", else "G".
 std::string Rbn10gCaption(const std::string& Rbn2gCaption);
 
-struct TQirTaAnalogRow {
-    bool Enabled = true;
-    std::string Name, Ofs, Gain, Unit;
-    int Fmt = 1;
-};
+// One row of an analog group as the QirPe window has it.
+using TQirTaAnalogRow = setup::TAnalogRow;
 
 struct TQirTaSettingsForm {
     TQirTaSettingsLayout Layout;

@@ -94,7 +94,7 @@ public:
     void BindPage0(const TQirTaPage0Controls& c);
 
     // Creation: the stored defaults (Kind 0 and 1) and the empty table.
-    void LoadLimitDefaults(int Kind);
+    void LoadLimitDefaults(int Kind, const TRegSetupQirTa& Reg = RegQirTaSetup);
     void InitLimitTable();
     // After jobs 1, 3, 4 and 6: the rows of the present channels.
     void LayoutLimitTable();
@@ -109,10 +109,14 @@ public:
     // pieces. Always true.
     bool CollectLimits();
     // Close: the stored defaults (then the window writes the settings).
-    void SaveLimitDefaults();
+    void SaveLimitDefaults(TRegSetupQirTa& Reg = RegQirTaSetup);
 
-    // Whenever cbx1 or cbx4 changes (and when this page opens).
+    // Whenever cbx1 or cbx4 changes (and when this page opens): the rules
+    // from the two combos bound by BindPage0, then UpdateLimitChecks(false).
     void UpdateLimitFastMode();
+    // The same with the mode given (0, cFAST_ACC or cFAST_ADC).
+    void SetLimitFastMode(uint8_t Mode);
+    bool ChannelHasLimit(int Channel) const;
     void UpdateLimitChecks(bool FromTable);
     void UpdateAckAlarm();
     // The notebook's change rules: false refuses the change (frozen window);

@@ -5,13 +5,15 @@ namespace qirtaui {
 
 TfrmQirTaLimitsPage::TfrmQirTaLimitsPage(const TQirTaPagesContext& Ctx, QWidget* parent) : TQirTaPage(Ctx, parent) {}
 void TfrmQirTaLimitsPage::BindPage0(const TQirTaPage0Controls& c) { FPage0 = c; }
-void TfrmQirTaLimitsPage::LoadLimitDefaults(int) {}
+void TfrmQirTaLimitsPage::LoadLimitDefaults(int, const TRegSetupQirTa&) {}
 void TfrmQirTaLimitsPage::InitLimitTable() {}
 void TfrmQirTaLimitsPage::LayoutLimitTable() {}
 void TfrmQirTaLimitsPage::LimitsFromLogger() {}
 void TfrmQirTaLimitsPage::Show() {}
 bool TfrmQirTaLimitsPage::CollectLimits() { return true; }
-void TfrmQirTaLimitsPage::SaveLimitDefaults() {}
+void TfrmQirTaLimitsPage::SaveLimitDefaults(TRegSetupQirTa&) {}
+void TfrmQirTaLimitsPage::SetLimitFastMode(uint8_t) {}
+bool TfrmQirTaLimitsPage::ChannelHasLimit(int) const { return false; }
 void TfrmQirTaLimitsPage::UpdateLimitFastMode() {}
 void TfrmQirTaLimitsPage::UpdateLimitChecks(bool) {}
 void TfrmQirTaLimitsPage::UpdateAckAlarm() {}

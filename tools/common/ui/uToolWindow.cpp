@@ -7,6 +7,14 @@
 
 namespace toolui {
 
+std::vector<TLanguageRes> JoinLanguageTables(std::span<const TLanguageRes> Window,
+                                             std::span<const TLanguageRes> Worker)
+{
+    std::vector<TLanguageRes> t(Window.begin(), Window.end());
+    t.insert(t.end(), Worker.begin(), Worker.end());
+    return t;
+}
+
 QVBoxLayout* ToolWindowLayout(QWidget* Window)
 {
     Window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -8,11 +8,16 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uStartup.h"
 
 namespace toolui {
+
+// A window's texts followed by those of its worker: the tool's language table.
+std::vector<TLanguageRes> JoinLanguageTables(std::span<const TLanguageRes> Window,
+                                             std::span<const TLanguageRes> Worker);
 
 // The frame of a small tool window: no maximise button, and its column of
 // parts with a margin of 4 pixels.

@@ -91,11 +91,7 @@ constexpr int cCountRole = Qt::UserRole + 1; // sub-items a row has so far
 
 std::span<const TLanguageRes> CutterLanguageTable()
 {
-    static const std::vector<TLanguageRes> table = [] {
-        std::vector<TLanguageRes> t(std::begin(cWindowTable), std::end(cWindowTable));
-        for (const TLanguageRes& r : CutterThreadLanguageTable()) t.push_back(r);
-        return t;
-    }();
+    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(cWindowTable, CutterThreadLanguageTable());
     return table;
 }
 

@@ -62,11 +62,7 @@ QLabel* Note(QWidget* parent, const char* sText)
 
 std::span<const TLanguageRes> DTimeLanguageTable()
 {
-    static const std::vector<TLanguageRes> table = [] {
-        std::vector<TLanguageRes> t(std::begin(cWindowTable), std::end(cWindowTable));
-        for (const TLanguageRes& r : CutterThreadLanguageTable()) t.push_back(r);
-        return t;
-    }();
+    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(cWindowTable, CutterThreadLanguageTable());
     return table;
 }
 

@@ -48,7 +48,7 @@ void TCommThreadBase::Execute()
         Post(tmERROR, code, sMsg);
     };
     try {
-        if (OwnsPort()) FhPort = OpenPort(FsPort, OpenBaud(), OpenMode());
+        if (OwnsPort()) FhPort = OpenPort(FsPort, OpenBaud(), OpenMode(), PortCancel());
         if (FhPort == INVALID_HANDLE_VALUE) throw EQir(2);
         PortOpened();
         Post(tmSTARTED, FiCmd);
@@ -133,10 +133,5 @@ bool TCommThreadBase::EndReply(bool bGood, uint32_t Len)
 
 void TCommThreadBase::Pause(int64_t ms) const
 {
-    constexpr int64_t cStepMs = 50;
-    while (ms > 0 && !Terminated()) {
-        int64_t step = std::min(ms, cStepMs);
-        Clock().SleepMs(step);
-        ms -= step;
-    }
+    PortPause(ms, PortCancel());
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +44,10 @@ struct TSearchState {
     std::string RememberedPort, RememberedText;
     TValidQirClasses ValidClasses;
     TPortSearchHooks Hooks;
+    // The probe threads still running (they free themselves at their end).
+    std::mutex ProbeMutex;
+    std::condition_variable ProbeEnded;
+    std::vector<TThread*> Probes;
 };
 
 TSearchState& State()
@@ -151,6 +157,17 @@ bool IsOldSystem()
     return (h.WindowsVersion ? h.WindowsVersion() : 10) < 6;
 }
 
+thread_local const TThread* tProbeThread = nullptr;
+
+// A probe thread leaves the running ones: at its end, or when it did not start.
+void LeaveProbes(const TThread* Thread)
+{
+    auto& st = State();
+    std::lock_guard<std::mutex> lock(st.ProbeMutex);
+    st.Probes.erase(std::find(st.Probes.begin(), st.Probes.end(), Thread));
+    st.ProbeEnded.notify_all();
+}
+
 // One probe thread: created running, frees itself, posts its end message
 // whatever happens.
 class TQirPortThread : public TThread {
@@ -166,15 +183,18 @@ public:
 protected:
     void Execute() override
     {
+        tProbeThread = this;
         try {
             if (FMode == mptLIST) {
-                for (auto& p : FPorts)
+                for (auto& p : FPorts) {
+                    if (Terminated()) break;
                     if (FOldSystem || p->vcp) FProber->ProbeCrc8(*p);
+                }
             } else if (FIdx >= 0 && !FPorts.empty()) {
                 TQirPort& p = *FPorts.front();
                 if (FOldSystem) {
                     FProber->ProbeCrc8(p);
-                    if (p.error == mpeCOM) FProber->ProbeCrc16(p);
+                    if (p.error == mpeCOM && !Terminated()) FProber->ProbeCrc16(p);
                 } else if (p.vcp) {
                     FProber->ProbeCrc8(p);
                 } else {
@@ -185,6 +205,12 @@ protected:
             // A probe ends with its port's error state; nothing reaches the user.
         }
         PostMessage(FhWindow, WM_PORT_SEARCH, FMode, FIdx);
+        // Nothing of the search is held past this point: a window that waits
+        // for the probes may go, and the test's or program's prober with it.
+        FPorts.clear();
+        FProber.reset();
+        tProbeThread = nullptr;
+        LeaveProbes(this);
     }
 
 private:
@@ -198,7 +224,18 @@ private:
 
 void StartThread(HWND hWindow, TQirPortThreadMode Mode, int Idx, std::vector<std::shared_ptr<TQirPort>> Ports)
 {
-    (new TQirPortThread(hWindow, Mode, Idx, std::move(Ports), CurrentProber(), IsOldSystem()))->Start();
+    auto* t = new TQirPortThread(hWindow, Mode, Idx, std::move(Ports), CurrentProber(), IsOldSystem());
+    {
+        auto& st = State();
+        std::lock_guard<std::mutex> lock(st.ProbeMutex);
+        st.Probes.push_back(t);
+    }
+    try {
+        t->Start();
+    } catch (...) {
+        LeaveProbes(t);
+        throw;
+    }
 }
 
 } // namespace
@@ -239,6 +276,27 @@ int StartPortSearch(HWND hWindow, TQirPortThreadMode Mode)
     for (int i = 0; i < n; ++i)
         if (Mode != mptSEARCH_FAST || nVcp == 0 || st.Search.GetItem(i)->vcp) startOne(i);
     return started;
+}
+
+void CancelPortSearch()
+{
+    auto& st = State();
+    // A thread leaves the list under the lock before it frees itself.
+    std::lock_guard<std::mutex> lock(st.ProbeMutex);
+    for (TThread* t : st.Probes) t->Terminate();
+}
+
+bool WaitForPortSearch(int timeoutMs)
+{
+    auto& st = State();
+    std::unique_lock<std::mutex> lock(st.ProbeMutex);
+    return st.ProbeEnded.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                                  [&] { return st.Probes.empty(); });
+}
+
+bool PortProbeCancelled()
+{
+    return tProbeThread && tProbeThread->Terminated();
 }
 
 void StartPortListOnce(HWND hWindow)

@@ -78,6 +78,8 @@ struct TQirPortEntry {
 };
 
 // Probes one port with one protocol family and fills its identity and error.
+// A probe that waits asks PortProbeCancelled at least every 50 ms and gives up
+// when it says so.
 class IQirPortProber {
 public:
     virtual ~IQirPortProber() = default;
@@ -106,6 +108,16 @@ std::shared_ptr<IQirPortProber> CreateSerialPortProber();
 
 // Starts the probe threads; returns their number, 0 while a search is running.
 int StartPortSearch(HWND hWindow, TQirPortThreadMode Mode);
+// Tells every probe thread still running to give up; each ends within a
+// fraction of a second and still posts its message (the port keeps the error
+// state it reached), so the search ends as usual.
+void CancelPortSearch();
+// Waits until no probe thread is running any more; false when some still are
+// after timeoutMs. A window that goes away during a search cancels it and
+// waits here first.
+bool WaitForPortSearch(int timeoutMs);
+// On a probe thread: true once its search was cancelled; false elsewhere.
+bool PortProbeCancelled();
 // A list search, the first time it is called in the program only.
 void StartPortListOnce(HWND hWindow);
 // Shown list := the search list's ports; the search list is emptied and a new

@@ -1,10 +1,10 @@
 // The two probes of the port search over the serial port: short exchanges of
 // their own (a few tries, no endless retry as in the job threads), so a port
-// without a logger is given up quickly.
+// without a logger is given up quickly. Every wait, the port's own included,
+// ends early when the search is cancelled, and no further request goes out.
 #include "device/DeviceConstants.h"
 #include "device/uQirPortList.h"
 #include "device/uRS232c1V2.h"
-#include "foundation/uClock.h"
 #include "foundation/uCodePage.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ public:
     void Crc8()
     {
         FPort.error = mpePORT;
-        FhPort = OpenPort(FPort.port, 9600, cPortModeProbeCrc8);
+        FhPort = OpenPort(FPort.port, 9600, cPortModeProbeCrc8, FCancel);
         if (FhPort == INVALID_HANDLE_VALUE) return;
         FPort.error = mpeCOM;
         Sync8();
@@ -64,7 +64,7 @@ public:
     void Crc16()
     {
         FPort.error = mpePORT;
-        FhPort = OpenPort(FPort.port, 115200, cPortModeProbeModular);
+        FhPort = OpenPort(FPort.port, 115200, cPortModeProbeModular, FCancel);
         if (FhPort == INVALID_HANDLE_VALUE) return;
         FPort.error = mpeCOM;
         const auto& e = device::cEchoRequest;
@@ -109,12 +109,13 @@ private:
     // Writes the 8-byte frame in FacBuffer and reads an 8-byte reply into it.
     bool Exchange(bool bReply)
     {
+        if (FCancel()) return false;
         PortPurge(FhPort);
         uint32_t n = 0;
-        if (!PortWrite(FhPort, FacBuffer, 8, n) || n != 8) return false;
+        if (!PortWrite(FhPort, FacBuffer, 8, n, FCancel) || n != 8) return false;
         if (!bReply) return true;
         std::memset(FacBuffer, 0, 8);
-        return PortRead(FhPort, FacBuffer, 8, n) && n == 8;
+        return PortRead(FhPort, FacBuffer, 8, n, FCancel) && n == 8;
     }
 
     void Sync8()
@@ -125,14 +126,14 @@ private:
 
     bool Request8(uint8_t Cmd, uint8_t Sub, uint8_t D0, uint8_t D1, uint8_t D2, uint8_t D3, uint8_t D4)
     {
-        for (int t = 0; t < cTries; ++t) {
+        for (int t = 0; t < cTries && !FCancel(); ++t) {
             const uint8_t req[8] = {static_cast<uint8_t>(0x80 | (Cmd & 0x3F)), Sub, D0, D1, D2, D3, D4, 0};
             std::memcpy(FacBuffer, req, 8);
             FacBuffer[7] = CalcCRC8(FacBuffer, 7);
             if (Exchange(true) && CalcCRC8(FacBuffer, 8) == 0 &&
                 std::any_of(FacBuffer, FacBuffer + 8, [](uint8_t b) { return b != 0; }))
                 return true;
-            Clock().SleepMs(200);
+            PortPause(200, FCancel);
             Sync8();
             Sync8();
         }
@@ -143,7 +144,7 @@ private:
     // bNoException also bit 6 clear.
     bool Request16(uint8_t Cmd, uint8_t P1, uint8_t P2, uint8_t P3, uint8_t P4, uint8_t P5, bool bNoException)
     {
-        for (int t = 0; t < cTries; ++t) {
+        for (int t = 0; t < cTries && !FCancel(); ++t) {
             const uint8_t req[8] = {static_cast<uint8_t>(0x80 | (Cmd & 0x3F)), P1, P2, P3, P4, P5, 0, 0};
             std::memcpy(FacBuffer, req, 8);
             const uint16_t crc = CalcCRC16(FacBuffer, 6);
@@ -163,13 +164,14 @@ private:
     bool ReadBase(uint8_t Address, uint8_t* Out)
     {
         if (!Request16(39, 0, Address, 0, 0, 0, true)) return false;
-        Clock().SleepMs(100);
+        PortPause(100, FCancel);
         if (!Request16(10, 0, 0, 0, 0, 0, true)) return false;
         std::memcpy(Out, &FacBuffer[2], 4);
         return true;
     }
 
     TQirPort& FPort;
+    const TPortCancel FCancel = [] { return PortProbeCancelled(); };
     uint8_t FacBuffer[100] = {};
     TPortHandle FhPort = INVALID_HANDLE_VALUE;
 };

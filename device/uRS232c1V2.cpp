@@ -1,5 +1,6 @@
 #include "device/uRS232c1V2.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -37,7 +38,7 @@ bool SetModemLine(int fd, int line)
     return errno == ENOTTY || errno == EINVAL || errno == ENOTSUP;
 }
 
-bool ConfigurePort(int fd, int Baud, uint8_t Mode)
+bool ConfigurePort(int fd, int Baud, uint8_t Mode, const TPortCancel& Cancelled)
 {
     unsigned speed = BaudToTermios(Baud);
     if (speed == 0) return false;
@@ -58,7 +59,7 @@ bool ConfigurePort(int fd, int Baud, uint8_t Mode)
     if (!SetModemLine(fd, TIOCM_DTR)) return false;
     if (Mode == cPortModeModular || Mode == cPortModeProbeModular) {
         if (!SetModemLine(fd, TIOCM_RTS)) return false;
-        Clock().SleepMs(500);
+        PortPause(500, Cancelled);
     }
     return true;
 }
@@ -127,13 +128,22 @@ std::string PortPath(const std::string& sPort)
     return "/dev/" + sPort;
 }
 
+void PortPause(int64_t ms, const TPortCancel& Cancelled)
+{
+    while (ms > 0 && !(Cancelled && Cancelled())) {
+        const int64_t step = std::min<int64_t>(ms, cPortCancelSliceMs);
+        Clock().SleepMs(step);
+        ms -= step;
+    }
+}
+
 int PortReadTimeoutMs(uint8_t Mode, uint32_t n)
 {
     if (Mode == cPortModeModular || Mode == cPortModeProbeModular) return 1000;
     return 500 + static_cast<int>(n);
 }
 
-TPortHandle OpenPort(const std::string& sPort, int Baud, uint8_t Mode)
+TPortHandle OpenPort(const std::string& sPort, int Baud, uint8_t Mode, const TPortCancel& Cancelled)
 {
     if (sPort.empty() || Mode > cPortModeProbeCrc8) return INVALID_HANDLE_VALUE;
     int fd = ::open(PortPath(sPort).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -146,7 +156,7 @@ TPortHandle OpenPort(const std::string& sPort, int Baud, uint8_t Mode)
     }
     bool ok = false;
     try {
-        ok = ConfigurePort(fd, Baud, Mode);
+        ok = ConfigurePort(fd, Baud, Mode, Cancelled);
     } catch (...) {
         ok = false;
     }

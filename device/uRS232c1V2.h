@@ -24,9 +24,12 @@ constexpr uint8_t cPortModeCrc8 = 1;        // comm threads of the CRC-8 family
 constexpr uint8_t cPortModeProbeModular = 2; // port search, modular probe
 constexpr uint8_t cPortModeProbeCrc8 = 3;    // port search, CRC-8 probe
 
+using TPortCancel = std::function<bool()>;
+
 // Opens sPort at Baud in Mode (0..3); never raises, every failure gives
-// INVALID_HANDLE_VALUE. Modes 0 and 2 raise RTS and then wait 500 ms (Clock()).
-TPortHandle OpenPort(const std::string& sPort, int Baud, uint8_t Mode);
+// INVALID_HANDLE_VALUE. Modes 0 and 2 raise RTS and then wait 500 ms (Clock());
+// Cancelled cuts that wait short (the port is open all the same).
+TPortHandle OpenPort(const std::string& sPort, int Baud, uint8_t Mode, const TPortCancel& Cancelled = {});
 // Closes a valid handle and sets it to INVALID_HANDLE_VALUE; an invalid one is left alone.
 void ClosePort(TPortHandle& hPort);
 
@@ -49,8 +52,10 @@ bool PortClearError(TPortHandle hPort);
 bool PortPurge(TPortHandle hPort);
 // Asked while a port operation waits, at least every cPortCancelSliceMs; true
 // ends the wait early (the operation then returns what it moved so far).
-using TPortCancel = std::function<bool()>;
 constexpr int cPortCancelSliceMs = 50;
+// Waits ms through Clock() in steps of cPortCancelSliceMs; returns early once
+// Cancelled says so.
+void PortPause(int64_t ms, const TPortCancel& Cancelled);
 
 // Writes up to Len bytes within the write time-out; false on an error or a
 // lost port.

@@ -28,6 +28,15 @@ TLoader::TLoader(ILoaderView& View, TLoaderOptions Options) : FView(View), FOpti
     if (!FOptions.Run) FOptions.Run = RunDetached;
 }
 
+TLoader::~TLoader()
+{
+    if (!FbSearching) return;
+    CancelPortSearch();
+    // A cancelled probe ends within a fraction of a second; the bound only
+    // keeps a prober that never returns from holding the program.
+    WaitForPortSearch(5000);
+}
+
 void TLoader::Create()
 {
     FnApplication = WholeNumber(GetParamValue("a:", "-1"), -1);
@@ -68,6 +77,7 @@ void TLoader::StartSearch(HWND hWindow, int Mode)
     FView.ShowPage(lpWAIT);
     FView.ClearRows();
     FProgressMax = StartPortSearch(hWindow, static_cast<TQirPortThreadMode>(Mode));
+    FbSearching = FbSearching || FProgressMax > 0;
     FView.SetProgress(FProgress, FProgressMax);
 }
 
@@ -84,6 +94,7 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
     TQirPort* port = nullptr;
     bool done = false;
     if (HandlePortAnswer(Index, port, done)) {
+        FbSearching = FbSearching && !done;
         std::string device, sn, name;
         switch (port->error) {
         case mpePORT: device = rsPortNotOpened; break;
@@ -119,6 +130,7 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
             FView.ShowPage(lpLIST);
         }
     } else if (Index == -2) {
+        FbSearching = false;
         AskDemo();
     }
 }

@@ -50,6 +50,11 @@ struct TLoaderOptions {
 class TLoader {
 public:
     TLoader(ILoaderView& View, TLoaderOptions Options);
+    // A search still running is cancelled and its probes waited for: none of
+    // them outlives the loader and its window.
+    ~TLoader();
+    TLoader(const TLoader&) = delete;
+    TLoader& operator=(const TLoader&) = delete;
 
     // From the switches "a:", "r:", "t:" of the command line (GetParamValue):
     // the kind, the first page and the accepted-class table.
@@ -82,6 +87,7 @@ private:
     int FnApplication = -1;
     std::string FsR;
     int FProgress = 0, FProgressMax = 0;
+    bool FbSearching = false; // a search of ours has not reported its end yet
 };
 
 // "Loader " or the OEM edition's caption start, then the version: the window caption.

@@ -168,6 +168,13 @@ bool TSimLogger::CheckCrc(const std::array<uint8_t, 8>& frame) const
 TBytes TSimLogger::Wire(TBytes reply, std::optional<TFaultItem> fault, int& delayMs) const
 {
     delayMs = 0;
+    // The CRC-8 link layer takes eight zero bytes for no reply (a dead line
+    // reads so, and the sync frame is that), so a logger never answers that
+    // way: a reply whose first eight bytes would all be 0 carries the free
+    // status bit $01. Only the AllZero fault sends such bytes.
+    if (FFamily == TFamily::Crc8 && reply.size() >= 7 &&
+        std::all_of(reply.begin(), reply.begin() + std::min<size_t>(8, reply.size()), [](uint8_t b) { return b == 0; }))
+        reply[0] = 0x01;
     TFault kind = fault ? fault->Kind : TFault::Delay;
     int value = fault ? fault->Value : 0;
     if (fault) {

@@ -76,6 +76,8 @@ class TSimModel {
 public:
     virtual ~TSimModel() = default;
     // The reply without its CRC (status byte first), or nothing for no reply.
+    // A CRC-8 reply that would start with eight zero bytes goes out with
+    // status $01 (see TSimLogger::Wire).
     virtual std::optional<TBytes> Answer(const TSimRequest& Req, TSimLine& Line) = 0;
     // A request that is heard at any line speed (the speed switch: it is sent
     // at the old speed, and the program may have reopened the port before the

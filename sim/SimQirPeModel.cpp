@@ -47,15 +47,6 @@ bool TSimQirPe::Guard(uint8_t a, uint8_t b, bool swapped) const
 
 std::optional<TBytes> TSimQirPe::Answer(const TSimRequest& Req, TSimLine& Line)
 {
-    std::optional<TBytes> r = AnswerQirPe(Req, Line);
-    if (r && r->size() >= 7 && std::all_of(r->begin(), r->begin() + std::min<size_t>(8, r->size()),
-                                           [](uint8_t b) { return b == 0; }))
-        (*r)[0] = 0x01;
-    return r;
-}
-
-std::optional<TBytes> TSimQirPe::AnswerQirPe(const TSimRequest& Req, TSimLine& Line)
-{
     const int d0 = Req.D(0);
     auto analog = [&]() -> TAnalog* { return d0 >= 9 && d0 <= 12 ? &Analog[static_cast<size_t>(d0 - 9)] : nullptr; };
     auto float3 = [&](int from) { return std::array<uint8_t, 3>{Req.D(from), Req.D(from + 1), Req.D(from + 2)}; };

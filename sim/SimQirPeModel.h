@@ -9,9 +9,6 @@
 // NeverReadyPage for the erase, and any field of the image. Guarded requests
 // (erase, factory write, restart) with another pair than G1/G2 of
 // device/DeviceConstants.h are refused with status $20 (restart: ignored).
-//
-// The link layer takes a reply whose first eight bytes are all zero for no
-// reply; such a reply is sent with status $01 (a free status bit) instead.
 #include <array>
 #include <map>
 #include <string>
@@ -90,7 +87,6 @@ public:
     static float FromFloat3(const std::array<uint8_t, 3>& b);
 
 private:
-    std::optional<TBytes> AnswerQirPe(const TSimRequest& Req, TSimLine& Line);
     bool Guard(uint8_t a, uint8_t b, bool swapped) const;
     int FPolls = 0;
 };

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -141,6 +143,45 @@ TEST_F(PortProbe, SilentLoggerMissingPortAndWrongFamily)
     EXPECT_EQ(SearchPortList().GetItem(1)->error, mpePORT);
     EXPECT_EQ(SearchPortList().GetItem(2)->error, mpeCOM);
     EXPECT_TRUE(Combo().empty());
+}
+
+TEST_F(PortProbe, CancelledSearchOfSilentPortsEndsWithinASecond)
+{
+    // The real clock, so every wait of the probes counts. Uncancelled, both
+    // families (an old system) on a port that never answers take over five
+    // seconds, and the list thread takes that for each port in turn.
+    SetClock(nullptr);
+    PortSearchHooks().WindowsVersion = [] { return 5; };
+    sim::TSimLogger a(sim::TFamily::Crc8, Crc8Logger(0x6606, 0x0122, 1, ""));
+    sim::TSimLogger b(sim::TFamily::Crc16, BaseModule(2, ""), 115200);
+    a.SetSilent(true);
+    b.SetSilent(true);
+    UsePorts("com:" + a.PortName() + ";" + b.PortName());
+    struct TCase {
+        TQirPortThreadMode mode;
+        int threads;
+        int waitMs; // before the cancel: in a read, or in the pause between tries
+    };
+    for (const TCase& c : {TCase{mptSEARCH_ALL, 2, 300}, TCase{mptSEARCH_ALL, 2, 600}, TCase{mptLIST, 1, 300}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.waitMs));
+        ASSERT_EQ(StartPortSearch(FWin.Handle(), c.mode), c.threads);
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.waitMs));
+        ASSERT_FALSE(WaitForPortSearch(0));
+        const auto start = std::chrono::steady_clock::now();
+        CancelPortSearch();
+        EXPECT_TRUE(WaitForPortSearch(5000));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        // Each thread still reports its end; the ports keep the state they reached.
+        for (int i = 0; i < c.threads; ++i) {
+            TMessage m;
+            ASSERT_TRUE(FWin.Queue().Wait(m, 0));
+            EXPECT_EQ(m.Msg, WM_PORT_SEARCH);
+        }
+        for (int i = 0; i < SearchPortList().Count(); ++i) EXPECT_NE(SearchPortList().GetItem(i)->error, mpeOK);
+        EXPECT_TRUE(Combo().empty());
+        EXPECT_FALSE(IsPortSearchRunning());
+    }
+    EXPECT_FALSE(PortProbeCancelled());
 }
 
 TEST_F(PortProbe, LoggerThatAppearsLaterIsFoundByTheDeviceChangeRestart)

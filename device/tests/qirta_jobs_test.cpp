@@ -211,6 +211,19 @@ TEST_F(QirTaJobs, ReadEverythingFillsImageAndDeviceInTheRequestOrder)
     EXPECT_EQ(img.LIMITS[1].RL, 0);
 }
 
+TEST_F(QirTaJobs, ALoggerWhoseFieldsAreAllZeroIsReadWithoutRetries)
+{
+    // Zero state, pages, masks and values: the link layer takes eight zero
+    // bytes for no reply and retries for ever, so the logger must never
+    // answer that way.
+    Sim([](sim::TSimQirTa& m) {
+        m = sim::TSimQirTa();
+        m.LastPage = 0;
+    });
+    ExpectDone(cJobReadAll);
+    for (const std::string& l : log.Lines()) EXPECT_NE(l.rfind('#', 0), 0u) << l;
+}
+
 TEST_F(QirTaJobs, QirSuAndTheReadingsThatDependOnTheLogger)
 {
     Sim([](auto& m) {

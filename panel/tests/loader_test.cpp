@@ -3,14 +3,17 @@
 // The port search runs its real threads over a fake prober.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "device/uDeviceSettings.h"
 #include "device/uQirPortList.h"
 #include "foundation/tests/TempDir.h"
 #include "foundation/uWinTools1V4.h"
 #include "panel/uLoader.h"
+#include "sim/SimCrc8Model.h"
 
 namespace {
 
@@ -337,6 +340,33 @@ TEST_F(Loader, AProgramThatCannotBeStartedIsReported)
     FLoader->FirstIdle(FWin.Handle());
     Pump();
     EXPECT_EQ(View.Events, (V{"beep", "msg Programm [" + Path("qirta_reader") + "] nicht vorhanden !", "close"}));
+}
+
+TEST_F(Loader, GoingAwayDuringASearchCancelsItAndWaitsForTheProbes)
+{
+    // The serial probes on a logger that never answers, with both families as
+    // on an old system: more than five seconds when nobody cancels.
+    sim::TSimLogger quiet(sim::TFamily::Crc8, std::make_shared<sim::TSimCrc8Model>());
+    quiet.SetSilent(true);
+    PortSearchHooks().Prober = nullptr;
+    PortSearchHooks().WindowsVersion = [] { return 5; };
+    FPorts = {{quiet.PortName(), true}};
+    SetCommandLine(V{"Loader", "a:0"});
+    TLoaderOptions o;
+    o.sExeFolder = FDir.Path();
+    o.Run = [](const V&) { return true; };
+    FLoader = std::make_unique<TLoader>(View, o);
+    FLoader->Create();
+    FLoader->StartSearch(FWin.Handle(), mptSEARCH_ALL);
+    ASSERT_EQ(FLoader->SearchThreads(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_FALSE(WaitForPortSearch(0));
+
+    const auto start = std::chrono::steady_clock::now();
+    FLoader.reset();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(WaitForPortSearch(0));
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
 }
 
 TEST_F(Loader, CaptionAndDeviceTexts)

@@ -216,6 +216,25 @@ TEST_F(LoaderWindow, SeveralLoggersAreListedAndTheChosenOneStarts)
               (std::vector<V>{{FDir.Path() + "qirpe_set_up", "r:s", "p:" + p, "n:" + p + ", SN815, Kuehl2"}}));
 }
 
+TEST_F(LoaderWindow, ClosedDuringASearchTheWindowGoesOnlyAfterItsProbes)
+{
+    // A logger that never answers, probed with both families as on an old
+    // system: more than five seconds uncancelled.
+    auto quiet = QirTa(1, "");
+    quiet->SetSilent(true);
+    PortSearchHooks().WindowsVersion = [] { return 5; };
+    auto& f = Open({"r:s", "a:0"}, {quiet.get()}, 1);
+    SpinUntil([] { return false; }, 300);
+    ASSERT_EQ(f.onbPage->currentIndex(), loader::lpWAIT);
+    ASSERT_FALSE(WaitForPortSearch(0));
+    f.close();
+    const auto start = std::chrono::steady_clock::now();
+    FForm.reset();
+    EXPECT_TRUE(WaitForPortSearch(0));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(Started.empty());
+}
+
 // The built loader from a folder of its own, with private settings and runtime
 // folder, the simulated loggers named in QIR_EXTRA_PORTS.
 class LoaderProgram : public ::testing::Test {

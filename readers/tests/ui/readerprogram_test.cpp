@@ -252,7 +252,20 @@ TEST(ReaderProgram, QirWeReaderWritesTheNewestRecordingAsServedAndTheConverterRe
     ASSERT_EQ(CsvDataRows(csv), 40);
     EXPECT_EQ(readerui::FilesIn(run.Data), std::vector<std::string>{"QIR4711_240514_133015.qir"});
 
-    const readertest::TQirFile f = readertest::ReadQirFile(run.Data + "QIR4711_240514_133015.qir");
+    // The converter may still hold its input for a moment after the CSV is
+    // complete; a measurement file is loaded only once nobody holds it.
+    const std::string qir = run.Data + "QIR4711_240514_133015.qir";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    readertest::TQirFile f;
+    for (;;) {
+        try {
+            f = readertest::ReadQirFile(qir);
+            break;
+        } catch (const std::exception&) {
+            if (std::chrono::steady_clock::now() > end) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
     EXPECT_EQ(f.types, (std::vector<Word>{btHeader, btCreator, btStart, btModule, btLoggerName, btClassVersion,
                                           btClockDiff, btChannel, btUnit, btLimits, btData}));
     EXPECT_EQ(f.creator, "qirwe_reader.exe");

@@ -1,4 +1,5 @@
 #include "tools/concat/ui/uMain.h"
+#include "tools/common/ui/uToolWindow.h"
 
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFiles1V1.h"
@@ -406,15 +407,9 @@ void TForm1::WMWorkThread(const TMessage& m)
 
 void TForm1::closeEvent(QCloseEvent* e)
 {
-    if (FControl) {
-        // The job stops soon; the window goes with its last message.
-        FControl->bTerminate = true;
-        FCloseWhenDone = true;
-        e->ignore();
-        return;
-    }
-    e->accept();
-    emit Closed();
+    // The job stops soon; the window goes with its last message.
+    const auto stop = [this] { FControl->bTerminate = true; };
+    if (toolui::AcceptCloseOrStopJob(e, FControl != nullptr, stop, FCloseWhenDone)) emit Closed();
 }
 
 } // namespace concatui

@@ -1,4 +1,5 @@
 #include "tools/cutter/ui/uMain.h"
+#include "tools/common/ui/uToolWindow.h"
 
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
@@ -90,11 +91,7 @@ constexpr int cCountRole = Qt::UserRole + 1; // sub-items a row has so far
 
 std::span<const TLanguageRes> CutterLanguageTable()
 {
-    static const std::vector<TLanguageRes> table = [] {
-        std::vector<TLanguageRes> t(std::begin(cWindowTable), std::end(cWindowTable));
-        for (const TLanguageRes& r : CutterThreadLanguageTable()) t.push_back(r);
-        return t;
-    }();
+    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(cWindowTable, CutterThreadLanguageTable());
     return table;
 }
 
@@ -103,10 +100,7 @@ namespace cutter {
 TForm1::TForm1(TCutterProgram Program, QWidget* parent) : QWidget(parent), FProgram(Program)
 {
     setObjectName("Form1");
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(4, 4, 4, 4);
+    auto* main = toolui::ToolWindowLayout(this);
 
     Panel1 = new QWidget(this);
     auto* top = new QGridLayout(Panel1);
@@ -379,15 +373,9 @@ void TForm1::CutterAnswer(unsigned Index, const std::string& sText)
 
 void TForm1::closeEvent(QCloseEvent* e)
 {
-    if (FCutterThread) {
-        // The job stops at its next block; the window goes with its last answer.
-        FCutterThread->Terminate();
-        FCloseWhenDone = true;
-        e->ignore();
-        return;
-    }
-    e->accept();
-    emit Closed();
+    // The job stops at its next block; the window goes with its last answer.
+    const auto stop = [this] { FCutterThread->Terminate(); };
+    if (toolui::AcceptCloseOrStopJob(e, FCutterThread != nullptr, stop, FCloseWhenDone)) emit Closed();
 }
 
 } // namespace cutter

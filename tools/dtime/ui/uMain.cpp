@@ -1,4 +1,5 @@
 #include "tools/dtime/ui/uMain.h"
+#include "tools/common/ui/uToolWindow.h"
 
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
@@ -61,11 +62,7 @@ QLabel* Note(QWidget* parent, const char* sText)
 
 std::span<const TLanguageRes> DTimeLanguageTable()
 {
-    static const std::vector<TLanguageRes> table = [] {
-        std::vector<TLanguageRes> t(std::begin(cWindowTable), std::end(cWindowTable));
-        for (const TLanguageRes& r : CutterThreadLanguageTable()) t.push_back(r);
-        return t;
-    }();
+    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(cWindowTable, CutterThreadLanguageTable());
     return table;
 }
 
@@ -74,10 +71,7 @@ namespace dtime {
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     setObjectName("Form1");
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(4, 4, 4, 4);
+    auto* main = toolui::ToolWindowLayout(this);
 
     Panel1 = new QWidget(this);
     auto* top = new QGridLayout(Panel1);
@@ -222,15 +216,9 @@ void TForm1::CutterAnswer(unsigned Index, const std::string& sText)
 
 void TForm1::closeEvent(QCloseEvent* e)
 {
-    if (FCutterThread) {
-        // The job stops at its next block; the window goes with its last answer.
-        FCutterThread->Terminate();
-        FCloseWhenDone = true;
-        e->ignore();
-        return;
-    }
-    e->accept();
-    emit Closed();
+    // The job stops at its next block; the window goes with its last answer.
+    const auto stop = [this] { FCutterThread->Terminate(); };
+    if (toolui::AcceptCloseOrStopJob(e, FCutterThread != nullptr, stop, FCloseWhenDone)) emit Closed();
 }
 
 } // namespace dtime

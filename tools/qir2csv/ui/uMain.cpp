@@ -1,4 +1,5 @@
 #include "tools/qir2csv/ui/uMain.h"
+#include "tools/common/ui/uToolWindow.h"
 
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
@@ -104,11 +105,7 @@ bool IsPlainFileExt(const std::string& s)
 
 std::span<const TLanguageRes> Qir2CsvLanguageTable()
 {
-    static const std::vector<TLanguageRes> table = [] {
-        std::vector<TLanguageRes> t(std::begin(cWindowTable), std::end(cWindowTable));
-        for (const TLanguageRes& r : ConvertThreadLanguageTable()) t.push_back(r);
-        return t;
-    }();
+    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(cWindowTable, ConvertThreadLanguageTable());
     return table;
 }
 

@@ -1,4 +1,5 @@
 #include "tools/resample/ui/uMain.h"
+#include "tools/common/ui/uToolWindow.h"
 
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFiles1V1.h"
@@ -83,10 +84,7 @@ namespace resampleui {
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     setObjectName("Form1");
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(4, 4, 4, 4);
+    auto* main = toolui::ToolWindowLayout(this);
     Panel1 = new QWidget(this);
     auto* top = new QGridLayout(Panel1);
     top->setContentsMargins(0, 0, 0, 0);
@@ -244,15 +242,9 @@ void TForm1::WMWorkThread(const TMessage& m)
 
 void TForm1::closeEvent(QCloseEvent* e)
 {
-    if (FControl) {
-        // The job stops soon; the window goes with its last message.
-        FControl->bTerminate = true;
-        FCloseWhenDone = true;
-        e->ignore();
-        return;
-    }
-    e->accept();
-    emit Closed();
+    // The job stops soon; the window goes with its last message.
+    const auto stop = [this] { FControl->bTerminate = true; };
+    if (toolui::AcceptCloseOrStopJob(e, FControl != nullptr, stop, FCloseWhenDone)) emit Closed();
 }
 
 } // namespace resampleui

@@ -21,6 +21,7 @@
 #include <memory>
 #include <memory>
 
+#include "device/tests/CommTestSupport.h"
 #include "device/uLimitRec.h"
 #include "device/uQir.h"
 #include "device/uQirPe.h"
@@ -192,6 +193,36 @@ protected:
         return SpinUntil([&] { return !window->Busy() && Status() == done; }, 20000);
     }
     void Picture(const std::string& name) { SavePicture(*window, name); }
+
+    // Measures the six positions of the low range in the next calibration
+    // dialog and closes it with OK when it allows it.
+    void CalibrateLowRange(bool& Accepted, const std::string& PictureName)
+    {
+        WhenModal<TfrmCal>([this, &Accepted, PictureName](TfrmCal& d) {
+            for (int s = 1; s <= 6; ++s) {
+                const int axis = (s - 1) / 2;
+                logger->Modify([&] {
+                    model->Values = {};
+                    model->Values[size_t(2 + axis)] = Smb(cReadings[axis][(s - 1) % 2]);
+                });
+                d.Button[size_t(s)]->click();
+                SpinUntil([&] { return d.Button[size_t(s)]->isEnabled() && d.ValidateEdit[size_t(s)]->text() != ""; });
+            }
+            if (!PictureName.empty()) SavePicture(d, PictureName);
+            Accepted = d.Button13->isEnabled();
+            (Accepted ? d.Button13 : d.Button14)->click();
+        });
+    }
+    // Offset and gain pairs (by field index) map each +1 g reading to 1 and each -1 g reading to -1.
+    static void ExpectCalibration(const std::function<float(int)>& Field, double Tolerance)
+    {
+        for (int a = 0; a < 3; ++a) {
+            const float ofs = Field(2 * a), gain = Field(2 * a + 1);
+            EXPECT_NEAR(cReadings[a][0] * gain + ofs, 1, Tolerance) << a;
+            EXPECT_NEAR(cReadings[a][1] * gain + ofs, -1, Tolerance) << a;
+        }
+    }
+    static constexpr int cReadings[3][2] = {{1010, -1030}, {995, -1002}, {1040, -980}};
 
     TTempDir temp;
     std::shared_ptr<TSimQirPe> model;
@@ -460,30 +491,18 @@ TEST_F(SetupWindow, AccelerationCalibrationFromTheSettingsPageIsWrittenAndReadBa
     ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
     Find<QTabWidget>("SetupPages")->setCurrentIndex(TfrmSetupQirPe::pgSettings);
     ASSERT_TRUE(Find<QPushButton>("btnUserCal")->isVisible());
-    const int readings[3][2] = {{1010, -1030}, {995, -1002}, {1040, -980}};
+    commtest::TFakeClockScope clock; // the logger's settling pauses of job 8
+    // "Werkseinstellung" puts the factory calibration into the user's.
+    qirpe::QirPeImage->Y10G_GAIN_INT = 0.125f;
+    Find<QPushButton>("btnUserDefaultSMB")->click();
+    EXPECT_EQ(qirpe::QirPeImage->Y10G_GAIN_USR, 0.125f);
+
     bool accepted = false;
-    WhenModal<TfrmCal>([&](TfrmCal& d) {
-        for (int s = 1; s <= 6; ++s) {
-            const int axis = (s - 1) / 2;
-            logger->Modify([&] {
-                model->Values = {};
-                model->Values[size_t(2 + axis)] = Smb(readings[axis][(s - 1) % 2]);
-            });
-            d.Button[size_t(s)]->click();
-            SpinUntil([&] { return d.Button[size_t(s)]->isEnabled() && d.ValidateEdit[size_t(s)]->text() != ""; });
-        }
-        SavePicture(d, "qirpeb_set_up_calibration");
-        accepted = d.Button13->isEnabled();
-        if (accepted) d.Button13->click();
-        else d.Button14->click();
-    });
+    CalibrateLowRange(accepted, "qirpeb_set_up_calibration");
     Find<QPushButton>("btnUserCal")->click();
     ASSERT_TRUE(accepted) << w.frmCal->Label2->text().toStdString();
-    for (int a = 0; a < 3; ++a) {
-        const float ofs = *qirpe::QirPeImage->AccUsr(2 * a), gain = *qirpe::QirPeImage->AccUsr(2 * a + 1);
-        EXPECT_NEAR(readings[a][0] * gain + ofs, 1, 2e-4) << a;
-        EXPECT_NEAR(readings[a][1] * gain + ofs, -1, 2e-4) << a;
-    }
+    ExpectCalibration([](int i) { return *qirpe::QirPeImage->AccUsr(i); }, 2e-4);
+    EXPECT_EQ(qirpe::QirPeImage->Y10G_GAIN_USR, 0.125f); // the high range was not measured
     EXPECT_TRUE(Find<QRadioButton>("rbn2g")->isChecked());
 
     Find<QPushButton>("btnCfgWrite")->click();
@@ -492,11 +511,32 @@ TEST_F(SetupWindow, AccelerationCalibrationFromTheSettingsPageIsWrittenAndReadBa
     qirpe::QirPeImage->X2G_GAIN_USR = 0; // the write's own read brings it back
     Find<QPushButton>("btnRead")->click();
     ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
-    for (int a = 0; a < 3; ++a) {
-        const float ofs = *qirpe::QirPeImage->AccUsr(2 * a), gain = *qirpe::QirPeImage->AccUsr(2 * a + 1);
-        EXPECT_NEAR(readings[a][0] * gain + ofs, 1, 2e-3) << a;
-        EXPECT_NEAR(readings[a][1] * gain + ofs, -1, 2e-3) << a;
+    ExpectCalibration([](int i) { return *qirpe::QirPeImage->AccUsr(i); }, 2e-3);
+}
+
+// "Kalibrieren" of the factory page: the same measurement into the factory
+// calibration, which then also becomes the user's.
+TEST_F(SetupWindow, FactoryPageCalibrationSetsFactoryAndUserCalibration)
+{
+    {
+        std::ofstream ini(temp.Path() + "qir_install.ini");
+        ini << "[Access]\nInternCode=4242\n";
     }
+    SetInstallConfigFile(temp.Path() + "qir_install.ini");
+    RegCommon.iRegIntern = 4242;
+    TBoxWatcher boxes;
+    TfrmSetupQirPe& w = Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    ASSERT_TRUE(w.InternalMode());
+    Find<QTabWidget>("SetupPages")->setCurrentIndex(TfrmSetupQirPe::pgIntern);
+    commtest::TFakeClockScope clock;
+    bool accepted = false;
+    CalibrateLowRange(accepted, "");
+    Find<QPushButton>("btnInternCal")->click();
+    ASSERT_TRUE(accepted);
+    ExpectCalibration([](int i) { return *qirpe::QirPeImage->AccInt(i); }, 2e-4);
+    ExpectCalibration([](int i) { return *qirpe::QirPeImage->AccUsr(i); }, 2e-4);
+    EXPECT_TRUE(boxes.Texts.empty());
 }
 
 // "Justieren" of the analog box: the box's rows go into the dialog of its kind

@@ -1,6 +1,7 @@
 #include "setup/uSetupQirPe.h"
 
 #include "setup/uSetupQirPeTexts.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -539,15 +540,74 @@ std::string TimeDiffText(bool Valid, int32_t d)
     return (d < 0 ? "-" : "") + FormatDateTimeType(2, double(a) / 86400);
 }
 
+uint32_t GroupRate(const TQirPe& q, int g)
+{
+    if (g < 0 || g >= cGroups) return 0;
+    const int t = q.TASK[g];
+    return t >= 1 && t <= cTimers ? q.TMR[t - 1] : 0;
+}
+
+namespace {
+int EnabledAnalogInputs(const TQirPe& q)
+{
+    int n = 0;
+    for (int c = 9; c <= 12; ++c) n += q.CH_EN[c] ? 1 : 0;
+    return n;
+}
+bool LightSensorInput(const TQirPe& q) { return q.IsLightSensor() && q.INT_CFG.Contains(cINT_LIGHT); }
+void SetSizes(const TQirPe& q, TForecastData& d)
+{
+    d.SIZE_P = 2, d.SIZE_ACC = 3, d.SIZE_RH = 2, d.SIZE_T = 1, d.SIZE_LED = 0;
+    d.SIZE_AN = EnabledAnalogInputs(q);
+    d.LIGHT_SENSOR = LightSensorInput(q);
+}
+} // namespace
+
+std::string MemoryForecastText(const TQirPe& q)
+{
+    try {
+        TForecastData d;
+        d.RATE_P = int32_t(GroupRate(q, 0));
+        d.RATE_ACC = int32_t(GroupRate(q, 1));
+        d.RATE_RH = int32_t(GroupRate(q, 2));
+        d.RATE_T = int32_t(GroupRate(q, 3));
+        d.RATE_AN = q.FASTADC != 0 ? int32_t(q.FASTADC) : int32_t(GroupRate(q, 5));
+        d.RATE_LED = int32_t(GroupRate(q, 15));
+        SetSizes(q, d);
+        return "[" + forecast::FormatForecast(GetForecastMemory(d)) + "]";
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
 std::string FreeMemoryText(const TQirPe& q)
 {
-    // The forecast of the remaining duration belongs to the forecast window,
-    // which this program does not have yet: only the share of free pages.
     if (q.STATE & 1) return "100%";
     if (q.REC_CTRL & 0x40) return "0%";
-    if ((q.REC_CTRL & 3) == 1) return "100%";
+    // The bracket is the whole memory's duration at the image's rates; the
+    // percentage says how much of it is left.
+    if ((q.REC_CTRL & 3) == 1) return "100% " + MemoryForecastText(q);
     const int n = q.REC_PAGE < q.STOP_PAGE ? q.STOP_PAGE - q.REC_PAGE : q.STOP_PAGE - q.REC_PAGE + 8192;
-    return std::to_string(n * 100 / 8192) + "%";
+    return std::to_string(n * 100 / 8192) + "% " + MemoryForecastText(q);
+}
+
+TPageForecast PageForecastData(const TQirPe& q, const TRecordingForm& f)
+{
+    TPageForecast r;
+    const int64_t t1 = std::max<int64_t>(GetRate(f.H, f.M, f.S), 0);
+    const int64_t t2 = std::max<int64_t>(GetRate(f.H2, f.M2, f.S2), 0);
+    int32_t* rates[5] = {&r.Data.RATE_P, &r.Data.RATE_ACC, &r.Data.RATE_RH, &r.Data.RATE_T, &r.Data.RATE_AN};
+    const TForecastGroup groups[5] = {fgPressure, fgAcc, fgHumidity, fgTemperature, fgAnalog};
+    for (size_t g = 0; g < 5; ++g) {
+        if (!f.Enabled[g]) continue;
+        int32_t rate = 0;
+        if (ForecastRate(groups[g], f.Item[g], int32_t(t1), int32_t(t2), rate)) *rates[g] = rate;
+        else r.InternalError = true;
+    }
+    r.Data.RATE_LED = f.Led ? int32_t(t1) : 0;
+    SetSizes(q, r.Data);
+    r.Accu = q.IsAccuCapacity() ? q.ACCU : 0;
+    return r;
 }
 
 TStateText StateText(const TQirPe& q)

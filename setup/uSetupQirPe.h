@@ -9,6 +9,7 @@
 
 #include "device/uQirPe.h"
 #include "foundation/uQirReg1V0.h"
+#include "setup/helpers/uForecast.h"
 #include "setup/uSetupAudit.h"
 
 namespace setup {
@@ -99,7 +100,23 @@ void RestoreLimits(const TRegSetupQirPeB& Reg, TLimitArrays& a);
 // ---- info box ----
 
 std::string TimeDiffText(bool Valid, int32_t Diff);
+// The share of free memory pages and, in brackets, how long the whole memory
+// lasts at the image's rates ("37% [12 Tage]").
 std::string FreeMemoryText(const TQirPe& Image);
+// The period in 1/512 s of the timer sensor group g uses; 0 when it is off.
+uint32_t GroupRate(const TQirPe& Image, int g);
+// "[<duration>]" of the image's rates; empty when it cannot be computed.
+std::string MemoryForecastText(const TQirPe& Image);
+
+// ---- forecast of the recording page ----
+
+struct TPageForecast {
+    qirpe::TForecastData Data;
+    uint16_t Accu = 0;           // the capacity the logger reports, else 0
+    bool InternalError = false;  // a choice the rate table does not list (that group counts as off)
+};
+// The rates chosen on page 0 (only the enabled choice boxes count).
+TPageForecast PageForecastData(const TQirPe& Image, const TRecordingForm& f);
 struct TStateText {
     std::string State, Detail;
 };

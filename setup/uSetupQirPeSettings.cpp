@@ -198,4 +198,9 @@ std::string CollectSettings(TQirPe& q, const TSettingsForm& f, TAuditPieces& Log
     return {};
 }
 
+void UseFactoryAccCalibration(TQirPe& q)
+{
+    for (int i = 0; i < 12; ++i) *q.AccUsr(i) = *q.AccInt(i);
+}
+
 } // namespace setup

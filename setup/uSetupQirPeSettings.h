@@ -49,6 +49,8 @@ TSettingsLayout ArrangeSettingsPage(TQirPe& Image, bool Validated);
 void ShowSettings(TQirPe& Image, TSettingsForm& f);
 // Rows of a box set to the factory scaling (offset 0, gain 1, "cnts", "0").
 void AnalogDefaults(TSettingsForm& f);
+// The user calibration of the acceleration sensor := the factory calibration.
+void UseFactoryAccCalibration(TQirPe& Image);
 // The page into the image and the general audit piece; the refusal text when
 // a number does not read (the image stays as it was), else empty.
 std::string CollectSettings(TQirPe& Image, const TSettingsForm& f, TAuditPieces& Logs);

@@ -119,8 +119,7 @@
     X(rsSetLimShock, "<L1 oder >L2", "<L1 or >L2, (Shock)", "<L1 ou >L2, (Choc)")                                   \
     X(rsSetLimStartStop, "Start: >L1; Stopp: <L2", "Start: >L1; Stop: <L2", "Démarrage : >L1 ; Arrêt : <L2")        \
     X(rsSetLimStartStop2, "Start: <L1; Stopp: >L2", "Start: <L1; Stop: >L2", "Démarrage : <L1 ; Arrêt : >L2")       \
-    X(rsSetShockWizard, "Schock-Assistent", "Shock wizard", "Assistant chocs")                                      \
-    X(rsSetThreshold, "Schwellwert", "Threshold", "Seuil")                                                          \
+    X(rsSetForecastButton, "Vorhersage", "Prediction", "Prévision")                                                 \
     /* settings page */                                                                                             \
     X(rsSetLoggerName, "Loggername", "Logger name", "Nom de l’enregistreur")                                        \
     X(rsSetAnalogInputs, "Analog-Eingänge", "Analog inputs", "Entrées analogiques")                                 \
@@ -129,6 +128,7 @@
     X(rsSetFormat, "Format", "Format", "Format")                                                                    \
     X(rsSetPreTime, "Vorlaufzeit/s", "Lead time/s", "Temps de préchauffage/s")                                      \
     X(rsSetFactoryDefault, "Werkseinstellung", "Factory setting", "Réglage d’usine")                                \
+    X(rsSetAdjust, "Justieren", "Adjust", "Ajuster")                                                                \
     X(rsSetAccSensor, "Beschleunigungssensor", "Acceleration sensor", "Capteur d’accélération")                     \
     X(rsSetRange, "Messbereich", "Measuring range", "Plage de mesure")                                              \
     X(rsSetAdjustment, "Justierung", "Adjustment", "Ajustage")                                                      \

@@ -5,7 +5,6 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uStartup.h"
-#include "setup/uSetupQirPeTexts.h"
 #include "setup/ui/uSetupQirPeMain.h"
 
 int main(int argc, char** argv)
@@ -16,7 +15,7 @@ int main(int argc, char** argv)
     o.SingleInstance = TStartOptions::siUnlessMultiple;
     o.sInstanceTitle = "QirPeB Setup ";
     o.sAuditName = "Setup";
-    o.LanguageTable = QirPeSetupLanguageTable();
+    o.LanguageTable = setupui::QirPeSetupProgramLanguageTable();
     // The window writes its state into the settings when it closes.
     o.bWriteSettingsAtEnd = false;
     o.CreateForms = []() -> QWidget* {

@@ -5,6 +5,7 @@
 #include "setup/uSetupQirPeSettings.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "foundation/uDateTime.h"
 
@@ -289,14 +290,39 @@ TEST(SetupInfo, TimeDifferenceAndFreeMemoryTexts)
 
     TQirPe q;
     Logger(q);
+    std::fill(std::begin(q.TASK), std::end(q.TASK), uint8_t(0));
+    q.FASTADC = 0;
+    q.TASK[0] = 1; // pressure, 2 bytes a second: 1069056 s
+    q.TMR[0] = 512;
     q.REC_CTRL = 2;
     q.REC_PAGE = q.STOP_PAGE = 100;
-    EXPECT_EQ(FreeMemoryText(q), "100%");
+    EXPECT_EQ(FreeMemoryText(q), "100% [12 Tage]");
     q.STOP_PAGE = 100 + 4096;
-    EXPECT_EQ(FreeMemoryText(q), "50%");
+    EXPECT_EQ(FreeMemoryText(q), "50% [12 Tage]");
+    q.REC_CTRL = 1; // waiting for its start
+    EXPECT_EQ(FreeMemoryText(q), "100% [12 Tage]");
     q.REC_CTRL = 0x42;
     EXPECT_EQ(FreeMemoryText(q), "0%");
     EXPECT_EQ(StateText(q).State, "Aufzeichnung aktiv");
+
+    q.REC_CTRL = 2;
+
+    // The fast analog rate goes before the analog group's timer; the battery
+    // and the LED take no memory.
+    for (int c = 9; c <= 12; ++c) q.CH_EN[c] = c < 11;
+    q.INT_CFG.Exclude(cINT_LIGHT);
+    q.TASK[5] = 2;
+    q.TMR[1] = 5120;
+    q.FASTADC = 10; // 2 x 512 / 10 + 2 bytes a second: 20480 s
+    q.TASK[15] = 1;
+    EXPECT_EQ(MemoryForecastText(q), "[5 h]");
+    q.FASTADC = 0;
+    EXPECT_EQ(GroupRate(q, 5), 5120u);
+    std::fill(std::begin(q.TASK), std::end(q.TASK), uint8_t(0));
+    q.TASK[1] = 9; // no such timer: the group counts as off
+    EXPECT_EQ(GroupRate(q, 1), 0u);
+    EXPECT_EQ(MemoryForecastText(q), "[0 min]");
+    Logger(q);
 
     auto rows = AssignChannelRows(q);
     EXPECT_EQ(rows[0], 0);
@@ -304,6 +330,47 @@ TEST(SetupInfo, TimeDifferenceAndFreeMemoryTexts)
     EXPECT_EQ(rows[11], 255);
     EXPECT_EQ(rows[13], 255);
     EXPECT_EQ(rows[14], 14);
+}
+
+// The forecast asks for the rates of the enabled choice boxes only, with t1
+// and t2 of the page and the LED at t1.
+TEST(SetupForecast, PageRatesSizesAndCapacity)
+{
+    TPage p;
+    for (int c = 9; c <= 12; ++c) p.q.CH_EN[c] = c != 12;
+    p.q.INT_CFG.Exclude(cINT_LIGHT);
+    p.q.ACCU = 900;
+    p.f.Enabled = {true, true, false, true, true};
+    p.f.Item = {1, 8, 3, 2, 4};
+    p.f.Led = true;
+    TPageForecast r = PageForecastData(p.q, p.f);
+    EXPECT_FALSE(r.InternalError);
+    EXPECT_EQ(r.Data.RATE_P, 60 * 512);
+    EXPECT_EQ(r.Data.RATE_ACC, 10);
+    EXPECT_EQ(r.Data.RATE_RH, 0); // its box is disabled
+    EXPECT_EQ(r.Data.RATE_T, 10 * 512);
+    EXPECT_EQ(r.Data.RATE_AN, 51);
+    EXPECT_EQ(r.Data.RATE_LED, 60 * 512);
+    EXPECT_EQ(r.Data.SIZE_P, 2);
+    EXPECT_EQ(r.Data.SIZE_ACC, 3);
+    EXPECT_EQ(r.Data.SIZE_AN, 3);
+    EXPECT_FALSE(r.Data.LIGHT_SENSOR);
+    EXPECT_EQ(r.Accu, 900);
+
+    // An item the table does not list counts as off and is reported; an
+    // unreadable t1 gives no rate.
+    p.f.Item = {1, 9, 0, 0, 0};
+    p.f.H = "x";
+    p.f.Led = false;
+    r = PageForecastData(p.q, p.f);
+    EXPECT_TRUE(r.InternalError);
+    EXPECT_EQ(r.Data.RATE_ACC, 0);
+    EXPECT_EQ(r.Data.RATE_P, 0);
+    EXPECT_EQ(r.Data.RATE_LED, 0);
+
+    // Loggers that report no capacity hand 0 to the window.
+    p.q.ID_VER = MakeVersion(4, 0);
+    EXPECT_EQ(PageForecastData(p.q, p.f).Accu, 0);
 }
 
 TEST(SetupSettings, BoxesStartUpTimeClampsAndUnreadableNumbers)

@@ -1,4 +1,5 @@
 #include "setup/ui/uSetupQirPeMain.h"
+#include "setup/ui/uSetupQirPeStrings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,16 +30,13 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
+#include "setup/helpers/ui/uForecast.h"
 #include "setup/uSetupJobs.h"
 #include "setup/uSetupQirPeTexts.h"
 
 using namespace qirpe;
 
 namespace setupui {
-
-namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-} // namespace
 
 double PickerDateTime(const QDateEdit* Date, const QTimeEdit* Time)
 {
@@ -73,6 +71,7 @@ TfrmSetupQirPe::TfrmSetupQirPe(QWidget* parent) : QWidget(parent), FAlive(std::m
 
     // ---- FormCreate ----
     CreateQirPeGlobals(QirList());
+    CreateDialogs();
     FCaption = ValidatedCaption("QirPeB Setup V" + GetFileVersionStr(ExeName()));
     setWindowTitle(Q(FCaption));
     LoadLanguageRes();
@@ -196,6 +195,7 @@ void TfrmSetupQirPe::BuildFrame()
     top->addWidget(StatusBar1);
 
     connect(btnRead, &QPushButton::clicked, this, [this] { btnReadClick(); });
+    connect(btnOnline, &QPushButton::clicked, this, [this] { btnOnlineClick(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] {
         if (FCommThread) FCommThread->Terminate();
@@ -234,6 +234,8 @@ void TfrmSetupQirPe::ApplicationEvents1Idle()
     if (v == "s" || v == "f") {
         FShowFormat = v == "f";
         btnReadClick();
+    } else if (v == "o") {
+        btnOnlineClick();
     } else if (v == "d") {
         FDemoMode = true;
         SetupPages->setTabVisible(pgIntern, false);
@@ -247,7 +249,11 @@ void TfrmSetupQirPe::ApplicationEvents1Idle()
     }
 }
 
-void TfrmSetupQirPe::btnReadClick() { StartJob(rsSetReading, cJobReadAll); }
+void TfrmSetupQirPe::btnReadClick()
+{
+    frmForecast->close();
+    StartJob(rsSetReading, cJobReadAll);
+}
 
 void TfrmSetupQirPe::StartJob(const std::string& Text, int Job)
 {
@@ -257,9 +263,7 @@ void TfrmSetupQirPe::StartJob(const std::string& Text, int Job)
     }
     SetBusy(true);
     ShowStatus(Text);
-    std::string sPort;
-    GetSelectedPortName(*FPortCombo, sPort);
-    auto* t = new TSetupCommThread_QirPeB(FHandle, nullptr, sPort);
+    auto* t = new TSetupCommThread_QirPeB(FHandle, nullptr, ChosenPort());
     std::weak_ptr<bool> alive = FAlive;
     t->OnTerminate = [this, alive](TThread* done) {
         auto a = alive.lock();

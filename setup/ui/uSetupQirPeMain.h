@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "foundation/uLanguage1V2.h"
 #include "foundation/uThreads.h"
+#include "setup/helpers/ui/uDialogJob.h"
 #include "setup/uSetupAudit.h"
 #include "setup/uSetupQirPe.h"
 #include "setup/uSetupQirPeSettings.h"
@@ -35,6 +37,13 @@ class TPortComboBox;
 class TPortChangeWatcher;
 class TValidateEdit;
 namespace qirpe { class TSetupCommThread_QirPeB; }
+class TfrmAnalog;
+class TfrmAnalog3;
+class TfrmAnalogLight;
+class TfrmCal;
+class TfrmForecast;
+class TfrmOnline;
+class TfrmShock;
 
 namespace setupui {
 
@@ -79,6 +88,16 @@ private:
     void PageChanging(int Index);
     void WaitForThread();
     void Audit(uint32_t SN, const std::string& Text);
+    std::string ChosenPort() const;
+
+    // ---- the dialogs (uSetupQirPeDialogs.cpp) ----
+    void CreateDialogs();
+    void btnOnlineClick();
+    void btnForecastClick();
+    void btnAnalogCalClick();
+    void btnUserCalClick(bool Intern);
+    void btnUserDefaultSMBClick();
+    void ShowAccRange();
 
     // ---- page 0 and page 1 (uSetupQirPePageRecording.cpp) ----
     QWidget* BuildRecordingPage();
@@ -128,6 +147,7 @@ private:
     setup::TSettingsLayout FSettingsLayout;
     std::string FCaption;
     TInternPage* FIntern = nullptr; // the controls of page 4 (the page owns them)
+    TJobThreadFactory FThreads;     // the dialogs' job threads on the image and device objects
 
 public:
     // Controls (named as the forms of the suite name them; tests find them by name).
@@ -154,7 +174,7 @@ public:
     QDateEdit *DateTimePicker1, *DateTimePicker3;
     QTimeEdit *DateTimePicker2, *DateTimePicker4;
     QComboBox* cbxRecLevel;
-    QPushButton *btnShock, *btnRecStart, *btnRecStop;
+    QPushButton *btnForecast, *btnShock, *btnRecStart, *btnRecStop;
     // Page 1.
     QTableWidget* LimitTable;
     QPushButton* btnLimitsBack;
@@ -167,8 +187,9 @@ public:
     std::array<QComboBox*, 4> cbxAnalogFmt{};
     QLabel* lblAnalogPre;
     TValidateEdit* vedAnalogPre;
-    QPushButton* btnAnalogDefault;
+    QPushButton *btnAnalogCal, *btnAnalogDefault;
     QRadioButton *rbn2g, *rbn10g;
+    QPushButton *btnUserDefaultSMB, *btnUserCal;
     QDateEdit* dtpCal;
     QLineEdit* edtCalInfo;
     QCheckBox* chkSetupCalEn;
@@ -179,7 +200,22 @@ public:
     QPlainTextEdit* Memo1;
     QProgressBar* pgbFormat;
     QPushButton* btnFormat;
+    // Page 4.
+    QPushButton* btnInternCal = nullptr;
+
+    // The dialogs, made once with the window (their entries keep their values
+    // between openings); the window owns them.
+    TfrmCal* frmCal = nullptr;
+    TfrmOnline* frmOnline = nullptr;
+    TfrmForecast* frmForecast = nullptr;
+    TfrmAnalog3* frmAnalog3 = nullptr;
+    TfrmShock* frmShock = nullptr;
+    TfrmAnalogLight* frmAnalogLight = nullptr;
+    TfrmAnalog* frmAnalog = nullptr;
 };
+
+// The program's language table: the window's rows and those of its dialogs.
+std::span<const TLanguageRes> QirPeSetupProgramLanguageTable();
 
 // Date-time values (days since 1899-12-30) of the date and time boxes.
 double PickerDateTime(const QDateEdit* Date, const QTimeEdit* Time);

@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +22,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/ui/uSetupQirPeMain.h"
+#include "setup/ui/uSetupQirPeStrings.h"
 
 using namespace qirpe;
 using namespace setup;
@@ -30,9 +30,6 @@ using namespace setup;
 namespace setupui {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 const char* cGroupLabels[5] = {"p, T(p)", "ACC x, y, z", "RH, T(RH)", "T", "A1/A2"};
 
@@ -114,6 +111,9 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
     chk1Peak = new QCheckBox("Peak 1kHz", channels);
     chk1Peak->setObjectName("chk1Peak");
     cg->addWidget(chk1Peak, 6, 1);
+    btnForecast = new QPushButton(Q(rsSetForecastButton), channels);
+    btnForecast->setObjectName("btnForecast");
+    cg->addWidget(btnForecast, 6, 0);
     grid->addWidget(channels, 0, 0);
 
     auto* options = new QGroupBox(Q(rsSetOptions), Panel7);
@@ -254,6 +254,7 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
     connect(btnRecStop, &QPushButton::clicked, this,
             [this] { StartJob(rsSetStopping, cJobStopAndRead); });
     connect(btnShock, &QPushButton::clicked, this, [this] { btnShockClick(); });
+    connect(btnForecast, &QPushButton::clicked, this, [this] { btnForecastClick(); });
     return page;
 }
 
@@ -383,19 +384,6 @@ void TfrmSetupQirPe::btnRecStartClick()
     }
     CollectLimits(*QirPeImage, FLimits, FLimitMode, chkLimitEn->isChecked(), FLogs);
     StartJob(rsSetStarting, cJobWriteSetup);
-}
-
-void TfrmSetupQirPe::btnShockClick()
-{
-    bool ok = false;
-    const double level = QInputDialog::getDouble(this, Q(rsSetShockWizard), Q(rsSetThreshold), 2.0, 0, 100, 3, &ok);
-    if (!ok) return;
-    ShockLimits(FLimits, float(level));
-    cbx[1]->setCurrentIndex(8);
-    FillLimitTable();
-    chkLimitEn->setChecked(true);
-    UpdateLimitControls(false);
-    UpdateMarkerAlarm();
 }
 
 // ---- page 1 ----

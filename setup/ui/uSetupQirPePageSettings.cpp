@@ -22,6 +22,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/ui/uSetupQirPeMain.h"
+#include "setup/ui/uSetupQirPeStrings.h"
 #include "setup/uSetupQirPeIntern.h"
 #include <QButtonGroup>
 #include <QListWidget>
@@ -32,9 +33,6 @@ using namespace setup;
 namespace setupui {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
-
 TValidateEdit* FloatField(QWidget* parent, const std::string& name)
 {
     auto* e = new TValidateEdit(parent);
@@ -98,6 +96,9 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     vedAnalogPre->setObjectName("vedAnalogPre");
     vedAnalogPre->SetMode(vmSigned);
     ag->addWidget(vedAnalogPre, 5, 2);
+    btnAnalogCal = new QPushButton(Q(rsSetAdjust), gbxSettingsAnalog);
+    btnAnalogCal->setObjectName("btnAnalogCal");
+    ag->addWidget(btnAnalogCal, 5, 3);
     btnAnalogDefault = new QPushButton(Q(rsSetFactoryDefault), gbxSettingsAnalog);
     btnAnalogDefault->setObjectName("btnAnalogDefault");
     ag->addWidget(btnAnalogDefault, 5, 4, 1, 2);
@@ -113,6 +114,16 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     rbn10g->setObjectName("rbn10g");
     cg->addWidget(rbn2g);
     cg->addWidget(rbn10g);
+    cg->addStretch();
+    btnUserDefaultSMB = new QPushButton(Q(rsSetFactoryDefault), gbxSettingsACC);
+    btnUserDefaultSMB->setObjectName("btnUserDefaultSMB");
+    btnUserCal = new QPushButton(Q(rsSetAdjust), gbxSettingsACC);
+    btnUserCal->setObjectName("btnUserCal");
+    cg->addWidget(btnUserDefaultSMB);
+    cg->addWidget(btnUserCal);
+    // The validated edition keeps the calibration of the factory.
+    btnUserDefaultSMB->setVisible(!IsValidatedBuild);
+    btnUserCal->setVisible(!IsValidatedBuild);
     left->addWidget(gbxSettingsACC);
     left->addStretch();
 
@@ -170,6 +181,9 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     };
     connect(chkSetupCalEn, &QCheckBox::toggled, this, enableCal);
     connect(btnCfgWrite, &QPushButton::clicked, this, [this] { btnCfgWriteClick(); });
+    connect(btnAnalogCal, &QPushButton::clicked, this, [this] { btnAnalogCalClick(); });
+    connect(btnUserCal, &QPushButton::clicked, this, [this] { btnUserCalClick(false); });
+    connect(btnUserDefaultSMB, &QPushButton::clicked, this, [this] { btnUserDefaultSMBClick(); });
     connect(btnAnalogDefault, &QPushButton::clicked, this, [this] {
         TSettingsForm f = SettingsForm();
         AnalogDefaults(f);
@@ -203,6 +217,7 @@ void TfrmSetupQirPe::ArrangeSettingsPage()
     vedAnalogPre->setVisible(pre);
     vedAnalogPre->setMaxLength(l.Analog == abAnalog4 ? 4 : 3);
     btnAnalogDefault->setVisible(l.Analog != abAnalog);
+    btnAnalogCal->setVisible(l.Analog != abAnalog);
     rbn10g->setText(Q(l.HighGCaption));
 }
 
@@ -404,6 +419,10 @@ QWidget* TfrmSetupQirPe::BuildInternPage()
     auto* sl = new QVBoxLayout(smb);
     p.chkInternSMBPeak = new QCheckBox("Peak", smb);
     sl->addWidget(p.chkInternSMBPeak);
+    btnInternCal = new QPushButton("Kalibrieren", smb);
+    btnInternCal->setObjectName("btnInternCal");
+    sl->addWidget(btnInternCal);
+    connect(btnInternCal, &QPushButton::clicked, this, [this] { btnUserCalClick(true); });
     c1->addWidget(smb);
     p.RadioGroup1 = RadioBox(page, c1, "T-Sensor", "RadioGroup1", {"TSIC", "DS620"});
     p.RadioGroup2 = RadioBox(page, c1, "Analoge Eingänge", "RadioGroup2", {"2x (Standard)", "4x (ohne ACC)"},

@@ -59,6 +59,9 @@ TfrmAnalogBase::TfrmAnalogBase(int Count, bool bNames, bool bLight, int16_t* CH,
         for (const char* f : cFormats) r.cbx_fmt->addItem(f);
         r.ved_ofs = Number(this, vmFloat, "vedA" + n + "_ofs");
         r.ved_gain = Number(this, vmFloat, "vedA" + n + "_gain");
+        // Wide enough for the whole "0.0000E+00" form.
+        r.ved_ofs->setMinimumWidth(95);
+        r.ved_gain->setMinimumWidth(95);
         r.btnCal = new QPushButton(Q(rsAnalogCalculate), this);
         r.btnCal->setObjectName("btnCalA" + n);
         QWidget* cells[] = {r.stx, r.vedL_adc, r.vedL_out, r.btnMeasureL, r.vedH_adc, r.vedH_out,

@@ -19,7 +19,8 @@ TfrmShock::TfrmShock(TQir& Model, QWidget* MainForm) : QDialog(MainForm), FModel
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setStyleSheet("background: palette(window);");
-    Memo1->setMaximumHeight(60);
+    Memo1->setMinimumSize(320, 60);
+    Memo1->setMaximumHeight(70);
     Label1 = new QLabel(this);
     Label2 = new QLabel("+/-", this);
     Label3 = new QLabel(this);

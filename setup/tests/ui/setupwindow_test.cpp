@@ -11,13 +11,17 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <memory>
 
+#include "device/tests/CommTestSupport.h"
 #include "device/uLimitRec.h"
 #include "device/uQir.h"
 #include "device/uQirPe.h"
@@ -30,10 +34,16 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "setup/helpers/ui/uAnalog.h"
+#include "setup/helpers/ui/uCal.h"
+#include "setup/helpers/ui/uForecast.h"
+#include "setup/helpers/ui/uOnline.h"
+#include "setup/helpers/ui/uShock.h"
 #include "setup/uSetupQirPeTexts.h"
 #include "setup/ui/uSetupQirPeMain.h"
 #include "sim/SimLogger.h"
 #include "sim/SimQirPeModel.h"
+#include <qcustomplot.h>
 
 namespace {
 
@@ -61,6 +71,43 @@ public:
 private:
     QTimer FTimer;
 };
+
+// Runs Script inside the event loop of the next modal dialog of class D once
+// it is shown (the window opens its dialogs modally).
+template <class D>
+void WhenModal(std::function<void(D&)> Script)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, Script, ticks] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* d = qobject_cast<D*>(modal);
+        if (!d || !d->isVisible()) {
+            // Another dialog than the one expected would never end the test.
+            if (++*ticks > 3000 && modal) {
+                ADD_FAILURE() << "unexpected modal " << modal->objectName().toStdString();
+                timer->stop();
+                timer->deleteLater();
+                modal->close();
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        Script(*d);
+    });
+    timer->start();
+}
+
+void SavePicture(QWidget& w, const std::string& name)
+{
+    if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+        w.grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+}
+
+// 14-bit two's complement acceleration reading of the low range.
+int16_t Smb(int v) { return int16_t(v & 0x3FFF); }
 
 // A QirPeB 5.26, not recording, with pressure, acceleration, T, A1/A2 and the
 // battery, extended limits and the extended clock.
@@ -145,11 +192,37 @@ protected:
     {
         return SpinUntil([&] { return !window->Busy() && Status() == done; }, 20000);
     }
-    void Picture(const std::string& name)
+    void Picture(const std::string& name) { SavePicture(*window, name); }
+
+    // Measures the six positions of the low range in the next calibration
+    // dialog and closes it with OK when it allows it.
+    void CalibrateLowRange(bool& Accepted, const std::string& PictureName)
     {
-        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
-            window->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+        WhenModal<TfrmCal>([this, &Accepted, PictureName](TfrmCal& d) {
+            for (int s = 1; s <= 6; ++s) {
+                const int axis = (s - 1) / 2;
+                logger->Modify([&] {
+                    model->Values = {};
+                    model->Values[size_t(2 + axis)] = Smb(cReadings[axis][(s - 1) % 2]);
+                });
+                d.Button[size_t(s)]->click();
+                SpinUntil([&] { return d.Button[size_t(s)]->isEnabled() && d.ValidateEdit[size_t(s)]->text() != ""; });
+            }
+            if (!PictureName.empty()) SavePicture(d, PictureName);
+            Accepted = d.Button13->isEnabled();
+            (Accepted ? d.Button13 : d.Button14)->click();
+        });
     }
+    // Offset and gain pairs (by field index) map each +1 g reading to 1 and each -1 g reading to -1.
+    static void ExpectCalibration(const std::function<float(int)>& Field, double Tolerance)
+    {
+        for (int a = 0; a < 3; ++a) {
+            const float ofs = Field(2 * a), gain = Field(2 * a + 1);
+            EXPECT_NEAR(cReadings[a][0] * gain + ofs, 1, Tolerance) << a;
+            EXPECT_NEAR(cReadings[a][1] * gain + ofs, -1, Tolerance) << a;
+        }
+    }
+    static constexpr int cReadings[3][2] = {{1010, -1030}, {995, -1002}, {1040, -980}};
 
     TTempDir temp;
     std::shared_ptr<TSimQirPe> model;
@@ -324,22 +397,264 @@ TEST_F(SetupWindow, DemoModeShowsTheDemoImageAndRefusesJobs)
     EXPECT_EQ(logger->CountRequests(1), 0);
 }
 
+// The forecast asks nothing of the logger: it takes the page's rates, and the
+// free capacity shows the duration of the logger's own rates.
+TEST_F(SetupWindow, ForecastShowsTheDurationsOfThePageRates)
+{
+    logger->Modify([&] { model->Accu = 2200; });
+    TBoxWatcher boxes;
+    TfrmSetupQirPe& w = Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    // Pressure every 10 s, 2 bytes: 10690560 s.
+    const std::string free = Find<QLabel>("lblFreeMemory")->text().toStdString();
+    EXPECT_NE(free.find("% [123 Tage]"), std::string::npos) << free;
+    const int requests = logger->CountRequests(1);
+
+    Find<QComboBox>("cbx1")->setCurrentIndex(8); // acceleration ~50 Hz, 3 bytes: 13902 s in all
+    Find<QPushButton>("btnForecast")->click();
+    TfrmForecast& f = *w.frmForecast;
+    ASSERT_TRUE(SpinUntil([&] { return f.isVisible() && !f.Label2->text().isEmpty(); }));
+    EXPECT_EQ(f.Label2->text().toStdString(), "3 h");
+    // The logger's 2200 mAh first, then the built-in list.
+    ASSERT_EQ(f.ComboBox1->count(), 7);
+    EXPECT_EQ(f.ComboBox1->itemText(0).toStdString(), "2200 mAh");
+    EXPECT_EQ(f.ComboBox1->itemText(1).toStdString(), "170 mAh");
+    const std::string battery = f.Label5->text().toStdString();
+    EXPECT_NE(battery, "0 min");
+    EXPECT_FALSE(battery.empty());
+    SavePicture(f, "qirpeb_set_up_forecast");
+    EXPECT_EQ(logger->CountRequests(1), requests);
+    EXPECT_TRUE(boxes.Texts.empty());
+
+    // "Lesen" closes the forecast.
+    Find<QPushButton>("btnRead")->click();
+    EXPECT_FALSE(f.isVisible());
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+}
+
+// "Schockmessung" asks for the level in the shock dialog and turns it into
+// limits on the three acceleration axes at the fastest rate; the logger gets
+// them with the next set-up write.
+TEST_F(SetupWindow, ShockDialogSetsTheShockLimitsThatAreWritten)
+{
+    TBoxWatcher boxes;
+    TfrmSetupQirPe& w = Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    ASSERT_TRUE(Find<QPushButton>("btnShock")->isEnabled());
+
+    // Cancel changes nothing.
+    WhenModal<TfrmShock>([](TfrmShock& d) { d.btnCancel->click(); });
+    Find<QPushButton>("btnShock")->click();
+    EXPECT_NE(Find<QComboBox>("cbx1")->currentIndex(), 8);
+    EXPECT_FALSE(Find<QCheckBox>("chkLimitEn")->isChecked());
+
+    std::string shown;
+    WhenModal<TfrmShock>([&](TfrmShock& d) {
+        shown = d.vdtLevel->text().toStdString();
+        SavePicture(d, "qirpeb_set_up_shock");
+        d.vdtLevel->setText("-1.5");
+        d.btnOK->click();
+    });
+    Find<QPushButton>("btnShock")->click();
+    EXPECT_EQ(shown, "2.000");
+    EXPECT_EQ(w.frmShock->Label3->text().toStdString(), qirpe::QirPeImage->GetChUnit(2));
+    EXPECT_EQ(Find<QComboBox>("cbx1")->currentIndex(), 8);
+    EXPECT_TRUE(Find<QCheckBox>("chkLimitEn")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>("chkLimit1")->isChecked());
+    auto* table = Find<QTableWidget>("LimitTable");
+    for (int c = 2; c <= 4; ++c) {
+        EXPECT_EQ(static_cast<QComboBox*>(table->cellWidget(c, 3))->currentIndex(), 4) << c;
+        EXPECT_EQ(static_cast<QLineEdit*>(table->cellWidget(c, 5))->text().toStdString(), "-1.500") << c;
+        EXPECT_EQ(static_cast<QLineEdit*>(table->cellWidget(c, 6))->text().toStdString(), "1.500") << c;
+    }
+    Find<TValidateEdit>("vedS2")->setText("5");
+
+    Find<QPushButton>("btnRecStart")->click();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich beschrieben..")) << Status() << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
+    logger->Modify([&] {
+        for (int c = 2; c <= 4; ++c) {
+            EXPECT_EQ(model->Limits[size_t(c)].Code, EncodeLimitCode(0, 4)) << c;
+            EXPECT_NE(model->LimitMask & (1 << c), 0) << c;
+        }
+    });
+    for (int c = 2; c <= 4; ++c)
+        EXPECT_EQ(static_cast<QComboBox*>(table->cellWidget(c, 3))->currentIndex(), 4) << c;
+}
+
+// "Justieren" of the acceleration box: six positions measured by the logger
+// on the window's port; the results go into the user calibration, which
+// "Diverses schreiben" writes and its read brings back.
+TEST_F(SetupWindow, AccelerationCalibrationFromTheSettingsPageIsWrittenAndReadBack)
+{
+    TBoxWatcher boxes;
+    TfrmSetupQirPe& w = Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    Find<QTabWidget>("SetupPages")->setCurrentIndex(TfrmSetupQirPe::pgSettings);
+    ASSERT_TRUE(Find<QPushButton>("btnUserCal")->isVisible());
+    commtest::TFakeClockScope clock; // the logger's settling pauses of job 8
+    // "Werkseinstellung" puts the factory calibration into the user's.
+    qirpe::QirPeImage->Y10G_GAIN_INT = 0.125f;
+    Find<QPushButton>("btnUserDefaultSMB")->click();
+    EXPECT_EQ(qirpe::QirPeImage->Y10G_GAIN_USR, 0.125f);
+
+    bool accepted = false;
+    CalibrateLowRange(accepted, "qirpeb_set_up_calibration");
+    Find<QPushButton>("btnUserCal")->click();
+    ASSERT_TRUE(accepted) << w.frmCal->Label2->text().toStdString();
+    ExpectCalibration([](int i) { return *qirpe::QirPeImage->AccUsr(i); }, 2e-4);
+    EXPECT_EQ(qirpe::QirPeImage->Y10G_GAIN_USR, 0.125f); // the high range was not measured
+    EXPECT_TRUE(Find<QRadioButton>("rbn2g")->isChecked());
+
+    Find<QPushButton>("btnCfgWrite")->click();
+    ASSERT_TRUE(WaitJob("QIR-Einstellungen erfolgreich geschrieben..")) << Status();
+    EXPECT_TRUE(boxes.Texts.empty());
+    qirpe::QirPeImage->X2G_GAIN_USR = 0; // the write's own read brings it back
+    Find<QPushButton>("btnRead")->click();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    ExpectCalibration([](int i) { return *qirpe::QirPeImage->AccUsr(i); }, 2e-3);
+}
+
+// "Kalibrieren" of the factory page: the same measurement into the factory
+// calibration, which then also becomes the user's.
+TEST_F(SetupWindow, FactoryPageCalibrationSetsFactoryAndUserCalibration)
+{
+    {
+        std::ofstream ini(temp.Path() + "qir_install.ini");
+        ini << "[Access]\nInternCode=4242\n";
+    }
+    SetInstallConfigFile(temp.Path() + "qir_install.ini");
+    RegCommon.iRegIntern = 4242;
+    TBoxWatcher boxes;
+    TfrmSetupQirPe& w = Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    ASSERT_TRUE(w.InternalMode());
+    Find<QTabWidget>("SetupPages")->setCurrentIndex(TfrmSetupQirPe::pgIntern);
+    commtest::TFakeClockScope clock;
+    bool accepted = false;
+    CalibrateLowRange(accepted, "");
+    Find<QPushButton>("btnInternCal")->click();
+    ASSERT_TRUE(accepted);
+    ExpectCalibration([](int i) { return *qirpe::QirPeImage->AccInt(i); }, 2e-4);
+    ExpectCalibration([](int i) { return *qirpe::QirPeImage->AccUsr(i); }, 2e-4);
+    EXPECT_TRUE(boxes.Texts.empty());
+}
+
+// "Justieren" of the analog box: the box's rows go into the dialog of its kind
+// (this logger has four inputs),
+// the points measured by the logger give gain and offset, and the box takes
+// them back in full precision for the next write.
+TEST_F(SetupWindow, AnalogCalibrationFromTheSettingsPageFillsTheBoxAndIsWritten)
+{
+    TBoxWatcher boxes;
+    TfrmSetupQirPe& w = Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    Find<QTabWidget>("SetupPages")->setCurrentIndex(TfrmSetupQirPe::pgSettings);
+    Find<QLineEdit>("edtA1")->setText("bar");
+    ASSERT_TRUE(Find<QPushButton>("btnAnalogCal")->isVisible());
+    std::string unitShown, dialog;
+    WhenModal<TfrmAnalogBase>([&](TfrmAnalogBase& d) {
+        auto& r = d.Rows[1];
+        dialog = d.objectName().toStdString();
+        unitShown = r.edt_unit->text().toStdString();
+        for (auto [button, counts] : {std::pair{r.btnMeasureL, 400}, {r.btnMeasureH, 2000}}) {
+            logger->Modify([&] { model->Values[9] = int16_t(counts); });
+            TValidateEdit* field = button == r.btnMeasureL ? r.vedL_adc : r.vedH_adc;
+            field->clear();
+            button->click();
+            SpinUntil([&] { return button->isEnabled() && field->text() == QString::number(counts); });
+        }
+        r.vedL_out->setText("0");
+        r.vedH_out->setText("8");
+        r.btnCal->click();
+        SavePicture(d, "qirpeb_set_up_analog");
+        d.btnOK->click();
+    });
+    Find<QPushButton>("btnAnalogCal")->click();
+    EXPECT_EQ(dialog, "frmAnalog3");
+    EXPECT_EQ(unitShown, "bar");
+    EXPECT_EQ(w.frmAnalog3->Rows[1].vedL_adc->text().toStdString(), "400");
+    EXPECT_EQ(Find<TValidateEdit>("vedA1_gain")->text().toStdString(), "5.0000E-03"); // 8 / 1600
+    EXPECT_EQ(Find<TValidateEdit>("vedA1_ofs")->text().toStdString(), "-2.0000E+00");
+    EXPECT_EQ(Find<QLineEdit>("edtA1")->text().toStdString(), "bar");
+
+    Find<QPushButton>("btnCfgWrite")->click();
+    ASSERT_TRUE(WaitJob("QIR-Einstellungen erfolgreich geschrieben..")) << Status();
+    EXPECT_TRUE(boxes.Texts.empty());
+    logger->Modify([&] {
+        EXPECT_NEAR(TSimQirPe::FromFloat3(model->Analog[0].Gain), 0.005f, 1e-6);
+        EXPECT_NEAR(TSimQirPe::FromFloat3(model->Analog[0].Ofs), -2.0f, 1e-4);
+    });
+}
+
+// "r:o" opens the online chart on the port given by "p:"; it polls the
+// logger and draws one series per enabled channel but the marker.
+TEST_F(SetupWindow, StartedOnlineShowsTheChartOfTheLogger)
+{
+    SetCommandLine({"qirpeb_set_up", "r:o", "p:" + logger->PortName()});
+    logger->Modify([&] {
+        model->Present.fill(false);
+        for (int c : {0, 7, 8, 14}) model->Present[size_t(c)] = true;
+    });
+    int series = -1;
+    std::string title;
+    WhenModal<TfrmOnline>([&](TfrmOnline& d) {
+        SpinUntil([&] { return d.Initialised() && d.SeriesCount() > 0 && d.Series(0)->dataCount() > 0; }, 15000);
+        series = d.SeriesCount();
+        if (series > 0) title = d.Series(0)->name().toStdString();
+        if (std::getenv("QIR_SCREENSHOT_DIR")) { // a line needs a few points
+            SpinUntil([&] { return series > 0 && d.Series(0)->dataCount() >= 3; }, 15000);
+            logger->Modify([&] { model->Values[0] = 2000; });
+            SpinUntil([&] { return series > 0 && d.Series(0)->dataCount() >= 5; }, 15000);
+            for (int i = 0; i < d.SeriesCount(); ++i) d.Series(i)->setVisible(true);
+            d.Chart1->rescaleAxes(true);
+            d.Chart1->replot(QCustomPlot::rpImmediateRefresh);
+        }
+        SavePicture(d, "qirpeb_set_up_online");
+        d.close();
+    });
+    TfrmSetupQirPe& w = Open();
+    ASSERT_TRUE(SpinUntil([&] { return series >= 0 && !w.frmOnline->isVisible(); }, 20000));
+    EXPECT_EQ(series, 3); // p, T and the battery; the marker never has a series
+    EXPECT_EQ(title.rfind(qirpe::QirPeImage->GetChName(0) + "= ", 0), 0u) << title;
+    EXPECT_GE(logger->CountRequests(2), 1);
+    EXPECT_FALSE(Find<QTabWidget>("SetupPages")->isVisible()); // no read of the window
+}
+
+// In demo mode the dialogs that measure refuse to talk to a logger.
+TEST_F(SetupWindow, DemoModeReachesTheCalibrationDialogs)
+{
+    SetCommandLine({"qirpeb_set_up", "r:d"});
+    TBoxWatcher boxes;
+    Open();
+    ASSERT_TRUE(SpinUntil([&] { return Status() == "QIR erfolgreich gelesen.."; }));
+    Find<QTabWidget>("SetupPages")->setCurrentIndex(TfrmSetupQirPe::pgSettings);
+    WhenModal<TfrmCal>([&](TfrmCal& d) {
+        d.Button[1]->click();
+        d.Button14->click();
+    });
+    Find<QPushButton>("btnUserCal")->click();
+    ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
+    EXPECT_EQ(boxes.Texts[0], "Abbruch, da Demo-Modus !");
+    EXPECT_EQ(logger->CountRequests(1), 0);
+}
+
 // The window made after the table was applied shows the chosen language in
 // its captions, its status bar and its refusal messages.
 TEST_F(SetupWindow, CaptionsAndMessagesFollowTheChosenLanguage)
 {
     struct TCase {
         int Language;
-        const char *Done, *Freeze, *Info, *Page0, *RingBuffer, *Refusal;
+        const char *Done, *Freeze, *Info, *Page0, *RingBuffer, *Refusal, *Forecast, *Shock;
     } cases[] = {
         {1, "Reading successfully completed.", "Freeze", "Info and measured values", "Basic settings",
-         "Ring buffer", "Aborted because invalid storage rate t1 or t2!"},
+         "Ring buffer", "Aborted because invalid storage rate t1 or t2!", "Prediction", "Shock assistent"},
         {2, "Lecture du QIR achevée avec succès.", "Geler", "Info et valeurs mesurées", "Réglages de base",
-         "Mémoire circulaire", "Interruption, la cadence t1 ou t2 n’est pas valable !"},
+         "Mémoire circulaire", "Interruption, la cadence t1 ou t2 n’est pas valable !", "Prévision",
+         "Assistant choc"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Language);
-        ApplyLanguageTexts(QirPeSetupLanguageTable(), c.Language);
+        ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), c.Language);
         TBoxWatcher boxes;
         Open();
         EXPECT_TRUE(WaitJob(c.Done)) << Status();
@@ -348,13 +663,18 @@ TEST_F(SetupWindow, CaptionsAndMessagesFollowTheChosenLanguage)
         EXPECT_EQ(Find<QTabWidget>("SetupPages")->tabText(0).toStdString(), c.Page0);
         EXPECT_EQ(Find<QTabWidget>("SetupPages")->tabText(4).toStdString(), "Intern");
         EXPECT_EQ(Find<QCheckBox>("CheckBox2")->text().toStdString(), c.RingBuffer);
+        // The dialogs' rows are part of the program's table.
+        EXPECT_EQ(window->frmForecast->windowTitle().toStdString(), c.Forecast);
+        EXPECT_EQ(Find<QPushButton>("btnForecast")->text().toStdString(), c.Forecast);
+        window->frmShock->LoadLanguageRes();
+        EXPECT_EQ(window->frmShock->windowTitle().toStdString(), c.Shock);
         Find<TValidateEdit>("vedH")->setText("13");
         Find<QPushButton>("btnRecStart")->click();
         EXPECT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
         if (!boxes.Texts.empty()) EXPECT_EQ(boxes.Texts[0], c.Refusal);
         window.reset();
     }
-    ApplyLanguageTexts(QirPeSetupLanguageTable(), 0);
+    ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), 0);
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TDlgWizard::TDlgWizard(QWidget* parent) : QDialog(parent)
     DateTimePicker2 = Named(new QTimeEdit, "DateTimePicker2");
     DateTimePicker3 = Named(new QDateEdit, "DateTimePicker3");
     DateTimePicker4 = Named(new QTimeEdit, "DateTimePicker4");
-    for (QDateEdit* d : {DateTimePicker1, DateTimePicker3}) d->setDisplayFormat("dd.MM.yyyy");
+    for (QDateEdit* d : {DateTimePicker1, DateTimePicker3}) d->setDisplayFormat("yyyy-MM-dd");
     for (QTimeEdit* t : {DateTimePicker2, DateTimePicker4}) t->setDisplayFormat("HH:mm");
     chkStopTime = Named(new QCheckBox(U(rsWizStopAt)), "chkStopTime");
     chkOnlyStart = Named(new QCheckBox(U(rsWizOnlyStart)), "chkOnlyStart");
@@ -156,7 +156,8 @@ TDlgWizard::TDlgWizard(QWidget* parent) : QDialog(parent)
     auto* all = new QVBoxLayout(this);
     all->addWidget(PageControl1, 1);
     all->addLayout(buttons);
-    resize(520, 360);
+    // The design size, or more where a language's texts need it.
+    resize(QSize(520, 360).expandedTo(sizeHint()));
     setFixedSize(size());
 }
 

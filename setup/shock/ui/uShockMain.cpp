@@ -1,5 +1,7 @@
 #include "setup/shock/ui/uShockMain.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -68,6 +70,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
     VT->setColumnCount(2);
     VT->setHeaderLabels({"C1", "C2"});
     VT->setColumnWidth(0, 200);
+    // The column names only name the columns; the tree shows no header.
+    VT->setHeaderHidden(true);
     VT->header()->setStretchLastSection(true);
     VT->setEditTriggers(QAbstractItemView::NoEditTriggers);
     btnRead = Button("btnRead", rsRead);
@@ -266,6 +270,9 @@ void TForm1::FillTree()
     VT->clear();
     AddNodes(nullptr, VT, ConfigurationTree(*qirta::QirTaImage));
     VT->expandAll();
+    // The captions stay readable: the first column grows past its design width.
+    VT->resizeColumnToContents(0);
+    VT->setColumnWidth(0, std::max(200, VT->columnWidth(0)));
 }
 
 void TForm1::OnMessage(const TMessage& m)

@@ -383,20 +383,29 @@ TEST_F(ShockWindow, Screenshots)
 {
     const char* dir = std::getenv("QIR_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "QIR_SCREENSHOT_DIR not set";
-    Open();
-    ASSERT_TRUE(RunJob("btnRead"));
-    QApplication::processEvents();
-    w->grab().save(QString(dir) + "/shock_main.png");
-    WhenModal([dir](QWidget* d) {
-        auto* dlg = qobject_cast<shock::TDlgWizard*>(d);
-        for (int page = 0; page < 5; ++page) {
-            QApplication::processEvents();
-            dlg->grab().save(QString(dir) + "/shock_wizard" + QString::number(page + 1) + ".png");
-            dlg->MovePage(+1);
-        }
-        dlg->reject();
-    });
-    Find("btnWizard")->click();
+    for (const char* language : {"", "_en", "_fr"}) {
+        ApplyLanguageTexts(shock::ShockLanguageTable(), *language ? (language[1] == 'e' ? 1 : 2) : 0);
+        const QString base = QString(dir) + "/shock_";
+        const QString suffix = QString(language) + ".png";
+        CommandLine({});
+        Open();
+        ASSERT_TRUE(RunJob("btnRead"));
+        QApplication::processEvents();
+        w->grab().save(base + "main" + suffix);
+        WhenModal([&](QWidget* d) {
+            auto* dlg = qobject_cast<shock::TDlgWizard*>(d);
+            for (int page = 0; page < 5; ++page) {
+                QApplication::processEvents();
+                dlg->grab().save(base + "wizard" + QString::number(page + 1) + suffix);
+                dlg->MovePage(+1);
+            }
+            dlg->reject();
+        });
+        Find("btnWizard")->click();
+        w.reset();
+        logger.reset();
+    }
+    ApplyLanguageTexts(shock::ShockLanguageTable(), 0);
 }
 
 } // namespace

@@ -123,8 +123,7 @@ TDlgWizard::TDlgWizard(QWidget* parent) : QDialog(parent)
     chkMarker = Named(new QCheckBox(U(rsWizMarker)), "chkMarker");
     chkAlarm = Named(new QCheckBox(U(rsWizAlarm)), "chkAlarm");
     chkLED = Named(new QCheckBox(U(rsWizLed)), "chkLED");
-    chkMemory = Named(new QCheckBox(U(rsWizMemory)),
-                      "chkMemory");
+    chkMemory = Named(new QCheckBox(U(rsWizMemory)), "chkMemory");
     {
         auto* l = new QVBoxLayout(pages[3]);
         l->addWidget(Text(rsWizIntro4));
@@ -132,8 +131,7 @@ TDlgWizard::TDlgWizard(QWidget* parent) : QDialog(parent)
         l->addStretch(1);
     }
 
-    chkFinishWrite = Named(new QCheckBox(U(rsWizFinishWrite)),
-                           "chkFinishWrite");
+    chkFinishWrite = Named(new QCheckBox(U(rsWizFinishWrite)), "chkFinishWrite");
     chkFinishWrite->setChecked(true);
     {
         auto* l = new QVBoxLayout(pages[4]);

@@ -5,6 +5,7 @@
 #include "device/uQirID.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uStartup.h"
+#include "setup/shock/uShockTexts.h"
 #include "setup/shock/ui/uShockMain.h"
 
 int main(int argc, char** argv)
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     TStartOptions o;
     o.sSettingsName = "qirta_shock.exe";
     o.LanguageKind = TStartOptions::lkThree;
+    o.LanguageTable = shock::ShockLanguageTable();
     o.SingleInstance = TStartOptions::siUnlessMultiple;
     o.sInstanceTitle = "QirTa Shock ";
     o.CreateForms = []() -> QWidget* {

@@ -5,6 +5,7 @@
 
 #include "device/uQirID.h"
 #include "foundation/uFormat.h"
+#include "setup/shock/uShockTexts.h"
 
 namespace shock {
 
@@ -155,14 +156,12 @@ bool CheckStartStopTimes(const TQirTa& Qir, double Now, std::string& Message)
     const bool extended = Qir.IsExtendedRTC();
     if (Qir.REC_STARTMODE == 2 &&
         (Qir.REC_STARTTIME < Now + cOneMinute || (!extended && Qir.REC_STARTTIME > Now + cMaxSpanDays))) {
-        Message = "Abbruch, da die Startzeit ungültig ist!\n(Die Startzeit ist kleiner als die aktuelle Zeit oder "
-                  "die Zeitspanne ist grösser als 28 Tage.)";
+        Message = rsStartInvalid;
         return false;
     }
     if (Qir.REC_STOPMODE == 2 &&
         (Qir.REC_STARTTIME >= Qir.REC_STOPTIME || (!extended && Qir.REC_STOPTIME > Now + cMaxSpanDays))) {
-        Message = "Abbruch, da die Stoppzeit ungültig ist!\n(Die Stoppzeit ist kleiner als die Startzeit oder die "
-                  "Zeitspanne ist grösser als 28 Tage.)";
+        Message = rsStopInvalid;
         return false;
     }
     return true;
@@ -171,29 +170,30 @@ bool CheckStartStopTimes(const TQirTa& Qir, double Now, std::string& Message)
 std::vector<TTreeNode> ConfigurationTree(TQirTa& Qir)
 {
     std::vector<TTreeNode> tree;
-    auto yesNo = [](bool b) { return std::string(b ? "ja" : "nein"); };
+    auto yesNo = [](bool b) { return (b ? rsTreeYes : rsTreeNo).Text(); };
 
-    tree.push_back({"Geräteinformationen", "",
-                    {{"Typ", Qir.GetName(), {}},
-                     {"Kennung", VersionToStr(Qir.ID_VER) + " [" + std::to_string(Qir.ID_CLASS) + "]", {}},
-                     {"Serienummer", std::to_string(Qir.SN), {}},
-                     {"Name", Qir.NAME, {}}}});
+    tree.push_back({rsTreeDevice, "",
+                    {{rsTreeType, Qir.GetName(), {}},
+                     {rsTreeIdent, VersionToStr(Qir.ID_VER) + " [" + std::to_string(Qir.ID_CLASS) + "]", {}},
+                     {rsTreeSN, std::to_string(Qir.SN), {}},
+                     {rsTreeName, Qir.NAME, {}}}});
 
-    std::string state = "inaktiv";
+    std::string state = rsTreeInactive;
+    const std::string starts = rsTreeRecStarts.Text() + " ";
     if (!(Qir.STATE & 1)) {
-        if (Qir.REC_CTRL & 2) state = "Aufzeichnung aktiv";
+        if (Qir.REC_CTRL & 2) state = rsTreeRecActive;
         else if (Qir.REC_CTRL & 1) {
             switch (Qir.REC_STARTMODE) {
-            case 2: state = "Aufzeichnung startet am" + FormatDateTime(" ddddd hh:nn", Qir.REC_STARTTIME); break;
-            case 3: state = "Aufzeichnung startet durch Taster"; break;
-            case 4: state = "Aufzeichnung startet durch Steuereingang"; break;
+            case 2: state = starts + rsTreeOnDate.Text() + FormatDateTime(" ddddd hh:nn", Qir.REC_STARTTIME); break;
+            case 3: state = starts + rsTreeByButton.Text(); break;
+            case 4: state = starts + rsTreeByInput.Text(); break;
             default: state = "?";
             }
         }
     }
-    tree.push_back({"Recordstatus", state, {}});
+    tree.push_back({rsTreeRecState, state, {}});
 
-    TTreeNode values{"Aktuelle Messwerte", "", {}};
+    TTreeNode values{rsTreeValues, "", {}};
     for (int ch = 0; ch < cChannels; ++ch) {
         if (!Qir.CH_EN[ch]) continue;
         const std::string name = Qir.GetChName(static_cast<uint8_t>(ch));
@@ -207,66 +207,66 @@ std::vector<TTreeNode> ConfigurationTree(TQirTa& Qir)
     }
     tree.push_back(values);
 
-    TTreeNode sh{"Schockmessung", "", {}};
+    TTreeNode sh{rsTreeShock, "", {}};
     if (Qir.REC_FAST == cFAST_SHOCK) {
         const std::string unit = Qir.GetChUnit(2);
-        sh.Children.push_back({"Schwellwert",
+        sh.Children.push_back({rsTreeLevel,
                                (Qir.LIMIT_ON == 24 ? std::string("1.5") : std::to_string(Qir.LIMIT_ON >> 4)) + " " + unit,
                                {}});
         const char* rates[] = {"?", "1600 Hz", "800 Hz", "400 Hz", "200 Hz", "100 Hz", "50 Hz", "25 Hz"};
-        sh.Children.push_back({"Messrate", Qir.REC_FAST_RATE < 8 ? rates[Qir.REC_FAST_RATE] : "?", {}});
-        if (Qir.INT_CFG.Contains(cINT_EXT_SHOCK)) sh.Children.push_back({"Steuerung", "durch externen Schalter", {}});
+        sh.Children.push_back({rsTreeRate, Qir.REC_FAST_RATE < 8 ? rates[Qir.REC_FAST_RATE] : "?", {}});
+        if (Qir.INT_CFG.Contains(cINT_EXT_SHOCK)) sh.Children.push_back({rsTreeControl, rsTreeExtSwitch, {}});
     } else {
-        sh.Children.push_back({"inaktiv", "", {}});
+        sh.Children.push_back({rsTreeInactive, "", {}});
     }
     tree.push_back(sh);
 
-    TTreeNode extra{"Zusätzlich zu messende Messgrössen", "", {}};
+    TTreeNode extra{rsTreeExtra, "", {}};
     const uint16_t m = Qir.REC_STD_MASK;
     if (m == 0) {
-        extra.Children.push_back({"keine", "", {}});
+        extra.Children.push_back({rsTreeNone, "", {}});
     } else {
         // the names of the present channels whose bits are set
-        if (m & 0x0003) extra.Children.push_back({"absoluter Druck", Join(Qir, {0, 1}, m), {}});
-        if (m & 0x0060) extra.Children.push_back({"relative Feuchte", Join(Qir, {5, 6}, m), {}});
-        if (m & 0x0080) extra.Children.push_back({"Temperatur", Join(Qir, {7}, m), {}});
-        if (m & 0x1E00) extra.Children.push_back({"Analoge Eingänge", Join(Qir, {9, 10, 11, 12}, m), {}});
-        extra.Children.push_back({"Messrate", FormatDateTime("hh:nn:ss", Qir.REC_STD_RATE / 86400.0), {}});
+        if (m & 0x0003) extra.Children.push_back({rsTreePressure, Join(Qir, {0, 1}, m), {}});
+        if (m & 0x0060) extra.Children.push_back({rsTreeHumidity, Join(Qir, {5, 6}, m), {}});
+        if (m & 0x0080) extra.Children.push_back({rsTreeTemperature, Join(Qir, {7}, m), {}});
+        if (m & 0x1E00) extra.Children.push_back({rsTreeAnalog, Join(Qir, {9, 10, 11, 12}, m), {}});
+        extra.Children.push_back({rsTreeRate, FormatDateTime("hh:nn:ss", Qir.REC_STD_RATE / 86400.0), {}});
     }
     tree.push_back(extra);
 
-    TTreeNode ctrl{"Recordsteuerung", "", {}};
+    TTreeNode ctrl{rsTreeRecControl, "", {}};
     switch (Qir.REC_STARTMODE) {
-    case 0: ctrl.Children.push_back({"inaktiv", "", {}}); break;
-    case 1: ctrl.Children.push_back({"sofortiger Start", "", {}}); break;
+    case 0: ctrl.Children.push_back({rsTreeInactive, "", {}}); break;
+    case 1: ctrl.Children.push_back({rsTreeStartNow, "", {}}); break;
     case 2:
-        ctrl.Children.push_back({"Start am", FormatDateTime("ddddd hh:nn:ss", Qir.REC_STARTTIME), {}});
+        ctrl.Children.push_back({rsTreeStartAt, FormatDateTime("ddddd hh:nn:ss", Qir.REC_STARTTIME), {}});
         if (Qir.REC_STOPMODE == 2)
-            ctrl.Children.push_back({"Stopp am", FormatDateTime("ddddd hh:nn:ss", Qir.REC_STOPTIME), {}});
+            ctrl.Children.push_back({rsTreeStopAt, FormatDateTime("ddddd hh:nn:ss", Qir.REC_STOPTIME), {}});
         break;
     case 3:
-        ctrl.Children.push_back({"Start durch Taster", "", {}});
-        if (Qir.REC_STOPMODE == 3) ctrl.Children.push_back({"Stopp durch Taster", "", {}});
+        ctrl.Children.push_back({rsTreeStartButton, "", {}});
+        if (Qir.REC_STOPMODE == 3) ctrl.Children.push_back({rsTreeStopButton, "", {}});
         break;
     default: ctrl.Children.push_back({"?", "", {}});
     }
     tree.push_back(ctrl);
 
-    tree.push_back({"Optionen während des Records", "",
-                    {{"Markerfunktion", yesNo(Qir.OPTIONS.Contains(cOPT_MARKER)), {}},
-                     {"Quittierungsfunktion", yesNo(Qir.OPTIONS.Contains(cOPT_ACKALARM)), {}},
-                     {"Zustandsanzeige", yesNo(Qir.OPTIONS.Contains(cOPT_RECLED)), {}},
-                     {"Ringspeichermodus", yesNo(RingMemoryOf(Qir)), {}}}});
+    tree.push_back({rsTreeOptions, "",
+                    {{rsTreeMarker, yesNo(Qir.OPTIONS.Contains(cOPT_MARKER)), {}},
+                     {rsTreeAckAlarm, yesNo(Qir.OPTIONS.Contains(cOPT_ACKALARM)), {}},
+                     {rsTreeLed, yesNo(Qir.OPTIONS.Contains(cOPT_RECLED)), {}},
+                     {rsTreeRing, yesNo(RingMemoryOf(Qir)), {}}}});
     return tree;
 }
 
 std::string JobDoneText(int Job)
 {
     switch (Job) {
-    case 1: return "QIR erfolgreich gelesen..";
-    case 3: return "QIR erfolgreich beschrieben..";
-    case 4: return "QIR erfolgreich gestoppt..";
-    case 6: return "QIR-Einstellungen erfolgreich geschrieben..";
+    case 1: return rsDoneRead;
+    case 3: return rsDoneWrite;
+    case 4: return rsDoneStop;
+    case 6: return rsDoneConfig;
     default: return "OK";
     }
 }

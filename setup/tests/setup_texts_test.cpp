@@ -2,6 +2,8 @@
 // handle, and the handles giving the chosen language after ApplyLanguage.
 #include <gtest/gtest.h>
 
+#include "foundation/tests/LanguageTableChecks.h"
+
 #include <set>
 #include <string>
 
@@ -12,16 +14,7 @@ namespace {
 
 TEST(SetupTexts, EveryRowHasItsHandleAndThreeTexts)
 {
-    std::set<const TResString*> handles;
-    for (const TLanguageRes& r : QirPeSetupLanguageTable()) {
-        ASSERT_NE(r.PTR, nullptr);
-        ASSERT_TRUE(r.ENG && r.DEU && r.FRA);
-        EXPECT_FALSE(std::string(r.ENG).empty()) << r.DEU;
-        EXPECT_FALSE(std::string(r.FRA).empty()) << r.DEU;
-        // The German column is the text the window shows without a table.
-        EXPECT_EQ(r.PTR->German(), r.DEU);
-        EXPECT_TRUE(handles.insert(r.PTR).second) << "two rows for " << r.DEU;
-    }
+    ExpectCompleteLanguageTable(QirPeSetupLanguageTable());
 }
 
 TEST(SetupTexts, JobTextsFollowTheChosenLanguage)

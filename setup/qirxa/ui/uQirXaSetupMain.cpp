@@ -1,5 +1,7 @@
 #include "setup/qirxa/ui/uQirXaSetupMain.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -175,7 +177,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
     {
         auto* g = new QGridLayout(tbsSensorUsr1);
         const char* captions[] = {"Kanal", "berechneter Wert", "gemessener Wert", "P1 Soll", "P1 Ist", "P2 Soll", "P2 Ist"};
-        for (int c = 0; c < 7; ++c) g->addWidget(new QLabel(QString::fromUtf8(captions[c])), 0, c);
+        // Two-word captions break onto a second line rather than being cut off.
+        for (int c = 0; c < 7; ++c) {
+            auto* l = new QLabel(QString::fromUtf8(captions[c]));
+            l->setWordWrap(true);
+            int widest = 0;
+            for (const QString& word : l->text().split(' '))
+                widest = std::max(widest, l->fontMetrics().horizontalAdvance(word));
+            g->setColumnMinimumWidth(c, widest + 10);
+            g->addWidget(l, 0, c, Qt::AlignBottom);
+        }
         for (int r = 0; r < 3; ++r) {
             const std::string n = "ved" + std::to_string(r + 1);
             TAdjustRow& row = FRows[r];
@@ -188,7 +199,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
             row.P2soll = Edit((n + "P2soll").c_str(), vmFloat);
             row.P2ist = Edit((n + "P2ist").c_str(), vmFloat);
             for (QWidget* e : std::initializer_list<QWidget*>{row.Value, row.Meas, row.P1soll, row.P1ist, row.P2soll, row.P2ist})
-                e->setMinimumWidth(84);
+                e->setMinimumWidth(64);
             int c = 0;
             for (QWidget* w : std::initializer_list<QWidget*>{row.Label, row.Value, row.Meas, row.P1soll, row.P1ist,
                                                               row.P2soll, row.P2ist})
@@ -274,7 +285,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
     SetValidClassCount(1);
     SetValidClass(0, qirxa::cQirXaClass, 0, 0);
     for (int i = 0; i < 32; ++i) cbxFrame->addItem(QString::number(i));
-    resize(1040, 440);
+    resize(1100, 440);
     setMinimumSize(sizeHint());
     QTimer::singleShot(0, this, [this] { ApplicationEvents1Idle(); });
     FDeviceTimer->start();

@@ -14,13 +14,15 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "setup/shock/uShockTexts.h"
+
 namespace shock {
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const std::string& s) { return QString::fromStdString(s); }
 
-QLabel* Text(const char* s)
+QLabel* Text(const std::string& s)
 {
     auto* l = new QLabel(U(s));
     l->setWordWrap(true);
@@ -50,12 +52,12 @@ T* Named(T* w, const char* name)
 TDlgWizard::TDlgWizard(QWidget* parent) : QDialog(parent)
 {
     setObjectName("DlgWizard");
-    setWindowTitle(U("Assistent für die Schockmessung"));
+    setWindowTitle(U(rsWizCaption));
     PageControl1 = Named(new QTabWidget, "PageControl1");
     QWidget* pages[5];
     for (int i = 0; i < 5; ++i) {
         pages[i] = new QWidget;
-        PageControl1->addTab(pages[i], "Schritt " + QString::number(i + 1));
+        PageControl1->addTab(pages[i], U(rsWizStep) + " " + QString::number(i + 1));
     }
     // The steps are chosen by the arrows only: a click on a tab is put back.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
@@ -67,12 +69,10 @@ TDlgWizard::TDlgWizard(QWidget* parent) : QDialog(parent)
     for (const auto& s : RateItems()) cbxRate->addItem(QString::fromStdString(s));
     {
         auto* g = new QGridLayout(pages[0]);
-        g->addWidget(Text("Mit der gewählten Messrate werden alle 3 Achsen (X-, Y-, Z- Achse) abgetastet. Bei "
-                          "Überschreitung des folgenden Schwellwertes wird ein Schock-Ereignis gespeichert."),
-                     0, 0, 1, 2);
-        g->addWidget(Text("Schwellwert :"), 1, 0);
+        g->addWidget(Text(rsWizIntro1), 0, 0, 1, 2);
+        g->addWidget(Text(rsWizLevel), 1, 0);
         g->addWidget(cbxLevel, 1, 1);
-        g->addWidget(Text("Messrate :"), 2, 0);
+        g->addWidget(Text(rsWizRate), 2, 0);
         g->addWidget(cbxRate, 2, 1);
         g->setRowStretch(3, 1);
     }
@@ -82,29 +82,27 @@ TDlgWizard::TDlgWizard(QWidget* parent) : QDialog(parent)
     for (const auto& s : ChannelsRateItems()) cbxChannelsRate->addItem(QString::fromStdString(s));
     {
         auto* g = new QGridLayout(pages[1]);
-        g->addWidget(Text("Zusätzlich können Sie noch andere Messgrössen aufzeichnen lassen. Beachten Sie dabei, dass "
-                          "der dafür benötigte Speicherplatz nicht mehr für die Schock-Ereignisse zur Verfügung steht."),
-                     0, 0, 1, 2);
-        g->addWidget(Text("Messgrössen :"), 1, 0, Qt::AlignTop);
+        g->addWidget(Text(rsWizIntro2), 0, 0, 1, 2);
+        g->addWidget(Text(rsWizChannels), 1, 0, Qt::AlignTop);
         g->addWidget(clbChannels, 1, 1);
-        g->addWidget(Text("Messrate :"), 2, 0);
+        g->addWidget(Text(rsWizRate), 2, 0);
         g->addWidget(cbxChannelsRate, 2, 1);
     }
 
-    rbnRecStart0 = Named(new QRadioButton("sofortiger Start"), "rbnRecStart0");
-    rbnRecStart1 = Named(new QRadioButton("Start am"), "rbnRecStart1");
-    rbnRecStart2 = Named(new QRadioButton("Start und Stopp mittels Taster"), "rbnRecStart2");
+    rbnRecStart0 = Named(new QRadioButton(U(rsWizStartNow)), "rbnRecStart0");
+    rbnRecStart1 = Named(new QRadioButton(U(rsWizStartAt)), "rbnRecStart1");
+    rbnRecStart2 = Named(new QRadioButton(U(rsWizStartButton)), "rbnRecStart2");
     DateTimePicker1 = Named(new QDateEdit, "DateTimePicker1");
     DateTimePicker2 = Named(new QTimeEdit, "DateTimePicker2");
     DateTimePicker3 = Named(new QDateEdit, "DateTimePicker3");
     DateTimePicker4 = Named(new QTimeEdit, "DateTimePicker4");
-    for (QDateEdit* d : {DateTimePicker1, DateTimePicker3}) d->setDisplayFormat("dd.MM.yyyy");
+    for (QDateEdit* d : {DateTimePicker1, DateTimePicker3}) d->setDisplayFormat("yyyy-MM-dd");
     for (QTimeEdit* t : {DateTimePicker2, DateTimePicker4}) t->setDisplayFormat("HH:mm");
-    chkStopTime = Named(new QCheckBox("Stopp am"), "chkStopTime");
-    chkOnlyStart = Named(new QCheckBox("nur Start"), "chkOnlyStart");
+    chkStopTime = Named(new QCheckBox(U(rsWizStopAt)), "chkStopTime");
+    chkOnlyStart = Named(new QCheckBox(U(rsWizOnlyStart)), "chkOnlyStart");
     {
         auto* g = new QGridLayout(pages[2]);
-        g->addWidget(Text("Hier können Sie festlegen, wie die Messung gestartet wird."), 0, 0, 1, 3);
+        g->addWidget(Text(rsWizIntro3), 0, 0, 1, 3);
         g->addWidget(rbnRecStart0, 1, 0);
         g->addWidget(rbnRecStart1, 2, 0);
         g->addWidget(DateTimePicker1, 2, 1);
@@ -114,7 +112,7 @@ TDlgWizard::TDlgWizard(QWidget* parent) : QDialog(parent)
         g->addWidget(DateTimePicker4, 3, 2);
         g->addWidget(rbnRecStart2, 4, 0);
         g->addWidget(chkOnlyStart, 4, 1);
-        g->addWidget(Text("Hinweis: Die gewählte Zeitspanne muss kleiner als 28 Tage sein."), 5, 0, 1, 3);
+        g->addWidget(Text(rsWizSpanNote), 5, 0, 1, 3);
         g->setRowStretch(6, 1);
     }
     connect(rbnRecStart0, &QRadioButton::clicked, this, [this] { SetStartMode(0); });
@@ -122,25 +120,22 @@ TDlgWizard::TDlgWizard(QWidget* parent) : QDialog(parent)
     connect(rbnRecStart2, &QRadioButton::clicked, this, [this] { SetStartMode(2); });
     connect(chkStopTime, &QCheckBox::clicked, this, [this] { UpdateStopTimeControls(); });
 
-    chkMarker = Named(new QCheckBox(U("Markerfunktion :\nEin Tastendruck wird mit Zeitangabe gespeichert.")), "chkMarker");
-    chkAlarm = Named(new QCheckBox(U("Quittierungsfunktion:\nDer Alarm wird durch einen Tastendruck quittiert.")), "chkAlarm");
-    chkLED = Named(new QCheckBox(U("Statusanzeige : \nAlle 5 Sekunden zeigen die LEDs den Gerätezustand an.")), "chkLED");
-    chkMemory = Named(new QCheckBox(U("Ringspeichermodus :\nWenn der Speicher voll ist, werden die ältesten Messdaten "
-                                      "überschrieben.")),
-                      "chkMemory");
+    chkMarker = Named(new QCheckBox(U(rsWizMarker)), "chkMarker");
+    chkAlarm = Named(new QCheckBox(U(rsWizAlarm)), "chkAlarm");
+    chkLED = Named(new QCheckBox(U(rsWizLed)), "chkLED");
+    chkMemory = Named(new QCheckBox(U(rsWizMemory)), "chkMemory");
     {
         auto* l = new QVBoxLayout(pages[3]);
-        l->addWidget(Text("Hier können Sie zusätzliche Optionen wählen."));
+        l->addWidget(Text(rsWizIntro4));
         for (QCheckBox* c : {chkMarker, chkAlarm, chkLED, chkMemory}) l->addWidget(c);
         l->addStretch(1);
     }
 
-    chkFinishWrite = Named(new QCheckBox(U("Die Konfiguration jetzt in den QirTa schreiben und diesen aktivieren.")),
-                           "chkFinishWrite");
+    chkFinishWrite = Named(new QCheckBox(U(rsWizFinishWrite)), "chkFinishWrite");
     chkFinishWrite->setChecked(true);
     {
         auto* l = new QVBoxLayout(pages[4]);
-        l->addWidget(Text("Sie haben nun die Konfiguration für den QirTa festgelegt."));
+        l->addWidget(Text(rsWizIntro5));
         l->addWidget(chkFinishWrite);
         l->addStretch(1);
     }
@@ -148,7 +143,7 @@ TDlgWizard::TDlgWizard(QWidget* parent) : QDialog(parent)
     btnPrev = Named(new QPushButton("<"), "btnPrev");
     btnNext = Named(new QPushButton(">"), "btnNext");
     btnOK = Named(new QPushButton("OK"), "btnOK");
-    btnCancel = Named(new QPushButton("Abbrechen"), "btnCancel");
+    btnCancel = Named(new QPushButton(U(rsCancel)), "btnCancel");
     connect(btnPrev, &QPushButton::clicked, this, [this] { MovePage(-1); });
     connect(btnNext, &QPushButton::clicked, this, [this] { MovePage(+1); });
     connect(btnOK, &QPushButton::clicked, this, [this] { done(chkFinishWrite->isChecked() ? 6 : 1); });
@@ -159,7 +154,8 @@ TDlgWizard::TDlgWizard(QWidget* parent) : QDialog(parent)
     auto* all = new QVBoxLayout(this);
     all->addWidget(PageControl1, 1);
     all->addLayout(buttons);
-    resize(520, 360);
+    // The design size, or more where a language's texts need it.
+    resize(QSize(520, 360).expandedTo(sizeHint()));
     setFixedSize(size());
 }
 

@@ -1,5 +1,7 @@
 #include "setup/shock/ui/uShockMain.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
+#include "setup/shock/uShockTexts.h"
 #include "setup/shock/uShockWizard.h"
 #include "setup/shock/ui/uDlgWizard.h"
 
@@ -32,9 +35,9 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QPushButton* Button(const char* name, const char* text)
+QPushButton* Button(const char* name, const std::string& text)
 {
-    auto* b = new QPushButton(QString::fromUtf8(text));
+    auto* b = new QPushButton(QString::fromStdString(text));
     b->setObjectName(name);
     return b;
 }
@@ -67,14 +70,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
     VT->setColumnCount(2);
     VT->setHeaderLabels({"C1", "C2"});
     VT->setColumnWidth(0, 200);
+    // The column names only name the columns; the tree shows no header.
+    VT->setHeaderHidden(true);
     VT->header()->setStretchLastSection(true);
     VT->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    btnRead = Button("btnRead", "Lesen");
-    btnCancel = Button("btnCancel", "Abbrechen");
-    btnExit = Button("btnExit", "Be&enden");
-    btnWizard = Button("btnWizard", "Assistenten aufrufen");
-    btnWrite = Button("btnWrite", "Basis-Einstellungen schreiben");
-    btnStop = Button("btnStop", "Daten-Aufzeichnung stoppen");
+    btnRead = Button("btnRead", rsRead);
+    btnCancel = Button("btnCancel", rsCancel);
+    btnExit = Button("btnExit", rsExit);
+    btnWizard = Button("btnWizard", rsCallWizard);
+    btnWrite = Button("btnWrite", rsWriteBasic);
+    btnStop = Button("btnStop", rsStopRecording);
     Panel2 = new QWidget;
     Panel2->setObjectName("Panel2");
     {
@@ -90,7 +95,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
     bar->setSizeGripEnabled(false);
     {
         auto* top = new QHBoxLayout;
-        top->addWidget(new QLabel("Port"));
+        top->addWidget(new QLabel(Q(rsPort)));
         top->addWidget(cbxInterfacePort, 1);
         top->addWidget(sbnInterfaceRefresh);
         top->addWidget(btnRead);
@@ -169,7 +174,7 @@ void TForm1::ApplicationEvents1Idle()
         btnReadClick();
     } else if (r == "d") {
         FDemo = true;
-        setWindowTitle(Q(FTitle + " [Demo-Modus]"));
+        setWindowTitle(Q(FTitle + " [" + rsDemoMode.Text() + "]"));
         qirta::QirTaImage->FillDemoMode();
         PostMessage(FHandle, WM_COMM_THREAD, tmDONE, qirta::cJobReadAll);
     } else {
@@ -207,7 +212,7 @@ void TForm1::SetBusy(bool bBusy)
 void TForm1::StartJob(const std::string& sText, int Job)
 {
     if (FDemo) {
-        QirDlg.ShowMsg("Abbruch, da Demo-Modus !", mtInformation);
+        QirDlg.ShowMsg(rsDemoRefused, mtInformation);
         return;
     }
     if (FCommThread) return;
@@ -229,14 +234,14 @@ void TForm1::btnReadClick()
 {
     VT->clear();
     btnWrite->setEnabled(false);
-    StartJob("QIR wird gelesen..", qirta::cJobReadAll);
+    StartJob(rsReading, qirta::cJobReadAll);
 }
 
 void TForm1::btnStopClick()
 {
     VT->clear();
     btnWrite->setEnabled(false);
-    StartJob("Daten-Aufzeichnung wird gestoppt..", qirta::cJobStopAndRead);
+    StartJob(rsStopping, qirta::cJobStopAndRead);
 }
 
 void TForm1::btnWriteClick()
@@ -246,7 +251,7 @@ void TForm1::btnWriteClick()
         QirDlg.ShowErrMsg(msg);
         return;
     }
-    StartJob("Daten-Aufzeichnung wird gestartet..", qirta::cJobWriteRecordSetup);
+    StartJob(rsStarting, qirta::cJobWriteRecordSetup);
 }
 
 void TForm1::btnWizardClick()
@@ -265,6 +270,9 @@ void TForm1::FillTree()
     VT->clear();
     AddNodes(nullptr, VT, ConfigurationTree(*qirta::QirTaImage));
     VT->expandAll();
+    // The captions stay readable: the first column grows past its design width.
+    VT->resizeColumnToContents(0);
+    VT->setColumnWidth(0, std::max(200, VT->columnWidth(0)));
 }
 
 void TForm1::OnMessage(const TMessage& m)
@@ -288,8 +296,7 @@ void TForm1::WMCommThread(const TMessage& m)
         if (job == 1 || job == 3 || job == 4 || job == 6) FillTree();
         const TQirTa& q = *qirta::QirTaImage;
         if (job == 1 && (q.REC_CTRL & 3) && q.REC_FAST != qirta::cFAST_SHOCK)
-            QirDlg.ShowMsg("Der QIR befindet sich nicht im Schock-Modus ! Bitte benutzen Sie das Programm Setup !",
-                           mtWarning);
+            QirDlg.ShowMsg(rsNotShockMode, mtWarning);
     } else if (m.wParam == tmERROR) {
         StartPortListOnce(FHandle);
         const int code = static_cast<int>(m.lParam);
@@ -301,10 +308,10 @@ void TForm1::WMCommThread(const TMessage& m)
             SetStatusText(s);
             break;
         }
-        case 3: SetStatusText("Aktion abgebrochen !"); break;
+        case 3: SetStatusText(rsCancelled); break;
         default:
-            QirDlg.ShowErrMsg("fehlerhafte Antwort !");
-            SetStatusText("fehlerhafte Antwort !");
+            QirDlg.ShowErrMsg(rsInvalidAnswer);
+            SetStatusText(rsInvalidAnswer);
         }
         SetBusy(false);
     }

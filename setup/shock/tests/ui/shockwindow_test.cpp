@@ -3,16 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "device/uDeviceSettings.h"
@@ -23,6 +26,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
+#include "setup/shock/uShockTexts.h"
 #include "setup/shock/ui/uDlgWizard.h"
 #include "sim/SimLogger.h"
 #include "sim/SimPortSearch.h"
@@ -136,6 +140,11 @@ TEST_F(ShockWindow, WizardWritesTheShockSetUpAndReadsItBack)
         Find<QComboBox>("cbxRate", d)->setCurrentIndex(2);   // 400 Hz
         Find<QRadioButton>("rbnRecStart2", d)->click();      // push-button start
         Find<QCheckBox>("chkMemory", d)->setChecked(true);
+        // only the temperature of the extra channels, every 5 minutes
+        auto* channels = Find<QListWidget>("clbChannels", d);
+        for (int i = 0; i < channels->count(); ++i)
+            channels->item(i)->setCheckState(i == 2 ? Qt::Checked : Qt::Unchecked);
+        Find<QComboBox>("cbxChannelsRate", d)->setCurrentIndex(1);
         // on step 4 the marker gives way to the push-button start
         Find("btnNext", d)->click();
         Find("btnNext", d)->click();
@@ -155,6 +164,15 @@ TEST_F(ShockWindow, WizardWritesTheShockSetUpAndReadsItBack)
                                   model->StartMode, model->RecOpt};
     });
     EXPECT_EQ(s, (std::array<int, 7>{1, 7, 3, 48, 48, 3, 0}));
+    // The axes record and alarm outside +-3 g; the limits the logger had on
+    // other channels are gone.
+    const auto limits = logger->Modify([&] { return model->Limits; });
+    EXPECT_EQ(logger->Modify([&] { return model->LimitMask; }), 0x001C);
+    for (int axis : {2, 3, 4}) {
+        EXPECT_EQ(limits[size_t(axis)].Code, EncodeLimitCode(4, 4)) << axis;
+    }
+    EXPECT_EQ(logger->Modify([&] { return std::array<int, 2>{model->StdMask, model->StdRate}; }),
+              (std::array<int, 2>{0x0080, 300}));
     EXPECT_EQ(Node("Schockmessung", "Messrate"), "400 Hz");
     EXPECT_EQ(Node("Optionen während des Records", "Ringspeichermodus"), "ja");
 
@@ -162,6 +180,17 @@ TEST_F(ShockWindow, WizardWritesTheShockSetUpAndReadsItBack)
     EXPECT_EQ(Node("Schockmessung", "Messrate"), "400 Hz");
     EXPECT_EQ(Node("Schockmessung", "Schwellwert").substr(0, 2), "3 ");
     EXPECT_EQ(Node("Recordsteuerung", "Start durch Taster"), "");
+    EXPECT_EQ(Node("Recordsteuerung", "Stopp durch Taster"), "");
+    EXPECT_NE(Node("Zusätzlich zu messende Messgrössen", "Temperatur"), "<no child>");
+    EXPECT_EQ(Node("Zusätzlich zu messende Messgrössen", "absoluter Druck"), "<no child>");
+    EXPECT_EQ(Node("Zusätzlich zu messende Messgrössen", "Messrate"), "00:05:00");
+    for (int axis : {2, 3, 4}) {
+        const TLimitRec& l = qirta::QirTaImage->LIMITS[size_t(axis)];
+        EXPECT_EQ(l.RL, 4) << axis;
+        EXPECT_EQ(l.AL, 4) << axis;
+        EXPECT_NEAR(l.VALUE1, -3.0, 0.05) << axis;
+        EXPECT_NEAR(l.VALUE2, 3.0, 0.05) << axis;
+    }
     EXPECT_EQ(Node("Optionen während des Records", "Ringspeichermodus"), "ja");
     EXPECT_EQ(beeps, 0);
 }
@@ -217,25 +246,166 @@ TEST_F(ShockWindow, DemoShowsValuesWithoutADevice)
     EXPECT_FALSE(w->JobRunning());
 }
 
+// Every text the window, its tree and the wizard show, with where it stands.
+// The port list and the logger's channel names and values are data, not texts.
+struct TShownText {
+    std::string Where, Text;
+};
+std::vector<TShownText> ShownTexts(shock::TForm1& w)
+{
+    std::vector<TShownText> out;
+    auto add = [&](const QObject* o, const QString& t) {
+        if (!t.isEmpty()) out.push_back({o->objectName().toStdString(), t.toStdString()});
+    };
+    QList<QWidget*> all = w.findChildren<QWidget*>();
+    all.push_back(&w.Wizard());
+    all.append(w.Wizard().findChildren<QWidget*>());
+    std::set<QWidget*> seen;
+    for (QWidget* c : all) {
+        if (!seen.insert(c).second) continue;
+        if (auto* l = qobject_cast<QLabel*>(c)) add(l, l->text());
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) add(b, b->text());
+        if (auto* t = qobject_cast<QTabWidget*>(c))
+            for (int i = 0; i < t->count(); ++i) add(t, t->tabText(i));
+        if (auto* cb = qobject_cast<QComboBox*>(c); cb && cb->objectName() != "cbxInterfacePort")
+            for (int i = 0; i < cb->count(); ++i) add(cb, cb->itemText(i));
+        if (auto* vt = qobject_cast<QTreeWidget*>(c)) {
+            for (int i = 0; i < vt->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* top = vt->topLevelItem(i);
+                add(vt, top->text(0));
+                add(vt, top->text(1));
+                if (top->text(0) == QString::fromStdString(shock::rsTreeValues)) continue;
+                for (int k = 0; k < top->childCount(); ++k) add(vt, top->child(k)->text(0));
+            }
+        }
+    }
+    add(&w.Wizard(), w.Wizard().windowTitle());
+    return out;
+}
+
+// Texts that read the same in every language.
+bool LanguageNeutral(const std::string& s)
+{
+    static const std::set<std::string> fixed = [] {
+        std::set<std::string> f{"<", ">", "OK", "↻", "Port"};
+        for (const auto& v : {shock::LevelItems(), shock::RateItems(), shock::ChannelsRateItems()})
+            f.insert(v.begin(), v.end());
+        return f;
+    }();
+    return fixed.count(s) > 0;
+}
+
+// The German texts of the table, and whether a shown text is one of them
+// ("Schritt 3" is the step text and its number).
+bool InTable(const std::string& s, const char* TLanguageRes::*Column)
+{
+    for (const TLanguageRes& r : shock::ShockLanguageTable()) {
+        const std::string t = r.*Column;
+        if (s == t) return true;
+        if (s.size() == t.size() + 2 && s.rfind(t + " ", 0) == 0 && isdigit(static_cast<unsigned char>(s.back())))
+            return true;
+    }
+    return false;
+}
+
+class ShockTextsShown : public ShockWindow {
+protected:
+    void TearDown() override
+    {
+        ShockWindow::TearDown();
+        ApplyLanguageTexts(shock::ShockLanguageTable(), 0);
+    }
+    // The demo values fill the tree without a device; the wizard is filled
+    // from them as its button would.
+    void OpenDemo()
+    {
+        CommandLine({"r:d"});
+        Open(false);
+        ASSERT_TRUE(SpinUntil([&] { return Find<QTreeWidget>("VT")->topLevelItemCount() > 0; }));
+        w->Wizard().QirToWizard(*qirta::QirTaImage);
+    }
+};
+
+TEST_F(ShockTextsShown, EveryGermanTextHasItsEnglishAndFrenchRow)
+{
+    OpenDemo();
+    // A confirmed wizard puts a shock set-up into the tree, so that its nodes show.
+    RunWizard([this](shock::TDlgWizard* d) {
+        Find<QRadioButton>("rbnRecStart1", d)->click();
+        Find<QCheckBox>("chkStopTime", d)->setChecked(true);
+        Find<QCheckBox>("chkFinishWrite", d)->setChecked(false);
+    });
+    EXPECT_EQ(Node("Schockmessung", "Messrate"), "1600 Hz");
+    const auto shown = ShownTexts(*w);
+    ASSERT_GT(shown.size(), 60u);
+    for (const TShownText& t : shown)
+        EXPECT_TRUE(LanguageNeutral(t.Text) || InTable(t.Text, &TLanguageRes::DEU)) << t.Where << ": " << t.Text;
+}
+
+TEST_F(ShockTextsShown, AWindowStartedInAnotherLanguageShowsIt)
+{
+    struct TCase {
+        int Language;
+        const char *Read, *Wizard, *Caption, *Step, *Tree, *Demo, *Refused;
+    } cases[] = {
+        {1, "Read", "Start wizard", "Shock measurement wizard", "Step 1", "Device information", " [Demo mode]",
+         "Aborted, demo mode!"},
+        {2, "Lire", "Lancer l’assistant", "Assistant pour la mesure de chocs", "Étape 1",
+         "Informations sur l’appareil", " [Mode démo]", "Interruption, mode démo !"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Language);
+        ApplyLanguageTexts(shock::ShockLanguageTable(), c.Language);
+        OpenDemo();
+        EXPECT_EQ(Find("btnRead")->text().toStdString(), c.Read);
+        EXPECT_EQ(Find("btnWizard")->text().toStdString(), c.Wizard);
+        EXPECT_EQ(w->Wizard().windowTitle().toStdString(), c.Caption);
+        EXPECT_EQ(Find<QTabWidget>("PageControl1", &w->Wizard())->tabText(0).toStdString(), c.Step);
+        EXPECT_EQ(Find<QTreeWidget>("VT")->topLevelItem(0)->text(0).toStdString(), c.Tree);
+        EXPECT_TRUE(w->windowTitle().endsWith(QString::fromStdString(c.Demo))) << w->windowTitle().toStdString();
+        // No German text is left where the language has its own.
+        for (const TShownText& t : ShownTexts(*w)) {
+            EXPECT_TRUE(LanguageNeutral(t.Text) || InTable(t.Text, c.Language == 1 ? &TLanguageRes::ENG
+                                                                                   : &TLanguageRes::FRA))
+                << t.Where << ": " << t.Text;
+        }
+        Find("btnRead")->click();
+        ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
+        EXPECT_EQ(boxes.Texts.back(), c.Refused);
+        boxes.Texts.clear();
+        w.reset();
+        logger.reset();
+    }
+}
+
 // Pictures for a person to look at (QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...).
 TEST_F(ShockWindow, Screenshots)
 {
     const char* dir = std::getenv("QIR_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "QIR_SCREENSHOT_DIR not set";
-    Open();
-    ASSERT_TRUE(RunJob("btnRead"));
-    QApplication::processEvents();
-    w->grab().save(QString(dir) + "/shock_main.png");
-    WhenModal([dir](QWidget* d) {
-        auto* dlg = qobject_cast<shock::TDlgWizard*>(d);
-        for (int page = 0; page < 5; ++page) {
-            QApplication::processEvents();
-            dlg->grab().save(QString(dir) + "/shock_wizard" + QString::number(page + 1) + ".png");
-            dlg->MovePage(+1);
-        }
-        dlg->reject();
-    });
-    Find("btnWizard")->click();
+    for (const char* language : {"", "_en", "_fr"}) {
+        ApplyLanguageTexts(shock::ShockLanguageTable(), *language ? (language[1] == 'e' ? 1 : 2) : 0);
+        const QString base = QString(dir) + "/shock_";
+        const QString suffix = QString(language) + ".png";
+        CommandLine({});
+        Open();
+        ASSERT_TRUE(RunJob("btnRead"));
+        QApplication::processEvents();
+        w->grab().save(base + "main" + suffix);
+        WhenModal([&](QWidget* d) {
+            auto* dlg = qobject_cast<shock::TDlgWizard*>(d);
+            for (int page = 0; page < 5; ++page) {
+                QApplication::processEvents();
+                dlg->grab().save(base + "wizard" + QString::number(page + 1) + suffix);
+                dlg->MovePage(+1);
+            }
+            dlg->reject();
+        });
+        Find("btnWizard")->click();
+        w.reset();
+        logger.reset();
+    }
+    ApplyLanguageTexts(shock::ShockLanguageTable(), 0);
 }
 
 } // namespace

@@ -1,0 +1,55 @@
+#include "foundation/uExceptionTexts.h"
+
+namespace {
+
+const TLanguageRes cRows[] = {
+    {&rsExc2, "Cannot open serial port !", "Kann seriellen Port nicht öffnen !",
+     "Impossible d’ouvrir le port série !"},
+    {&rsExc3, "Aborted by user", "Abbruch durch Anwender", "Interruption par l’utilisateur"},
+    {&rsExc4, "Unknown command", "Unbekannter Befehl", "Commande inconnue"},
+    {&rsExc5, "Error reading/writing the serial port !", "Fehler beim Lesen/Schreiben des seriellen Ports !",
+     "Erreur de lecture/écriture du port série !"},
+    {&rsExc6, "No modules available !", "Keine Module vorhanden !", "Aucun module disponible !"},
+    {&rsExc7, "Record is active !\n\rPlease stop the record first.",
+     "Record ist aktiv !\n\rBitte zuerst den Record beenden.",
+     "L’enregistrement est actif !\n\rVeuillez d’abord terminer l’enregistrement."},
+    {&rsExc8, "A record was started while reading.\n\rThe data read may not be valid !",
+     "Während des Auslesens wurde ein Record gestartet.\n\rDie gelesenen Daten sind u.U. nicht gültig !",
+     "Un enregistrement a été démarré pendant la lecture.\n\rLes données lues ne sont peut-être pas valables !"},
+    {&rsExc9, "The QIR is not initialised !", "Der QIR ist nicht initialisiert !", "Le QIR n’est pas initialisé !"},
+    {&rsExc10, "The QIR does not know the requested function !", "Der QIR kennt die angeforderte Funktion nicht !",
+     "Le QIR ne connaît pas la fonction demandée !"},
+    {&rsExc11, "The base module of the QIR is not available !", "Das Basismodul des Qirs ist nicht verfügbar !",
+     "Le module de base du QIR n’est pas disponible !"},
+    {&rsExc12, "The QIR could not answer yet !", "Der QIR konnte noch nicht antworten !",
+     "Le QIR n’a pas encore pu répondre !"},
+    {&rsExc13, "The QIR received wrong parameters !", "Der QIR erhielt falsche Parameter !",
+     "Le QIR a reçu des paramètres erronés !"},
+    {&rsExc14, "The QIR reports an unknown exception !", "Der QIR meldet eine unbekannte Exception !",
+     "Le QIR signale une exception inconnue !"},
+    {&rsExc15, "The QIR reports an exception !", "Der QIR meldet eine Exception !", "Le QIR signale une exception !"},
+    {&rsExc20, "No records available !", "Keine Records vorhanden !", "Aucun enregistrement disponible !"},
+    {&rsExc22, "The QIR is in configuration mode.\n\rPlease switch the QIR off and on again.",
+     "Der QIR befindet sich im Konfigurations-Modus.\n\rBitte schalten Sie den QIR aus und wieder ein.",
+     "Le QIR est en mode configuration.\n\rVeuillez éteindre puis rallumer le QIR."},
+    {&rsExc30, "Unknown module version !\n\rPlease install the current QIR software.",
+     "Unbekannte Modulversion !\n\rBitte installieren Sie die aktuelle QIR-Software.",
+     "Version de module inconnue !\n\rVeuillez installer le logiciel QIR actuel."},
+    {&rsExc31, "Wrong password !\n\rPlease try again.", "Falsches Password !\n\rBitte versuchen Sie es erneut.",
+     "Mot de passe erroné !\n\rVeuillez réessayer."},
+    {&rsExc32, "No QIR valve tester can be detected !", "Es kann kein QIR Ventiltester detektiert werden !",
+     "Aucun testeur de vannes QIR n’a pu être détecté !"},
+    {&rsExc41, "Error while formatting !", "Fehler beim Formatieren !", "Erreur lors du formatage !"},
+    {&rsExc42, "The connected QIR has another serial number !\n\rPlease read the QIR again !",
+     "Der angeschlossene QIR besitzt eine andere Serienummer !\n\rBitte lesen Sie den QIR neu ein !",
+     "Le QIR connecté a un autre numéro de série !\n\rVeuillez relire le QIR !"},
+    {&rsExc43, "The connected QIR has another structure !\n\rPlease read the QIR again !",
+     "Der angeschlossene QIR besitzt eine andere Struktur !\n\rBitte lesen Sie den QIR neu ein !",
+     "Le QIR connecté a une autre structure !\n\rVeuillez relire le QIR !"},
+    {&rsExcOther, "Fatal Exception %d has occurred!", "Es ist die Exception %d aufgetreten !",
+     "L’exception fatale %d s’est produite !"},
+};
+
+} // namespace
+
+std::span<const TLanguageRes> ExceptionLanguageTable() { return cRows; }

@@ -11,7 +11,9 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "foundation/uFiles1V1.h"
 
@@ -405,6 +407,44 @@ TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownloadWithinASecond)
     // The page changes on the job's end message; let the thread free itself
     // (its last call runs on this thread) before the window goes.
     SpinUntil([] { return false; }, 500);
+}
+
+// A probe that waits until its search is cancelled (at most ten seconds).
+class THoldingProber : public IQirPortProber {
+public:
+    void ProbeCrc8(TQirPort& p) override
+    {
+        Entered = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!PortProbeCancelled() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        SawCancel = PortProbeCancelled();
+        p.error = mpeCOM;
+    }
+    void ProbeCrc16(TQirPort& p) override { ProbeCrc8(p); }
+    std::atomic<bool> Entered{false}, SawCancel{false};
+};
+
+TEST_F(ReaderWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsForItsProbes)
+{
+    AddLogger(sim::MakeQirTaWithRecordings(4711, {{cT1, 10}}));
+    for (const bool bClose : {true, false}) {
+        const char* what = bClose ? "closed" : "destroyed";
+        CommandLine({});
+        auto prober = std::make_shared<THoldingProber>();
+        PortSearchHooks().Prober = prober;
+        TfrmMain& w = OpenWindow();
+        ASSERT_TRUE(SpinUntil([&] { return prober->Entered.load(); }, 10000)) << what;
+        ASSERT_FALSE(WaitForPortSearch(0)) << what;
+        if (bClose) {
+            EXPECT_TRUE(w.close()) << what;
+        } else {
+            FWindow.reset();
+        }
+        EXPECT_TRUE(WaitForPortSearch(0)) << what;
+        EXPECT_TRUE(prober->SawCancel) << what;
+        FWindow.reset();
+    }
 }
 
 } // namespace

@@ -323,14 +323,22 @@ TEST_F(ReaderWindow, ALoggerLostDuringItsDownloadLeavesNeitherModelNorBuffers)
     ASSERT_TRUE(WaitPage(TfrmMain::pgNext));
     const int buffersOfFirst = ReadBufferList().Count();
 
-    // The second logger falls silent during its download (some of its pages are
-    // decoded); the user gives up.
+    // The second logger falls silent during its download: its first 32 replies
+    // take it some pages into its data, then it leaves a page request (command
+    // 11) unanswered. A loaded machine cannot let the download end first.
+    // The user gives up.
     SelectPort(Find<QComboBox>("cbxPort2"), 200);
+    second.Inject(sim::TFault::None, 32);
+    second.Inject(sim::TFault::Drop, 1000);
     Click("btnNextContinue");
     ASSERT_TRUE(SpinUntil([&] {
-        return Find<QLabel>("lblInfo")->text().toStdString() == "Daten werden eingelesen .." &&
-               Find<QProgressBar>("omeProgress")->value() > 0;
+        const auto frames = second.Frames();
+        return std::any_of(frames.begin(), frames.end(), [](const sim::TSimFrame& f) {
+            return f.Kind == sim::TFrameKind::Request && (f.Bytes[0] & 0x3F) == 11 && !f.Answered;
+        });
     }, 30000));
+    EXPECT_EQ(Find<QLabel>("lblInfo")->text().toStdString(), "Daten werden eingelesen ..");
+    EXPECT_GT(Find<QProgressBar>("omeProgress")->value(), 0);
     second.SetSilent(true);
     Click("btnProgressCancel");
     ASSERT_TRUE(WaitPage(TfrmMain::pgNext));

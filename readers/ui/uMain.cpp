@@ -347,6 +347,7 @@ TfrmMain::TfrmMain(TReaderProgram Program, QWidget* parent)
     connect(CloseTimer, &QTimer::timeout, this, guarded(&TfrmMain::CloseTimerTimer));
     connect(FNoAnswerTimer, &QTimer::timeout, this, [this] { CheckNoAnswer(); });
     connect(FDeviceTimer, &QTimer::timeout, this, [this] {
+        FbPortSearchStarted = true;
         if (FPortWatcher->Poll(FHandle)) WMDeviceChange();
     });
 
@@ -409,6 +410,7 @@ TfrmMain::~TfrmMain()
     FDeviceTimer->stop();
     FNoAnswerTimer->stop();
     CloseTimer->stop();
+    EndPortSearch();
     WaitForThreads();
     *FAlive = false;
     if (!IsValidatedBuild) RegReader.MultipleQir = cbxMultipleQir->isChecked();
@@ -462,6 +464,7 @@ void TfrmMain::ShowPage(int Page)
         unsetCursor();
         btnStart->setEnabled(true);
         btnStartReport->setEnabled(true);
+        FbPortSearchStarted = true;
         StartPortListOnce(FHandle);
         setWindowTitle(Q(FTitle + "  "));
         break;
@@ -1041,6 +1044,7 @@ void TfrmMain::PortChange() { RegCommon.sRegPort = cbxPort->currentText().toStdS
 void TfrmMain::sbnInterfaceRefreshClick()
 {
     FShowInterfaceList = true;
+    FbPortSearchStarted = true;
     StartPortSearch(FHandle, mptLIST);
 }
 
@@ -1071,6 +1075,21 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         },
         CloseTimer);
     e->setAccepted(ok);
+    if (ok) {
+        // A closed window looks for no more ports.
+        FDeviceTimer->stop();
+        EndPortSearch();
+    }
+}
+
+void TfrmMain::EndPortSearch()
+{
+    if (!FbPortSearchStarted) return;
+    FbPortSearchStarted = false;
+    CancelPortSearch();
+    // A cancelled probe ends within a fraction of a second; the bound only
+    // keeps a prober that never returns from holding the window.
+    WaitForPortSearch(5000);
 }
 
 void TfrmMain::CloseTimerTimer()

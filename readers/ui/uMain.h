@@ -149,10 +149,14 @@ protected:
     void RemoveLastLogger();
     virtual bool MultipleMode() const;
     void WaitForThreads();
+    // The port searches this window starts; on close it cancels its own and
+    // waits for the probes, so none outlives the window.
+    void EndPortSearch();
 
     TReaderProgram FProgram;
     HWND FHandle = 0;
     bool FShowInterfaceList = false;
+    bool FbPortSearchStarted = false;
     std::string FTitle;
     int FCanClose = 0;
     TThread* FReaderCommThread = nullptr;

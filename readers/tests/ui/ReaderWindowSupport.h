@@ -94,6 +94,10 @@ protected:
     void TearDown() override
     {
         FWindow.reset();
+        // The probes read this fixture's loggers: none may run once it goes,
+        // whoever started the search.
+        CancelPortSearch();
+        EXPECT_TRUE(WaitForPortSearch(5000)) << "a port probe outlived the test";
         QirList().Clear();
         RecInfoList().Clear();
         ReadBufferList().ClearAll();

@@ -11,7 +11,9 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "foundation/uFiles1V1.h"
 
@@ -321,14 +323,22 @@ TEST_F(ReaderWindow, ALoggerLostDuringItsDownloadLeavesNeitherModelNorBuffers)
     ASSERT_TRUE(WaitPage(TfrmMain::pgNext));
     const int buffersOfFirst = ReadBufferList().Count();
 
-    // The second logger falls silent during its download (some of its pages are
-    // decoded); the user gives up.
+    // The second logger falls silent during its download: its first 32 replies
+    // take it some pages into its data, then it leaves a page request (command
+    // 11) unanswered. A loaded machine cannot let the download end first.
+    // The user gives up.
     SelectPort(Find<QComboBox>("cbxPort2"), 200);
+    second.Inject(sim::TFault::None, 32);
+    second.Inject(sim::TFault::Drop, 1000);
     Click("btnNextContinue");
     ASSERT_TRUE(SpinUntil([&] {
-        return Find<QLabel>("lblInfo")->text().toStdString() == "Daten werden eingelesen .." &&
-               Find<QProgressBar>("omeProgress")->value() > 0;
+        const auto frames = second.Frames();
+        return std::any_of(frames.begin(), frames.end(), [](const sim::TSimFrame& f) {
+            return f.Kind == sim::TFrameKind::Request && (f.Bytes[0] & 0x3F) == 11 && !f.Answered;
+        });
     }, 30000));
+    EXPECT_EQ(Find<QLabel>("lblInfo")->text().toStdString(), "Daten werden eingelesen ..");
+    EXPECT_GT(Find<QProgressBar>("omeProgress")->value(), 0);
     second.SetSilent(true);
     Click("btnProgressCancel");
     ASSERT_TRUE(WaitPage(TfrmMain::pgNext));
@@ -405,6 +415,44 @@ TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownloadWithinASecond)
     // The page changes on the job's end message; let the thread free itself
     // (its last call runs on this thread) before the window goes.
     SpinUntil([] { return false; }, 500);
+}
+
+// A probe that waits until its search is cancelled (at most ten seconds).
+class THoldingProber : public IQirPortProber {
+public:
+    void ProbeCrc8(TQirPort& p) override
+    {
+        Entered = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!PortProbeCancelled() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        SawCancel = PortProbeCancelled();
+        p.error = mpeCOM;
+    }
+    void ProbeCrc16(TQirPort& p) override { ProbeCrc8(p); }
+    std::atomic<bool> Entered{false}, SawCancel{false};
+};
+
+TEST_F(ReaderWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsForItsProbes)
+{
+    AddLogger(sim::MakeQirTaWithRecordings(4711, {{cT1, 10}}));
+    for (const bool bClose : {true, false}) {
+        const char* what = bClose ? "closed" : "destroyed";
+        CommandLine({});
+        auto prober = std::make_shared<THoldingProber>();
+        PortSearchHooks().Prober = prober;
+        TfrmMain& w = OpenWindow();
+        ASSERT_TRUE(SpinUntil([&] { return prober->Entered.load(); }, 10000)) << what;
+        ASSERT_FALSE(WaitForPortSearch(0)) << what;
+        if (bClose) {
+            EXPECT_TRUE(w.close()) << what;
+        } else {
+            FWindow.reset();
+        }
+        EXPECT_TRUE(WaitForPortSearch(0)) << what;
+        EXPECT_TRUE(prober->SawCancel) << what;
+        FWindow.reset();
+    }
 }
 
 } // namespace

@@ -20,9 +20,6 @@
       "Réglages lus avec succès.")                                                                                  \
     X(rsWeShockCaption, "Assistent für eine Schockmessung", "Shock measurement assistant",                          \
       "Assistant de mesure de choc")                                                                                \
-    X(rsWeShockNote, "Es werden nur Messwerte aufgezeichnet, welche den Schwellwert betragsmässig überschreiten !", \
-      "Only values whose magnitude exceeds the threshold are recorded!",                                            \
-      "Seules les valeurs dont la valeur absolue dépasse le seuil sont enregistrées !")                            \
     X(rsWeWrite, "Schreiben", "Write", "Écrire")
 
 #define QIRWE_SETUP_DECLARE(Name, DEU, ENG, FRA) extern TResString Name;

@@ -98,27 +98,11 @@ std::string VersionText(const TQir& q) { return VersionToStr(q.ID_VER) + " [" + 
 
 int RingPageDistance(uint16_t From, uint16_t To) { return From < To ? To - From : To - From + 8192; }
 
-double MemoryForecast(const TQir& q)
-{
-    // Rates of the tasks of the groups p, acceleration, humidity, light and
-    // analog (TASK 0, 1, 2, 3, 5); the sizes of one measurement of each.
-    auto rate = [&](int g) -> int32_t {
-        const int t = q.TASK[g];
-        return t >= 1 && t <= cTasks ? int32_t(std::min<uint32_t>(q.TMR[t - 1], INT32_MAX)) : 0;
-    };
-    qirpe::TForecastData d;
-    d.SIZE_P = 2, d.SIZE_ACC = 3, d.SIZE_RH = 4, d.SIZE_T = 1, d.SIZE_AN = 4, d.SIZE_LED = 0;
-    d.RATE_P = rate(0), d.RATE_ACC = rate(1), d.RATE_RH = rate(2), d.RATE_T = rate(3), d.RATE_AN = rate(5);
-    d.RATE_LED = 0;
-    return qirpe::GetForecastMemory(d);
-}
-
 std::string FreeCapacityText(const TQir& q)
 {
     if (q.STATE & 1) return "100%";
     if (q.REC_CTRL & 0x40) return "0%";
-    const double m = MemoryForecast(q);
-    const std::string forecast = m > 0 ? "[" + forecast::FormatForecast(m) + "]" : "";
+    const std::string forecast = qirwe::LoggerMemoryForecastText(q);
     if ((q.REC_CTRL & 3) == 1) return "100% " + forecast;
     return std::to_string(RingPageDistance(q.REC_PAGE, q.STOP_PAGE) * 100 / 8192) + "% " + forecast;
 }

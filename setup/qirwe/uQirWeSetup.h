@@ -31,9 +31,7 @@ TStateText StateText(const TQir& q);
 std::string VersionText(const TQir& q);
 // Pages from From to To in the ring of 8192 pages.
 int RingPageDistance(uint16_t From, uint16_t To);
-// Seconds of recording the memory holds at the rates of the logger's tasks
-// (0 when nothing is recorded).
-double MemoryForecast(const TQir& q);
+// The share of free memory with the memory forecast at the logger's own rates.
 std::string FreeCapacityText(const TQir& q);
 // The status text of a finished job.
 std::string JobDoneText(int Job);

@@ -75,8 +75,8 @@ TEST(QirWeInfo, TimeDifferenceAndFreeCapacity)
     EXPECT_EQ(FreeCapacityText(q), "14% [12 Tage]");
     q.REC_CTRL = 1; // start pending
     EXPECT_EQ(FreeCapacityText(q), "100% [12 Tage]");
-    q.TASK[0] = 0; // nothing recorded: no forecast
-    EXPECT_EQ(FreeCapacityText(q), "100% ");
+    q.TASK[0] = 0; // nothing recorded
+    EXPECT_EQ(FreeCapacityText(q), "100% [0 min]");
 }
 
 TEST(QirWeInfo, StateTexts)

@@ -26,7 +26,9 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
+#include "setup/helpers/ui/uForecast.h"
 #include "setup/helpers/ui/uShock.h"
+#include "setup/qirwe_pages/ui/uQirWePages.h"
 #include "setup/qirwe/uQirWeSetupTexts.h"
 #include "setup/uSetupJobs.h"
 #include "setup/uSetupQirPe.h"
@@ -63,6 +65,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<b
     QirWeList().Clear();
     FModel = QirWeList().Add(std::move(model));
     CurrentQirWe = FModel;
+    for (qirwe::TQirWePage* p : std::initializer_list<qirwe::TQirWePage*>{SettingsPage, DisplayPage, FormatPage,
+                                                                           InternalPage})
+        p->SetModel(FModel);
+    FForecast = new TfrmForecast(TForecastVariant::QirWe, this);
     QirWeDemoMode = false;
     LoadLanguageRes();
     qirwesetup::LoadWindowLimits(RegQirWeSetup, FLimits);
@@ -184,7 +190,22 @@ void TfrmMain::BuildFrame()
     SetupPages->setObjectName("SetupPages");
     Pages[pgSetup] = BuildSetupPage();
     Pages[pgLimits] = BuildLimitsPage();
-    for (int p = pgSettings; p <= pgIntern; ++p) Pages[size_t(p)] = new QWidget;
+    SettingsPage = new qirwe::TQirWeSettingsPage;
+    DisplayPage = new qirwe::TQirWeDisplayPage;
+    FormatPage = new qirwe::TQirWeFormatPage;
+    InternalPage = new qirwe::TQirWeInternalPage;
+    Pages[pgSettings] = SettingsPage;
+    Pages[pgDisplay] = DisplayPage;
+    Pages[pgFormat] = FormatPage;
+    Pages[pgIntern] = InternalPage;
+    for (qirwe::TQirWePage* p : std::initializer_list<qirwe::TQirWePage*>{SettingsPage, DisplayPage, FormatPage,
+                                                                           InternalPage})
+        ConnectPage(p);
+    SettingsPage->SelectedPort = [this] {
+        std::string port;
+        GetSelectedPortName(*FPortCombo, port);
+        return port;
+    };
     const std::string titles[6] = {rsSetPage0, rsSetPage1, rsSetPage2, rsWeDisplay, rsSetPage3, "Intern"};
     for (int p = 0; p < 6; ++p) SetupPages->addTab(Pages[size_t(p)], Q(titles[p]));
     top->addWidget(SetupPages, 1);
@@ -222,6 +243,26 @@ void TfrmMain::LoadLanguageRes()
     chkFreeze->setToolTip(Q(rsSetFreezeHint));
 }
 
+void TfrmMain::ConnectPage(qirwe::TQirWePage* Page)
+{
+    connect(Page, &qirwe::TQirWePage::StartJobRequested, this, [this](int Job, const std::string& Text) {
+        switch (Job) {
+        case cJobReadChannelConfig: case cJobReadDisplay: CloseForecast(); break;
+        case cJobWriteChannelConfig: case cJobWriteDisplay: FLogs.Clear(); break;
+        case cJobFormat:
+            if (!FDemoMode) Audit("Start format");
+            break;
+        default: break;
+        }
+        StartJob(Text, Job);
+    });
+}
+
+void TfrmMain::CloseForecast()
+{
+    if (FForecast && FForecast->isVisible()) FForecast->close();
+}
+
 void TfrmMain::SetStatusText(const std::string& Text) { StatusBar1->setText(Q(Text)); }
 
 void TfrmMain::Audit(const std::string& Text) { setup::SendSetupAudit(FModel->SN, Text); }
@@ -250,7 +291,11 @@ void TfrmMain::ApplicationEvents1Idle()
     }
 }
 
-void TfrmMain::btnReadClick() { StartJob(rsSetReading, cJobRead); }
+void TfrmMain::btnReadClick()
+{
+    CloseForecast();
+    StartJob(rsSetReading, cJobRead);
+}
 
 void TfrmMain::StartJob(const std::string& Text, int Job)
 {
@@ -328,14 +373,24 @@ void TfrmMain::WMCommThread(const TMessage& m)
             if (job == cJobStopAndRead) Audit("Stop record");
             if (job == cJobRead && FShowFormat) SetupPages->setCurrentIndex(pgFormat);
             break;
-        case cJobReadChannelConfig: SetupPages->setCurrentIndex(pgSettings); break;
+        case cJobReadChannelConfig:
+            SettingsPage->Show(*FModel);
+            SetupPages->setCurrentIndex(pgSettings);
+            break;
         case cJobWriteChannelConfig: case cJobWriteDisplay: case cJobSwitchOff: break;
-        case cJobReadDisplay: SetupPages->setCurrentIndex(pgDisplay); break;
+        case cJobReadDisplay:
+            DisplayPage->Show(*FModel);
+            SetupPages->setCurrentIndex(pgDisplay);
+            break;
         case cJobFormat:
+            FormatPage->FormatDone();
             QirDlg.ShowMsg(rsSetFormatDone, mtInformation);
             Audit("Format: OK");
             break;
-        case cJobReadInternal: Audit("Read internal settings"); break;
+        case cJobReadInternal:
+            InternalPage->Show(*FModel);
+            Audit("Read internal settings");
+            break;
         case cJobWriteInternal:
             ShowLoggerInfo();
             Audit("Write internal settings");
@@ -351,6 +406,8 @@ void TfrmMain::WMCommThread(const TMessage& m)
         SetStatusText(e.Text);
         if (e.Box) QirDlg.ShowErrMsg(e.Text);
         LockControls(false);
+    } else if (m.wParam == tmPROGRESS) {
+        FormatPage->SetProgress(static_cast<int>(m.lParam));
     }
 }
 
@@ -366,6 +423,11 @@ void TfrmMain::RefreshAll()
     }
     SetupPages->setCurrentIndex(pgSetup);
     SetupPages->setVisible(true);
+    if (FModel->bNEW) {
+        // A new or different logger: its settings and display are read anew.
+        SettingsPage->SetNew(true);
+        DisplayPage->SetNew(true);
+    }
     PlaceChannelLabels();
     AdaptGroups();
     BuildLimitTable();
@@ -424,8 +486,7 @@ void TfrmMain::chkFreezeClick()
     const bool display = SetupPages->currentIndex() == pgDisplay;
     if (chkFreeze->isChecked()) {
         if (display) {
-            Pages[pgDisplay]->setStyleSheet(cFrozenStyle);
-            Pages[pgDisplay]->setEnabled(false);
+            DisplayPage->SetFrozen(true);
         } else {
             SetupPages->setCurrentIndex(pgSetup);
             Panel7->setStyleSheet(QString("#Panel7 { %1 }").arg(cFrozenStyle));
@@ -434,8 +495,7 @@ void TfrmMain::chkFreezeClick()
         return;
     }
     if (display) {
-        Pages[pgDisplay]->setStyleSheet("");
-        Pages[pgDisplay]->setEnabled(true);
+        DisplayPage->SetFrozen(false);
     } else {
         Panel7->setStyleSheet("");
         Panel7->setEnabled(true);

@@ -32,7 +32,16 @@ class TPortComboBox;
 class TPortChangeWatcher;
 class TValidateEdit;
 class TfrmShock;
-namespace qirwe { class TQir; class TSetupCommThread_QirWe; }
+class TfrmForecast;
+namespace qirwe {
+class TQir;
+class TSetupCommThread_QirWe;
+class TQirWePage;
+class TQirWeSettingsPage;
+class TQirWeDisplayPage;
+class TQirWeFormatPage;
+class TQirWeInternalPage;
+} // namespace qirwe
 
 namespace qirweui {
 
@@ -78,6 +87,8 @@ private:
     void PageChanged(int Index);
     void WaitForThread();
     void Audit(const std::string& Text);
+    void ConnectPage(qirwe::TQirWePage* Page);
+    void CloseForecast();
 
     // ---- pages 0 and 1 (uQirWeSetupPageRecording.cpp) ----
     QWidget* BuildSetupPage();
@@ -113,6 +124,7 @@ private:
     setup::TAuditPieces FLogs{15};
     std::string FCaption;
     TfrmShock* FShock = nullptr;
+    TfrmForecast* FForecast = nullptr;
 
 public:
     // Controls (named as the forms of the suite name them; tests find them by name).
@@ -143,6 +155,11 @@ public:
     // Page 1.
     QTableWidget* LimitTable;
     QPushButton* btnLimitsBack;
+    // Pages 2 to 5.
+    qirwe::TQirWeSettingsPage* SettingsPage;
+    qirwe::TQirWeDisplayPage* DisplayPage;
+    qirwe::TQirWeFormatPage* FormatPage;
+    qirwe::TQirWeInternalPage* InternalPage;
 };
 
 } // namespace qirweui

@@ -58,6 +58,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<b
     });
     FDeviceTimer->start();
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
+    resize(900, 860);
 
     // ---- FormCreate ----
     auto model = std::make_unique<qirwe::TQir>();
@@ -515,7 +516,10 @@ void TfrmMain::PageChanged(int Index)
     }
     FPage = Index;
     if (Index == pgSetup) SyncLimitBoxes(true);
-    if (Index == pgLimits) LimitTable->setFocus();
+    if (Index == pgLimits) {
+        LayoutLimitRows();
+        LimitTable->setFocus();
+    }
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e)

@@ -98,6 +98,7 @@ private:
     void ShowSetup();
     void UpdateStartControls();
     void BuildLimitTable();
+    void LayoutLimitRows();
     void FillLimitTable();
     void SyncLimitBoxes(bool FromLimits);
     void btnRecStartClick();
@@ -113,6 +114,7 @@ private:
     bool FInternal = false;
     bool FLimitTableBuilt = false; // cLM_EXT once the table is first built
     int FPage = 0;                 // the page shown before the last change
+    int FLimitRows = 0;            // rows of the limits table shown
     qirwe::TQir* FModel = nullptr;
     qirwe::TSetupCommThread_QirWe* FCommThread = nullptr;
     std::shared_ptr<bool> FAlive;

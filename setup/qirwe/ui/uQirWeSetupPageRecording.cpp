@@ -439,11 +439,19 @@ void TfrmMain::BuildLimitTable()
         LimitTable->item(c, colName)->setText(Q(q.GetChName(uint8_t(c))));
         LimitTable->item(c, colUnit)->setText(Q(" " + q.GetChUnit(uint8_t(c))));
     }
+    FLimitRows = rows;
+    LayoutLimitRows();
+    chkLimitEn->setEnabled(FLimitTableBuilt);
+}
+
+void TfrmMain::LayoutLimitRows()
+{
+    // The rows share the table's height: at most 30 pixels each, at least 25
+    // with a scroll bar.
     bool scroll = false;
-    const int h = setup::LimitRowHeight(LimitTable->viewport()->height() + 40, rows, scroll);
+    const int h = setup::LimitRowHeight(LimitTable->viewport()->height() + 40, FLimitRows, scroll);
     for (int r = 0; r < cChannels; ++r) LimitTable->setRowHeight(r, h);
     LimitTable->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    chkLimitEn->setEnabled(FLimitTableBuilt);
 }
 
 void TfrmMain::FillLimitTable()

@@ -31,6 +31,9 @@
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/helpers/ui/uShock.h"
 #include "setup/qirwe/ui/uQirWeSetupMain.h"
+#include "setup/qirwe_pages/ui/uQirWePages.h"
+#include <QProgressBar>
+#include <fstream>
 #include "sim/SimLogger.h"
 #include "sim/SimPortSearch.h"
 #include "sim/SimQirWe.h"
@@ -51,12 +54,17 @@ public:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) return;
             Texts.push_back(box->text().toStdString());
-            if (QAbstractButton* b = box->defaultButton()) b->click();
+            QAbstractButton* yes = nullptr;
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QMessageBox::YesRole) yes = b;
+            if (yes && AnswerYes) yes->click();
+            else if (QAbstractButton* b = box->defaultButton()) b->click();
             else box->reject();
         });
         FTimer.start();
     }
     std::vector<std::string> Texts;
+    bool AnswerYes = false;
 
 private:
     QTimer FTimer;
@@ -96,6 +104,8 @@ void Logger(TSimQirWe& m)
     m.Tmr = {5120, 30720, 0, 0, 0, 0, 0, 0};
     m.StartMode = 1, m.StopMode = 0, m.RecOpt = 1;
     m.AccMode = 1;
+    m.VwMode = 1, m.VwCtrl = 1, m.VwView = 1;
+    m.VwViews = {0, 1, 0xFE, 0xFE, 5, 6, 7, 0x8A, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE};
     m.Values = {9870, 250, 1, 2, 3, 452, 210, 368, 8, 9, 1638, 11, 12, 13, 2731};
     m.HwMask = 0x7FFF, m.ActiveMask = 0x45FF;
 }
@@ -299,6 +309,73 @@ TEST_F(QirWeWindow, ShockLevelPresetsTheAccelerationLimits)
     Find<QCheckBox>("chkLimit1")->click();
     EXPECT_TRUE(Find<QCheckBox>("chkLimit1")->isChecked());
     EXPECT_EQ(Find<QTabWidget>("SetupPages")->currentIndex(), TfrmMain::pgLimits);
+}
+
+TEST_F(QirWeWindow, PagesTwoToFourRunTheirJobsThroughTheWindow)
+{
+    TBoxWatcher boxes;
+    TfrmMain& w = Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    auto* pages = Find<QTabWidget>("SetupPages");
+
+    pages->setCurrentIndex(TfrmMain::pgSettings);
+    w.SettingsPage->btnCfgRead->click();
+    ASSERT_TRUE(WaitJob("Einstellungen erfolgreich gelesen..")) << Status();
+    EXPECT_EQ(pages->currentIndex(), TfrmMain::pgSettings);
+    Picture("qirwe_set_up_page2");
+    w.SettingsPage->edtName->setText("Halle 3");
+    w.SettingsPage->btnCfgWrite->click();
+    ASSERT_TRUE(WaitJob("QIR-Einstellungen erfolgreich geschrieben..")) << Status();
+    logger->Modify([&] { EXPECT_EQ(model->Text(0, 12), "Halle 3     "); });
+
+    pages->setCurrentIndex(TfrmMain::pgDisplay);
+    w.DisplayPage->btnDispRead->click();
+    ASSERT_TRUE(WaitJob("Einstellungen erfolgreich gelesen..")) << Status();
+    EXPECT_EQ(pages->currentIndex(), TfrmMain::pgDisplay);
+    Picture("qirwe_set_up_page3");
+    const int writes = logger->CountRequests(4);
+    w.DisplayPage->btnDispWrite->click();
+    ASSERT_TRUE(WaitJob("QIR-Einstellungen erfolgreich geschrieben..")) << Status();
+    EXPECT_GT(logger->CountRequests(4), writes);
+
+    // Freezing on the display page keeps it: no other page can be opened.
+    Find<QCheckBox>("chkFreeze")->click();
+    pages->setCurrentIndex(TfrmMain::pgSetup);
+    EXPECT_EQ(pages->currentIndex(), TfrmMain::pgDisplay);
+    Find<QCheckBox>("chkFreeze")->click();
+
+    pages->setCurrentIndex(TfrmMain::pgFormat);
+    boxes.AnswerYes = true;
+    w.FormatPage->btnFormat->click();
+    ASSERT_TRUE(WaitJob("QIR-Speicher erfolgreich formatiert..")) << Status();
+    ASSERT_TRUE(SpinUntil([&] { return boxes.Texts.size() >= 2; }));
+    EXPECT_EQ(boxes.Texts.back(), "Formatierung erfolgreich beendet !");
+    EXPECT_EQ(w.FormatPage->pbFormat->value(), w.FormatPage->pbFormat->maximum());
+    logger->Modify([&] { EXPECT_GT(model->ErasedPages, 0); });
+    Picture("qirwe_set_up_page4");
+}
+
+TEST_F(QirWeWindow, InternalModeReadsAndWritesTheFactoryData)
+{
+    {
+        std::ofstream ini(temp.Path() + "qir_install.ini");
+        ini << "[Access]\nInternCode=4242\n";
+    }
+    SetInstallConfigFile(temp.Path() + "qir_install.ini");
+    RegCommon.iRegIntern = 4242;
+    TBoxWatcher boxes;
+    TfrmMain& w = Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    auto* pages = Find<QTabWidget>("SetupPages");
+    EXPECT_TRUE(pages->isTabVisible(TfrmMain::pgIntern));
+    pages->setCurrentIndex(TfrmMain::pgIntern);
+    w.InternalPage->btnInternRead->click();
+    ASSERT_TRUE(WaitJob("Interne QIR-Einstellungen erfolgreich gelesen..")) << Status();
+    EXPECT_EQ(w.InternalPage->edtSN->text().toStdString(), "300123");
+    Picture("qirwe_set_up_page5");
+    w.InternalPage->btnInternWrite->click();
+    ASSERT_TRUE(WaitJob("Interne QIR-Einstellungen erfolgreich geschrieben..")) << Status()
+        << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
 }
 
 TEST_F(QirWeWindow, DemoModeReadsNothingAndRefusesEveryJob)

@@ -70,6 +70,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<b
                                                                            InternalPage})
         p->SetModel(FModel);
     FForecast = new TfrmForecast(TForecastVariant::QirWe, this);
+    FShock = new TfrmShock([this] { return FModel->GetChUnit(2); }, rsWeShockCaption, this);
     QirWeDemoMode = false;
     LoadLanguageRes();
     qirwesetup::LoadWindowLimits(RegQirWeSetup, FLimits);

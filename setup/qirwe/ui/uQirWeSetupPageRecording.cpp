@@ -327,8 +327,6 @@ void TfrmMain::btnRecStartClick()
 
 void TfrmMain::btnShockClick()
 {
-    if (!FShock)
-        FShock = new TfrmShock([this] { return FModel->GetChUnit(2); }, rsWeShockCaption, this);
     double level = 0;
     if (!FShock->Execute(level)) return;
     ShockPreset(FLimits, level);

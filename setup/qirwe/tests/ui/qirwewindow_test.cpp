@@ -44,32 +44,6 @@ namespace fs = std::filesystem;
 using qirweui::TfrmMain;
 using sim::TSimQirWe;
 
-// Answers every message box with its default button and keeps its text.
-class TBoxWatcher {
-public:
-    TBoxWatcher()
-    {
-        FTimer.setInterval(10);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            Texts.push_back(box->text().toStdString());
-            QAbstractButton* yes = nullptr;
-            for (QAbstractButton* b : box->buttons())
-                if (box->buttonRole(b) == QMessageBox::YesRole) yes = b;
-            if (yes && AnswerYes) yes->click();
-            else if (QAbstractButton* b = box->defaultButton()) b->click();
-            else box->reject();
-        });
-        FTimer.start();
-    }
-    std::vector<std::string> Texts;
-    bool AnswerYes = false;
-
-private:
-    QTimer FTimer;
-};
-
 TSimQirWe::TLayer Layer(const char* name, const char* unit, uint8_t fmt, float gain)
 {
     return {name, unit, fmt, 0, gain, 0};
@@ -119,10 +93,7 @@ protected:
     }
     void SetUp() override
     {
-        setenv("QIR_CONFIG_HOME", (temp.Path() + "config").c_str(), 1);
-        fs::create_directories(temp.Path() + "run");
-        fs::permissions(temp.Path() + "run", fs::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", (temp.Path() + "run").c_str(), 1);
+        UsePrivateUserFolders(temp.Path());
         SetDefaultSettings();
         InstallQtSynchronize();
         SetCommandLine({"qirwe_set_up", "r:s", "p:" + logger->PortName()});
@@ -345,7 +316,7 @@ TEST_F(QirWeWindow, PagesTwoToFourRunTheirJobsThroughTheWindow)
     Find<QCheckBox>("chkFreeze")->click();
 
     pages->setCurrentIndex(TfrmMain::pgFormat);
-    boxes.AnswerYes = true;
+    boxes.Answers = {QMessageBox::Yes};
     w.FormatPage->btnFormat->click();
     ASSERT_TRUE(WaitJob("QIR-Speicher erfolgreich formatiert..")) << Status();
     ASSERT_TRUE(SpinUntil([&] { return boxes.Texts.size() >= 2; }));

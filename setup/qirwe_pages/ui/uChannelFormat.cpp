@@ -164,19 +164,19 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     gu->addWidget(cbxUserFmt, 1, 2);
     gu->addWidget(spbFahrenheit, 1, 3);
 
-    gbxScale = new QGroupBox(this);
-    auto* gs = new QGridLayout(gbxScale);
-    lblGain = new QLabel(gbxScale);
-    lblOfs = new QLabel(gbxScale);
-    edtGain = NumberEdit(gbxScale, "edtGain");
-    edtOfs = NumberEdit(gbxScale, "edtOfs");
-    spbCalc = Button(gbxScale, "spbCalc");
+    // The scaling of the lower quantity belongs to the user's quantity.
+    gbxScale = gbxUser;
+    lblGain = new QLabel(gbxUser);
+    lblOfs = new QLabel(gbxUser);
+    edtGain = NumberEdit(gbxUser, "edtGain");
+    edtOfs = NumberEdit(gbxUser, "edtOfs");
+    spbCalc = Button(gbxUser, "spbCalc");
     spbCalc->setText("...");
-    gs->addWidget(lblGain, 0, 0);
-    gs->addWidget(edtGain, 1, 0);
-    gs->addWidget(lblOfs, 0, 1);
-    gs->addWidget(edtOfs, 1, 1);
-    gs->addWidget(spbCalc, 1, 2);
+    gu->addWidget(lblGain, 2, 0);
+    gu->addWidget(edtGain, 3, 0);
+    gu->addWidget(lblOfs, 2, 1);
+    gu->addWidget(edtOfs, 3, 1);
+    gu->addWidget(spbCalc, 3, 3);
 
     chkUserName = new QCheckBox(this);
     chkUserName->setObjectName("chkUserName");
@@ -189,7 +189,6 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     h->addWidget(btnCancel);
     v->addWidget(gbxBase);
     v->addWidget(gbxUser);
-    v->addWidget(gbxScale);
     v->addWidget(chkUserName);
     v->addLayout(h);
 
@@ -211,7 +210,6 @@ void TfrmChannelFormat::LoadLanguageRes()
     for (QLabel* l : {lblBaseUnit, lblUserUnit}) l->setText(Q(rsFmtUnit));
     for (QLabel* l : {lblBaseFmt, lblUserFmt}) l->setText(Q(rsFmtFormat));
     gbxUser->setTitle(Q(rsFmtUser));
-    gbxScale->setTitle(Q(rsFmtUser));
     lblGain->setText(Q(rsFmtGain));
     lblOfs->setText(Q(rsFmtOfs));
     chkUserName->setText(Q(rsFmtUseUser));

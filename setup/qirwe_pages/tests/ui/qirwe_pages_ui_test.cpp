@@ -78,10 +78,13 @@ class QirWePages : public ::testing::Test {
 protected:
     QirWePages() : sim(sim::MakeQirWe(4711)), logger(sim::TFamily::Crc8, sim)
     {
-        sim->Channels[5].Device.Option = 0;
-        sim->Channels[1].Device.Option = 1; // adjustment not changeable
-        sim->AdcMode = 1;
-        sim->AdcPretime = 30;
+        logger.Modify([&] {
+            sim->Channels[1].Device.Option = 1; // adjustment not changeable
+            sim->AdcMode = 1;
+            sim->AdcPretime = 30;
+            // No user quantities yet.
+            for (auto& c : sim->Channels) c.Base.Fmt = c.Disp.Fmt = 0x80;
+        });
         CurrentQirWe = &model;
     }
     ~QirWePages() override
@@ -167,7 +170,10 @@ TEST_F(QirWePages, SettingsPageReadsChangesAndWrites)
         EXPECT_EQ(sim->UserCfg & 1, 1);
     });
 
-    model.NAME.clear();
+    // A new read of the logger and its settings shows what was written.
+    TQir fresh;
+    model = fresh;
+    ReadLogger();
     page.btnCfgRead->click();
     EXPECT_EQ(page.edtName->text(), "Halle 2");
     EXPECT_TRUE(page.chkPowerDown->isChecked());
@@ -241,8 +247,8 @@ TEST_F(QirWePages, CalibrationOnlyForAdjustableChannelsAndMeasures)
     WhenModal([&](QDialog* d) {
         auto* c = qobject_cast<TfrmChannelCal*>(d);
         ASSERT_TRUE(c);
-        EXPECT_EQ(c->windowTitle(), "Justierung von Kanal 6 : RH    ");
-        EXPECT_EQ(c->lblUnit[0]->text(), "%rH   ");
+        EXPECT_EQ(c->windowTitle(), "Justierung von Kanal 6 : RH");
+        EXPECT_EQ(c->lblUnit[0]->text(), "%rH");
         c->btnMeasure1->click();
         EXPECT_FALSE(c->btnOK->isEnabled());
         measured = WaitUntil([c] { return c->btnOK->isEnabled(); });
@@ -307,11 +313,11 @@ TEST_F(QirWePages, DisplayPageRoundTrip)
     EXPECT_EQ(lastError, 0);
     EXPECT_TRUE(page.rbChannelView->isChecked());
     EXPECT_FALSE(page.cbxStartGroup->isEnabled());
-    EXPECT_EQ(page.cbxStartChannel->currentText(), "RH    ");
+    EXPECT_EQ(page.cbxStartChannel->currentText(), "RH");
     EXPECT_EQ(page.cbxStartGroup->currentIndex(), 2);
-    EXPECT_EQ(page.cbxLineChannel[0]->currentText(), "T_p   ");
+    EXPECT_EQ(page.cbxLineChannel[0]->currentText(), "T_p");
     EXPECT_EQ(page.cbxLineKind[0]->currentText(), "Messwert");
-    EXPECT_EQ(page.cbxLineChannel[6]->currentText(), "T     ");
+    EXPECT_EQ(page.cbxLineChannel[6]->currentText(), "T");
     EXPECT_EQ(page.cbxLineKind[6]->currentText(), "L1-Wert");
     EXPECT_EQ(page.cbxLineChannel[1]->currentText(), " ");
     EXPECT_EQ(page.cbxLineKind[1]->currentText(), "Messwert"); // the empty line
@@ -322,7 +328,7 @@ TEST_F(QirWePages, DisplayPageRoundTrip)
     page.rbGroupView->setChecked(true);
     page.cbxStartGroup->setCurrentIndex(3);
     page.cbxLineChannel[0]->setCurrentIndex(0); // " "
-    page.cbxLineChannel[15]->setCurrentIndex(page.cbxLineChannel[15]->findText("p     "));
+    page.cbxLineChannel[15]->setCurrentIndex(page.cbxLineChannel[15]->findText("p"));
     page.cbxLineKind[15]->setCurrentIndex(2);
     page.btnDispWrite->click();
     ASSERT_EQ(requests.back(), cJobWriteDisplay);

@@ -19,6 +19,8 @@ namespace qirwe {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+// A caption with "&&" for a label that has no mnemonic.
+QString L(const std::string& s) { return Q(s).replace("&&", "&"); }
 
 // Date-time values count days from 1899-12-30.
 const QDate cDayZero(1899, 12, 30);
@@ -121,7 +123,14 @@ TQirWeSettingsPage::TQirWeSettingsPage(QWidget* Parent) : TQirWePage(Parent)
     lvChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvChannels->setSelectionMode(QAbstractItemView::SingleSelection);
     lvChannels->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvChannels->setStyleSheet("QTreeView::item { border: 1px solid #d0d0d0; border-left: none; border-top: none; }");
+    // The selection stays visible while the buttons below have the focus.
+    QPalette lp = lvChannels->palette();
+    lp.setColor(QPalette::Inactive, QPalette::Highlight, lp.color(QPalette::Active, QPalette::Highlight));
+    lp.setColor(QPalette::Inactive, QPalette::HighlightedText, lp.color(QPalette::Active, QPalette::HighlightedText));
+    lvChannels->setPalette(lp);
+    // Grid lines between the cells; the selection keeps the highlight colour.
+    lvChannels->setStyleSheet("QTreeView::item { border: 1px solid #d0d0d0; border-left: none; border-top: none; }"
+                              "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
     c->addWidget(lvChannels, 1);
     auto* cb = new QHBoxLayout;
     btnCfgBase = new QPushButton(channels);
@@ -160,7 +169,7 @@ void TQirWeSettingsPage::LoadLanguageRes()
     gbxInfo->setTitle(Q(rsCfgInfo));
     findChild<QLabel*>("lblName")->setText(Q(rsCfgLoggerName));
     gbxCal->setTitle(Q(rsCfgCal));
-    findChild<QLabel*>("lblCalDate")->setText(Q(rsCfgCalDate));
+    findChild<QLabel*>("lblCalDate")->setText(L(rsCfgCalDate));
     gbxAnalog->setTitle(Q(rsCfgAnalog));
     findChild<QLabel*>("lblPreTime")->setText(Q(rsCfgPreTime));
     gbxPower->setTitle(Q(rsCfgPower));

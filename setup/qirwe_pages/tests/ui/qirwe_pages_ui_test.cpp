@@ -268,14 +268,17 @@ TEST_F(QirWePages, CalibrationOnlyForAdjustableChannelsAndMeasures)
 TEST_F(QirWePages, CalibrationMeasureErrorsAndDemo)
 {
     ReadLogger();
+    ASSERT_TRUE(Run(cJobReadChannelConfig)) << lastError;
     TfrmChannelCal dlg;
     dlg.SetModel(&model);
     TChannelCalData d;
     d.sPort = logger.PortName();
     d.nChannel = 5;
     dlg.Prepare(d);
+    EXPECT_EQ(dlg.lblUnit[3]->text(), "%rH");
     dlg.show();
     const QString before = dlg.edtI2->text();
+    EXPECT_EQ(before, "0.00");
     logger.Modify([&] { sim->SerialNumber = 99; });
     std::string text;
     AnswerBox(&text);

@@ -64,7 +64,7 @@ TQirWeSettingsPage::TQirWeSettingsPage(QWidget* Parent) : TQirWePage(Parent)
     gbxInfo = new QGroupBox(general);
     auto* gi = new QGridLayout(gbxInfo);
     auto* lblName = new QLabel(gbxInfo);
-    lblName->setObjectName("lblName");
+    lblName->setObjectName("lblCfgName");
     edtName = new QLineEdit(gbxInfo);
     edtName->setObjectName("edtName");
     edtName->setMaxLength(12);
@@ -167,7 +167,7 @@ void TQirWeSettingsPage::LoadLanguageRes()
     CfgPages->setTabText(0, Q(rsCfgGeneral));
     CfgPages->setTabText(1, Q(rsCfgChannels));
     gbxInfo->setTitle(Q(rsCfgInfo));
-    findChild<QLabel*>("lblName")->setText(Q(rsCfgLoggerName));
+    findChild<QLabel*>("lblCfgName")->setText(Q(rsCfgLoggerName));
     gbxCal->setTitle(Q(rsCfgCal));
     findChild<QLabel*>("lblCalDate")->setText(L(rsCfgCalDate));
     gbxAnalog->setTitle(Q(rsCfgAnalog));

@@ -298,6 +298,46 @@ TEST_F(QirWePages, CalibrationMeasureErrorsAndDemo)
     Picture(dlg, "qirwe_channel_cal");
 }
 
+// Closing the dialog while a silent logger keeps the measuring job waiting
+// ends the job; its end shows nothing in the closed dialog.
+TEST_F(QirWePages, CalibrationCancelEndsTheMeasuringJob)
+{
+    ReadLogger();
+    ASSERT_TRUE(Run(cJobReadChannelConfig)) << lastError;
+    TfrmChannelCal dlg;
+    dlg.SetModel(&model);
+    TChannelCalData d;
+    d.sPort = logger.PortName();
+    d.nChannel = 5;
+    dlg.Prepare(d);
+    dlg.show();
+    logger.SetSilent(true);
+    const size_t heard = logger.Frames().size();
+    dlg.btnMeasure1->click();
+    ASSERT_TRUE(dlg.Measuring());
+    ASSERT_TRUE(logger.WaitFrames([heard](const std::vector<sim::TSimFrame>& f) { return f.size() > heard; }, 5000));
+    dlg.reject();
+    bool boxShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) boxShown = true;
+    });
+    watch.start(5);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Measuring(); }));
+    QApplication::processEvents();
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(dlg.edtI1->text(), "0.00");
+    // Opened again, the dialog measures as before.
+    logger.SetSilent(false);
+    logger.Modify([&] { sim->Values[5] = 4000; });
+    dlg.Prepare(d);
+    dlg.show();
+    EXPECT_TRUE(dlg.btnMeasure1->isEnabled());
+    dlg.btnMeasure1->click();
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Measuring(); }));
+    EXPECT_EQ(dlg.edtI1->text(), "40.00");
+}
+
 TEST_F(QirWePages, DisplayPageRoundTrip)
 {
     logger.Modify([&] {

@@ -17,7 +17,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string Number(double v) { return FloatToStr(v); }
 
-QLineEdit* NumberEdit(QWidget* parent, const char* name)
+QLineEdit* Edit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
@@ -45,8 +45,8 @@ TfrmChannelCalc::TfrmChannelCalc(QWidget* Parent) : QDialog(Parent)
         auto* g = new QGridLayout(box);
         ls = new QLabel(box);
         li = new QLabel(box);
-        es = NumberEdit(box, n == 1 ? "edtS1" : "edtS2");
-        ei = NumberEdit(box, n == 1 ? "edtI1" : "edtI2");
+        es = Edit(box, n == 1 ? "edtS1" : "edtS2");
+        ei = Edit(box, n == 1 ? "edtI1" : "edtI2");
         g->addWidget(ls, 0, 0);
         g->addWidget(es, 0, 1);
         g->addWidget(li, 1, 0);
@@ -130,9 +130,9 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     lblBaseName = new QLabel(gbxBase);
     lblBaseUnit = new QLabel(gbxBase);
     lblBaseFmt = new QLabel(gbxBase);
-    edtBaseName = NumberEdit(gbxBase, "edtBaseName");
-    edtBaseUnit = NumberEdit(gbxBase, "edtBaseUnit");
-    edtBaseFmt = NumberEdit(gbxBase, "edtBaseFmt");
+    edtBaseName = Edit(gbxBase, "edtBaseName");
+    edtBaseUnit = Edit(gbxBase, "edtBaseUnit");
+    edtBaseFmt = Edit(gbxBase, "edtBaseFmt");
     for (QLineEdit* e : {edtBaseName, edtBaseUnit, edtBaseFmt}) e->setReadOnly(true);
     gb->addWidget(lblBaseName, 0, 0);
     gb->addWidget(edtBaseName, 1, 0);
@@ -147,8 +147,8 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     lblUserUnit = new QLabel(gbxUser);
     lblUserFmt = new QLabel(gbxUser);
     // Six positions each, as the logger keeps them.
-    medUserName = NumberEdit(gbxUser, "medUserName");
-    medUserUnit = NumberEdit(gbxUser, "medUserUnit");
+    medUserName = Edit(gbxUser, "medUserName");
+    medUserUnit = Edit(gbxUser, "medUserUnit");
     medUserName->setMaxLength(6);
     medUserUnit->setMaxLength(6);
     cbxUserFmt = new QComboBox(gbxUser);
@@ -168,8 +168,8 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     gbxScale = gbxUser;
     lblGain = new QLabel(gbxUser);
     lblOfs = new QLabel(gbxUser);
-    edtGain = NumberEdit(gbxUser, "edtGain");
-    edtOfs = NumberEdit(gbxUser, "edtOfs");
+    edtGain = Edit(gbxUser, "edtGain");
+    edtOfs = Edit(gbxUser, "edtOfs");
     spbCalc = Button(gbxUser, "spbCalc");
     spbCalc->setText("...");
     gu->addWidget(lblGain, 2, 0);

@@ -9,6 +9,7 @@
 
 #include "device/uDeviceSettings.h"
 #include "device/uSetupCommThreadQirWe.h"
+#include "foundation/ui/uQirDlg1V0.h"
 #include "setup/qirwe_pages/uQirWePagesTexts.h"
 #include "setup/qirwe_pages/ui/uChannelCal.h"
 #include "setup/qirwe_pages/ui/uChannelFormat.h"
@@ -395,7 +396,7 @@ void TQirWeDisplayPage::SetFrozen(bool bFrozen)
 {
     QPalette p = DispPages->palette();
     if (bFrozen)
-        p.setColor(QPalette::Window, QColor(0x8E, 0xD2, 0xF0)); // $F0D28E as BGR
+        p.setColor(QPalette::Window, TColorToQColor(0xF0D28E));
     else
         p = QPalette();
     DispPages->setPalette(p);

@@ -124,6 +124,19 @@ protected:
         ASSERT_TRUE(Run(cJobRead)) << lastError;
         model.bNEW = false;
     }
+    // The logger and its channel layers, as before the calibration dialog opens.
+    void ReadChannels()
+    {
+        ASSERT_NO_FATAL_FAILURE(ReadLogger());
+        ASSERT_TRUE(Run(cJobReadChannelConfig)) << lastError;
+    }
+    TChannelCalData CalData(int Channel) const
+    {
+        TChannelCalData d;
+        d.sPort = logger.PortName();
+        d.nChannel = Channel;
+        return d;
+    }
 
     commtest::TFakeClockScope clock;
     std::shared_ptr<sim::TSimQirWeMemory> sim;
@@ -267,13 +280,10 @@ TEST_F(QirWePages, CalibrationOnlyForAdjustableChannelsAndMeasures)
 
 TEST_F(QirWePages, CalibrationMeasureErrorsAndDemo)
 {
-    ReadLogger();
-    ASSERT_TRUE(Run(cJobReadChannelConfig)) << lastError;
+    ASSERT_NO_FATAL_FAILURE(ReadChannels());
     TfrmChannelCal dlg;
     dlg.SetModel(&model);
-    TChannelCalData d;
-    d.sPort = logger.PortName();
-    d.nChannel = 5;
+    const TChannelCalData d = CalData(5);
     dlg.Prepare(d);
     EXPECT_EQ(dlg.lblUnit[3]->text(), "%rH");
     dlg.show();
@@ -302,13 +312,10 @@ TEST_F(QirWePages, CalibrationMeasureErrorsAndDemo)
 // ends the job; its end shows nothing in the closed dialog.
 TEST_F(QirWePages, CalibrationCancelEndsTheMeasuringJob)
 {
-    ReadLogger();
-    ASSERT_TRUE(Run(cJobReadChannelConfig)) << lastError;
+    ASSERT_NO_FATAL_FAILURE(ReadChannels());
     TfrmChannelCal dlg;
     dlg.SetModel(&model);
-    TChannelCalData d;
-    d.sPort = logger.PortName();
-    d.nChannel = 5;
+    const TChannelCalData d = CalData(5);
     dlg.Prepare(d);
     dlg.show();
     logger.SetSilent(true);

@@ -63,6 +63,7 @@ TQirWeSettingsPage::TQirWeSettingsPage(QWidget* Parent) : TQirWePage(Parent)
     auto* general = new QWidget;
     auto* g = new QGridLayout(general);
     gbxInfo = new QGroupBox(general);
+    gbxInfo->setObjectName("gbxCfgInfo");
     auto* gi = new QGridLayout(gbxInfo);
     auto* lblName = new QLabel(gbxInfo);
     lblName->setObjectName("lblCfgName");

@@ -33,6 +33,8 @@ public:
     // Point 0 (P1) or 1 (P2).
     void btnMeasureClick(int Point);
     bool Measuring() const { return FJob.Running(); }
+    // Cancel and Escape: a measuring job is ended and its answer dropped.
+    void reject() override;
 
     QGroupBox *gbxP1, *gbxP2, *gbxGeneral;
     std::array<QLabel*, 4> lblUnit{};  // P1 set, P1 actual, P2 set, P2 actual
@@ -40,9 +42,6 @@ public:
     QLineEdit *edtS1, *edtI1, *edtS2, *edtI2;
     QPushButton *btnMeasure1, *btnMeasure2, *btnOK, *btnCancel;
     QCheckBox* chkEnabled;
-
-protected:
-    void reject() override;
 
 private:
     TQir& Model() const { return FModel ? *FModel : *CurrentQirWe; }

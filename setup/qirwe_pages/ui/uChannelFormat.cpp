@@ -17,7 +17,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string Number(double v) { return FloatToStr(v); }
 
-QLineEdit* NumberEdit(QWidget* parent, const char* name)
+QLineEdit* Edit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
@@ -45,8 +45,8 @@ TfrmChannelCalc::TfrmChannelCalc(QWidget* Parent) : QDialog(Parent)
         auto* g = new QGridLayout(box);
         ls = new QLabel(box);
         li = new QLabel(box);
-        es = NumberEdit(box, n == 1 ? "edtS1" : "edtS2");
-        ei = NumberEdit(box, n == 1 ? "edtI1" : "edtI2");
+        es = Edit(box, n == 1 ? "edtS1" : "edtS2");
+        ei = Edit(box, n == 1 ? "edtI1" : "edtI2");
         g->addWidget(ls, 0, 0);
         g->addWidget(es, 0, 1);
         g->addWidget(li, 1, 0);
@@ -130,9 +130,9 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     lblBaseName = new QLabel(gbxBase);
     lblBaseUnit = new QLabel(gbxBase);
     lblBaseFmt = new QLabel(gbxBase);
-    edtBaseName = NumberEdit(gbxBase, "edtBaseName");
-    edtBaseUnit = NumberEdit(gbxBase, "edtBaseUnit");
-    edtBaseFmt = NumberEdit(gbxBase, "edtBaseFmt");
+    edtBaseName = Edit(gbxBase, "edtBaseName");
+    edtBaseUnit = Edit(gbxBase, "edtBaseUnit");
+    edtBaseFmt = Edit(gbxBase, "edtBaseFmt");
     for (QLineEdit* e : {edtBaseName, edtBaseUnit, edtBaseFmt}) e->setReadOnly(true);
     gb->addWidget(lblBaseName, 0, 0);
     gb->addWidget(edtBaseName, 1, 0);
@@ -147,8 +147,8 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     lblUserUnit = new QLabel(gbxUser);
     lblUserFmt = new QLabel(gbxUser);
     // Six positions each, as the logger keeps them.
-    medUserName = NumberEdit(gbxUser, "medUserName");
-    medUserUnit = NumberEdit(gbxUser, "medUserUnit");
+    medUserName = Edit(gbxUser, "medUserName");
+    medUserUnit = Edit(gbxUser, "medUserUnit");
     medUserName->setMaxLength(6);
     medUserUnit->setMaxLength(6);
     cbxUserFmt = new QComboBox(gbxUser);
@@ -164,19 +164,19 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     gu->addWidget(cbxUserFmt, 1, 2);
     gu->addWidget(spbFahrenheit, 1, 3);
 
-    gbxScale = new QGroupBox(this);
-    auto* gs = new QGridLayout(gbxScale);
-    lblGain = new QLabel(gbxScale);
-    lblOfs = new QLabel(gbxScale);
-    edtGain = NumberEdit(gbxScale, "edtGain");
-    edtOfs = NumberEdit(gbxScale, "edtOfs");
-    spbCalc = Button(gbxScale, "spbCalc");
+    // The scaling of the lower quantity belongs to the user's quantity.
+    gbxScale = gbxUser;
+    lblGain = new QLabel(gbxUser);
+    lblOfs = new QLabel(gbxUser);
+    edtGain = Edit(gbxUser, "edtGain");
+    edtOfs = Edit(gbxUser, "edtOfs");
+    spbCalc = Button(gbxUser, "spbCalc");
     spbCalc->setText("...");
-    gs->addWidget(lblGain, 0, 0);
-    gs->addWidget(edtGain, 1, 0);
-    gs->addWidget(lblOfs, 0, 1);
-    gs->addWidget(edtOfs, 1, 1);
-    gs->addWidget(spbCalc, 1, 2);
+    gu->addWidget(lblGain, 2, 0);
+    gu->addWidget(edtGain, 3, 0);
+    gu->addWidget(lblOfs, 2, 1);
+    gu->addWidget(edtOfs, 3, 1);
+    gu->addWidget(spbCalc, 3, 3);
 
     chkUserName = new QCheckBox(this);
     chkUserName->setObjectName("chkUserName");
@@ -189,7 +189,6 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     h->addWidget(btnCancel);
     v->addWidget(gbxBase);
     v->addWidget(gbxUser);
-    v->addWidget(gbxScale);
     v->addWidget(chkUserName);
     v->addLayout(h);
 
@@ -211,7 +210,6 @@ void TfrmChannelFormat::LoadLanguageRes()
     for (QLabel* l : {lblBaseUnit, lblUserUnit}) l->setText(Q(rsFmtUnit));
     for (QLabel* l : {lblBaseFmt, lblUserFmt}) l->setText(Q(rsFmtFormat));
     gbxUser->setTitle(Q(rsFmtUser));
-    gbxScale->setTitle(Q(rsFmtUser));
     lblGain->setText(Q(rsFmtGain));
     lblOfs->setText(Q(rsFmtOfs));
     chkUserName->setText(Q(rsFmtUseUser));

@@ -51,7 +51,7 @@ public:
     void spbCalcClick();
     void spbFahrenheitClick();
 
-    QGroupBox *gbxBase, *gbxUser, *gbxScale;
+    QGroupBox *gbxBase, *gbxUser, *gbxScale; // gbxScale: the user box, which holds the scaling
     QLineEdit *edtBaseName, *edtBaseUnit, *edtBaseFmt;
     QLineEdit *medUserName, *medUserUnit;
     QComboBox* cbxUserFmt;

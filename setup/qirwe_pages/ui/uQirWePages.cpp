@@ -9,6 +9,7 @@
 
 #include "device/uDeviceSettings.h"
 #include "device/uSetupCommThreadQirWe.h"
+#include "foundation/ui/uQirDlg1V0.h"
 #include "setup/qirwe_pages/uQirWePagesTexts.h"
 #include "setup/qirwe_pages/ui/uChannelCal.h"
 #include "setup/qirwe_pages/ui/uChannelFormat.h"
@@ -19,6 +20,8 @@ namespace qirwe {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+// A caption with "&&" for a label that has no mnemonic.
+QString L(const std::string& s) { return Q(s).replace("&&", "&"); }
 
 // Date-time values count days from 1899-12-30.
 const QDate cDayZero(1899, 12, 30);
@@ -60,9 +63,10 @@ TQirWeSettingsPage::TQirWeSettingsPage(QWidget* Parent) : TQirWePage(Parent)
     auto* general = new QWidget;
     auto* g = new QGridLayout(general);
     gbxInfo = new QGroupBox(general);
+    gbxInfo->setObjectName("gbxCfgInfo");
     auto* gi = new QGridLayout(gbxInfo);
     auto* lblName = new QLabel(gbxInfo);
-    lblName->setObjectName("lblName");
+    lblName->setObjectName("lblCfgName");
     edtName = new QLineEdit(gbxInfo);
     edtName->setObjectName("edtName");
     edtName->setMaxLength(12);
@@ -121,7 +125,14 @@ TQirWeSettingsPage::TQirWeSettingsPage(QWidget* Parent) : TQirWePage(Parent)
     lvChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvChannels->setSelectionMode(QAbstractItemView::SingleSelection);
     lvChannels->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvChannels->setStyleSheet("QTreeView::item { border: 1px solid #d0d0d0; border-left: none; border-top: none; }");
+    // The selection stays visible while the buttons below have the focus.
+    QPalette lp = lvChannels->palette();
+    lp.setColor(QPalette::Inactive, QPalette::Highlight, lp.color(QPalette::Active, QPalette::Highlight));
+    lp.setColor(QPalette::Inactive, QPalette::HighlightedText, lp.color(QPalette::Active, QPalette::HighlightedText));
+    lvChannels->setPalette(lp);
+    // Grid lines between the cells; the selection keeps the highlight colour.
+    lvChannels->setStyleSheet("QTreeView::item { border: 1px solid #d0d0d0; border-left: none; border-top: none; }"
+                              "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
     c->addWidget(lvChannels, 1);
     auto* cb = new QHBoxLayout;
     btnCfgBase = new QPushButton(channels);
@@ -158,9 +169,9 @@ void TQirWeSettingsPage::LoadLanguageRes()
     CfgPages->setTabText(0, Q(rsCfgGeneral));
     CfgPages->setTabText(1, Q(rsCfgChannels));
     gbxInfo->setTitle(Q(rsCfgInfo));
-    findChild<QLabel*>("lblName")->setText(Q(rsCfgLoggerName));
+    findChild<QLabel*>("lblCfgName")->setText(Q(rsCfgLoggerName));
     gbxCal->setTitle(Q(rsCfgCal));
-    findChild<QLabel*>("lblCalDate")->setText(Q(rsCfgCalDate));
+    findChild<QLabel*>("lblCalDate")->setText(L(rsCfgCalDate));
     gbxAnalog->setTitle(Q(rsCfgAnalog));
     findChild<QLabel*>("lblPreTime")->setText(Q(rsCfgPreTime));
     gbxPower->setTitle(Q(rsCfgPower));
@@ -386,7 +397,7 @@ void TQirWeDisplayPage::SetFrozen(bool bFrozen)
 {
     QPalette p = DispPages->palette();
     if (bFrozen)
-        p.setColor(QPalette::Window, QColor(0x8E, 0xD2, 0xF0)); // $F0D28E as BGR
+        p.setColor(QPalette::Window, TColorToQColor(0xF0D28E));
     else
         p = QPalette();
     DispPages->setPalette(p);

@@ -94,6 +94,7 @@ TQirWeInternalPage::TQirWeInternalPage(QWidget* Parent) : TQirWePage(Parent)
             it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             it->setCheckState(Qt::Unchecked);
         }
+        l->setMaximumHeight(l->sizeHintForRow(0) * (cInternalItems + 1));
         lv->addWidget(l);
         return gb;
     };

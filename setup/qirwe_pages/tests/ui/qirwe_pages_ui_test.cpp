@@ -78,10 +78,13 @@ class QirWePages : public ::testing::Test {
 protected:
     QirWePages() : sim(sim::MakeQirWe(4711)), logger(sim::TFamily::Crc8, sim)
     {
-        sim->Channels[5].Device.Option = 0;
-        sim->Channels[1].Device.Option = 1; // adjustment not changeable
-        sim->AdcMode = 1;
-        sim->AdcPretime = 30;
+        logger.Modify([&] {
+            sim->Channels[1].Device.Option = 1; // adjustment not changeable
+            sim->AdcMode = 1;
+            sim->AdcPretime = 30;
+            // No user quantities yet.
+            for (auto& c : sim->Channels) c.Base.Fmt = c.Disp.Fmt = 0x80;
+        });
         CurrentQirWe = &model;
     }
     ~QirWePages() override
@@ -120,6 +123,19 @@ protected:
     {
         ASSERT_TRUE(Run(cJobRead)) << lastError;
         model.bNEW = false;
+    }
+    // The logger and its channel layers, as before the calibration dialog opens.
+    void ReadChannels()
+    {
+        ASSERT_NO_FATAL_FAILURE(ReadLogger());
+        ASSERT_TRUE(Run(cJobReadChannelConfig)) << lastError;
+    }
+    TChannelCalData CalData(int Channel) const
+    {
+        TChannelCalData d;
+        d.sPort = logger.PortName();
+        d.nChannel = Channel;
+        return d;
     }
 
     commtest::TFakeClockScope clock;
@@ -167,7 +183,10 @@ TEST_F(QirWePages, SettingsPageReadsChangesAndWrites)
         EXPECT_EQ(sim->UserCfg & 1, 1);
     });
 
-    model.NAME.clear();
+    // A new read of the logger and its settings shows what was written.
+    TQir fresh;
+    model = fresh;
+    ReadLogger();
     page.btnCfgRead->click();
     EXPECT_EQ(page.edtName->text(), "Halle 2");
     EXPECT_TRUE(page.chkPowerDown->isChecked());
@@ -241,8 +260,8 @@ TEST_F(QirWePages, CalibrationOnlyForAdjustableChannelsAndMeasures)
     WhenModal([&](QDialog* d) {
         auto* c = qobject_cast<TfrmChannelCal*>(d);
         ASSERT_TRUE(c);
-        EXPECT_EQ(c->windowTitle(), "Justierung von Kanal 6 : RH    ");
-        EXPECT_EQ(c->lblUnit[0]->text(), "%rH   ");
+        EXPECT_EQ(c->windowTitle(), "Justierung von Kanal 6 : RH");
+        EXPECT_EQ(c->lblUnit[0]->text(), "%rH");
         c->btnMeasure1->click();
         EXPECT_FALSE(c->btnOK->isEnabled());
         measured = WaitUntil([c] { return c->btnOK->isEnabled(); });
@@ -261,15 +280,15 @@ TEST_F(QirWePages, CalibrationOnlyForAdjustableChannelsAndMeasures)
 
 TEST_F(QirWePages, CalibrationMeasureErrorsAndDemo)
 {
-    ReadLogger();
+    ASSERT_NO_FATAL_FAILURE(ReadChannels());
     TfrmChannelCal dlg;
     dlg.SetModel(&model);
-    TChannelCalData d;
-    d.sPort = logger.PortName();
-    d.nChannel = 5;
+    const TChannelCalData d = CalData(5);
     dlg.Prepare(d);
+    EXPECT_EQ(dlg.lblUnit[3]->text(), "%rH");
     dlg.show();
     const QString before = dlg.edtI2->text();
+    EXPECT_EQ(before, "0.00");
     logger.Modify([&] { sim->SerialNumber = 99; });
     std::string text;
     AnswerBox(&text);
@@ -287,6 +306,43 @@ TEST_F(QirWePages, CalibrationMeasureErrorsAndDemo)
     EXPECT_EQ(text, "Aktion abgebrochen, da Programm im Demo-Modus !");
     EXPECT_EQ(logger.Frames().size(), frames);
     Picture(dlg, "qirwe_channel_cal");
+}
+
+// Closing the dialog while a silent logger keeps the measuring job waiting
+// ends the job; its end shows nothing in the closed dialog.
+TEST_F(QirWePages, CalibrationCancelEndsTheMeasuringJob)
+{
+    ASSERT_NO_FATAL_FAILURE(ReadChannels());
+    TfrmChannelCal dlg;
+    dlg.SetModel(&model);
+    const TChannelCalData d = CalData(5);
+    dlg.Prepare(d);
+    dlg.show();
+    logger.SetSilent(true);
+    const size_t heard = logger.Frames().size();
+    dlg.btnMeasure1->click();
+    ASSERT_TRUE(dlg.Measuring());
+    ASSERT_TRUE(logger.WaitFrames([heard](const std::vector<sim::TSimFrame>& f) { return f.size() > heard; }, 5000));
+    dlg.reject();
+    bool boxShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) boxShown = true;
+    });
+    watch.start(5);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Measuring(); }));
+    QApplication::processEvents();
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(dlg.edtI1->text(), "0.00");
+    // Opened again, the dialog measures as before.
+    logger.SetSilent(false);
+    logger.Modify([&] { sim->Values[5] = 4000; });
+    dlg.Prepare(d);
+    dlg.show();
+    EXPECT_TRUE(dlg.btnMeasure1->isEnabled());
+    dlg.btnMeasure1->click();
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.Measuring(); }));
+    EXPECT_EQ(dlg.edtI1->text(), "40.00");
 }
 
 TEST_F(QirWePages, DisplayPageRoundTrip)
@@ -307,11 +363,11 @@ TEST_F(QirWePages, DisplayPageRoundTrip)
     EXPECT_EQ(lastError, 0);
     EXPECT_TRUE(page.rbChannelView->isChecked());
     EXPECT_FALSE(page.cbxStartGroup->isEnabled());
-    EXPECT_EQ(page.cbxStartChannel->currentText(), "RH    ");
+    EXPECT_EQ(page.cbxStartChannel->currentText(), "RH");
     EXPECT_EQ(page.cbxStartGroup->currentIndex(), 2);
-    EXPECT_EQ(page.cbxLineChannel[0]->currentText(), "T_p   ");
+    EXPECT_EQ(page.cbxLineChannel[0]->currentText(), "T_p");
     EXPECT_EQ(page.cbxLineKind[0]->currentText(), "Messwert");
-    EXPECT_EQ(page.cbxLineChannel[6]->currentText(), "T     ");
+    EXPECT_EQ(page.cbxLineChannel[6]->currentText(), "T");
     EXPECT_EQ(page.cbxLineKind[6]->currentText(), "L1-Wert");
     EXPECT_EQ(page.cbxLineChannel[1]->currentText(), " ");
     EXPECT_EQ(page.cbxLineKind[1]->currentText(), "Messwert"); // the empty line
@@ -322,7 +378,7 @@ TEST_F(QirWePages, DisplayPageRoundTrip)
     page.rbGroupView->setChecked(true);
     page.cbxStartGroup->setCurrentIndex(3);
     page.cbxLineChannel[0]->setCurrentIndex(0); // " "
-    page.cbxLineChannel[15]->setCurrentIndex(page.cbxLineChannel[15]->findText("p     "));
+    page.cbxLineChannel[15]->setCurrentIndex(page.cbxLineChannel[15]->findText("p"));
     page.cbxLineKind[15]->setCurrentIndex(2);
     page.btnDispWrite->click();
     ASSERT_EQ(requests.back(), cJobWriteDisplay);

@@ -349,6 +349,21 @@ TEST_F(QirWeWindow, InternalModeReadsAndWritesTheFactoryData)
         << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
 }
 
+TEST_F(QirWeWindow, ReadWithFormatSwitchOpensTheFormatPageOnlyAfterASuccessfulRead)
+{
+    TBoxWatcher boxes;
+    SetCommandLine({"qirwe_set_up", "r:f", "p:" + logger->PortName()});
+    Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    auto* pages = Find<QTabWidget>("SetupPages");
+    EXPECT_EQ(pages->currentIndex(), TfrmMain::pgFormat);
+    // A later read keeps to the recording set-up.
+    Find<QPushButton>("btnRead")->click();
+    ASSERT_TRUE(SpinUntil([&] { return window->Busy(); }));
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    EXPECT_EQ(pages->currentIndex(), TfrmMain::pgSetup);
+}
+
 TEST_F(QirWeWindow, DemoModeReadsNothingAndRefusesEveryJob)
 {
     SetCommandLine({"qirwe_set_up", "r:d"});

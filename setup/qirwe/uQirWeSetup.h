@@ -10,6 +10,7 @@
 
 #include "device/uQirWe.h"
 #include "foundation/uQirReg1V0.h"
+#include "setup/helpers/uForecast.h"
 #include "setup/uSetupAudit.h"
 
 namespace qirwesetup {
@@ -83,6 +84,10 @@ void RateFields(uint32_t Period, std::string& H, std::string& M, std::string& S)
 // Checks the page and writes it into the image; the refusal text, or empty on
 // success. A refusal leaves the image and Logs as they were.
 std::string CollectSetup(TQir& q, const TSetupForm& f, double Now, setup::TAuditPieces& Logs, bool Oem);
+// The forecast data of the page's choice (rates in 1/512 s). Row 5 has no
+// field of its own and counts as analog; the LED at t1. Errors counts the
+// rows whose item the forecast does not know (counted as off).
+qirwe::TForecastData PageForecastData(const TSetupForm& f, int& Errors);
 // "start:..., stop:..., options:ring_buffer" of the image; the ring memory is
 // on when bit 0 of REC_OPT is clear.
 std::string StartStopText(const TQir& q);

@@ -286,6 +286,30 @@ TEST(QirWeAudit, SetupLineNamesTheGeneralSlotAsChannelMinusOne)
     EXPECT_EQ(SetupLogLine(q, logs), "Write settings: , CHANNEL-1: /, RATE:t1=0h0m1s, CHANNEL0: CH0/u, t1");
 }
 
+TEST(QirWeForecastData, RowsOfThePageGiveTheGroupRates)
+{
+    TSetupForm f;
+    f.Enabled = {true, true, true, false, true, true};
+    f.Item = {riT1, riFastPeak, riT2, riT1, riOff, riT2};
+    f.S = "2", f.M2 = "1", f.S2 = "0";
+    f.Led = true;
+    int errors = -1;
+    qirwe::TForecastData d = PageForecastData(f, errors);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(d.RATE_P, 1024);
+    EXPECT_EQ(d.RATE_ACC, 10); // "Fastpeak"
+    EXPECT_EQ(d.RATE_RH, 30720);
+    EXPECT_EQ(d.RATE_LIGHT, 0); // row disabled
+    EXPECT_EQ(d.RATE_AN, 30720); // row 5 counts as analog
+    EXPECT_EQ(d.RATE_LED, 1024);
+    EXPECT_EQ(d.SIZE_P, 2);
+    EXPECT_EQ(d.SIZE_AN, 4);
+    f.Item[2] = 3; // not an item of the humidity row
+    d = PageForecastData(f, errors);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(d.RATE_RH, 0);
+}
+
 TEST(QirWeAudit, StartStopTexts)
 {
     TQir q;

@@ -341,28 +341,9 @@ void TfrmMain::btnShockClick()
 
 void TfrmMain::btnForecastClick()
 {
-    const TSetupForm f = SetupForm();
-    const int64_t r1 = FieldsRate(f.H, f.M, f.S), r2 = FieldsRate(f.H2, f.M2, f.S2);
-    const int32_t t1 = int32_t(std::max<int64_t>(r1, 0)), t2 = int32_t(std::max<int64_t>(r2, 0));
-    int32_t rates[cRows] = {};
-    for (int r = 0; r < cRows; ++r) {
-        if (!f.Enabled[size_t(r)]) continue;
-        if (!qirwe::ForecastRate(r, f.Item[size_t(r)], t1, t2, rates[r])) {
-            QirDlg.ShowMsg(forecast::rsForecastInternalError, mtInformation);
-            rates[r] = 0;
-        }
-    }
-    qirwe::TForecastData d;
-    d.SIZE_P = 2, d.RATE_P = rates[0];
-    d.SIZE_ACC = 3, d.RATE_ACC = rates[1];
-    d.SIZE_RH = 4, d.RATE_RH = rates[2];
-    d.SIZE_LIGHT = 1, d.RATE_LIGHT = rates[3];
-    d.SIZE_AN = 4, d.RATE_AN = rates[4];
-    d.SIZE_T = 1, d.RATE_T = 0;
-    // Row 5 has no field of its own and counts as analog.
-    if (rates[5] != 0) d.RATE_AN = rates[5];
-    d.SIZE_LED = 0;
-    d.RATE_LED = f.Led ? t1 : 0;
+    int errors = 0;
+    const qirwe::TForecastData d = PageForecastData(SetupForm(), errors);
+    for (int i = 0; i < errors; ++i) QirDlg.ShowMsg(forecast::rsForecastInternalError, mtInformation);
     FForecast->Execute(d, FModel->ACCU);
 }
 

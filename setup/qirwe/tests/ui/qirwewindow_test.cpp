@@ -29,6 +29,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "setup/helpers/ui/uForecast.h"
 #include "setup/helpers/ui/uShock.h"
 #include "setup/qirwe/ui/uQirWeSetupMain.h"
 #include "setup/qirwe_pages/ui/uQirWePages.h"
@@ -174,6 +175,14 @@ TEST_F(QirWeWindow, ReadsTheLoggerAtOnceAndShowsItsPages)
     EXPECT_FALSE(Find<QCheckBox>("CheckBox2")->isChecked()); // bit 0 set: no ring memory
     EXPECT_TRUE(Find<QRadioButton>("rbnRecStart3")->isEnabled());
     Picture("qirwe_set_up_page0");
+    // The forecast window opens beside the page; a read closes it.
+    Find<QPushButton>("btnForecast")->click();
+    auto* forecast = w.findChild<TfrmForecast*>();
+    ASSERT_NE(forecast, nullptr);
+    EXPECT_TRUE(SpinUntil([&] { return forecast->isVisible(); }));
+    Find<QPushButton>("btnRead")->click();
+    EXPECT_FALSE(forecast->isVisible());
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
     Find<QCheckBox>("chkLimitEn")->click();
     Find<QTabWidget>("SetupPages")->setCurrentIndex(TfrmMain::pgLimits);
     QApplication::processEvents();

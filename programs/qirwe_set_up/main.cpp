@@ -6,6 +6,9 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uStartup.h"
+#include <vector>
+
+#include "setup/helpers/ui/uSetupHelperTexts.h"
 #include "setup/qirwe/uQirWeSetupTexts.h"
 #include "setup/qirwe/ui/uQirWeSetupMain.h"
 
@@ -17,7 +20,10 @@ int main(int argc, char** argv)
     o.SingleInstance = TStartOptions::siUnlessMultiple;
     o.sInstanceTitle = "QirWe Setup ";
     o.sAuditName = "Setup";
-    o.LanguageTable = QirWeSetupLanguageTable();
+    // The window's rows, then those of the shock and forecast windows.
+    static std::vector<TLanguageRes> table(QirWeSetupLanguageTable().begin(), QirWeSetupLanguageTable().end());
+    table.insert(table.end(), SetupHelpersLanguageTable().begin(), SetupHelpersLanguageTable().end());
+    o.LanguageTable = table;
     // The window writes its state into the settings when it closes.
     o.bWriteSettingsAtEnd = false;
     o.CreateForms = []() -> QWidget* {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "device/uQirWe.h"
+
 namespace {
 
 // A quotient that is 0 where the division has no meaning.
@@ -49,6 +51,7 @@ bool TCapacityList::Execute(uint16_t Accu)
     if (FCapacity != 0) FItems.push_back(FCapacity);
     for (uint16_t c : FBuiltIn) {
         if (c == 0) break;
+        if (FSkipReported && c == FCapacity) continue;
         FItems.push_back(c);
     }
     return true;
@@ -209,3 +212,91 @@ bool ForecastRate(TForecastGroup Group, int ItemIndex, double t1, double& Rate)
 }
 
 } // namespace qirta
+
+namespace qirwe {
+
+double GetBytesPerSecond(const TForecastData& d)
+{
+    return PerSecond(d.RATE_P, d.SIZE_P) + PerSecond(d.RATE_ACC, d.SIZE_ACC) + PerSecond(d.RATE_RH, d.SIZE_RH) +
+           PerSecond(d.RATE_LIGHT, d.SIZE_LIGHT) + PerSecond(d.RATE_AN, d.SIZE_AN);
+}
+
+double GetForecastMemory(const TForecastData& d) { return Quotient(cForecastMemoryBytes, GetBytesPerSecond(d)); }
+
+double GetForecastBattery(const TForecastData& d, double Q)
+{
+    // Self-discharge of 10 % a year and the base current, in mA.
+    double I = Q * 0.1 / 365 / 24 / 60 / 60 + 0.05;
+    // Time awake: every group's measurement and the battery check every 300.
+    double W = 0;
+    for (int32_t r : {d.RATE_P, d.RATE_ACC, d.RATE_RH, d.RATE_LIGHT, d.RATE_AN, d.RATE_LED}) W += PerSecond(r, 0.002);
+    W += PerSecond(300, 0.002);
+    I += std::min(W, 1.0) * 0.6;
+    I += GetBytesPerSecond(d) / 261 * 0.5;
+    if (d.RATE_P > 0) I += PerSecond(d.RATE_P, 0.08);
+    if (d.RATE_ACC >= 512)
+        I += PerSecond(d.RATE_ACC, 0.036);
+    else if (d.RATE_ACC > 0)
+        I += 0.6;
+    if (d.RATE_RH > 1536)
+        I += PerSecond(d.RATE_RH, 30);
+    else if (d.RATE_RH > 0)
+        I += 10;
+    if (d.RATE_LIGHT > 0) I += PerSecond(d.RATE_LIGHT, 0.06);
+    if (d.RATE_AN > 0) I += PerSecond(d.RATE_AN, 0.0005);
+    return Quotient(Q, I);
+}
+
+std::vector<uint16_t> BuiltInCapacities() { return {2300}; }
+
+namespace {
+int32_t TaskRate(const TQir& q, int Group)
+{
+    const uint8_t t = q.TASK[Group];
+    if (t == 0 || t > cTasks) return 0;
+    // Timer values beyond the rate's range count as off rather than wrapping.
+    const uint32_t v = q.TMR[t - 1];
+    return v > uint32_t(INT32_MAX) ? 0 : int32_t(v);
+}
+} // namespace
+
+TForecastData LoggerForecastData(const TQir& q)
+{
+    TForecastData d;
+    d.SIZE_P = 2;
+    d.SIZE_ACC = 3;
+    d.SIZE_RH = 4;
+    d.SIZE_LIGHT = 1;
+    d.SIZE_AN = 4;
+    d.SIZE_LED = 0;
+    d.RATE_LED = 0;
+    d.RATE_P = TaskRate(q, 0);
+    d.RATE_ACC = TaskRate(q, 1);
+    d.RATE_RH = TaskRate(q, 2);
+    d.RATE_LIGHT = TaskRate(q, 3);
+    d.RATE_AN = TaskRate(q, 5);
+    return d;
+}
+
+std::string LoggerMemoryForecastText(const TQir& q)
+{
+    const double s = GetForecastMemory(LoggerForecastData(q));
+    return "[" + (std::isfinite(s) ? forecast::FormatForecast(s) : std::string()) + "]";
+}
+
+bool ForecastRate(int Row, int ItemIndex, int32_t t1, int32_t t2, int32_t& Rate)
+{
+    Rate = 0;
+    switch (ItemIndex) {
+    case 0: return true;
+    case 1: Rate = t1; return true;
+    case 2: Rate = t2; return true;
+    case 3:
+        if (Row != 1) return false;
+        Rate = 10;
+        return true;
+    default: return false;
+    }
+}
+
+} // namespace qirwe

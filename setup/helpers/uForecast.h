@@ -13,6 +13,8 @@
 
 #include "foundation/uResString.h"
 
+namespace qirwe { class TQir; }
+
 namespace forecast {
 
 extern TResString rsDays;                 // "Tage"
@@ -28,7 +30,10 @@ std::string FormatForecast(double Seconds);
 // while the window is open.
 class TCapacityList {
 public:
-    explicit TCapacityList(std::vector<uint16_t> BuiltIn) : FBuiltIn(std::move(BuiltIn)) {}
+    // bSkipReported: a built-in entry equal to the reported capacity is not
+    // offered twice (the QirWe list).
+    explicit TCapacityList(std::vector<uint16_t> BuiltIn, bool bSkipReported = false)
+        : FBuiltIn(std::move(BuiltIn)), FSkipReported(bSkipReported) {}
     // Forget the list; the next Execute rebuilds it (window made or closed).
     void Invalidate() { FCapacity = 0xFFFF; }
     // Accu = $FFFF counts as "no capacity reported" (0). True when rebuilt
@@ -41,6 +46,7 @@ public:
 
 private:
     std::vector<uint16_t> FBuiltIn;
+    bool FSkipReported;
     std::vector<uint16_t> FItems;
     uint16_t FCapacity = 0xFFFF;
 };
@@ -104,3 +110,34 @@ enum TForecastGroup { fgPressure, fgAcc, fgHumidity, fgTemperature, fgLight, fgL
 bool ForecastRate(TForecastGroup Group, int ItemIndex, double t1, double& Rate);
 
 } // namespace qirta
+
+namespace qirwe {
+
+// Rates in 1/512 s (0 = group off), sizes in bytes per measurement. RATE_T,
+// SIZE_T and SIZE_LED are carried but not counted.
+struct TForecastData {
+    int32_t RATE_P = 0, RATE_ACC = 0, RATE_RH = 0, RATE_LIGHT = 0, RATE_AN = 0, RATE_T = 0, RATE_LED = 0;
+    int32_t SIZE_P = 0, SIZE_ACC = 0, SIZE_RH = 0, SIZE_LIGHT = 0, SIZE_AN = 0, SIZE_T = 0, SIZE_LED = 0;
+};
+
+constexpr double cForecastMemoryBytes = 2138112; // 8192 pages of 261 bytes
+
+// Rates in the same unit as the QirPe's.
+using qirpe::PerSecond;
+double GetBytesPerSecond(const TForecastData& Data);
+double GetForecastMemory(const TForecastData& Data);                 // seconds
+double GetForecastBattery(const TForecastData& Data, double Charge); // seconds; Charge in mA·s
+std::vector<uint16_t> BuiltInCapacities(); // 2300 mAh
+
+// The data of the logger's own tasks (the free-capacity text of the window):
+// the groups of tasks 0, 1, 2, 3 and 5 at the timer each task uses.
+TForecastData LoggerForecastData(const TQir& Qir);
+// "[" + the memory forecast of LoggerForecastData + "]".
+std::string LoggerMemoryForecastText(const TQir& Qir);
+
+// Rate of a recording-page row's item (0 "aus", 1 "t1", 2 "t2"; row 1 item 3
+// "Fastpeak" = 10), t1 and t2 in 1/512 s. False for an item the row does not
+// list (the caller shows rsForecastInternalError and counts the row as off).
+bool ForecastRate(int Row, int ItemIndex, int32_t t1, int32_t t2, int32_t& Rate);
+
+} // namespace qirwe

@@ -13,7 +13,10 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 TfrmForecast::TfrmForecast(TForecastVariant Variant, QWidget* MainForm)
     : QWidget(MainForm, Qt::Tool | Qt::WindowStaysOnTopHint),
       FVariant(Variant),
-      FCapacity(Variant == TForecastVariant::QirPe ? qirpe::BuiltInCapacities() : qirta::BuiltInCapacities()),
+      FCapacity(Variant == TForecastVariant::QirPe   ? qirpe::BuiltInCapacities()
+                : Variant == TForecastVariant::QirTa ? qirta::BuiltInCapacities()
+                                                     : qirwe::BuiltInCapacities(),
+                Variant == TForecastVariant::QirWe),
       FMainForm(MainForm)
 {
     setObjectName("frmForecast");
@@ -55,7 +58,7 @@ TfrmForecast::TfrmForecast(TForecastVariant Variant, QWidget* MainForm)
 void TfrmForecast::LoadLanguageRes()
 {
     setWindowTitle(Q(rsForecastCaption));
-    Label1->setText(Q(FVariant == TForecastVariant::QirPe ? rsForecastMemoryPe : rsForecastMemoryTa));
+    Label1->setText(Q(FVariant == TForecastVariant::QirTa ? rsForecastMemoryTa : rsForecastMemoryPe));
     Label3->setText(Q(rsForecastCapacity));
     Label4->setText(Q(rsForecastBattery));
     if (Label6) Label6->setText(Q(rsForecastCard));
@@ -75,6 +78,12 @@ void TfrmForecast::Execute(const qirta::TForecastData& Data, uint16_t Accu)
         Label6->setEnabled(Data.bCARD);
         Label7->setEnabled(Data.bCARD);
     }
+    Show(Accu);
+}
+
+void TfrmForecast::Execute(const qirwe::TForecastData& Data, uint16_t Accu)
+{
+    FWe = Data;
     Show(Accu);
 }
 
@@ -122,6 +131,9 @@ void TfrmForecast::ShowForecast()
     if (FVariant == TForecastVariant::QirPe) {
         Label2->setText(Q(forecast::FormatForecast(qirpe::GetForecastMemory(FPe))));
         Label5->setText(Q(forecast::FormatForecast(qirpe::GetForecastBattery(FPe, Charge))));
+    } else if (FVariant == TForecastVariant::QirWe) {
+        Label2->setText(Q(forecast::FormatForecast(qirwe::GetForecastMemory(FWe))));
+        Label5->setText(Q(forecast::FormatForecast(qirwe::GetForecastBattery(FWe, Charge))));
     } else {
         Label2->setText(Q(forecast::FormatForecast(qirta::GetForecastMemory(FTa))));
         Label5->setText(Q(forecast::FormatForecast(qirta::GetForecastBattery(FTa, Charge))));

@@ -10,7 +10,7 @@
 
 #include "setup/helpers/uForecast.h"
 
-enum class TForecastVariant { QirPe, QirTa };
+enum class TForecastVariant { QirPe, QirTa, QirWe };
 
 class TfrmForecast : public QWidget {
     Q_OBJECT
@@ -19,6 +19,7 @@ public:
 
     void Execute(const qirpe::TForecastData& Data, uint16_t Accu);
     void Execute(const qirta::TForecastData& Data, uint16_t Accu);
+    void Execute(const qirwe::TForecastData& Data, uint16_t Accu);
     void LoadLanguageRes();
 
     QComboBox* ComboBox1;
@@ -38,6 +39,7 @@ private:
     bool FCalc = false;
     qirpe::TForecastData FPe;
     qirta::TForecastData FTa;
+    qirwe::TForecastData FWe;
     forecast::TCapacityList FCapacity;
     QWidget* FMainForm;
 };

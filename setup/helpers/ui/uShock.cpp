@@ -12,7 +12,13 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }
 
-TfrmShock::TfrmShock(TQir& Model, QWidget* MainForm) : QDialog(MainForm), FModel(Model)
+TfrmShock::TfrmShock(TQir& Model, QWidget* MainForm)
+    : TfrmShock([&Model] { return Model.GetChUnit(2); }, rsShockCaption, MainForm)
+{
+}
+
+TfrmShock::TfrmShock(std::function<std::string()> Unit, const TResString& Caption, QWidget* MainForm)
+    : QDialog(MainForm), FUnit(std::move(Unit)), FCaption(&Caption)
 {
     setObjectName("frmShock");
     Memo1 = new QPlainTextEdit(this);
@@ -52,7 +58,7 @@ TfrmShock::TfrmShock(TQir& Model, QWidget* MainForm) : QDialog(MainForm), FModel
 
 void TfrmShock::LoadLanguageRes()
 {
-    setWindowTitle(Q(rsShockCaption));
+    setWindowTitle(Q(*FCaption));
     Memo1->setPlainText(Q(rsShockNote));
     Label1->setText(Q(rsShockLimit));
     btnOK->setText("OK");
@@ -62,7 +68,7 @@ void TfrmShock::LoadLanguageRes()
 bool TfrmShock::Execute(double& Level)
 {
     LoadLanguageRes();
-    Label3->setText(Q(FModel.GetChUnit(2)));
+    Label3->setText(Q(FUnit()));
     if (exec() != QDialog::Accepted) return false;
     Level = vdtLevel->FloatValue();
     return true;

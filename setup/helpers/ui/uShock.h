@@ -7,6 +7,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <functional>
+#include <string>
+
+#include "foundation/uResString.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 
 class TQir;
@@ -16,6 +20,9 @@ class TfrmShock : public QDialog {
 public:
     // Model: its channel 2 (X acceleration) gives the unit.
     TfrmShock(TQir& Model, QWidget* MainForm = nullptr);
+    // A model of another family: Unit gives the unit of its X acceleration,
+    // Caption the window title of that program.
+    TfrmShock(std::function<std::string()> Unit, const TResString& Caption, QWidget* MainForm = nullptr);
     // True with Level the entered threshold (its sign as entered) on OK; false
     // leaves Level alone. The entry keeps the last accepted text.
     bool Execute(double& Level);
@@ -30,7 +37,8 @@ public:
     QPushButton *btnOK, *btnCancel;
 
 private:
-    TQir& FModel;
+    std::function<std::string()> FUnit;
+    const TResString* FCaption;
 };
 
 class TfrmAxisHelp : public QDialog {

@@ -1,0 +1,471 @@
+// Pages "Basis-Einstellungen" and "Limite" of the QirWe set-up window and the
+// shock level preset.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "device/uQirWe.h"
+#include "device/uSetupCommThreadQirWe.h"
+#include "foundation/uDateTime.h"
+#include "foundation/uFormat.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uQuendal.h"
+#include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uValidateEdit1V0.h"
+#include "setup/helpers/ui/uForecast.h"
+#include "setup/helpers/ui/uShock.h"
+#include "setup/qirwe/uQirWeSetupTexts.h"
+#include "setup/qirwe/ui/uQirWeSetupMain.h"
+#include "setup/uSetupQirPe.h"
+#include "setup/uSetupQirPeTexts.h"
+#include "setup/ui/uSetupQirPeMain.h"
+
+using namespace qirwe;
+using namespace qirwesetup;
+
+namespace qirweui {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+TValidateEdit* RateField(QWidget* parent, const char* name, bool Hours)
+{
+    auto* e = new TValidateEdit(parent);
+    e->setObjectName(name);
+    e->SetMode(vmUnsigned);
+    e->setMaxLength(2);
+    e->setFixedWidth(36);
+    e->OnValidInput = [Hours](TValidateEdit*, std::string& s, bool&, bool& valid) {
+        valid = Hours ? setup::ValidHours(s) : setup::ValidMinSec(s);
+    };
+    return e;
+}
+
+enum { colName, colRec, colAlarm, colL1, colL2, colUnit };
+QStringList RecItems()
+{
+    return {Q(rsSetInactive), "<L2", ">L2", Q(rsSetLimAnd), Q(rsSetLimShock), Q(rsSetLimStartStop),
+            Q(rsSetLimStartStop2)};
+}
+QStringList AlarmItems() { return {Q(rsSetInactive), "<L1", ">L1", Q(rsSetLimAnd), Q(rsSetLimOr)}; }
+const char* cInactiveCell = "background-color: #EBEBEB;";
+
+} // namespace
+
+QWidget* TfrmMain::BuildSetupPage()
+{
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    Panel7 = new QWidget(page);
+    Panel7->setObjectName("Panel7");
+    outer->addWidget(Panel7, 1);
+    auto* grid = new QGridLayout(Panel7);
+
+    auto* groups = new QGroupBox(Q(rsSetSensors), Panel7);
+    groups->setObjectName("gbxSensors");
+    auto* cg = new QGridLayout(groups);
+    cg->addWidget(new QLabel(Q(rsSetPage1), groups), 0, 2);
+    for (int r = 0; r < cRows; ++r) {
+        const size_t k = size_t(r);
+        lblGroup[k] = new QLabel(groups);
+        lblGroup[k]->setObjectName(Q("lblGroup" + std::to_string(r)));
+        cbx[k] = new QComboBox(groups);
+        cbx[k]->setObjectName(Q("cbx" + std::to_string(r)));
+        cbx[k]->addItems({Q(rsSetOff), "t1", "t2"});
+        if (r == 1) cbx[k]->addItem(Q(rsWeFastPeak));
+        chkLimit[k] = new QCheckBox(groups);
+        chkLimit[k]->setObjectName(Q("chkLimit" + std::to_string(r)));
+        connect(chkLimit[k], &QCheckBox::clicked, this, [this, k](bool on) {
+            // The boxes only show which groups have limits; a click opens the table.
+            QSignalBlocker b(chkLimit[k]);
+            chkLimit[k]->setChecked(!on);
+            SetupPages->setCurrentIndex(pgLimits);
+        });
+    }
+    CompactGroupRows();
+    grid->addWidget(groups, 0, 0, 2, 1);
+
+    auto* rate = new QGroupBox(Q(rsSetMainRate), Panel7);
+    auto* rg = new QGridLayout(rate);
+    vedH = RateField(rate, "vedH", true);
+    vedM = RateField(rate, "vedM", false);
+    vedS = RateField(rate, "vedS", false);
+    rg->addWidget(new QLabel("t1=", rate), 0, 0);
+    int col = 1;
+    for (auto [e, u] : {std::pair{vedH, "h"}, {vedM, "min"}, {vedS, "s"}}) {
+        rg->addWidget(e, 0, col++);
+        rg->addWidget(new QLabel(u, rate), 0, col++);
+    }
+    rg->addWidget(new QLabel("t2=", rate), 1, 0);
+    Rate2Fields = new QWidget(rate);
+    auto* r2 = new QHBoxLayout(Rate2Fields);
+    r2->setContentsMargins(0, 0, 0, 0);
+    vedH2 = RateField(Rate2Fields, "vedH2", true);
+    vedM2 = RateField(Rate2Fields, "vedM2", false);
+    vedS2 = RateField(Rate2Fields, "vedS2", false);
+    for (auto [e, u] : {std::pair{vedH2, "h"}, {vedM2, "min"}, {vedS2, "s"}}) {
+        r2->addWidget(e);
+        r2->addWidget(new QLabel(u, Rate2Fields));
+    }
+    rg->addWidget(Rate2Fields, 1, 1, 1, 6);
+    Label14 = new QLabel(Q(rsSetNotAvailable), rate);
+    Label14->hide();
+    rg->addWidget(Label14, 1, 1, 1, 6);
+    grid->addWidget(rate, 0, 1);
+
+    auto* options = new QGroupBox(Q(rsSetOptions), Panel7);
+    auto* og = new QVBoxLayout(options);
+    CheckBox1 = new QCheckBox(Q(rsSetBlueLed), options);
+    CheckBox1->setObjectName("CheckBox1");
+    CheckBox2 = new QCheckBox(Q(rsSetRingBuffer), options);
+    CheckBox2->setObjectName("CheckBox2");
+    chkAckAlarm = new QCheckBox(Q(rsSetAckAlarm), options);
+    chkAckAlarm->setObjectName("chkAckAlarm");
+    chkAckAlarm->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, CheckBox2, chkAckAlarm}) og->addWidget(w);
+    og->addStretch();
+    grid->addWidget(options, 1, 1);
+
+    auto* control = new QGroupBox(Q(rsSetRecControl), Panel7);
+    auto* kg = new QGridLayout(control);
+    rbnRecStart0 = new QRadioButton(Q(rsSetStartNow), control);
+    rbnRecStart0->setObjectName("rbnRecStart0");
+    rbnRecStart1 = new QRadioButton(Q(rsSetStartAt), control);
+    rbnRecStart1->setObjectName("rbnRecStart1");
+    DateTimePicker1 = new QDateEdit(control);
+    DateTimePicker1->setObjectName("DateTimePicker1");
+    DateTimePicker1->setDisplayFormat(Q(GetDateTimeFormat(4)));
+    DateTimePicker2 = new QTimeEdit(control);
+    DateTimePicker2->setObjectName("DateTimePicker2");
+    DateTimePicker2->setDisplayFormat(Q(GetDateTimeFormat(5)));
+    chkStopTime = new QCheckBox(Q(rsSetStopAt), control);
+    chkStopTime->setObjectName("chkStopTime");
+    DateTimePicker3 = new QDateEdit(control);
+    DateTimePicker3->setObjectName("DateTimePicker3");
+    DateTimePicker3->setDisplayFormat(Q(GetDateTimeFormat(4)));
+    DateTimePicker4 = new QTimeEdit(control);
+    DateTimePicker4->setObjectName("DateTimePicker4");
+    DateTimePicker4->setDisplayFormat(Q(GetDateTimeFormat(5)));
+    rbnRecStart2 = new QRadioButton(Q(rsSetStartButton), control);
+    rbnRecStart2->setObjectName("rbnRecStart2");
+    chkOnlyStart = new QCheckBox(Q(rsSetOnlyStart), control);
+    chkOnlyStart->setObjectName("chkOnlyStart");
+    rbnRecStart3 = new QRadioButton(Q(rsSetStartInput), control);
+    rbnRecStart3->setObjectName("rbnRecStart3");
+    cbxRecLevel = new QComboBox(control);
+    cbxRecLevel->setObjectName("cbxRecLevel");
+    cbxRecLevel->addItems({Q(rsSetLowActive), Q(rsSetHighActive)});
+    chkLimitEn = new QCheckBox(Q(rsSetLimitsActive), control);
+    chkLimitEn->setObjectName("chkLimitEn");
+    btnShock = new QPushButton(Q(rsSetShock), control);
+    btnShock->setObjectName("btnShock");
+    btnForecast = new QPushButton(Q(rsWeForecast), control);
+    btnForecast->setObjectName("btnForecast");
+    kg->addWidget(rbnRecStart0, 0, 0);
+    kg->addWidget(rbnRecStart1, 1, 0);
+    kg->addWidget(DateTimePicker1, 1, 1);
+    kg->addWidget(DateTimePicker2, 1, 2);
+    kg->addWidget(chkStopTime, 2, 0);
+    kg->addWidget(DateTimePicker3, 2, 1);
+    kg->addWidget(DateTimePicker4, 2, 2);
+    kg->addWidget(rbnRecStart2, 3, 0);
+    kg->addWidget(chkOnlyStart, 3, 1);
+    kg->addWidget(rbnRecStart3, 4, 0);
+    kg->addWidget(cbxRecLevel, 4, 1);
+    kg->addWidget(chkLimitEn, 5, 0);
+    kg->addWidget(btnShock, 5, 1);
+    kg->addWidget(btnForecast, 5, 2);
+    grid->addWidget(control, 2, 0, 1, 2);
+
+    auto* buttons = new QHBoxLayout;
+    btnRecStart = new QPushButton(Q(rsSetWriteBasic), page);
+    btnRecStart->setObjectName("btnRecStart");
+    btnRecStop = new QPushButton(Q(rsSetStopRecording), page);
+    btnRecStop->setObjectName("btnRecStop");
+    buttons->addStretch();
+    buttons->addWidget(btnRecStart);
+    buttons->addWidget(btnRecStop);
+    outer->addLayout(buttons);
+
+    QRadioButton* radios[4] = {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3};
+    for (QRadioButton* r : radios) connect(r, &QRadioButton::clicked, this, [this] { UpdateStartControls(); });
+    connect(chkStopTime, &QCheckBox::clicked, this, [this] { UpdateStartControls(); });
+    connect(chkLimitEn, &QCheckBox::clicked, this, [this] { SyncLimitBoxes(false); });
+    connect(btnRecStart, &QPushButton::clicked, this, [this] { btnRecStartClick(); });
+    connect(btnRecStop, &QPushButton::clicked, this, [this] { StartJob(rsSetStopping, cJobStopAndRead); });
+    connect(btnShock, &QPushButton::clicked, this, [this] { btnShockClick(); });
+    connect(btnForecast, &QPushButton::clicked, this, [this] { btnForecastClick(); });
+    SetSetupForm(TSetupForm{});
+    return page;
+}
+
+void TfrmMain::CompactGroupRows()
+{
+    // The rows present move up into the first positions, so no gap is left.
+    auto* grid = static_cast<QGridLayout*>(cbx[0]->parentWidget()->layout());
+    int row = 1;
+    for (size_t r = 0; r < size_t(cRows); ++r) {
+        for (QWidget* w : std::initializer_list<QWidget*>{lblGroup[r], cbx[r], chkLimit[r]}) grid->removeWidget(w);
+        const bool shown = !cbx[r]->isHidden() || !FModel;
+        if (!shown) continue;
+        grid->addWidget(lblGroup[r], row, 0);
+        grid->addWidget(cbx[r], row, 1);
+        grid->addWidget(chkLimit[r], row, 2);
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
+}
+
+TSetupForm TfrmMain::SetupForm() const
+{
+    TSetupForm f;
+    for (size_t r = 0; r < size_t(cRows); ++r) {
+        f.Item[r] = cbx[r]->currentIndex();
+        f.Enabled[r] = cbx[r]->isEnabled();
+    }
+    f.H = S(vedH->text()), f.M = S(vedM->text()), f.S = S(vedS->text());
+    f.H2 = S(vedH2->text()), f.M2 = S(vedM2->text()), f.S2 = S(vedS2->text());
+    f.StartMode = rbnRecStart1->isChecked()   ? smAtTime
+                  : rbnRecStart2->isChecked() ? smButton
+                  : rbnRecStart3->isChecked() ? smInput
+                                              : smImmediately;
+    f.InputStartEnabled = rbnRecStart3->isEnabled();
+    f.StopAt = chkStopTime->isChecked();
+    f.OnlyStart = chkOnlyStart->isChecked();
+    f.StartTime = setupui::PickerDateTime(DateTimePicker1, DateTimePicker2);
+    f.StopTime = setupui::PickerDateTime(DateTimePicker3, DateTimePicker4);
+    f.Led = CheckBox1->isChecked();
+    f.Ring = CheckBox2->isChecked();
+    f.LevelHigh = cbxRecLevel->currentIndex() == 1;
+    return f;
+}
+
+void TfrmMain::SetSetupForm(const TSetupForm& f)
+{
+    for (size_t r = 0; r < size_t(cRows); ++r) {
+        QSignalBlocker b(cbx[r]);
+        cbx[r]->setCurrentIndex(f.Item[r] >= 0 && f.Item[r] < cbx[r]->count() ? f.Item[r] : 0);
+    }
+    vedH->setText(Q(f.H)), vedM->setText(Q(f.M)), vedS->setText(Q(f.S));
+    vedH2->setText(Q(f.H2)), vedM2->setText(Q(f.M2)), vedS2->setText(Q(f.S2));
+    QRadioButton* r[4] = {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3};
+    r[f.StartMode >= 0 && f.StartMode < 4 ? f.StartMode : 0]->setChecked(true);
+    chkStopTime->setChecked(f.StopAt);
+    setupui::SetPickers(DateTimePicker1, DateTimePicker2, f.StartTime);
+    setupui::SetPickers(DateTimePicker3, DateTimePicker4, f.StopTime);
+    CheckBox1->setChecked(f.Led);
+    CheckBox2->setChecked(f.Ring);
+    cbxRecLevel->setCurrentIndex(f.LevelHigh ? 1 : 0);
+    UpdateStartControls();
+}
+
+void TfrmMain::UpdateStartControls()
+{
+    const TStartControls c = StartControls(SetupForm());
+    chkStopTime->setEnabled(c.StopAt);
+    DateTimePicker1->setEnabled(c.StartPickers);
+    DateTimePicker2->setEnabled(c.StartPickers);
+    DateTimePicker3->setEnabled(c.StopPickers);
+    DateTimePicker4->setEnabled(c.StopPickers);
+    chkOnlyStart->setEnabled(c.OnlyStart);
+    cbxRecLevel->setEnabled(c.Level);
+}
+
+void TfrmMain::AdaptGroups()
+{
+    const qirwe::TQir& q = *FModel;
+    TSetupForm f = SetupForm();
+    qirwesetup::AdaptGroups(q, f, QuendalEdition);
+    for (size_t r = 0; r < size_t(cRows); ++r) {
+        cbx[r]->setEnabled(f.Enabled[r]);
+        for (QWidget* w : std::initializer_list<QWidget*>{lblGroup[r], cbx[r], chkLimit[r]}) w->setVisible(f.Enabled[r]);
+        lblGroup[r]->setText(Q(RowLabel(q, int(r), QuendalEdition)));
+    }
+    chkAckAlarm->hide();
+    btnShock->setEnabled(f.Enabled[1]);
+    rbnRecStart3->setEnabled(f.InputStartEnabled);
+    Rate2Fields->show();
+    Label14->hide();
+    CompactGroupRows();
+    UpdateStartControls();
+}
+
+void TfrmMain::ShowSetup()
+{
+    const qirwe::TQir& q = *FModel;
+    TSetupForm f = SetupForm();
+    if (q.STATE & 1) ShowSavedSetup(q, RegQirWeSetup, f, Now(), QuendalEdition);
+    else ShowLoggerSetup(q, f, QuendalEdition);
+    SetSetupForm(f);
+}
+
+void TfrmMain::btnRecStartClick()
+{
+    FLogs.Clear();
+    const std::string refused = CollectSetup(*FModel, SetupForm(), Now(), FLogs, QuendalEdition);
+    if (!refused.empty()) {
+        QirDlg.ShowErrMsg(refused);
+        FLogs.Clear();
+        return;
+    }
+    CollectLimits(*FModel, FLimits, chkLimitEn->isChecked(), FLimitTableBuilt, FLogs);
+    StartJob(rsSetStarting, cJobWriteRecordSetup);
+}
+
+void TfrmMain::btnShockClick()
+{
+    double level = 0;
+    if (!FShock->Execute(level)) return;
+    ShockPreset(FLimits, level);
+    FillLimitTable();
+    cbx[1]->setCurrentIndex(riFastPeak);
+    {
+        QSignalBlocker b(chkLimitEn);
+        chkLimitEn->setChecked(true);
+    }
+    SyncLimitBoxes(false);
+}
+
+void TfrmMain::btnForecastClick()
+{
+    int errors = 0;
+    const qirwe::TForecastData d = PageForecastData(SetupForm(), errors);
+    for (int i = 0; i < errors; ++i) QirDlg.ShowMsg(forecast::rsForecastInternalError, mtInformation);
+    FForecast->Execute(d, FModel->ACCU);
+}
+
+void TfrmMain::SaveWindowState()
+{
+    qirwesetup::SaveWindowState(SetupForm(), chkLimitEn->isChecked(), FLimits, RegQirWeSetup);
+    WriteSettings("qirwe_set_up.exe");
+}
+
+// ---- page 1 ----
+
+QWidget* TfrmMain::BuildLimitsPage()
+{
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    LimitTable = new QTableWidget(cChannels, 6, page);
+    LimitTable->setObjectName("LimitTable");
+    LimitTable->setHorizontalHeaderLabels(
+        {Q(rsSetChannel), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), "Limit L1", "Limit L2", Q(rsSetUnit)});
+    LimitTable->horizontalHeader()->setFixedHeight(40);
+    LimitTable->verticalHeader()->hide();
+    LimitTable->setSelectionMode(QAbstractItemView::NoSelection);
+    const int widths[6] = {81, 154, 154, 81, 81, 81};
+    for (int c = 0; c < 6; ++c) LimitTable->setColumnWidth(c, widths[c]);
+    for (int r = 0; r < cChannels; ++r) {
+        for (int c : {colName, colUnit}) {
+            auto* it = new QTableWidgetItem;
+            it->setFlags(Qt::ItemIsEnabled);
+            LimitTable->setItem(r, c, it);
+        }
+        for (int c : {colRec, colAlarm}) {
+            auto* box = new QComboBox(LimitTable);
+            box->addItems(c == colRec ? RecItems() : AlarmItems());
+            LimitTable->setCellWidget(r, c, box);
+            // An edit goes into the arrays at once.
+            connect(box, &QComboBox::activated, this, [this, r, c, box](int i) {
+                (c == colRec ? FLimits.RL : FLimits.AL)[size_t(r)] = uint8_t(i);
+                box->setStyleSheet(i == 0 ? cInactiveCell : "");
+            });
+        }
+        for (int c : {colL1, colL2}) {
+            auto* e = new TValidateEdit(LimitTable);
+            e->SetMode(vmFloat);
+            e->setMaxLength(14);
+            LimitTable->setCellWidget(r, c, e);
+            connect(e, &QLineEdit::textEdited, this, [this, r, c](const QString& t) {
+                double v = 0;
+                if (TryStrToFloat(S(t), v)) (c == colL1 ? FLimits.Value1 : FLimits.Value2)[size_t(r)] = float(v);
+            });
+        }
+    }
+    v->addWidget(LimitTable, 1);
+    btnLimitsBack = new QPushButton("<", page);
+    btnLimitsBack->setObjectName("btnLimitsBack");
+    v->addWidget(btnLimitsBack, 0, Qt::AlignLeft);
+    connect(btnLimitsBack, &QPushButton::clicked, this, [this] { SetupPages->setCurrentIndex(pgSetup); });
+    return page;
+}
+
+void TfrmMain::BuildLimitTable()
+{
+    const qirwe::TQir& q = *FModel;
+    if (!FLimitTableBuilt) {
+        LoadWindowLimits(RegQirWeSetup, FLimits);
+        FLimitTableBuilt = true;
+    }
+    const auto shown = LimitRowsShown(q, QuendalEdition);
+    int rows = 0;
+    for (int c = 0; c < cChannels; ++c) {
+        LimitTable->setRowHidden(c, !shown[size_t(c)]);
+        rows += shown[size_t(c)];
+        LimitTable->item(c, colName)->setText(Q(q.GetChName(uint8_t(c))));
+        LimitTable->item(c, colUnit)->setText(Q(" " + q.GetChUnit(uint8_t(c))));
+    }
+    FLimitRows = rows;
+    LayoutLimitRows();
+    chkLimitEn->setEnabled(FLimitTableBuilt);
+}
+
+void TfrmMain::LayoutLimitRows()
+{
+    // The rows share the table's height: at most 30 pixels each, at least 25
+    // with a scroll bar.
+    bool scroll = false;
+    const int h = setup::LimitRowHeight(LimitTable->viewport()->height() + 40, FLimitRows, scroll);
+    for (int r = 0; r < cChannels; ++r) LimitTable->setRowHeight(r, h);
+    LimitTable->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TfrmMain::FillLimitTable()
+{
+    const qirwe::TQir& q = *FModel;
+    for (int c = 0; c < cChannels; ++c) {
+        const size_t i = size_t(c);
+        const uint8_t codes[2] = {FLimits.RL[i], FLimits.AL[i]};
+        for (int k = 0; k < 2; ++k) {
+            auto* box = static_cast<QComboBox*>(LimitTable->cellWidget(c, colRec + k));
+            box->setCurrentIndex(codes[k] < box->count() ? codes[k] : 0);
+            box->setStyleSheet(box->currentIndex() == 0 ? cInactiveCell : "");
+        }
+        static_cast<TValidateEdit*>(LimitTable->cellWidget(c, colL1))
+            ->setText(Q(q.GetValueStr(uint8_t(c), FLimits.Value1[i])));
+        static_cast<TValidateEdit*>(LimitTable->cellWidget(c, colL2))
+            ->setText(Q(q.GetValueStr(uint8_t(c), FLimits.Value2[i])));
+    }
+}
+
+void TfrmMain::SyncLimitBoxes(bool FromLimits)
+{
+    const TLimitBoxes b = qirwesetup::SyncLimitBoxes(*FModel, FLimits, FLimitTableBuilt, chkLimitEn->isChecked(),
+                                                     FromLimits, QuendalEdition);
+    {
+        QSignalBlocker s(chkLimitEn);
+        chkLimitEn->setChecked(b.LimitEn);
+    }
+    SetupPages->setTabEnabled(pgLimits, b.PageEnabled);
+    for (size_t g = 0; g < size_t(cRows); ++g) {
+        if (QuendalEdition && g == 5) continue;
+        chkLimit[g]->setEnabled(b.Enabled[g]);
+        QSignalBlocker s(chkLimit[g]);
+        chkLimit[g]->setChecked(b.Checked[g]);
+    }
+}
+
+} // namespace qirweui

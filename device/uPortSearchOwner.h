@@ -34,6 +34,8 @@ public:
     bool Poll(TPortChangeWatcher& Watcher, HWND hWindow);
     // Notes that the holder started a search some other way.
     void Note() { FbStarted = true; }
+    // The noted search reported its end on its own: nothing left to cancel.
+    void Ended() { FbStarted = false; }
     // True while a noted search has not been ended.
     bool Started() const { return FbStarted; }
 

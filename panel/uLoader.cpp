@@ -28,14 +28,7 @@ TLoader::TLoader(ILoaderView& View, TLoaderOptions Options) : FView(View), FOpti
     if (!FOptions.Run) FOptions.Run = RunDetached;
 }
 
-TLoader::~TLoader()
-{
-    if (!FbSearching) return;
-    CancelPortSearch();
-    // A cancelled probe ends within a fraction of a second; the bound only
-    // keeps a prober that never returns from holding the program.
-    WaitForPortSearch(5000);
-}
+TLoader::~TLoader() { FSearch.End(); }
 
 void TLoader::Create()
 {
@@ -76,8 +69,7 @@ void TLoader::StartSearch(HWND hWindow, int Mode)
     FView.SetProgress(0, 0);
     FView.ShowPage(lpWAIT);
     FView.ClearRows();
-    FProgressMax = StartPortSearch(hWindow, static_cast<TQirPortThreadMode>(Mode));
-    FbSearching = FbSearching || FProgressMax > 0;
+    FProgressMax = FSearch.Start(hWindow, static_cast<TQirPortThreadMode>(Mode));
     FView.SetProgress(FProgress, FProgressMax);
 }
 
@@ -94,7 +86,7 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
     TQirPort* port = nullptr;
     bool done = false;
     if (HandlePortAnswer(Index, port, done)) {
-        FbSearching = FbSearching && !done;
+        if (done) FSearch.Ended();
         std::string device, sn, name;
         switch (port->error) {
         case mpePORT: device = rsPortNotOpened; break;
@@ -130,7 +122,7 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
             FView.ShowPage(lpLIST);
         }
     } else if (Index == -2) {
-        FbSearching = false;
+        FSearch.Ended();
         AskDemo();
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "device/uPortSearchOwner.h"
 #include "device/uQirPortList.h"
 #include "foundation/uQirReg1V0.h"
 #include "panel/uLoaderTable.h"
@@ -87,7 +88,7 @@ private:
     int FnApplication = -1;
     std::string FsR;
     int FProgress = 0, FProgressMax = 0;
-    bool FbSearching = false; // a search of ours has not reported its end yet
+    TPortSearchOwner FSearch; // noted until our search reports its end
 };
 
 // "Loader " or the OEM edition's caption start, then the version: the window caption.

@@ -3,10 +3,13 @@
 // the probe reports the given identity without opening it (a probe would hold
 // the port that the window's job is about to open). An empty port name means
 // there is no port yet.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/uQirPortList.h"
@@ -39,5 +42,22 @@ inline void UseSimulatedPort(std::function<std::string()> PortName, uint16_t IdC
     };
     PortSearchHooks().Prober = std::make_shared<TProber>(IdClass, IdVerPc, SN);
 }
+
+// A probe that waits until its search is cancelled (at most ten seconds): a
+// window test closes its window while the search still runs.
+class THoldingProber : public IQirPortProber {
+public:
+    void ProbeCrc8(TQirPort& p) override
+    {
+        Entered = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!PortProbeCancelled() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        SawCancel = PortProbeCancelled();
+        p.error = mpeCOM;
+    }
+    void ProbeCrc16(TQirPort& p) override { ProbeCrc8(p); }
+    std::atomic<bool> Entered{false}, SawCancel{false};
+};
 
 } // namespace sim

@@ -1,12 +1,16 @@
 #include "device/uDeviceSettings.h"
+#include "device/uPortSearchOwner.h"
 #include "device/uQirPortList.h"
 #include "device/tests/PortComboTestSupport.h"
 #include "foundation/uWinTools1V4.h"
+#include "sim/SimPortSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -410,6 +414,94 @@ TEST(PortEnumeration, ExtraPortsCountAsAdaptersUnlessMarkedCom)
     EXPECT_FALSE(all.back().vcp);
     for (size_t i = 0; i + 3 < all.size(); ++i)
         EXPECT_EQ(all[i].vcp, all[i].port.rfind("ttyUSB", 0) == 0 || all[i].port.rfind("ttyACM", 0) == 0);
+}
+
+TEST_F(PortSearch, OwnerCancelsAndWaitsOnlyForTheSearchItStarted)
+{
+    SetPorts({{"/dev/pts/1", true}});
+    // Nothing noted: another window's search runs on untouched.
+    {
+        auto prober = std::make_shared<sim::THoldingProber>();
+        PortSearchHooks().Prober = prober;
+        ASSERT_EQ(StartPortSearch(FWin.Handle(), mptSEARCH_ALL), 1);
+        {
+            TPortSearchOwner idle;
+            EXPECT_FALSE(idle.Started());
+            TPortSearchOwner late;
+            EXPECT_EQ(late.Start(FWin.Handle(), mptLIST), 0); // one is running: not ours
+            EXPECT_FALSE(late.Started());
+            EXPECT_TRUE(late.End(0));
+        }
+        EXPECT_FALSE(WaitForPortSearch(0));
+        EXPECT_FALSE(prober->SawCancel);
+        CancelPortSearch();
+        ASSERT_TRUE(WaitForPortSearch(5000));
+        WaitForThreads(1);
+        TakePortList();
+    }
+    // Noted by Start, StartListOnce or Poll: End, or else the destructor,
+    // cancels and returns only once no probe runs any more.
+    using TStart = std::function<void(TPortSearchOwner&)>;
+    std::unique_ptr<TPortChangeWatcher> watcher;
+    const std::vector<std::pair<const char*, TStart>> starts = {
+        {"Start", [this](TPortSearchOwner& o) { EXPECT_EQ(o.Start(FWin.Handle(), mptSEARCH_ALL), 1); }},
+        {"StartListOnce", [this](TPortSearchOwner& o) { o.StartListOnce(FWin.Handle()); }},
+        // The first poll learns the ports; the port that comes then starts a list search.
+        {"Poll", [&](TPortSearchOwner& o) {
+             SetPorts({});
+             EXPECT_FALSE(o.Poll(*watcher, FWin.Handle()));
+             SetPorts({{"/dev/pts/1", true}});
+             EXPECT_TRUE(o.Poll(*watcher, FWin.Handle()));
+         }},
+    };
+    for (const auto& [what, start] : starts) {
+        for (const bool bEnd : {true, false}) {
+            SCOPED_TRACE(std::string(what) + (bEnd ? " End" : " destructor"));
+            // A fresh program each time: the list search of the first use runs once only.
+            ResetPortSearch();
+            PortSearchHooks().EnumPorts = [this] {
+                std::lock_guard<std::mutex> lock(FPortsMutex);
+                return FPorts;
+            };
+            auto prober = std::make_shared<sim::THoldingProber>();
+            PortSearchHooks().Prober = prober;
+            watcher = std::make_unique<TPortChangeWatcher>();
+            {
+                TPortSearchOwner owner;
+                start(owner);
+                EXPECT_TRUE(owner.Started());
+                // The probe is under way, not cancelled before it began.
+                for (int i = 0; !prober->Entered && i < 2000; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ASSERT_TRUE(prober->Entered);
+                ASSERT_FALSE(WaitForPortSearch(0));
+                if (bEnd) {
+                    EXPECT_TRUE(owner.End());
+                    EXPECT_FALSE(owner.Started());
+                    EXPECT_TRUE(WaitForPortSearch(0));
+                    EXPECT_TRUE(owner.End(0)); // nothing noted any more
+                }
+            }
+            EXPECT_TRUE(WaitForPortSearch(0));
+            EXPECT_TRUE(prober->SawCancel);
+            EXPECT_EQ(WaitForThreads(1).size(), 1u); // the probe still reports its end
+        }
+    }
+    // A search that reported its end is no longer the owner's to cancel.
+    TakePortList();
+    auto prober = std::make_shared<sim::THoldingProber>();
+    PortSearchHooks().Prober = prober;
+    TPortSearchOwner owner;
+    owner.Note();
+    EXPECT_TRUE(owner.Started());
+    owner.Ended();
+    EXPECT_FALSE(owner.Started());
+    ASSERT_EQ(StartPortSearch(FWin.Handle(), mptSEARCH_ALL), 1);
+    EXPECT_TRUE(owner.End(0));
+    EXPECT_FALSE(WaitForPortSearch(0));
+    CancelPortSearch();
+    ASSERT_TRUE(WaitForPortSearch(5000));
+    EXPECT_EQ(WaitForThreads(1).size(), 1u);
 }
 
 TEST(PortText, NameOnlyWhenPresent)

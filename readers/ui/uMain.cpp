@@ -347,8 +347,7 @@ TfrmMain::TfrmMain(TReaderProgram Program, QWidget* parent)
     connect(CloseTimer, &QTimer::timeout, this, guarded(&TfrmMain::CloseTimerTimer));
     connect(FNoAnswerTimer, &QTimer::timeout, this, [this] { CheckNoAnswer(); });
     connect(FDeviceTimer, &QTimer::timeout, this, [this] {
-        FbPortSearchStarted = true;
-        if (FPortWatcher->Poll(FHandle)) WMDeviceChange();
+        if (FPortSearch.Poll(*FPortWatcher, FHandle)) WMDeviceChange();
     });
 
     // ---- FormCreate ----
@@ -410,7 +409,7 @@ TfrmMain::~TfrmMain()
     FDeviceTimer->stop();
     FNoAnswerTimer->stop();
     CloseTimer->stop();
-    EndPortSearch();
+    FPortSearch.End();
     WaitForThreads();
     *FAlive = false;
     if (!IsValidatedBuild) RegReader.MultipleQir = cbxMultipleQir->isChecked();
@@ -464,8 +463,7 @@ void TfrmMain::ShowPage(int Page)
         unsetCursor();
         btnStart->setEnabled(true);
         btnStartReport->setEnabled(true);
-        FbPortSearchStarted = true;
-        StartPortListOnce(FHandle);
+        FPortSearch.StartListOnce(FHandle);
         setWindowTitle(Q(FTitle + "  "));
         break;
     case pgInfo:
@@ -1044,8 +1042,7 @@ void TfrmMain::PortChange() { RegCommon.sRegPort = cbxPort->currentText().toStdS
 void TfrmMain::sbnInterfaceRefreshClick()
 {
     FShowInterfaceList = true;
-    FbPortSearchStarted = true;
-    StartPortSearch(FHandle, mptLIST);
+    FPortSearch.Start(FHandle, mptLIST);
 }
 
 void TfrmMain::WMDeviceChange() { FShowInterfaceList = false; }
@@ -1078,18 +1075,8 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     if (ok) {
         // A closed window looks for no more ports.
         FDeviceTimer->stop();
-        EndPortSearch();
+        FPortSearch.End();
     }
-}
-
-void TfrmMain::EndPortSearch()
-{
-    if (!FbPortSearchStarted) return;
-    FbPortSearchStarted = false;
-    CancelPortSearch();
-    // A cancelled probe ends within a fraction of a second; the bound only
-    // keeps a prober that never returns from holding the window.
-    WaitForPortSearch(5000);
 }
 
 void TfrmMain::CloseTimerTimer()

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "device/uPortSearchOwner.h"
 #include "device/uQirPortList.h"
 #include "foundation/uResString.h"
 #include "foundation/uThreads.h"
@@ -149,14 +150,13 @@ protected:
     void RemoveLastLogger();
     virtual bool MultipleMode() const;
     void WaitForThreads();
-    // The port searches this window starts; on close it cancels its own and
-    // waits for the probes, so none outlives the window.
-    void EndPortSearch();
 
     TReaderProgram FProgram;
     HWND FHandle = 0;
     bool FShowInterfaceList = false;
-    bool FbPortSearchStarted = false;
+    // The port searches this window starts; on close it cancels its own and
+    // waits for the probes, so none outlives the window.
+    TPortSearchOwner FPortSearch;
     std::string FTitle;
     int FCanClose = 0;
     TThread* FReaderCommThread = nullptr;

@@ -64,7 +64,7 @@ TfrmSetupQirPe::TfrmSetupQirPe(QWidget* parent) : QWidget(parent), FAlive(std::m
     FDeviceTimer = new QTimer(this);
     FDeviceTimer->setInterval(1000);
     connect(FDeviceTimer, &QTimer::timeout, this, [this] {
-        if (FPortWatcher->Poll(FHandle)) FShowInterfaceList = false;
+        if (FPortSearch.Poll(*FPortWatcher, FHandle)) FShowInterfaceList = false;
     });
     FDeviceTimer->start();
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
@@ -94,6 +94,7 @@ TfrmSetupQirPe::TfrmSetupQirPe(QWidget* parent) : QWidget(parent), FAlive(std::m
 TfrmSetupQirPe::~TfrmSetupQirPe()
 {
     FDeviceTimer->stop();
+    FPortSearch.End();
     WaitForThread();
     *FAlive = false;
     delete FIntern; // the pointers only; the page owns the controls
@@ -203,7 +204,7 @@ void TfrmSetupQirPe::BuildFrame()
     connect(chkFreeze, &QCheckBox::clicked, this, [this] { chkFreezeClick(); });
     connect(sbnInterfaceRefresh, &QToolButton::clicked, this, [this] {
         FShowInterfaceList = true;
-        StartPortSearch(FHandle, mptLIST);
+        FPortSearch.Start(FHandle, mptLIST);
     });
     connect(SetupPages, &QTabWidget::currentChanged, this, [this](int i) { PageChanging(i); });
 }
@@ -245,7 +246,7 @@ void TfrmSetupQirPe::ApplicationEvents1Idle()
         QirPeImage->FillDemoMode();
         PostMessage(FHandle, WM_COMM_THREAD, tmDONE, cJobReadAll);
     } else {
-        StartPortListOnce(FHandle);
+        FPortSearch.StartListOnce(FHandle);
     }
 }
 
@@ -306,7 +307,7 @@ void TfrmSetupQirPe::WMCommThread(const TMessage& m)
 {
     if (m.wParam == tmDONE) {
         const int job = static_cast<int>(m.lParam);
-        if (!FDemoMode) StartPortListOnce(FHandle);
+        if (!FDemoMode) FPortSearch.StartListOnce(FHandle);
         SetBusy(false);
         ShowStatus(setup::QirPeJobDoneText(job));
         switch (job) {
@@ -352,7 +353,7 @@ void TfrmSetupQirPe::WMCommThread(const TMessage& m)
         }
         FShowFormat = false;
     } else if (m.wParam == tmERROR) {
-        if (!FDemoMode) StartPortListOnce(FHandle);
+        if (!FDemoMode) FPortSearch.StartListOnce(FHandle);
         FShowFormat = false;
         QApplication::beep();
         const setup::TJobError e = setup::JobErrorReport(static_cast<int>(m.lParam));
@@ -445,6 +446,9 @@ void TfrmSetupQirPe::closeEvent(QCloseEvent* e)
     setup::SaveWindowState(RecordingForm(), chkLimitEn->isChecked(), FLimits, RegQirPeBSetup);
     WriteSettings("qirpeb_set_up.exe");
     e->accept();
+    // A closed window looks for no more ports.
+    FDeviceTimer->stop();
+    FPortSearch.End();
 }
 
 } // namespace setupui

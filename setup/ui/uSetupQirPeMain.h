@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/uLanguage1V2.h"
+#include "device/uPortSearchOwner.h"
 #include "foundation/uThreads.h"
 #include "setup/helpers/ui/uDialogJob.h"
 #include "setup/uSetupAudit.h"
@@ -138,6 +139,9 @@ private:
     std::shared_ptr<bool> FAlive;
     std::unique_ptr<TPortComboBox> FPortCombo;
     std::unique_ptr<TPortChangeWatcher> FPortWatcher;
+    // The port searches this window starts; on close it cancels its own and
+    // waits for the probes, so none outlives the window.
+    TPortSearchOwner FPortSearch;
     QTimer* FDeviceTimer = nullptr;
     std::array<uint8_t, 16> FDispChannelPos{};
     setup::TLimitArrays FLimits;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "foundation/uFiles1V1.h"
+#include "sim/SimPortSearch.h"
 
 using namespace readerui;
 
@@ -417,21 +418,7 @@ TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownloadWithinASecond)
     SpinUntil([] { return false; }, 500);
 }
 
-// A probe that waits until its search is cancelled (at most ten seconds).
-class THoldingProber : public IQirPortProber {
-public:
-    void ProbeCrc8(TQirPort& p) override
-    {
-        Entered = true;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!PortProbeCancelled() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        SawCancel = PortProbeCancelled();
-        p.error = mpeCOM;
-    }
-    void ProbeCrc16(TQirPort& p) override { ProbeCrc8(p); }
-    std::atomic<bool> Entered{false}, SawCancel{false};
-};
+using sim::THoldingProber;
 
 TEST_F(ReaderWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsForItsProbes)
 {

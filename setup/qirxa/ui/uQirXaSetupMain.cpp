@@ -252,7 +252,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
     FDeviceTimer = new QTimer(this);
     FDeviceTimer->setInterval(1000);
     connect(FDeviceTimer, &QTimer::timeout, this, [this] {
-        if (FPortWatcher->Poll(FHandle)) WMDeviceChange();
+        if (FPortSearch.Poll(*FPortWatcher, FHandle)) WMDeviceChange();
     });
 
     connect(ListView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* i, int) { ListView1Click(i); });
@@ -294,6 +294,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
 TForm1::~TForm1()
 {
     FDeviceTimer->stop();
+    FPortSearch.End();
     WaitForJob();
     *FAlive = false;
 }
@@ -330,6 +331,9 @@ void TForm1::closeEvent(QCloseEvent* e)
 {
     WaitForJob();
     e->accept();
+    // A closed window looks for no more ports.
+    FDeviceTimer->stop();
+    FPortSearch.End();
 }
 
 // ---- start ----
@@ -343,13 +347,13 @@ void TForm1::ApplicationEvents1Idle()
         setWindowTitle(Q(FTitle + " [Demo-Modus]"));
         return;
     }
-    StartPortListOnce(FHandle);
+    FPortSearch.StartListOnce(FHandle);
 }
 
 void TForm1::sbnInterfaceRefreshClick()
 {
     FShowInterfaceList = true;
-    StartPortSearch(FHandle, mptLIST);
+    FPortSearch.Start(FHandle, mptLIST);
 }
 
 void TForm1::WMDeviceChange() { FShowInterfaceList = false; }
@@ -434,7 +438,7 @@ void TForm1::OnMessage(const TMessage& m)
 void TForm1::WMCommThread(const TMessage& m)
 {
     if (m.wParam == tmDONE) {
-        StartPortListOnce(FHandle);
+        FPortSearch.StartListOnce(FHandle);
         SetState(FState - 1);
         const int job = static_cast<int>(m.lParam);
         SetStatusText(JobDoneText(job));
@@ -457,7 +461,7 @@ void TForm1::WMCommThread(const TMessage& m)
         default: break;
         }
     } else if (m.wParam == tmERROR) {
-        StartPortListOnce(FHandle);
+        FPortSearch.StartListOnce(FHandle);
         const int code = static_cast<int>(m.lParam);
         Beep();
         switch (ErrorKind(code)) {

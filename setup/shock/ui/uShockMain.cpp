@@ -115,7 +115,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
     FDeviceTimer = new QTimer(this);
     FDeviceTimer->setInterval(1000);
     connect(FDeviceTimer, &QTimer::timeout, this, [this] {
-        if (FPortWatcher->Poll(FHandle)) FShowInterfaceList = false;
+        if (FPortSearch.Poll(*FPortWatcher, FHandle)) FShowInterfaceList = false;
     });
     connect(sbnInterfaceRefresh, &QToolButton::clicked, this, [this] { sbnInterfaceRefreshClick(); });
     connect(btnRead, &QPushButton::clicked, this, [this] { btnReadClick(); });
@@ -146,6 +146,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
 TForm1::~TForm1()
 {
     FDeviceTimer->stop();
+    FPortSearch.End();
     WaitForJob();
     *FAlive = false;
 }
@@ -165,6 +166,9 @@ void TForm1::closeEvent(QCloseEvent* e)
 {
     WaitForJob();
     e->accept();
+    // A closed window looks for no more ports.
+    FDeviceTimer->stop();
+    FPortSearch.End();
 }
 
 void TForm1::ApplicationEvents1Idle()
@@ -178,14 +182,14 @@ void TForm1::ApplicationEvents1Idle()
         qirta::QirTaImage->FillDemoMode();
         PostMessage(FHandle, WM_COMM_THREAD, tmDONE, qirta::cJobReadAll);
     } else {
-        StartPortListOnce(FHandle);
+        FPortSearch.StartListOnce(FHandle);
     }
 }
 
 void TForm1::sbnInterfaceRefreshClick()
 {
     FShowInterfaceList = true;
-    StartPortSearch(FHandle, mptLIST);
+    FPortSearch.Start(FHandle, mptLIST);
 }
 
 void TForm1::WMPortSearch(const TMessage&)
@@ -288,7 +292,7 @@ void TForm1::OnMessage(const TMessage& m)
 void TForm1::WMCommThread(const TMessage& m)
 {
     if (m.wParam == tmDONE) {
-        StartPortListOnce(FHandle);
+        FPortSearch.StartListOnce(FHandle);
         SetBusy(false);
         const int job = static_cast<int>(m.lParam);
         SetStatusText(JobDoneText(job));
@@ -298,7 +302,7 @@ void TForm1::WMCommThread(const TMessage& m)
         if (job == 1 && (q.REC_CTRL & 3) && q.REC_FAST != qirta::cFAST_SHOCK)
             QirDlg.ShowMsg(rsNotShockMode, mtWarning);
     } else if (m.wParam == tmERROR) {
-        StartPortListOnce(FHandle);
+        FPortSearch.StartListOnce(FHandle);
         const int code = static_cast<int>(m.lParam);
         if (OnBeep) OnBeep();
         switch (code) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "device/uPortSearchOwner.h"
 #include "foundation/uThreads.h"
 
 class QComboBox;
@@ -74,6 +75,9 @@ private:
     std::shared_ptr<bool> FAlive;
     std::unique_ptr<TPortComboBox> FPortCombo;
     std::unique_ptr<TPortChangeWatcher> FPortWatcher;
+    // The port searches this window starts; on close it cancels its own and
+    // waits for the probes, so none outlives the window.
+    TPortSearchOwner FPortSearch;
     QTimer* FDeviceTimer;
 };
 

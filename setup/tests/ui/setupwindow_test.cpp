@@ -27,6 +27,7 @@
 #include "device/uQirPe.h"
 #include "device/uQirPortList.h"
 #include "foundation/tests/TempDir.h"
+#include "device/tests/ui/PortSearchCloseTest.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uInstallConfig.h"
 #include "foundation/uQirReg1V0.h"
@@ -169,6 +170,8 @@ protected:
     void TearDown() override
     {
         window.reset();
+        CancelPortSearch();
+        EXPECT_TRUE(WaitForPortSearch(5000)) << "a port probe outlived the test";
         QirList().Clear();
         ResetPortSearch();
         SetInstallConfigFile("");
@@ -675,6 +678,19 @@ TEST_F(SetupWindow, CaptionsAndMessagesFollowTheChosenLanguage)
         window.reset();
     }
     ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), 0);
+}
+
+TEST_F(SetupWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsForItsProbes)
+{
+    porttest::ExpectClosingEndsThePortSearch(
+        [this]() -> QWidget& {
+            // No job at the start: the window looks for ports first.
+            SetCommandLine({"qirpeb_set_up"});
+            ResetPortSearch();
+            PortSearchHooks().EnumPorts = [this] { return std::vector<TQirPortEntry>{{logger->PortName(), true}}; };
+            return Open();
+        },
+        [this] { window.reset(); });
 }
 
 } // namespace

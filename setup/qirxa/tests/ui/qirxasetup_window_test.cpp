@@ -18,6 +18,7 @@
 #include "device/uQirPortList.h"
 #include "device/uQirXa.h"
 #include "foundation/tests/TempDir.h"
+#include "device/tests/ui/PortSearchCloseTest.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uInstallConfig.h"
 #include "foundation/uQirReg1V0.h"
@@ -52,6 +53,8 @@ protected:
     void TearDown() override
     {
         w.reset();
+        CancelPortSearch();
+        EXPECT_TRUE(WaitForPortSearch(5000)) << "a port probe outlived the test";
         logger.reset();
         qirxa::CurrentQirXa().Clear();
         ResetPortSearch();
@@ -420,6 +423,16 @@ TEST_F(QirXaSetupWindow, Screenshots)
         Find<QTabWidget>("PageControl2")->setCurrentIndex(page);
         shoot(("qirxa_setup_sensor" + std::to_string(page)).c_str());
     }
+}
+
+TEST_F(QirXaSetupWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsForItsProbes)
+{
+    porttest::ExpectClosingEndsThePortSearch(
+        [this]() -> QWidget& {
+            CommandLine({});
+            return Open(false);
+        },
+        [this] { w.reset(); });
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "device/uQirPortList.h"
 #include "device/uQirTa.h"
 #include "foundation/tests/TempDir.h"
+#include "device/tests/ui/PortSearchCloseTest.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
@@ -49,6 +50,8 @@ protected:
     void TearDown() override
     {
         w.reset();
+        CancelPortSearch();
+        EXPECT_TRUE(WaitForPortSearch(5000)) << "a port probe outlived the test";
         logger.reset();
         qirta::QirTaImage = qirta::QirTaDevice = nullptr;
         QirList().Clear();
@@ -406,6 +409,16 @@ TEST_F(ShockWindow, Screenshots)
         logger.reset();
     }
     ApplyLanguageTexts(shock::ShockLanguageTable(), 0);
+}
+
+TEST_F(ShockWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsForItsProbes)
+{
+    porttest::ExpectClosingEndsThePortSearch(
+        [this]() -> QWidget& {
+            CommandLine({});
+            return Open(false);
+        },
+        [this] { w.reset(); });
 }
 
 } // namespace

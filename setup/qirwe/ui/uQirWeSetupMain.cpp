@@ -54,7 +54,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<b
     FDeviceTimer = new QTimer(this);
     FDeviceTimer->setInterval(1000);
     connect(FDeviceTimer, &QTimer::timeout, this, [this] {
-        if (FPortWatcher->Poll(FHandle)) FShowInterfaceList = false;
+        if (FPortSearch.Poll(*FPortWatcher, FHandle)) FShowInterfaceList = false;
     });
     FDeviceTimer->start();
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
@@ -96,6 +96,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<b
 TfrmMain::~TfrmMain()
 {
     FDeviceTimer->stop();
+    FPortSearch.End();
     WaitForThread();
     *FAlive = false;
     if (CurrentQirWe == FModel) CurrentQirWe = nullptr;
@@ -225,7 +226,7 @@ void TfrmMain::BuildFrame()
     connect(chkFreeze, &QCheckBox::clicked, this, [this] { chkFreezeClick(); });
     connect(sbnInterfaceRefresh, &QToolButton::clicked, this, [this] {
         FShowInterfaceList = true;
-        StartPortSearch(FHandle, mptLIST);
+        FPortSearch.Start(FHandle, mptLIST);
     });
     connect(SetupPages, &QTabWidget::currentChanged, this, [this](int i) { PageChanged(i); });
 }
@@ -289,7 +290,7 @@ void TfrmMain::ApplicationEvents1Idle()
         FModel->FillDemoMode();
         PostMessage(FHandle, WM_COMM_THREAD, tmDONE, cJobRead);
     } else {
-        StartPortListOnce(FHandle);
+        FPortSearch.StartListOnce(FHandle);
     }
 }
 
@@ -355,7 +356,7 @@ void TfrmMain::WMCommThread(const TMessage& m)
 {
     if (m.wParam == tmDONE) {
         const int job = static_cast<int>(m.lParam);
-        if (!FDemoMode) StartPortListOnce(FHandle);
+        if (!FDemoMode) FPortSearch.StartListOnce(FHandle);
         LockControls(false);
         SetStatusText(qirwesetup::JobDoneText(job));
         switch (job) {
@@ -401,7 +402,7 @@ void TfrmMain::WMCommThread(const TMessage& m)
         }
         FShowFormat = false;
     } else if (m.wParam == tmERROR) {
-        if (!FDemoMode) StartPortListOnce(FHandle);
+        if (!FDemoMode) FPortSearch.StartListOnce(FHandle);
         FShowFormat = false;
         QApplication::beep();
         const setup::TJobError e = setup::JobErrorReport(static_cast<int>(m.lParam));
@@ -528,6 +529,9 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     WaitForThread();
     SaveWindowState();
     e->accept();
+    // A closed window looks for no more ports, and its probes must not outlive it.
+    FDeviceTimer->stop();
+    FPortSearch.End();
 }
 
 } // namespace qirweui

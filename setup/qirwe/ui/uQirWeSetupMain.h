@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "device/uPortSearchOwner.h"
 #include "foundation/uThreads.h"
 #include "setup/qirwe/uQirWeSetup.h"
 #include "setup/uSetupAudit.h"
@@ -127,6 +128,8 @@ private:
     std::string FCaption;
     TfrmShock* FShock = nullptr;
     TfrmForecast* FForecast = nullptr;
+    // Last, so it is destroyed first: the probes post to this window.
+    TPortSearchOwner FPortSearch;
 
 public:
     // Controls (named as the forms of the suite name them; tests find them by name).

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "device/tests/ui/PortSearchCloseTest.h"
 #include "device/uQirPortList.h"
 #include "device/uQirWe.h"
 #include "foundation/tests/ChildProcess.h"
@@ -104,6 +105,8 @@ protected:
     void TearDown() override
     {
         window.reset();
+        CancelPortSearch();
+        EXPECT_TRUE(WaitForPortSearch(5000)) << "a port probe outlived the test";
         ResetPortSearch();
         SetInstallConfigFile("");
     }
@@ -385,6 +388,19 @@ TEST_F(QirWeWindow, DemoModeReadsNothingAndRefusesEveryJob)
     ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
     EXPECT_EQ(boxes.Texts[0], "Aktion abgebrochen, da Programm im Demo-Modus !");
     EXPECT_EQ(logger->CountRequests(1), 0);
+}
+
+TEST_F(QirWeWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsForItsProbes)
+{
+    porttest::ExpectClosingEndsThePortSearch(
+        [this]() -> QWidget& {
+            // The window's first search is the program's one list search.
+            ResetPortSearch();
+            sim::UseSimulatedPort([this] { return logger->PortName(); }, 0x6605, 0x010E, 300123);
+            SetCommandLine({"qirwe_set_up"});
+            return Open();
+        },
+        [this] { window.reset(); });
 }
 
 TEST_F(QirWeWindow, ClosingDuringAJobEndsItAndWaits)

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "setup/qirta_pages/uQirTaPagesTexts.h"
 #include "setup/uSetupQirPeTexts.h"
 
 #define QIRTA_SETUP_DEFINE(Name, DEU, ENG, FRA) TResString Name(DEU);
@@ -20,6 +21,7 @@ std::span<const TLanguageRes> QirTaSetupLanguageTable()
         std::vector<TLanguageRes> r;
         for (const TLanguageRes& x : QirPeSetupLanguageTable()) r.push_back(x);
         for (const TLanguageRes& x : cRows) r.push_back(x);
+        for (const TLanguageRes& x : QirTaPagesLanguageTable()) r.push_back(x);
         return r;
     }();
     return rows;

@@ -21,5 +21,5 @@
 QIRTA_SETUP_TEXTS(QIRTA_SETUP_DECLARE)
 #undef QIRTA_SETUP_DECLARE
 
-// The program's table: the shared set-up rows, then these.
+// The program's table: the shared set-up rows, these, then those of pages 1 to 4.
 std::span<const TLanguageRes> QirTaSetupLanguageTable();

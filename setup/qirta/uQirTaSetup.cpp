@@ -90,6 +90,9 @@ void ShowRecordingFromDevice(TQirTa& q, TRecordingForm& f)
     f.StopTime = q.REC_STOPTIME;
     SetStartMode(f, q.REC_STARTMODE >= 2 && q.REC_STARTMODE <= 4 ? q.REC_STARTMODE - 1 : 0);
     f.StopAt = q.REC_STOPMODE == 2;
+    // A push-button start without a stop shows as "nur Start", so that an
+    // unchanged write keeps it.
+    if (q.REC_STARTMODE == 3) f.OnlyStart = q.REC_STOPMODE == 0;
     f.Ring = (q.REC_OPT & 1) == 0;
     f.LevelHigh = (q.REC_OPT & 2) != 0;
     f.Item.fill(0);

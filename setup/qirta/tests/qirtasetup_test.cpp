@@ -236,7 +236,6 @@ TEST(QirTaSetupRecording, AnUnchangedReadAndCollectKeepsEveryField)
         base(q), base(o);
         variants[i](q), variants[i](o);
         TRecordingForm f = Read(q);
-        f.OnlyStart = q.REC_STARTMODE == 3 && q.REC_STOPMODE == 0;
         setup::TAuditPieces logs(18);
         ASSERT_EQ(CollectRecordSettings(q, f, cNow, logs), "") << i;
         EXPECT_EQ(q.REC_STD_MASK, o.REC_STD_MASK) << i;

@@ -141,6 +141,7 @@ signals:
     void OpenPageRequested(int Index);
 
 private:
+    void OpenLimitsPage();
     void FillRow(int Channel);
     void SetCellKind(int Channel, qirtapages::TLimitColumn Col);
     void ShadeRow(int Channel);

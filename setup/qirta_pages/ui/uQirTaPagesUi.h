@@ -1,0 +1,23 @@
+#pragma once
+// Small helpers the page files share.
+#include <QCheckBox>
+#include <QSignalBlocker>
+#include <QString>
+#include <QWidget>
+#include <string>
+
+namespace qirtaui {
+
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
+inline std::string S(const QString& s) { return s.toStdString(); }
+// The control's own enabled state (a disabled panel around it does not count).
+inline bool OwnEnabled(const QWidget* w) { return w && !w->testAttribute(Qt::WA_ForceDisabled); }
+// Ticks a box without running its click handler.
+inline void SetCheckedSilently(QCheckBox* b, bool Checked)
+{
+    if (!b) return;
+    QSignalBlocker block(b);
+    b->setChecked(Checked);
+}
+
+} // namespace qirtaui

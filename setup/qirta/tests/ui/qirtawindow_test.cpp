@@ -216,11 +216,22 @@ TEST_F(QirTaWindow, AnUnchangedReadAndWriteKeepsEveryField)
             setup(*model);
         });
         const TRecording before = Logged();
+        auto limits = [&] {
+            return logger->Modify([&] {
+                return std::array<int, 6>{model->Limits[0].Code, model->Limits[0].V1, model->Limits[0].V2,
+                                          model->Limits[5].Code, model->Limits[5].V1, model->Limits[5].V2};
+            });
+        };
+        const auto beforeLimits = limits();
         Open();
+        EXPECT_TRUE(Find<QCheckBox>("chkLimitEn")->isChecked());
+        EXPECT_TRUE(Find<QCheckBox>("chkLimit0")->isChecked());
+        EXPECT_FALSE(Find<QCheckBox>("chkLimit1")->isChecked());
         Find("btnRecStart")->click();
         WaitIdle("QIR erfolgreich beschrieben..");
         EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
         const TRecording after = Logged();
+        const auto afterLimits = limits();
         EXPECT_EQ(after.StdMask, before.StdMask);
         EXPECT_EQ(after.StdRate, before.StdRate);
         EXPECT_EQ(after.FastMode, before.FastMode);
@@ -232,6 +243,7 @@ TEST_F(QirTaWindow, AnUnchangedReadAndWriteKeepsEveryField)
         EXPECT_EQ(after.Options, before.Options);
         if (before.StartMode == 2) EXPECT_EQ(after.StartTime, before.StartTime);
         if (before.StopMode == 2) EXPECT_EQ(after.StopTime, before.StopTime);
+        EXPECT_EQ(afterLimits, beforeLimits) << "the limits of channels 0 and 5";
         boxes.Texts.clear();
     }
 }

@@ -25,6 +25,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "setup/helpers/ui/uForecast.h"
 #include "setup/qirta/uQirTaSetupTexts.h"
 #include "setup/uSetupQirPeTexts.h"
 #include "sim/SimLogger.h"
@@ -144,6 +145,8 @@ TEST_F(QirTaWindow, AReadShowsTheLoggerItsValuesAndItsRecordingSetUp)
     EXPECT_TRUE(Find<QCheckBox>("CheckBox1")->isChecked());
     EXPECT_FALSE(Find<QCheckBox>("CheckBox2")->isChecked()) << "REC_OPT bit 0: the ring memory is off";
     EXPECT_FALSE(Find("btnShock")->isVisibleTo(w.get()));
+    for (int p : {TfrmSetupQirTa::pgLimits, TfrmSetupQirTa::pgSettings, TfrmSetupQirTa::pgFormat})
+        EXPECT_FALSE(w->Pages[size_t(p)]->isVisible()) << "page " << p << " lies over page 0";
     EXPECT_TRUE(boxes.Texts.empty());
 
     if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR")) {
@@ -339,6 +342,23 @@ TEST_F(QirTaWindow, TheDemoModeShowsALoggerAndRefusesJobs)
     Find("btnRead")->click();
     ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
     EXPECT_EQ(boxes.Texts[0], rsSetDemoRefused.Text());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QirTaWindow, TheForecastGetsThePageRates)
+{
+    Open();
+    Find<QComboBox>("cbx1")->setCurrentIndex(2); // "~1600 Hz" fills the memory in minutes
+    Find("btnForecast")->click();
+    ASSERT_TRUE(SpinUntil([&] { return w->Forecast()->isVisible() && !w->Forecast()->Label2->text().isEmpty(); }));
+    EXPECT_TRUE(w->Forecast()->Label2->text().endsWith(" min")) << w->Forecast()->Label2->text().toStdString();
+    Find<QComboBox>("cbx1")->setCurrentIndex(1);
+    Find("btnForecast")->click();
+    ASSERT_TRUE(SpinUntil([&] { return !w->Forecast()->Label2->text().endsWith(" min"); }));
+    EXPECT_TRUE(boxes.Texts.empty());
 }
 
 } // namespace

@@ -422,10 +422,4 @@ TStateText StateText(const TQirTa& q)
 
 bool ShockModeWarning(const TQirTa& q) { return (q.REC_CTRL & 3) != 0 && q.REC_FAST == cFAST_SHOCK; }
 
-std::string AuditText(TQirTa& q, const setup::TAuditPieces& Logs)
-{
-    return Logs.Compose([&q](int c) { return q.GetChName(uint8_t(c)); },
-                        [&q](int c) { return q.GetChUnit(uint8_t(c)); });
-}
-
 } // namespace qirtasetup

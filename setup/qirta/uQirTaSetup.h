@@ -125,7 +125,4 @@ TStateText StateText(const TQirTa& Image);
 // After a read: the logger is set up or recording in shock mode.
 bool ShockModeWarning(const TQirTa& Image);
 
-// The audit line of a write from the collected pieces.
-std::string AuditText(TQirTa& Image, const setup::TAuditPieces& Logs);
-
 } // namespace qirtasetup

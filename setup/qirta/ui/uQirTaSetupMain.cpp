@@ -28,6 +28,7 @@
 #include "foundation/ui/uQtMessages.h"
 #include "setup/helpers/ui/uForecast.h"
 #include "setup/qirta/uQirTaSetupTexts.h"
+#include "setup/qirta_pages/uQirTaLimits.h"
 #include "setup/uSetupJobs.h"
 #include "setup/uSetupQirPe.h"
 #include "setup/uSetupQirPeTexts.h"
@@ -326,9 +327,8 @@ void TfrmSetupQirTa::WMCommThread(const TMessage& m)
             if (job == cJobReadAll) SendAuditWithSN("", "Read settings");
             if (job == cJobStopAndRead) SendAuditWithSN("", "Stop record");
             if (job == cJobWriteRecordSetup || job == cJobWriteConfig) {
-                SendAuditWithSN(job == cJobWriteRecordSetup ? "Write settings: " : "Write config: ",
-                                AuditText(*QirTaImage, FLogs));
-                FLogs.Clear();
+                qirtapages::SendSettingsAudit(job == cJobWriteRecordSetup ? "Write settings: " : "Write config: ",
+                                              *QirTaImage, QirTaDevice ? QirTaDevice->SN : QirTaImage->SN, FLogs);
             }
             if (job == cJobReadAll && FShowFormat) SetupPages->setCurrentIndex(pgFormat);
             break;

@@ -1,6 +1,7 @@
 #include "setup/uSetupStartStop.h"
 
 #include "foundation/uDateTime.h"
+#include "foundation/uFormat.h"
 #include "setup/uSetupQirPeTexts.h"
 
 namespace setup {
@@ -45,6 +46,21 @@ std::string StartStopText(const TStartStopFields& f)
     if (f.REC_STOPMODE == 4) s += (f.REC_OPT & 2) ? ", stop:by_L-input" : ", stop:by_H-input";
     if ((f.REC_OPT & 1) == 0) s += ", options:ring_buffer";
     return s;
+}
+
+TRecordingStateText RecordingStateText(uint16_t STATE, uint8_t REC_CTRL, uint8_t REC_STARTMODE, double REC_STARTTIME)
+{
+    if (STATE & 1) return {rsSetInactive, ""};
+    if (REC_CTRL & 2) return {rsSetRecActive, ""};
+    if (REC_CTRL & 1) {
+        switch (REC_STARTMODE) {
+        case 2: return {rsSetRecStarts, rsSetOnDate.Text() + " " + FormatDateTime(" ddddd HH:mm", REC_STARTTIME)};
+        case 3: return {rsSetRecStarts, rsSetByButton};
+        case 4: return {rsSetRecStarts, rsSetByInput};
+        default: return {"?", ""};
+        }
+    }
+    return {rsSetInactive, ""};
 }
 
 } // namespace setup

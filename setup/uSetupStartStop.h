@@ -34,4 +34,11 @@ std::string CollectStartStop(const TStartStopChoice& c, double Now, bool Extende
 // "start:..." with the stop and the ring memory, for the audit line.
 std::string StartStopText(const TStartStopFields& f);
 
+// The recording state of the info box: inactive (STATE bit 0 or nothing
+// programmed), recording, or waiting for its start (with when or by what).
+struct TRecordingStateText {
+    std::string State, Detail;
+};
+TRecordingStateText RecordingStateText(uint16_t STATE, uint8_t REC_CTRL, uint8_t REC_STARTMODE, double REC_STARTTIME);
+
 } // namespace setup

@@ -4,6 +4,7 @@
 
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
+#include "setup/uSetupQirPe.h"
 #include "setup/uSetupQirPeTexts.h"
 #include "setup/uSetupStartStop.h"
 
@@ -12,17 +13,6 @@ using namespace qirta;
 namespace qirtasetup {
 
 namespace {
-
-bool ParseField(const std::string& s, int Max, int& v)
-{
-    if (s.empty() || s.size() > 2) return false;
-    v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    return v <= Max;
-}
 
 int Checked(int Index, int Count) { return Index >= 0 && Index < Count ? Index : 0; }
 
@@ -176,23 +166,10 @@ void SelectKeyUse(TRecordingForm& f, bool ForStart)
     else if (f.StartMode == smButton) SetStartMode(f, smImmediately);
 }
 
-bool ValidHours(const std::string& s)
-{
-    int v;
-    return ParseField(s, 12, v);
-}
-
-bool ValidMinSec(const std::string& s)
-{
-    int v;
-    return ParseField(s, 59, v);
-}
-
 int GetRateSeconds(const TRecordingForm& f)
 {
-    int h, m, s;
-    if (!ParseField(f.H, 12, h) || !ParseField(f.M, 59, m) || !ParseField(f.S, 59, s)) return -1;
-    return h * 3600 + m * 60 + s;
+    const int64_t t = setup::GetRate(f.H, f.M, f.S);
+    return t < 0 ? -1 : int(t / 512);
 }
 
 void SetRateSeconds(TRecordingForm& f, int Secs)
@@ -403,21 +380,6 @@ std::string FreeMemoryText(const TQirTa& q)
     if ((q.REC_CTRL & 3) == 1) return "100% ";
     const int n = q.REC_PAGE < q.STOP_PAGE ? q.STOP_PAGE - q.REC_PAGE : q.STOP_PAGE - q.REC_PAGE + 8192;
     return std::to_string(n * 100 / 8192) + "% ";
-}
-
-TStateText StateText(const TQirTa& q)
-{
-    if (q.STATE & 1) return {rsSetInactive, ""};
-    if (q.REC_CTRL & 2) return {rsSetRecActive, ""};
-    if (q.REC_CTRL & 1) {
-        switch (q.REC_STARTMODE) {
-        case 2: return {rsSetRecStarts, rsSetOnDate.Text() + " " + FormatDateTime(" ddddd HH:mm", q.REC_STARTTIME)};
-        case 3: return {rsSetRecStarts, rsSetByButton};
-        case 4: return {rsSetRecStarts, rsSetByInput};
-        default: return {"?", ""};
-        }
-    }
-    return {rsSetInactive, ""};
 }
 
 bool ShockModeWarning(const TQirTa& q) { return (q.REC_CTRL & 3) != 0 && q.REC_FAST == cFAST_SHOCK; }

@@ -86,10 +86,8 @@ TStartControls StartControls(const TRecordingForm& f);
 // push-button start unticks the marker; ticking the marker leaves it.
 void SelectKeyUse(TRecordingForm& f, bool ForStart);
 
-// Hours 0..12, minutes and seconds 0..59, at most two digits.
-bool ValidHours(const std::string& s);
-bool ValidMinSec(const std::string& s);
-// t1 in seconds; -1 when a field is invalid.
+// t1 in seconds; -1 when a field is invalid (hours 0..12, minutes and
+// seconds 0..59, at most two digits each).
 int GetRateSeconds(const TRecordingForm& f);
 void SetRateSeconds(TRecordingForm& f, int Secs);
 
@@ -118,10 +116,6 @@ constexpr int cRows = 18;
 std::array<uint8_t, qirta::cChannels> AssignChannelRows(const TQirTa& Image);
 std::string ChannelValueText(TQirTa& Image, int Channel); // "= " + value and unit, "?" ...
 std::string FreeMemoryText(const TQirTa& Image);
-struct TStateText {
-    std::string State, Detail;
-};
-TStateText StateText(const TQirTa& Image);
 // After a read: the logger is set up or recording in shock mode.
 bool ShockModeWarning(const TQirTa& Image);
 

@@ -32,6 +32,7 @@
 #include "setup/uSetupJobs.h"
 #include "setup/uSetupQirPe.h"
 #include "setup/uSetupQirPeTexts.h"
+#include "setup/uSetupStartStop.h"
 
 using namespace qirta;
 
@@ -367,7 +368,8 @@ void TfrmSetupQirTa::ShowDeviceInfo()
     TQirTa& q = *QirTaImage;
     lblType->setText(Q(q.GetName() + " V" + VersionToStr(q.ID_VER)));
     lblName->setText(Q(q.NAME));
-    const TStateText s = StateText(q);
+    const setup::TRecordingStateText s =
+        setup::RecordingStateText(q.STATE, q.REC_CTRL, q.REC_STARTMODE, q.REC_STARTTIME);
     lblState->setText(Q(s.State));
     lblStateEx->setText(Q(s.Detail));
     lblVersion->setText(Q(q.IsSDCard() ? rsSetPresent : rsSetNotPresent));

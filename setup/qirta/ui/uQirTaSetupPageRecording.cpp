@@ -23,9 +23,14 @@
 #include "setup/qirta/ui/uQirTaSetupMain.h"
 #include "setup/qirta/uQirTaSetupTexts.h"
 #include "setup/qirta_pages/ui/uQirTaPages.h"
+#include "setup/uSetupQirPe.h"
 #include "setup/uSetupQirPeTexts.h"
+#include "setup/ui/uSetupQirPeMain.h"
 
 using namespace qirta;
+
+using setupui::PickerDateTime;
+using setupui::SetPickers;
 
 namespace qirtasetup {
 
@@ -33,22 +38,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-double PickerDateTime(const QDateEdit* Date, const QTimeEdit* Time)
-{
-    const QDate d = Date->date();
-    const QTime t = Time->time();
-    return EncodeDate(uint16_t(d.year()), uint16_t(d.month()), uint16_t(d.day())) +
-           (t.hour() * 3600 + t.minute() * 60 + t.second()) / 86400.0;
-}
-
-void SetPickers(QDateEdit* Date, QTimeEdit* Time, double Value)
-{
-    int y, mo, d, h, mi, s, ms;
-    DecodeDateTime(Value, y, mo, d, h, mi, s, ms);
-    Date->setDate(QDate(y, mo, d));
-    Time->setTime(QTime(h, mi, s));
-}
 
 const char* const cAccFast[7] = {"~1600 Hz", "~ 800 Hz", "~ 400 Hz", "~ 200 Hz", "~ 100 Hz", "~  50 Hz", "~  25 Hz"};
 const char* const cAnalogFast[7] = {"1024 Hz", " 512 Hz", " 256 Hz", " 128 Hz", "  64 Hz", "  32 Hz", "  16 Hz"};
@@ -72,7 +61,7 @@ TValidateEdit* RateField(QWidget* parent, const char* name, bool Hours)
     e->setMaxLength(2);
     e->setFixedWidth(36);
     e->OnValidInput = [Hours](TValidateEdit*, std::string& s, bool&, bool& valid) {
-        valid = Hours ? ValidHours(s) : ValidMinSec(s);
+        valid = Hours ? setup::ValidHours(s) : setup::ValidMinSec(s);
     };
     return e;
 }

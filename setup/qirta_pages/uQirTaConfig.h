@@ -45,7 +45,7 @@ struct TQirTaSettingsForm {
     std::array<std::string, 8> Points;
 };
 
-constexpr int cNameLength = 12, cCalInfoLength = 8, cLightUnitLength = 4;
+constexpr int cNameLength = 12, cCalInfoLength = 8;
 // The number formats of an analog input, by index.
 extern const char* const cAnalogFormats[6];
 

@@ -105,12 +105,12 @@ void TfrmQirTaSettingsPage::Build()
             stxA[size_t(n)]->setObjectName("stxA" + k);
             edtA_name_4[size_t(n)] = new QLineEdit(gbxSettingsAnalog4);
             edtA_name_4[size_t(n)]->setObjectName("edtA" + k + "_name_4");
-            edtA_name_4[size_t(n)]->setMaxLength(cLightUnitLength);
+            edtA_name_4[size_t(n)]->setMaxLength(setup::cAnalogNameLength);
             vedA_ofs_4[size_t(n)] = FloatField(gbxSettingsAnalog4, "vedA" + k + "_ofs_4");
             vedA_gain_4[size_t(n)] = FloatField(gbxSettingsAnalog4, "vedA" + k + "_gain_4");
             edtA_unit_4[size_t(n)] = new QLineEdit(gbxSettingsAnalog4);
             edtA_unit_4[size_t(n)]->setObjectName("edtA" + k + "_unit_4");
-            edtA_unit_4[size_t(n)]->setMaxLength(cLightUnitLength);
+            edtA_unit_4[size_t(n)]->setMaxLength(setup::cUnitLength);
             cbxA_fmt_4[size_t(n)] = FormatCombo(gbxSettingsAnalog4, "cbxA" + k + "_fmt_4");
             g->addWidget(stxA[size_t(n)], n + 1, 0);
             g->addWidget(edtA_name_4[size_t(n)], n + 1, 1);
@@ -146,7 +146,7 @@ void TfrmQirTaSettingsPage::Build()
         vedA1_gain_5 = FloatField(gbxSettingsAnalog5, "vedA1_gain_5");
         edtA1_unit_5 = new QLineEdit(gbxSettingsAnalog5);
         edtA1_unit_5->setObjectName("edtA1_unit_5");
-        edtA1_unit_5->setMaxLength(cLightUnitLength);
+        edtA1_unit_5->setMaxLength(setup::cUnitLength);
         cbxA1_fmt_5 = FormatCombo(gbxSettingsAnalog5, "cbxA1_fmt_5");
         g->addWidget(vedA1_ofs_5, 1, 1);
         g->addWidget(vedA1_gain_5, 1, 2);
@@ -307,8 +307,8 @@ void TfrmQirTaSettingsPage::Arrange()
 
 void TfrmQirTaSettingsPage::LayoutSettingsPage()
 {
+    // The notebook shows the page; here only its groups are chosen.
     if (FCtx.Image) FLayout = qirtapages::LayoutSettingsPage(*FCtx.Image);
-    setVisible(true);
     Arrange();
 }
 
@@ -327,7 +327,7 @@ qirtapages::TQirTaSettingsForm TfrmQirTaSettingsPage::Form() const
     f.Layout = FLayout;
     for (size_t k = 0; k < 4; ++k) {
         TQirTaAnalogRow& r = f.Rows[k];
-        r.Enabled = stxA[k]->isEnabled();
+        r.Enabled = OwnEnabled(stxA[k]);
         r.Name = S(edtA_name_4[k]->text());
         r.Ofs = S(vedA_ofs_4[k]->text());
         r.Gain = S(vedA_gain_4[k]->text());

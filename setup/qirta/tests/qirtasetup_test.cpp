@@ -158,7 +158,9 @@ TEST(QirTaSetupRecording, CollectWritesMasksFastModesOptionsAndAuditPieces)
         EXPECT_EQ(q.REC_STD_MASK, c.Mask) << c.Case;
         EXPECT_EQ(q.REC_FAST, c.Fast) << c.Case;
         EXPECT_EQ(q.REC_FAST_MASK, c.FastMask) << c.Case;
-        if (c.Fast == cFAST_ACC || c.Fast == cFAST_ADC) EXPECT_EQ(q.REC_FAST_RATE, c.FastRate) << c.Case;
+        if (c.Fast == cFAST_ACC || c.Fast == cFAST_ADC) {
+            EXPECT_EQ(q.REC_FAST_RATE, c.FastRate) << c.Case;
+        }
         EXPECT_EQ(q.OPTIONS.Bits(), 0x05) << c.Case;
         EXPECT_EQ(logs.Entry(2), c.AccPiece) << c.Case;
         EXPECT_EQ(logs.Entry(9), c.AnalogPiece) << c.Case;

@@ -244,8 +244,12 @@ TEST_F(QirTaWindow, AnUnchangedReadAndWriteKeepsEveryField)
         EXPECT_EQ(after.StopMode, before.StopMode);
         EXPECT_EQ(after.RecOpt, before.RecOpt);
         EXPECT_EQ(after.Options, before.Options);
-        if (before.StartMode == 2) EXPECT_EQ(after.StartTime, before.StartTime);
-        if (before.StopMode == 2) EXPECT_EQ(after.StopTime, before.StopTime);
+        if (before.StartMode == 2) {
+            EXPECT_EQ(after.StartTime, before.StartTime);
+        }
+        if (before.StopMode == 2) {
+            EXPECT_EQ(after.StopTime, before.StopTime);
+        }
         EXPECT_EQ(afterLimits, beforeLimits) << "the limits of channels 0 and 5";
         boxes.Texts.clear();
     }

@@ -129,7 +129,10 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
     grid->addWidget(options, 1, 0);
 
     auto* rate = new QGroupBox(Q(rsSetMainRate), Panel7);
-    auto* rg = new QHBoxLayout(rate);
+    auto* rv = new QVBoxLayout(rate);
+    auto* rg = new QHBoxLayout;
+    rv->addLayout(rg);
+    rv->addStretch();
     vedH = RateField(rate, "vedH", true);
     vedM = RateField(rate, "vedM", false);
     vedS = RateField(rate, "vedS", false);

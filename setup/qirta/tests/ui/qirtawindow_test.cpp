@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "device/uDeviceSettings.h"
 #include "device/uQirPortList.h"
@@ -363,6 +364,26 @@ TEST_F(QirTaWindow, TheForecastGetsThePageRates)
     Find("btnForecast")->click();
     ASSERT_TRUE(SpinUntil([&] { return !w->Forecast()->Label2->text().endsWith(" min"); }));
     EXPECT_TRUE(boxes.Texts.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QirTaWindow, EachBuildsPortSearchAcceptsOnlyItsOwnClass)
+{
+    CommandLine({});
+    for (auto [build, own, other] : {std::tuple{qirtasetup::bQirTa, qirta::cClassQirTa, qirta::cClassQirSu},
+                                     std::tuple{qirtasetup::bQirSu, qirta::cClassQirSu, qirta::cClassQirTa}}) {
+        Open(build, false);
+        TQirPort p;
+        p.id_ver_pc = 0x0122;
+        p.id_class = own;
+        EXPECT_TRUE(IsValidClass(p)) << build;
+        p.id_class = other;
+        EXPECT_FALSE(IsValidClass(p)) << build;
+        w.reset();
+    }
 }
 
 } // namespace

@@ -205,10 +205,21 @@ TEST(QirTaSetupRecording, RefusalsLeaveTheImageAndTheAuditAsTheyWere)
     TQirTa q;
     Logger(q);
     TRecordingForm f = Read(q);
-    f.H = "0", f.M = "0", f.S = "1";
+    f.StartMode = smAtTime;
+    f.StartTime = cNow + 1;
+    f.StopAt = true;
+    f.StopTime = cNow + 1;
     setup::TAuditPieces logs(18);
+    EXPECT_EQ(CollectRecordSettings(q, f, cNow, logs), rsSetStopInvalid.Text()) << "a stop not after the start";
+    q.RTC = 0; // without the extended clock at most 28 days ahead
+    f.StopTime = cNow + 29;
+    EXPECT_EQ(CollectRecordSettings(q, f, cNow, logs), rsSetStopInvalid.Text());
+    f.StopTime = cNow + 2;
+    f.H = "0", f.M = "0", f.S = "1";
     EXPECT_EQ(CollectRecordSettings(q, f, cNow, logs), "");
     EXPECT_EQ(q.REC_STD_RATE, 1);
+    EXPECT_EQ(q.REC_STARTMODE, 2);
+    EXPECT_EQ(q.REC_STOPMODE, 2);
 }
 
 TEST(QirTaSetupRecording, AnUnchangedReadAndCollectKeepsEveryField)

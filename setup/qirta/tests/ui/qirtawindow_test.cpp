@@ -8,11 +8,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -22,6 +24,7 @@
 #include "device/uQirTa.h"
 #include "foundation/tests/TempDir.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uInstallConfig.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
@@ -60,6 +63,7 @@ protected:
         QirList().Clear();
         ResetDeviceSettings();
         ResetPortSearch();
+        SetInstallConfigFile("");
     }
     void CommandLine(std::vector<std::string> Args)
     {
@@ -384,6 +388,42 @@ TEST_F(QirTaWindow, EachBuildsPortSearchAcceptsOnlyItsOwnClass)
         EXPECT_FALSE(IsValidClass(p)) << build;
         w.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QirTaWindow, TheInternalModeReadsAndWritesTheFactoryDataThroughTheWindow)
+{
+    {
+        std::ofstream ini(FTemp.Path() + "qir_install.ini");
+        ini << "[Access]\nInternCode=4242\n";
+    }
+    SetInstallConfigFile(FTemp.Path() + "qir_install.ini");
+    RegCommon.iRegIntern = 4242;
+    Open();
+    EXPECT_TRUE(w->InternalMode());
+    auto* pages = Find<QTabWidget>("SetupPages");
+    ASSERT_TRUE(pages->isTabVisible(TfrmSetupQirTa::pgIntern));
+    pages->setCurrentIndex(TfrmSetupQirTa::pgIntern);
+    Find("btnInternRead")->click();
+    WaitIdle("Interne QIR-Einstellungen erfolgreich gelesen..");
+    EXPECT_EQ(Find<QLineEdit>("osfSN")->text(), "200777");
+    EXPECT_EQ(Find<TValidateEdit>("vedInternAccu")->text(), "2200");
+    if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+        w->grab().save(QString("%1/qirta_set_up_page4.png").arg(dir));
+    Find<TValidateEdit>("vedInternAccu")->setText("1800");
+    Find("btnInternWrite")->click();
+    WaitIdle("Interne QIR-Einstellungen erfolgreich geschrieben..");
+    EXPECT_EQ(logger->Modify([&] { return model->Accu; }), 1800);
+}
+
+TEST_F(QirTaWindow, StartedForFormattingOpensTheFormatPageAfterTheRead)
+{
+    CommandLine({"r:f"});
+    Open();
+    EXPECT_EQ(Find<QTabWidget>("SetupPages")->currentIndex(), TfrmSetupQirTa::pgFormat);
 }
 
 } // namespace

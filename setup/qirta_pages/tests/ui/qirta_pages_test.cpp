@@ -23,6 +23,8 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/helpers/tests/ui/HelperTestSupport.h"
+#include "foundation/uLanguage1V2.h"
+#include "setup/qirta_pages/uQirTaPagesTexts.h"
 #include "setup/qirta_pages/ui/uQirTaPages.h"
 #include "sim/SimLogger.h"
 #include "sim/SimQirTa.h"
@@ -378,4 +380,23 @@ TEST_F(QirTaPages, FactoryPageRefusesMissingSensorsAndRoundTripsUnchanged)
     EXPECT_EQ(model->ChMask, mask);
     EXPECT_EQ(model->ChMask2, mask2);
     EXPECT_EQ(model->Accu, accu);
+}
+
+TEST_F(QirTaPages, EnglishTableReplacesCaptionsAndLists)
+{
+    ApplyLanguageTexts(QirTaPagesLanguageTable(), 1);
+    TfrmQirTaLimitsPage limits(ctx);
+    TfrmQirTaFormatPage format(ctx);
+    TfrmQirTaSettingsPage settings(ctx);
+    const std::string header = limits.LimitTable->horizontalHeaderItem(0)->text().toStdString();
+    const std::string item = Combo(limits, 0, 1)->itemText(0).toStdString();
+    const std::string memo = format.Memo1->toPlainText().split("\n").value(1).toStdString();
+    const std::string write = settings.btnCfgWrite->text().toStdString();
+    ApplyLanguageTexts(QirTaPagesLanguageTable(), 0);
+    EXPECT_EQ(header, "Channel");
+    EXPECT_EQ(item, "inactive");
+    EXPECT_EQ(memo, "All data in the QIR will be deleted irrevocably!");
+    EXPECT_EQ(write, "Write miscellaneous");
+    limits.LoadLanguageRes();
+    EXPECT_EQ(limits.LimitTable->horizontalHeaderItem(0)->text().toStdString(), "Kanal");
 }

@@ -332,6 +332,8 @@ TEST_F(QirTaWindow, TheQirSuBuildOffersNoFastAcceleration)
     EXPECT_EQ(Find<QComboBox>("cbx1")->count(), 2);
     EXPECT_EQ(Find<QComboBox>("cbx4")->count(), 9);
     EXPECT_EQ(w->windowTitle().left(13), "QirSu Setup V");
+    if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+        w->grab().save(QString("%1/qirsu_set_up_page0.png").arg(dir));
     Find<QComboBox>("cbx4")->setCurrentIndex(2); // the analog fast rates work as in the QirTa build
     Find<QRadioButton>("rbnRecStart0")->click();
     Find("btnRecStart")->click();

@@ -1,0 +1,388 @@
+// Page 0 "Basis-Einstellungen" of the QirTa set-up window: the rate choices
+// with the limit group boxes, the options, t1 and the start and stop control.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "device/uQirTa.h"
+#include "device/uSetupCommThreadQirTa.h"
+#include "foundation/uDateTime.h"
+#include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uValidateEdit1V0.h"
+#include "setup/helpers/ui/uForecast.h"
+#include "setup/qirta/ui/uQirTaSetupMain.h"
+#include "setup/qirta/uQirTaSetupTexts.h"
+#include "setup/qirta_pages/ui/uQirTaPages.h"
+#include "setup/uSetupQirPe.h"
+#include "setup/uSetupQirPeTexts.h"
+#include "setup/ui/uSetupQirPeMain.h"
+
+using namespace qirta;
+
+using setupui::PickerDateTime;
+using setupui::SetPickers;
+
+namespace qirtasetup {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+const char* const cAccFast[7] = {"~1600 Hz", "~ 800 Hz", "~ 400 Hz", "~ 200 Hz", "~ 100 Hz", "~  50 Hz", "~  25 Hz"};
+const char* const cAnalogFast[7] = {"1024 Hz", " 512 Hz", " 256 Hz", " 128 Hz", "  64 Hz", "  32 Hz", "  16 Hz"};
+
+QStringList ChoiceItems(int Choice, int Count)
+{
+    QStringList l{Q(rsSetOff), "t1"};
+    if (Choice == chAcc)
+        for (int i = 2; i < Count && i < 9; ++i) l << cAccFast[i - 2];
+    if (Choice == chAcc && Count == cAccItemsPeak) l << "t1 Peak";
+    if (Choice == chAnalog)
+        for (const char* r : cAnalogFast) l << r;
+    return l;
+}
+
+TValidateEdit* RateField(QWidget* parent, const char* name, bool Hours)
+{
+    auto* e = new TValidateEdit(parent);
+    e->setObjectName(name);
+    e->SetMode(vmUnsigned);
+    e->setMaxLength(2);
+    e->setFixedWidth(36);
+    e->OnValidInput = [Hours](TValidateEdit*, std::string& s, bool&, bool& valid) {
+        valid = Hours ? setup::ValidHours(s) : setup::ValidMinSec(s);
+    };
+    return e;
+}
+
+const char* const cChoiceNames[cChoices] = {"cbx0", "cbx1", "cbx2", "cbx3", "cbx4", "cbx4b", "cbx4c"};
+
+
+} // namespace
+
+QWidget* TfrmSetupQirTa::BuildRecordingPage()
+{
+    auto* page = new QWidget;
+    auto* outer = new QVBoxLayout(page);
+    Panel7 = new QWidget(page);
+    Panel7->setObjectName("Panel7");
+    outer->addWidget(Panel7, 1);
+    auto* grid = new QGridLayout(Panel7);
+
+    auto* channels = new QGroupBox(Q(rsSetSensors), Panel7);
+    channels->setObjectName("gbxRecChannels");
+    auto* cg = new QGridLayout(channels);
+    cg->addWidget(new QLabel(Q(rsTaLimitColumn), channels), 0, 2);
+    const char* labels[5] = {"p, T(p)", "ACC x, y, z", "RH, T(RH)", "T", "A1..A4"};
+    for (int g = 0; g < 5; ++g) {
+        auto* l = new QLabel(labels[g], channels);
+        if (g == 3) Label24 = l;
+        if (g == 4) {
+            Label34 = l;
+            l->setObjectName("Label34");
+        }
+        cg->addWidget(l, g + 1, 0);
+        chkLimit[size_t(g)] = new QCheckBox(channels);
+        chkLimit[size_t(g)]->setObjectName(Q("chkLimit" + std::to_string(g)));
+        cg->addWidget(chkLimit[size_t(g)], g + 1, 2);
+    }
+    // cbx4, cbx4b and cbx4c lie in one place; one of them is shown.
+    auto* analog = new QWidget(channels);
+    auto* ah = new QHBoxLayout(analog);
+    ah->setContentsMargins(0, 0, 0, 0);
+    for (int c = 0; c < cChoices; ++c) {
+        cbx[size_t(c)] = new QComboBox(c >= chAnalog ? analog : channels);
+        cbx[size_t(c)]->setObjectName(cChoiceNames[c]);
+        cbx[size_t(c)]->setMinimumWidth(110);
+        if (c < chAnalog) cg->addWidget(cbx[size_t(c)], c + 1, 1);
+        else ah->addWidget(cbx[size_t(c)]);
+    }
+    cg->addWidget(analog, 5, 1);
+    btnForecast = new QPushButton(Q(rsTaForecast), channels);
+    btnForecast->setObjectName("btnForecast");
+    cg->addWidget(btnForecast, 6, 1);
+    grid->addWidget(channels, 0, 0);
+
+    auto* options = new QGroupBox(Q(rsSetOptions), Panel7);
+    auto* og = new QVBoxLayout(options);
+    CheckBox1 = new QCheckBox(Q(rsTaStatusDisplay), options);
+    CheckBox1->setObjectName("CheckBox1");
+    CheckBox2 = new QCheckBox(Q(rsSetRingBuffer), options);
+    CheckBox2->setObjectName("CheckBox2");
+    chkMarker = new QCheckBox(Q(rsSetMarker), options);
+    chkMarker->setObjectName("chkMarker");
+    chkAckAlarm = new QCheckBox(Q(rsSetAckAlarm), options);
+    chkAckAlarm->setObjectName("chkAckAlarm");
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, CheckBox2, chkMarker, chkAckAlarm}) og->addWidget(w);
+    og->addStretch();
+    grid->addWidget(options, 1, 0);
+
+    auto* rate = new QGroupBox(Q(rsSetMainRate), Panel7);
+    auto* rv = new QVBoxLayout(rate);
+    auto* rg = new QHBoxLayout;
+    rv->addLayout(rg);
+    rv->addStretch();
+    vedH = RateField(rate, "vedH", true);
+    vedM = RateField(rate, "vedM", false);
+    vedS = RateField(rate, "vedS", false);
+    rg->addWidget(new QLabel("t1=", rate));
+    for (auto [e, u] : {std::pair{vedH, "h"}, {vedM, "min"}, {vedS, "s"}}) {
+        rg->addWidget(e);
+        rg->addWidget(new QLabel(u, rate));
+    }
+    rg->addStretch();
+    grid->addWidget(rate, 0, 1);
+
+    auto* control = new QGroupBox(Q(rsSetRecControl), Panel7);
+    auto* kg = new QGridLayout(control);
+    rbnRecStart0 = new QRadioButton(Q(rsSetStartNow), control);
+    rbnRecStart0->setObjectName("rbnRecStart0");
+    rbnRecStart1 = new QRadioButton(Q(rsSetStartAt), control);
+    rbnRecStart1->setObjectName("rbnRecStart1");
+    DateTimePicker1 = new QDateEdit(control);
+    DateTimePicker1->setObjectName("DateTimePicker1");
+    DateTimePicker1->setDisplayFormat("yyyy-MM-dd");
+    DateTimePicker2 = new QTimeEdit(control);
+    DateTimePicker2->setObjectName("DateTimePicker2");
+    DateTimePicker2->setDisplayFormat("HH:mm");
+    chkStopTime = new QCheckBox(Q(rsSetStopAt), control);
+    chkStopTime->setObjectName("chkStopTime");
+    DateTimePicker3 = new QDateEdit(control);
+    DateTimePicker3->setObjectName("DateTimePicker3");
+    DateTimePicker3->setDisplayFormat("yyyy-MM-dd");
+    DateTimePicker4 = new QTimeEdit(control);
+    DateTimePicker4->setObjectName("DateTimePicker4");
+    DateTimePicker4->setDisplayFormat("HH:mm");
+    rbnRecStart2 = new QRadioButton(Q(rsSetStartButton), control);
+    rbnRecStart2->setObjectName("rbnRecStart2");
+    chkOnlyStart = new QCheckBox(Q(rsSetOnlyStart), control);
+    chkOnlyStart->setObjectName("chkOnlyStart");
+    rbnRecStart3 = new QRadioButton(Q(rsSetStartInput), control);
+    rbnRecStart3->setObjectName("rbnRecStart3");
+    cbxRecLevel = new QComboBox(control);
+    cbxRecLevel->setObjectName("cbxRecLevel");
+    cbxRecLevel->addItems({Q(rsSetLowActive), Q(rsSetHighActive)});
+    chkLimitEn = new QCheckBox(Q(rsSetLimitsActive), control);
+    chkLimitEn->setObjectName("chkLimitEn");
+    btnShock = new QPushButton(Q(rsSetShock), control);
+    btnShock->setObjectName("btnShock");
+    btnShock->hide(); // shock recording has a program of its own
+    kg->addWidget(rbnRecStart0, 0, 0);
+    kg->addWidget(rbnRecStart1, 1, 0);
+    kg->addWidget(DateTimePicker1, 1, 1);
+    kg->addWidget(DateTimePicker2, 1, 2);
+    kg->addWidget(chkStopTime, 2, 0);
+    kg->addWidget(DateTimePicker3, 2, 1);
+    kg->addWidget(DateTimePicker4, 2, 2);
+    kg->addWidget(rbnRecStart2, 3, 0);
+    kg->addWidget(chkOnlyStart, 3, 1);
+    kg->addWidget(rbnRecStart3, 4, 0);
+    kg->addWidget(cbxRecLevel, 4, 1);
+    kg->addWidget(chkLimitEn, 5, 0);
+    grid->addWidget(control, 1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    btnRecStart = new QPushButton(Q(rsSetWriteBasic), page);
+    btnRecStart->setObjectName("btnRecStart");
+    btnRecStop = new QPushButton(Q(rsSetStopRecording), page);
+    btnRecStop->setObjectName("btnRecStop");
+    buttons->addStretch();
+    buttons->addWidget(btnRecStart);
+    buttons->addWidget(btnRecStop);
+    outer->addLayout(buttons);
+
+    FillChoiceLists();
+    {
+        TRecordingForm f = FRecording;
+        SetRecordingForm(f);
+    }
+
+    auto modeClick = [this](int mode) {
+        TRecordingForm f = RecordingForm();
+        if (mode == smButton) SelectKeyUse(f, true);
+        SetStartMode(f, mode);
+        SetRecordingForm(f);
+        if (mode == smButton) UpdateAckAlarm();
+    };
+    connect(rbnRecStart0, &QRadioButton::clicked, this, [=] { modeClick(smImmediately); });
+    connect(rbnRecStart1, &QRadioButton::clicked, this, [=] { modeClick(smAtTime); });
+    connect(rbnRecStart2, &QRadioButton::clicked, this, [=] { modeClick(smButton); });
+    connect(rbnRecStart3, &QRadioButton::clicked, this, [=] { modeClick(smInput); });
+    connect(chkStopTime, &QCheckBox::clicked, this, [this] { UpdateStopTimeControls(); });
+    connect(chkMarker, &QCheckBox::clicked, this, [this](bool on) {
+        if (on) {
+            TRecordingForm f = RecordingForm();
+            SelectKeyUse(f, false);
+            SetRecordingForm(f);
+        }
+        UpdateAckAlarm();
+    });
+    connect(cbx[chAcc], &QComboBox::currentIndexChanged, this, [this] { cbx1Change(); });
+    connect(cbx[chAnalog], &QComboBox::currentIndexChanged, this, [this] { cbx4Change(); });
+    connect(btnRecStart, &QPushButton::clicked, this, [this] { btnRecStartClick(); });
+    connect(btnRecStop, &QPushButton::clicked, this, [this] { StartJob(rsSetStopping, cJobStopAndRead); });
+    connect(btnForecast, &QPushButton::clicked, this, [this] { btnForecastClick(); });
+    return page;
+}
+
+void TfrmSetupQirTa::FillChoiceLists()
+{
+    for (int c = 0; c < cChoices; ++c) {
+        QComboBox* b = cbx[size_t(c)];
+        const int count = ItemCount(FRecording, c);
+        if (b->count() == count) continue;
+        QSignalBlocker block(b);
+        const int i = b->currentIndex();
+        b->clear();
+        b->addItems(ChoiceItems(c, count));
+        b->setMaxVisibleItems(count);
+        b->setCurrentIndex(i >= 0 && i < count ? i : 0);
+    }
+}
+
+TRecordingForm TfrmSetupQirTa::RecordingForm() const
+{
+    TRecordingForm f = FRecording;
+    for (size_t c = 0; c < size_t(cChoices); ++c) {
+        f.Item[c] = std::max(0, cbx[c]->currentIndex());
+        f.Enabled[c] = cbx[c]->isEnabled();
+    }
+    f.H = S(vedH->text()), f.M = S(vedM->text()), f.S = S(vedS->text());
+    f.StartMode = rbnRecStart1->isChecked()   ? smAtTime
+                  : rbnRecStart2->isChecked() ? smButton
+                  : rbnRecStart3->isChecked() ? smInput
+                                              : smImmediately;
+    f.InputStartEnabled = rbnRecStart3->isEnabled();
+    f.StopAt = chkStopTime->isChecked();
+    f.OnlyStart = chkOnlyStart->isChecked();
+    f.StartTime = PickerDateTime(DateTimePicker1, DateTimePicker2);
+    f.StopTime = PickerDateTime(DateTimePicker3, DateTimePicker4);
+    f.Led = CheckBox1->isChecked();
+    f.Ring = CheckBox2->isChecked();
+    f.Marker = chkMarker->isChecked();
+    f.AckAlarm = chkAckAlarm->isChecked();
+    f.LevelHigh = cbxRecLevel->currentIndex() == 1;
+    f.LimitEn = chkLimitEn->isChecked();
+    return f;
+}
+
+void TfrmSetupQirTa::SetRecordingForm(const TRecordingForm& f)
+{
+    for (size_t c = 0; c < size_t(cChoices); ++c) {
+        QSignalBlocker b(cbx[c]);
+        cbx[c]->setCurrentIndex(f.Item[c] >= 0 && f.Item[c] < cbx[c]->count() ? f.Item[c] : 0);
+    }
+    vedH->setText(Q(f.H)), vedM->setText(Q(f.M)), vedS->setText(Q(f.S));
+    QRadioButton* r[4] = {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3};
+    r[f.StartMode >= 0 && f.StartMode < 4 ? f.StartMode : 0]->setChecked(true);
+    chkStopTime->setChecked(f.StopAt);
+    chkOnlyStart->setChecked(f.OnlyStart);
+    SetPickers(DateTimePicker1, DateTimePicker2, f.StartTime);
+    SetPickers(DateTimePicker3, DateTimePicker4, f.StopTime);
+    CheckBox1->setChecked(f.Led);
+    CheckBox2->setChecked(f.Ring);
+    chkMarker->setChecked(f.Marker);
+    chkAckAlarm->setChecked(f.AckAlarm);
+    cbxRecLevel->setCurrentIndex(f.LevelHigh ? 1 : 0);
+    UpdateStopTimeControls();
+}
+
+void TfrmSetupQirTa::UpdateStopTimeControls()
+{
+    const TStartControls c = StartControls(RecordingForm());
+    chkStopTime->setEnabled(c.StopTime);
+    DateTimePicker1->setEnabled(c.StartPickers);
+    DateTimePicker2->setEnabled(c.StartPickers);
+    DateTimePicker3->setEnabled(c.StopPickers && chkStopTime->isEnabled());
+    DateTimePicker4->setEnabled(c.StopPickers && chkStopTime->isEnabled());
+    chkOnlyStart->setEnabled(c.OnlyStart);
+    cbxRecLevel->setEnabled(c.RecLevel);
+}
+
+void TfrmSetupQirTa::EnableRecordingControls()
+{
+    TRecordingForm f = RecordingForm();
+    qirtasetup::EnableRecordingControls(*QirTaImage, f, FBuild);
+    FRecording = f;
+    FillChoiceLists();
+    for (size_t c = 0; c < size_t(cChoices); ++c) {
+        cbx[c]->setVisible(f.Visible[c]);
+        cbx[c]->setEnabled(f.Enabled[c]);
+    }
+    Label34->setText(Q(f.AnalogLabel));
+    btnShock->setEnabled(f.ShockEnabled);
+    rbnRecStart3->setEnabled(f.InputStartEnabled);
+    SetRecordingForm(f);
+}
+
+void TfrmSetupQirTa::ShowRecording()
+{
+    TRecordingForm f = RecordingForm();
+    qirtasetup::ShowRecording(*QirTaImage, RegQirTaSetup, f, Now());
+    SetRecordingForm(f);
+    if (QirTaImage->STATE & 1) {
+        QSignalBlocker b(chkLimitEn);
+        chkLimitEn->setChecked(f.LimitEn);
+    }
+    UpdateLimitFastMode();
+}
+
+void TfrmSetupQirTa::cbx1Change()
+{
+    TRecordingForm f = RecordingForm();
+    KeepOneFastMode(f, chAcc);
+    {
+        QSignalBlocker b(cbx[chAnalog]);
+        cbx[chAnalog]->setCurrentIndex(f.Item[chAnalog]);
+    }
+    UpdateLimitFastMode();
+}
+
+void TfrmSetupQirTa::cbx4Change()
+{
+    TRecordingForm f = RecordingForm();
+    KeepOneFastMode(f, chAnalog);
+    {
+        QSignalBlocker b(cbx[chAcc]);
+        cbx[chAcc]->setCurrentIndex(f.Item[chAcc]);
+    }
+    UpdateLimitFastMode();
+}
+
+// The limit boxes of this page follow the limits table.
+void TfrmSetupQirTa::UpdateAckAlarm() { FPages->Limits->UpdateAckAlarm(); }
+void TfrmSetupQirTa::UpdateLimitControls(bool FromDevice) { FPages->Limits->UpdateLimitChecks(FromDevice); }
+
+void TfrmSetupQirTa::btnRecStartClick()
+{
+    FLogs.Clear();
+    const std::string refused = CollectRecordSettings(*QirTaImage, RecordingForm(), Now(), FLogs);
+    if (!refused.empty()) {
+        QirDlg.ShowErrMsg(refused);
+        return;
+    }
+    // The limits rely on the fast mode just collected.
+    CollectLimits();
+    StartJob(rsSetStarting, cJobWriteRecordSetup);
+}
+
+void TfrmSetupQirTa::btnForecastClick()
+{
+    std::string error;
+    const TForecastData d = ForecastData(*QirTaImage, RecordingForm(), error);
+    if (!error.empty()) QirDlg.ShowErrMsg(error);
+    FForecast->Execute(d, QirTaImage->ACCU);
+}
+
+} // namespace qirtasetup

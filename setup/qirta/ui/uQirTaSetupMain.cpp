@@ -54,7 +54,7 @@ TfrmSetupQirTa::TfrmSetupQirTa(TBuild Build, QWidget* parent)
     FDeviceTimer = new QTimer(this);
     FDeviceTimer->setInterval(1000);
     connect(FDeviceTimer, &QTimer::timeout, this, [this] {
-        if (FPortWatcher->Poll(FHandle)) FShowInterfaceList = false;
+        if (FPortSearch.Poll(*FPortWatcher, FHandle)) FShowInterfaceList = false;
     });
     FDeviceTimer->start();
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
@@ -84,6 +84,7 @@ TfrmSetupQirTa::TfrmSetupQirTa(TBuild Build, QWidget* parent)
 TfrmSetupQirTa::~TfrmSetupQirTa()
 {
     FDeviceTimer->stop();
+    FPortSearch.End();
     WaitForThread();
     *FAlive = false;
 }
@@ -190,7 +191,7 @@ void TfrmSetupQirTa::BuildFrame()
     connect(chkFreeze, &QCheckBox::clicked, this, [this] { chkFreezeClick(); });
     connect(sbnInterfaceRefresh, &QToolButton::clicked, this, [this] {
         FShowInterfaceList = true;
-        StartPortSearch(FHandle, mptLIST);
+        FPortSearch.Start(FHandle, mptLIST);
     });
     connect(SetupPages, &QTabWidget::currentChanged, this, [this](int i) { PageChanging(i); });
 }
@@ -234,7 +235,7 @@ void TfrmSetupQirTa::ApplicationEvents1Idle()
         QirTaImage->FillDemoMode();
         PostMessage(FHandle, WM_COMM_THREAD, tmDONE, cJobReadAll);
     } else {
-        StartPortListOnce(FHandle);
+        FPortSearch.StartListOnce(FHandle);
     }
 }
 
@@ -304,7 +305,7 @@ void TfrmSetupQirTa::WMCommThread(const TMessage& m)
 {
     if (m.wParam == tmDONE) {
         const int job = static_cast<int>(m.lParam);
-        if (!FDemoMode) StartPortListOnce(FHandle);
+        if (!FDemoMode) FPortSearch.StartListOnce(FHandle);
         SetBusy(false);
         ShowStatus(setup::QirPeJobDoneText(job));
         switch (job) {
@@ -348,7 +349,7 @@ void TfrmSetupQirTa::WMCommThread(const TMessage& m)
         }
         FShowFormat = false;
     } else if (m.wParam == tmERROR) {
-        if (!FDemoMode) StartPortListOnce(FHandle);
+        if (!FDemoMode) FPortSearch.StartListOnce(FHandle);
         FShowFormat = false;
         FLogs.Clear();
         QApplication::beep();
@@ -436,6 +437,9 @@ void TfrmSetupQirTa::closeEvent(QCloseEvent* e)
     SaveLimits();
     WriteSettings("qirta_set_up.exe");
     e->accept();
+    // A closed window looks for no more ports, and its probes must not outlive it.
+    FDeviceTimer->stop();
+    FPortSearch.End();
 }
 
 } // namespace qirtasetup

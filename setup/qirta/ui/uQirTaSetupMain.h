@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "device/uPortSearchOwner.h"
 #include "foundation/uThreads.h"
 #include "setup/qirta/uQirTaSetup.h"
 #include "setup/uSetupAudit.h"
@@ -134,6 +135,7 @@ private:
     TRecordingForm FRecording; // the enabling and lists of the last read
     std::string FCaption;
     TfrmForecast* FForecast = nullptr;
+    TPortSearchOwner FPortSearch; // ended before the window goes: the probes post to it
     // Pages 1 to 4 (the notebook owns them).
     struct TPages {
         qirtaui::TfrmQirTaLimitsPage* Limits = nullptr;

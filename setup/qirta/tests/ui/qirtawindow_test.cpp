@@ -19,6 +19,7 @@
 #include <string>
 #include <tuple>
 
+#include "device/tests/ui/PortSearchCloseTest.h"
 #include "device/uDeviceSettings.h"
 #include "device/uQirPortList.h"
 #include "device/uQirTa.h"
@@ -58,6 +59,8 @@ protected:
     void TearDown() override
     {
         w.reset();
+        CancelPortSearch();
+        EXPECT_TRUE(WaitForPortSearch(5000)) << "a port probe outlived the test";
         logger.reset();
         qirta::QirTaImage = qirta::QirTaDevice = nullptr;
         QirList().Clear();
@@ -419,6 +422,16 @@ TEST_F(QirTaWindow, TheInternalModeReadsAndWritesTheFactoryDataThroughTheWindow)
     Find("btnInternWrite")->click();
     WaitIdle("Interne QIR-Einstellungen erfolgreich geschrieben..");
     EXPECT_EQ(logger->Modify([&] { return model->Accu; }), 1800);
+}
+
+TEST_F(QirTaWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsForItsProbes)
+{
+    porttest::ExpectClosingEndsThePortSearch(
+        [this]() -> QWidget& {
+            CommandLine({});
+            return Open(qirtasetup::bQirTa, false);
+        },
+        [this] { w.reset(); });
 }
 
 TEST_F(QirTaWindow, StartedForFormattingOpensTheFormatPageAfterTheRead)

@@ -171,6 +171,9 @@ void TfrmMain::BuildFrame()
     i->setColumnStretch(1, 1);
     i->setColumnStretch(3, 1);
     i->setColumnStretch(5, 1);
+    // A channel name is up to six logger characters; the name columns are
+    // filled only after a read, so they keep room for one from the start.
+    for (int col : {2, 4}) i->setColumnMinimumWidth(col, gbxInfo->fontMetrics().horizontalAdvance("MMMMMM"));
     left->addWidget(gbxInfo);
     head->addLayout(left, 1);
 

@@ -1,5 +1,6 @@
 #include "setup/ui/uSetupQirPeMain.h"
 #include "setup/ui/uSetupQirPeStrings.h"
+#include "setup/ui/uSetupWidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,8 +103,7 @@ TfrmSetupQirPe::~TfrmSetupQirPe()
 
 void TfrmSetupQirPe::WaitForThread()
 {
-    if (FCommThread) FCommThread->Terminate();
-    for (int i = 0; FCommThread && i < 12000; ++i) CheckSynchronize(5);
+    EndJobThread(FCommThread);
 }
 
 void TfrmSetupQirPe::BuildFrame()
@@ -265,23 +265,13 @@ void TfrmSetupQirPe::StartJob(const std::string& Text, int Job)
     SetBusy(true);
     ShowStatus(Text);
     auto* t = new TSetupCommThread_QirPeB(FHandle, nullptr, ChosenPort());
-    std::weak_ptr<bool> alive = FAlive;
-    t->OnTerminate = [this, alive](TThread* done) {
-        auto a = alive.lock();
-        if (a && *a && static_cast<TThread*>(FCommThread) == done) FCommThread = nullptr;
-    };
-    FCommThread = t;
+    TrackJobThread(FCommThread, FAlive, t);
     t->Start(Job);
 }
 
 void TfrmSetupQirPe::SetBusy(bool Busy)
 {
-    if (Busy) setCursor(Qt::WaitCursor);
-    else unsetCursor();
-    for (QWidget* w : std::initializer_list<QWidget*>{cbxInterfacePort, btnRead, btnOnline, chkFreeze, SetupPages})
-        w->setEnabled(!Busy);
-    btnCancel->setVisible(Busy);
-    btnExit->setVisible(!Busy);
+    SetFrameBusy(this, {cbxInterfacePort, btnRead, btnOnline, chkFreeze, SetupPages}, btnCancel, btnExit, Busy);
 }
 
 // ---- messages ----
@@ -298,9 +288,7 @@ void TfrmSetupQirPe::OnMessage(const TMessage& m)
 
 void TfrmSetupQirPe::WMPortSearch()
 {
-    FillPortCombo(*FPortCombo);
-    if (FShowInterfaceList && cbxInterfacePort->count() > 0) cbxInterfacePort->showPopup();
-    else cbxInterfacePort->hidePopup();
+    ShowPortSearchResult(*FPortCombo, cbxInterfacePort, FShowInterfaceList);
 }
 
 void TfrmSetupQirPe::WMCommThread(const TMessage& m)
@@ -355,10 +343,7 @@ void TfrmSetupQirPe::WMCommThread(const TMessage& m)
     } else if (m.wParam == tmERROR) {
         if (!FDemoMode) FPortSearch.StartListOnce(FHandle);
         FShowFormat = false;
-        QApplication::beep();
-        const setup::TJobError e = setup::JobErrorReport(static_cast<int>(m.lParam));
-        ShowStatus(e.Text);
-        if (e.Box) QirDlg.ShowErrMsg(e.Text);
+        ShowJobError(static_cast<int>(m.lParam), [this](const std::string& t) { ShowStatus(t); });
         SetBusy(false);
     } else if (m.wParam == tmPROGRESS) {
         FormatProgress(static_cast<int>(m.lParam));

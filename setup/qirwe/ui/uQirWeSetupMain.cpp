@@ -33,6 +33,7 @@
 #include "setup/uSetupJobs.h"
 #include "setup/uSetupQirPe.h"
 #include "setup/uSetupQirPeTexts.h"
+#include "setup/ui/uSetupWidgets.h"
 
 using namespace qirwe;
 
@@ -105,8 +106,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::WaitForThread()
 {
     // The job writes the program's QirWe object: closing ends it and waits.
-    if (FCommThread) FCommThread->Terminate();
-    for (int i = 0; FCommThread && i < 12000; ++i) CheckSynchronize(5);
+    setupui::EndJobThread(FCommThread);
 }
 
 void TfrmMain::BuildFrame()
@@ -314,23 +314,13 @@ void TfrmMain::StartJob(const std::string& Text, int Job)
     CurrentQirWe = FModel;
     auto* t = new TSetupCommThread_QirWe(FHandle, nullptr, sPort);
     t->bFreeze = chkFreeze->isChecked();
-    std::weak_ptr<bool> alive = FAlive;
-    t->OnTerminate = [this, alive](TThread* done) {
-        auto a = alive.lock();
-        if (a && *a && static_cast<TThread*>(FCommThread) == done) FCommThread = nullptr;
-    };
-    FCommThread = t;
+    setupui::TrackJobThread(FCommThread, FAlive, t);
     t->Start(Job);
 }
 
 void TfrmMain::LockControls(bool Busy)
 {
-    if (Busy) setCursor(Qt::WaitCursor);
-    else unsetCursor();
-    for (QWidget* w : std::initializer_list<QWidget*>{cbxInterfacePort, btnRead, chkFreeze, SetupPages})
-        w->setEnabled(!Busy);
-    btnCancel->setVisible(Busy);
-    btnExit->setVisible(!Busy);
+    setupui::SetFrameBusy(this, {cbxInterfacePort, btnRead, chkFreeze, SetupPages}, btnCancel, btnExit, Busy);
 }
 
 // ---- messages ----
@@ -347,9 +337,7 @@ void TfrmMain::OnMessage(const TMessage& m)
 
 void TfrmMain::WMPortSearch()
 {
-    FillPortCombo(*FPortCombo);
-    if (FShowInterfaceList && cbxInterfacePort->count() > 0) cbxInterfacePort->showPopup();
-    else cbxInterfacePort->hidePopup();
+    setupui::ShowPortSearchResult(*FPortCombo, cbxInterfacePort, FShowInterfaceList);
 }
 
 void TfrmMain::WMCommThread(const TMessage& m)
@@ -404,10 +392,7 @@ void TfrmMain::WMCommThread(const TMessage& m)
     } else if (m.wParam == tmERROR) {
         if (!FDemoMode) FPortSearch.StartListOnce(FHandle);
         FShowFormat = false;
-        QApplication::beep();
-        const setup::TJobError e = setup::JobErrorReport(static_cast<int>(m.lParam));
-        SetStatusText(e.Text);
-        if (e.Box) QirDlg.ShowErrMsg(e.Text);
+        setupui::ShowJobError(static_cast<int>(m.lParam), [this](const std::string& t) { SetStatusText(t); });
         LockControls(false);
     } else if (m.wParam == tmPROGRESS) {
         FormatPage->SetProgress(static_cast<int>(m.lParam));

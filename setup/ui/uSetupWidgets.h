@@ -1,0 +1,116 @@
+#pragma once
+// Widget builders and frame helpers shared by the set-up windows of the QirPe
+// and QirWe loggers: the groups of their recording page that look and behave
+// alike, the busy state of the frame and the bookkeeping of the job thread.
+// Each builder makes the widgets with their object names and hands them back
+// through the caller's member pointers; what differs between the windows
+// stays with the caller.
+#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "foundation/uThreads.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTimeEdit;
+class QVBoxLayout;
+class QWidget;
+class TPortComboBox;
+class TValidateEdit;
+
+namespace setupui {
+
+// One two-digit field of a rate: hours (0..99) or minutes/seconds (0..59).
+TValidateEdit* RateField(QWidget* Parent, const char* Name, bool Hours);
+
+// The rate fields t1 and t2 (vedH..vedS2); t2 sits in Rate2Fields, which
+// shares its cell with Label14 ("not available").
+struct TRateWidgets {
+    TValidateEdit*& vedH;
+    TValidateEdit*& vedM;
+    TValidateEdit*& vedS;
+    TValidateEdit*& vedH2;
+    TValidateEdit*& vedM2;
+    TValidateEdit*& vedS2;
+    QWidget*& Rate2Fields;
+    QLabel*& Label14;
+};
+QGroupBox* BuildRateGroup(QWidget* Parent, const TRateWidgets& W);
+
+// The start-control group: start now / at a time / by button / by input,
+// stop time, level and the limits switch, laid out in rows 0..5 of its grid
+// (columns 0 and 1 of row 5 hold chkLimitEn and are left to the caller from
+// column 1 on, for btnShock and what else the window has there).
+struct TStartWidgets {
+    QRadioButton*& rbnRecStart0;
+    QRadioButton*& rbnRecStart1;
+    QRadioButton*& rbnRecStart2;
+    QRadioButton*& rbnRecStart3;
+    QDateEdit*& DateTimePicker1;
+    QTimeEdit*& DateTimePicker2;
+    QCheckBox*& chkStopTime;
+    QDateEdit*& DateTimePicker3;
+    QTimeEdit*& DateTimePicker4;
+    QCheckBox*& chkOnlyStart;
+    QComboBox*& cbxRecLevel;
+    QCheckBox*& chkLimitEn;
+    QPushButton*& btnShock;
+};
+QGroupBox* BuildStartGroup(QWidget* Parent, const TStartWidgets& W, const QString& DateFormat,
+                           const QString& TimeFormat, QGridLayout*& Grid);
+
+// The options group with the LED and ring-buffer boxes (CheckBox1, CheckBox2);
+// the caller adds its own boxes to Layout and then the closing stretch.
+QGroupBox* BuildOptionsGroup(QWidget* Parent, QCheckBox*& CheckBox1, QCheckBox*& CheckBox2, QVBoxLayout*& Layout);
+
+// The page's outer layout with Panel7 over the write and stop buttons.
+// BuildPanel makes the page, its layout and Panel7; AddRecordButtons adds
+// the button row below it.
+QVBoxLayout* BuildPanel(QWidget* Page, QWidget*& Panel7);
+void AddRecordButtons(QWidget* Page, QVBoxLayout* Outer, QPushButton*& btnRecStart, QPushButton*& btnRecStop);
+
+// The frame while a job runs: the locked controls go grey, the cancel button
+// takes the exit button's place and the cursor waits.
+void SetFrameBusy(QWidget* Window, std::initializer_list<QWidget*> Locked, QWidget* Cancel, QWidget* Exit, bool Busy);
+
+// After a port search: the port box is filled anew, and its list opens when
+// the refresh button asked for it.
+void ShowPortSearchResult(TPortComboBox& Ports, QComboBox* Box, bool ShowList);
+
+// A job that failed: a beep, the error as the status text and, where the
+// error wants one, a message box.
+void ShowJobError(int Code, const std::function<void(const std::string&)>& ShowStatus);
+
+// Keeps Thread in Slot until it ends; a thread that ends after its window
+// has gone touches nothing.
+template <class T>
+void TrackJobThread(T*& Slot, const std::shared_ptr<bool>& Alive, T* Thread)
+{
+    std::weak_ptr<bool> alive = Alive;
+    T** slot = &Slot;
+    Thread->OnTerminate = [slot, alive](TThread* done) {
+        auto a = alive.lock();
+        if (a && *a && static_cast<TThread*>(*slot) == done) *slot = nullptr;
+    };
+    Slot = Thread;
+}
+
+// Asks the job thread in Slot to end and serves its calls to the window
+// until it has (a minute at the most).
+template <class T>
+void EndJobThread(T*& Slot)
+{
+    if (Slot) Slot->Terminate();
+    for (int i = 0; Slot && i < 12000; ++i) CheckSynchronize(5);
+}
+
+} // namespace setupui

@@ -62,12 +62,7 @@ TfrmSetupQirPe::TfrmSetupQirPe(QWidget* parent) : QWidget(parent), FAlive(std::m
     FPortCombo = std::make_unique<TPortComboBox>(cbxInterfacePort);
     // A port that comes or goes ends a drop-down the refresh button asked for.
     FPortWatcher = std::make_unique<TPortChangeWatcher>();
-    FDeviceTimer = new QTimer(this);
-    FDeviceTimer->setInterval(1000);
-    connect(FDeviceTimer, &QTimer::timeout, this, [this] {
-        if (FPortSearch.Poll(*FPortWatcher, FHandle)) FShowInterfaceList = false;
-    });
-    FDeviceTimer->start();
+    FDeviceTimer = StartPortWatch(this, FPortSearch, *FPortWatcher, FHandle, FShowInterfaceList);
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
 
     // ---- FormCreate ----
@@ -112,26 +107,8 @@ void TfrmSetupQirPe::BuildFrame()
     auto* head = new QHBoxLayout;
     top->addLayout(head);
 
-    gbxGeneral = new QGroupBox(this);
-    gbxGeneral->setObjectName("gbxGeneral");
-    auto* g = new QGridLayout(gbxGeneral);
-    g->addWidget(new QLabel(Q(rsSetType), gbxGeneral), 0, 0);
-    lblType = new QLabel(gbxGeneral);
-    lblType->setObjectName("lblType");
-    g->addWidget(lblType, 0, 1, 1, 2);
-    lblDispName = new QLabel(Q(rsSetName), gbxGeneral);
-    g->addWidget(lblDispName, 1, 0);
-    lblName = new QLabel(gbxGeneral);
-    lblName->setObjectName("lblName");
-    g->addWidget(lblName, 1, 1, 1, 2);
-    g->addWidget(new QLabel(Q(rsSetPort), gbxGeneral), 2, 0);
-    cbxInterfacePort = new QComboBox(gbxGeneral);
-    cbxInterfacePort->setObjectName("cbxInterfacePort");
-    cbxInterfacePort->setMinimumWidth(260);
-    g->addWidget(cbxInterfacePort, 2, 1);
-    sbnInterfaceRefresh = new QToolButton(gbxGeneral);
-    sbnInterfaceRefresh->setText("...");
-    g->addWidget(sbnInterfaceRefresh, 2, 2);
+    BuildGeneralGroup(this, {gbxGeneral, lblType, lblDispName, lblName, cbxInterfacePort, sbnInterfaceRefresh},
+                      260);
     head->addWidget(gbxGeneral, 1);
 
     gbxCommands = new QGroupBox(this);

@@ -332,21 +332,12 @@ QWidget* TfrmSetupQirPe::BuildLimitsPage()
                 box->setStyleSheet(i == 0 ? "background-color: #EBEBEB;" : "");
             });
         }
-        for (int c : {colL1, colL2}) {
-            auto* e = new TValidateEdit(LimitTable);
-            e->SetMode(vmFloat);
-            e->setMaxLength(14);
-            LimitTable->setCellWidget(r, c, e);
-            connect(e, &QLineEdit::textEdited, this, [this, r, c](const QString& t) {
-                double v = 0;
-                if (TryStrToFloat(S(t), v)) (c == colL1 ? FLimits.Value1 : FLimits.Value2)[size_t(r)] = float(v);
-            });
-        }
+        AddLimitValueCells(LimitTable, r, colL1, colL2, [this, r](int c, float v) {
+            (c == colL1 ? FLimits.Value1 : FLimits.Value2)[size_t(r)] = v;
+        });
     }
     v->addWidget(LimitTable, 1);
-    btnLimitsBack = new QPushButton("<", page);
-    btnLimitsBack->setObjectName("btnLimitsBack");
-    v->addWidget(btnLimitsBack, 0, Qt::AlignLeft);
+    btnLimitsBack = AddLimitsBackButton(page, v);
     connect(btnLimitsBack, &QPushButton::clicked, this, [this] { SetupPages->setCurrentIndex(pgRecording); });
     return page;
 }
@@ -390,10 +381,8 @@ void TfrmSetupQirPe::FillLimitTable()
             box->setCurrentIndex(codes[k] < box->count() ? codes[k] : 0);
             box->setStyleSheet(box->currentIndex() == 0 ? "background-color: #EBEBEB;" : "");
         }
-        static_cast<TValidateEdit*>(LimitTable->cellWidget(c, colL1))
-            ->setText(Q(q.GetValueStr(uint8_t(c), FLimits.Value1[i])));
-        static_cast<TValidateEdit*>(LimitTable->cellWidget(c, colL2))
-            ->setText(Q(q.GetValueStr(uint8_t(c), FLimits.Value2[i])));
+        SetLimitValueCells(LimitTable, c, colL1, colL2, q.GetValueStr(uint8_t(c), FLimits.Value1[i]),
+                           q.GetValueStr(uint8_t(c), FLimits.Value2[i]));
     }
 }
 

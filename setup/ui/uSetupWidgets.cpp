@@ -9,13 +9,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QTimeEdit>
 #include <QApplication>
 #include <QVBoxLayout>
 #include <utility>
 
+#include "device/uPortSearchOwner.h"
 #include "device/uQirPortList.h"
 #include "device/ui/uPortCombo.h"
+#include "foundation/uFormat.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/uSetupJobs.h"
@@ -151,6 +156,74 @@ void AddRecordButtons(QWidget* Page, QVBoxLayout* Outer, QPushButton*& btnRecSta
     buttons->addWidget(btnRecStart);
     buttons->addWidget(btnRecStop);
     Outer->addLayout(buttons);
+}
+
+QGroupBox* BuildGeneralGroup(QWidget* Parent, const TGeneralWidgets& W, int PortBoxWidth)
+{
+    W.gbxGeneral = new QGroupBox(Parent);
+    QGroupBox* box = W.gbxGeneral;
+    box->setObjectName("gbxGeneral");
+    auto* g = new QGridLayout(box);
+    g->addWidget(new QLabel(Q(rsSetType), box), 0, 0);
+    W.lblType = new QLabel(box);
+    W.lblType->setObjectName("lblType");
+    g->addWidget(W.lblType, 0, 1, 1, 2);
+    W.lblDispName = new QLabel(Q(rsSetName), box);
+    g->addWidget(W.lblDispName, 1, 0);
+    W.lblName = new QLabel(box);
+    W.lblName->setObjectName("lblName");
+    g->addWidget(W.lblName, 1, 1, 1, 2);
+    g->addWidget(new QLabel(Q(rsSetPort), box), 2, 0);
+    W.cbxInterfacePort = new QComboBox(box);
+    W.cbxInterfacePort->setObjectName("cbxInterfacePort");
+    W.cbxInterfacePort->setMinimumWidth(PortBoxWidth);
+    g->addWidget(W.cbxInterfacePort, 2, 1);
+    W.sbnInterfaceRefresh = new QToolButton(box);
+    W.sbnInterfaceRefresh->setText("...");
+    g->addWidget(W.sbnInterfaceRefresh, 2, 2);
+    return box;
+}
+
+QTimer* StartPortWatch(QWidget* Window, TPortSearchOwner& Search, TPortChangeWatcher& Watcher, const HWND& Handle,
+                       bool& ShowList)
+{
+    auto* timer = new QTimer(Window);
+    timer->setInterval(1000);
+    QObject::connect(timer, &QTimer::timeout, Window, [&Search, &Watcher, &Handle, &ShowList] {
+        if (Search.Poll(Watcher, Handle)) ShowList = false;
+    });
+    timer->start();
+    return timer;
+}
+
+void AddLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2,
+                        const std::function<void(int Col, float Value)>& Edited)
+{
+    for (int c : {ColL1, ColL2}) {
+        auto* e = new TValidateEdit(Table);
+        e->SetMode(vmFloat);
+        e->setMaxLength(14);
+        Table->setCellWidget(Row, c, e);
+        QObject::connect(e, &QLineEdit::textEdited, Table, [Edited, c](const QString& t) {
+            double v = 0;
+            if (TryStrToFloat(S(t), v)) Edited(c, float(v));
+        });
+    }
+}
+
+void SetLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2, const std::string& L1,
+                        const std::string& L2)
+{
+    static_cast<TValidateEdit*>(Table->cellWidget(Row, ColL1))->setText(Q(L1));
+    static_cast<TValidateEdit*>(Table->cellWidget(Row, ColL2))->setText(Q(L2));
+}
+
+QPushButton* AddLimitsBackButton(QWidget* Page, QVBoxLayout* Layout)
+{
+    auto* b = new QPushButton("<", Page);
+    b->setObjectName("btnLimitsBack");
+    Layout->addWidget(b, 0, Qt::AlignLeft);
+    return b;
 }
 
 void SetFrameBusy(QWidget* Window, std::initializer_list<QWidget*> Locked, QWidget* Cancel, QWidget* Exit, bool Busy)

@@ -21,10 +21,15 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTableWidget;
 class QTimeEdit;
+class QTimer;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class TPortChangeWatcher;
 class TPortComboBox;
+class TPortSearchOwner;
 class TValidateEdit;
 
 namespace setupui {
@@ -77,6 +82,34 @@ QGroupBox* BuildOptionsGroup(QWidget* Parent, QCheckBox*& CheckBox1, QCheckBox*&
 // the button row below it.
 QVBoxLayout* BuildPanel(QWidget* Page, QWidget*& Panel7);
 void AddRecordButtons(QWidget* Page, QVBoxLayout* Outer, QPushButton*& btnRecStart, QPushButton*& btnRecStop);
+
+// The frame's general group: type, name (hidden until a logger shows one),
+// the port box and its refresh button.
+struct TGeneralWidgets {
+    QGroupBox*& gbxGeneral;
+    QLabel*& lblType;
+    QLabel*& lblDispName;
+    QLabel*& lblName;
+    QComboBox*& cbxInterfacePort;
+    QToolButton*& sbnInterfaceRefresh;
+};
+QGroupBox* BuildGeneralGroup(QWidget* Parent, const TGeneralWidgets& W, int PortBoxWidth);
+
+// Looks for ports that come or go once a second; one that does ends a
+// drop-down the refresh button asked for (ShowList). Handle is read at each
+// look, so it may be registered after this.
+QTimer* StartPortWatch(QWidget* Window, TPortSearchOwner& Search, TPortChangeWatcher& Watcher, const HWND& Handle,
+                       bool& ShowList);
+
+// The limit value cells L1 and L2 of one row of a limit table: float entries
+// that hand every valid edit on at once (Edited gets the column and value).
+void AddLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2,
+                        const std::function<void(int Col, float Value)>& Edited);
+void SetLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2, const std::string& L1,
+                        const std::string& L2);
+
+// The "<" button under the limit table that leads back to the recording page.
+QPushButton* AddLimitsBackButton(QWidget* Page, QVBoxLayout* Layout);
 
 // The frame while a job runs: the locked controls go grey, the cancel button
 // takes the exit button's place and the cursor waits.

@@ -52,12 +52,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<b
     FPortCombo = std::make_unique<TPortComboBox>(cbxInterfacePort);
     // A port that comes or goes ends a drop-down the refresh button asked for.
     FPortWatcher = std::make_unique<TPortChangeWatcher>();
-    FDeviceTimer = new QTimer(this);
-    FDeviceTimer->setInterval(1000);
-    connect(FDeviceTimer, &QTimer::timeout, this, [this] {
-        if (FPortSearch.Poll(*FPortWatcher, FHandle)) FShowInterfaceList = false;
-    });
-    FDeviceTimer->start();
+    FDeviceTimer = setupui::StartPortWatch(this, FPortSearch, *FPortWatcher, FHandle, FShowInterfaceList);
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
     resize(900, 860);
 
@@ -116,27 +111,9 @@ void TfrmMain::BuildFrame()
     top->addLayout(head);
 
     auto* left = new QVBoxLayout;
-    gbxGeneral = new QGroupBox(this);
-    gbxGeneral->setObjectName("gbxGeneral");
-    auto* g = new QGridLayout(gbxGeneral);
-    g->addWidget(new QLabel(Q(rsSetType), gbxGeneral), 0, 0);
-    lblType = new QLabel(gbxGeneral);
-    lblType->setObjectName("lblType");
-    g->addWidget(lblType, 0, 1, 1, 2);
-    lblDispName = new QLabel(Q(rsSetName), gbxGeneral);
-    g->addWidget(lblDispName, 1, 0);
-    lblName = new QLabel(gbxGeneral);
-    lblName->setObjectName("lblName");
-    g->addWidget(lblName, 1, 1, 1, 2);
-    g->addWidget(new QLabel(Q(rsSetPort), gbxGeneral), 2, 0);
-    cbxInterfacePort = new QComboBox(gbxGeneral);
-    cbxInterfacePort->setObjectName("cbxInterfacePort");
-    cbxInterfacePort->setMinimumWidth(240);
-    g->addWidget(cbxInterfacePort, 2, 1);
-    sbnInterfaceRefresh = new QToolButton(gbxGeneral);
+    setupui::BuildGeneralGroup(this, {gbxGeneral, lblType, lblDispName, lblName, cbxInterfacePort, sbnInterfaceRefresh},
+                      240);
     sbnInterfaceRefresh->setObjectName("sbnInterfaceRefresh");
-    sbnInterfaceRefresh->setText("...");
-    g->addWidget(sbnInterfaceRefresh, 2, 2);
     left->addWidget(gbxGeneral);
 
     gbxInfo = new QGroupBox(this);

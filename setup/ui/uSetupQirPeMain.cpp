@@ -167,10 +167,7 @@ void TfrmSetupQirPe::BuildFrame()
     for (int p = 0; p < 5; ++p) SetupPages->addTab(Pages[size_t(p)], Q(titles[p]));
     top->addWidget(SetupPages, 1);
 
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setFrameShape(QFrame::StyledPanel);
-    top->addWidget(StatusBar1);
+    StatusBar1 = AddStatusBar(this, top);
 
     connect(btnRead, &QPushButton::clicked, this, [this] { btnReadClick(); });
     connect(btnOnline, &QPushButton::clicked, this, [this] { btnOnlineClick(); });
@@ -179,10 +176,7 @@ void TfrmSetupQirPe::BuildFrame()
         if (FCommThread) FCommThread->Terminate();
     });
     connect(chkFreeze, &QCheckBox::clicked, this, [this] { chkFreezeClick(); });
-    connect(sbnInterfaceRefresh, &QToolButton::clicked, this, [this] {
-        FShowInterfaceList = true;
-        FPortSearch.Start(FHandle, mptLIST);
-    });
+    ConnectPortRefresh(sbnInterfaceRefresh, this, FPortSearch, FHandle, FShowInterfaceList);
     connect(SetupPages, &QTabWidget::currentChanged, this, [this](int i) { PageChanging(i); });
 }
 

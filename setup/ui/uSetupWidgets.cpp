@@ -196,6 +196,24 @@ QTimer* StartPortWatch(QWidget* Window, TPortSearchOwner& Search, TPortChangeWat
     return timer;
 }
 
+void ConnectPortRefresh(QToolButton* Button, QWidget* Window, TPortSearchOwner& Search, const HWND& Handle,
+                        bool& ShowList)
+{
+    QObject::connect(Button, &QToolButton::clicked, Window, [&Search, &Handle, &ShowList] {
+        ShowList = true;
+        Search.Start(Handle, mptLIST);
+    });
+}
+
+QLabel* AddStatusBar(QWidget* Window, QVBoxLayout* Layout)
+{
+    auto* bar = new QLabel(Window);
+    bar->setObjectName("StatusBar1");
+    bar->setFrameShape(QFrame::StyledPanel);
+    Layout->addWidget(bar);
+    return bar;
+}
+
 void AddLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2,
                         const std::function<void(int Col, float Value)>& Edited)
 {

@@ -101,6 +101,14 @@ QGroupBox* BuildGeneralGroup(QWidget* Parent, const TGeneralWidgets& W, int Port
 QTimer* StartPortWatch(QWidget* Window, TPortSearchOwner& Search, TPortChangeWatcher& Watcher, const HWND& Handle,
                        bool& ShowList);
 
+// The refresh button beside the port box: a search of the port list whose
+// result opens the box's drop-down.
+void ConnectPortRefresh(QToolButton* Button, QWidget* Window, TPortSearchOwner& Search, const HWND& Handle,
+                        bool& ShowList);
+
+// The status bar under the pages (StatusBar1).
+QLabel* AddStatusBar(QWidget* Window, QVBoxLayout* Layout);
+
 // The limit value cells L1 and L2 of one row of a limit table: float entries
 // that hand every valid edit on at once (Edited gets the column and value).
 void AddLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2,

@@ -190,10 +190,7 @@ void TfrmMain::BuildFrame()
     for (int p = 0; p < 6; ++p) SetupPages->addTab(Pages[size_t(p)], Q(titles[p]));
     top->addWidget(SetupPages, 1);
 
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setFrameShape(QFrame::StyledPanel);
-    top->addWidget(StatusBar1);
+    StatusBar1 = setupui::AddStatusBar(this, top);
 
     connect(btnRead, &QPushButton::clicked, this, [this] { btnReadClick(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
@@ -201,10 +198,7 @@ void TfrmMain::BuildFrame()
         if (FCommThread) FCommThread->Terminate();
     });
     connect(chkFreeze, &QCheckBox::clicked, this, [this] { chkFreezeClick(); });
-    connect(sbnInterfaceRefresh, &QToolButton::clicked, this, [this] {
-        FShowInterfaceList = true;
-        FPortSearch.Start(FHandle, mptLIST);
-    });
+    setupui::ConnectPortRefresh(sbnInterfaceRefresh, this, FPortSearch, FHandle, FShowInterfaceList);
     connect(SetupPages, &QTabWidget::currentChanged, this, [this](int i) { PageChanged(i); });
 }
 

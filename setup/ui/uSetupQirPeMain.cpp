@@ -1,5 +1,6 @@
 #include "setup/ui/uSetupQirPeMain.h"
 #include "setup/ui/uSetupQirPeStrings.h"
+#include "setup/ui/uSetupWidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,12 +62,7 @@ TfrmSetupQirPe::TfrmSetupQirPe(QWidget* parent) : QWidget(parent), FAlive(std::m
     FPortCombo = std::make_unique<TPortComboBox>(cbxInterfacePort);
     // A port that comes or goes ends a drop-down the refresh button asked for.
     FPortWatcher = std::make_unique<TPortChangeWatcher>();
-    FDeviceTimer = new QTimer(this);
-    FDeviceTimer->setInterval(1000);
-    connect(FDeviceTimer, &QTimer::timeout, this, [this] {
-        if (FPortSearch.Poll(*FPortWatcher, FHandle)) FShowInterfaceList = false;
-    });
-    FDeviceTimer->start();
+    FDeviceTimer = StartPortWatch(this, FPortSearch, *FPortWatcher, FHandle, FShowInterfaceList);
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
 
     // ---- FormCreate ----
@@ -102,8 +98,7 @@ TfrmSetupQirPe::~TfrmSetupQirPe()
 
 void TfrmSetupQirPe::WaitForThread()
 {
-    if (FCommThread) FCommThread->Terminate();
-    for (int i = 0; FCommThread && i < 12000; ++i) CheckSynchronize(5);
+    EndJobThread(FCommThread);
 }
 
 void TfrmSetupQirPe::BuildFrame()
@@ -112,26 +107,8 @@ void TfrmSetupQirPe::BuildFrame()
     auto* head = new QHBoxLayout;
     top->addLayout(head);
 
-    gbxGeneral = new QGroupBox(this);
-    gbxGeneral->setObjectName("gbxGeneral");
-    auto* g = new QGridLayout(gbxGeneral);
-    g->addWidget(new QLabel(Q(rsSetType), gbxGeneral), 0, 0);
-    lblType = new QLabel(gbxGeneral);
-    lblType->setObjectName("lblType");
-    g->addWidget(lblType, 0, 1, 1, 2);
-    lblDispName = new QLabel(Q(rsSetName), gbxGeneral);
-    g->addWidget(lblDispName, 1, 0);
-    lblName = new QLabel(gbxGeneral);
-    lblName->setObjectName("lblName");
-    g->addWidget(lblName, 1, 1, 1, 2);
-    g->addWidget(new QLabel(Q(rsSetPort), gbxGeneral), 2, 0);
-    cbxInterfacePort = new QComboBox(gbxGeneral);
-    cbxInterfacePort->setObjectName("cbxInterfacePort");
-    cbxInterfacePort->setMinimumWidth(260);
-    g->addWidget(cbxInterfacePort, 2, 1);
-    sbnInterfaceRefresh = new QToolButton(gbxGeneral);
-    sbnInterfaceRefresh->setText("...");
-    g->addWidget(sbnInterfaceRefresh, 2, 2);
+    BuildGeneralGroup(this, {gbxGeneral, lblType, lblDispName, lblName, cbxInterfacePort, sbnInterfaceRefresh},
+                      260);
     head->addWidget(gbxGeneral, 1);
 
     gbxCommands = new QGroupBox(this);
@@ -190,10 +167,7 @@ void TfrmSetupQirPe::BuildFrame()
     for (int p = 0; p < 5; ++p) SetupPages->addTab(Pages[size_t(p)], Q(titles[p]));
     top->addWidget(SetupPages, 1);
 
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setFrameShape(QFrame::StyledPanel);
-    top->addWidget(StatusBar1);
+    StatusBar1 = AddStatusBar(this, top);
 
     connect(btnRead, &QPushButton::clicked, this, [this] { btnReadClick(); });
     connect(btnOnline, &QPushButton::clicked, this, [this] { btnOnlineClick(); });
@@ -202,10 +176,7 @@ void TfrmSetupQirPe::BuildFrame()
         if (FCommThread) FCommThread->Terminate();
     });
     connect(chkFreeze, &QCheckBox::clicked, this, [this] { chkFreezeClick(); });
-    connect(sbnInterfaceRefresh, &QToolButton::clicked, this, [this] {
-        FShowInterfaceList = true;
-        FPortSearch.Start(FHandle, mptLIST);
-    });
+    ConnectPortRefresh(sbnInterfaceRefresh, this, FPortSearch, FHandle, FShowInterfaceList);
     connect(SetupPages, &QTabWidget::currentChanged, this, [this](int i) { PageChanging(i); });
 }
 
@@ -265,23 +236,13 @@ void TfrmSetupQirPe::StartJob(const std::string& Text, int Job)
     SetBusy(true);
     ShowStatus(Text);
     auto* t = new TSetupCommThread_QirPeB(FHandle, nullptr, ChosenPort());
-    std::weak_ptr<bool> alive = FAlive;
-    t->OnTerminate = [this, alive](TThread* done) {
-        auto a = alive.lock();
-        if (a && *a && static_cast<TThread*>(FCommThread) == done) FCommThread = nullptr;
-    };
-    FCommThread = t;
+    TrackJobThread(FCommThread, FAlive, t);
     t->Start(Job);
 }
 
 void TfrmSetupQirPe::SetBusy(bool Busy)
 {
-    if (Busy) setCursor(Qt::WaitCursor);
-    else unsetCursor();
-    for (QWidget* w : std::initializer_list<QWidget*>{cbxInterfacePort, btnRead, btnOnline, chkFreeze, SetupPages})
-        w->setEnabled(!Busy);
-    btnCancel->setVisible(Busy);
-    btnExit->setVisible(!Busy);
+    SetFrameBusy(this, {cbxInterfacePort, btnRead, btnOnline, chkFreeze, SetupPages}, btnCancel, btnExit, Busy);
 }
 
 // ---- messages ----
@@ -298,9 +259,7 @@ void TfrmSetupQirPe::OnMessage(const TMessage& m)
 
 void TfrmSetupQirPe::WMPortSearch()
 {
-    FillPortCombo(*FPortCombo);
-    if (FShowInterfaceList && cbxInterfacePort->count() > 0) cbxInterfacePort->showPopup();
-    else cbxInterfacePort->hidePopup();
+    ShowPortSearchResult(*FPortCombo, cbxInterfacePort, FShowInterfaceList);
 }
 
 void TfrmSetupQirPe::WMCommThread(const TMessage& m)
@@ -355,10 +314,7 @@ void TfrmSetupQirPe::WMCommThread(const TMessage& m)
     } else if (m.wParam == tmERROR) {
         if (!FDemoMode) FPortSearch.StartListOnce(FHandle);
         FShowFormat = false;
-        QApplication::beep();
-        const setup::TJobError e = setup::JobErrorReport(static_cast<int>(m.lParam));
-        ShowStatus(e.Text);
-        if (e.Box) QirDlg.ShowErrMsg(e.Text);
+        ShowJobError(static_cast<int>(m.lParam), [this](const std::string& t) { ShowStatus(t); });
         SetBusy(false);
     } else if (m.wParam == tmPROGRESS) {
         FormatProgress(static_cast<int>(m.lParam));

@@ -23,6 +23,7 @@
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/ui/uSetupQirPeMain.h"
 #include "setup/ui/uSetupQirPeStrings.h"
+#include "setup/ui/uSetupWidgets.h"
 
 using namespace qirpe;
 using namespace setup;
@@ -51,19 +52,6 @@ QStringList GroupItems(int g, bool Extra)
     return l;
 }
 
-TValidateEdit* RateField(QWidget* parent, const char* name, bool Hours)
-{
-    auto* e = new TValidateEdit(parent);
-    e->setObjectName(name);
-    e->SetMode(vmUnsigned);
-    e->setMaxLength(2);
-    e->setFixedWidth(36);
-    e->OnValidInput = [Hours](TValidateEdit*, std::string& s, bool&, bool& valid) {
-        valid = Hours ? ValidHours(s) : ValidMinSec(s);
-    };
-    return e;
-}
-
 // Limit table columns.
 enum { colName, colRlStd, colAlStd, colRlExt, colAlExt, colL1, colL2, colUnit };
 // Built when the table is made, so the items follow the chosen language.
@@ -80,10 +68,7 @@ QStringList ExtAlItems() { return {Q(rsSetInactive), "<L1", ">L1", Q(rsSetLimAnd
 QWidget* TfrmSetupQirPe::BuildRecordingPage()
 {
     auto* page = new QWidget;
-    auto* outer = new QVBoxLayout(page);
-    Panel7 = new QWidget(page);
-    Panel7->setObjectName("Panel7");
-    outer->addWidget(Panel7, 1);
+    auto* outer = BuildPanel(page, Panel7);
     auto* grid = new QGridLayout(Panel7);
 
     auto* channels = new QGroupBox(Q(rsSetSensors), Panel7);
@@ -116,12 +101,8 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
     cg->addWidget(btnForecast, 6, 0);
     grid->addWidget(channels, 0, 0);
 
-    auto* options = new QGroupBox(Q(rsSetOptions), Panel7);
-    auto* og = new QVBoxLayout(options);
-    CheckBox1 = new QCheckBox(Q(rsSetBlueLed), options);
-    CheckBox1->setObjectName("CheckBox1");
-    CheckBox2 = new QCheckBox(Q(rsSetRingBuffer), options);
-    CheckBox2->setObjectName("CheckBox2");
+    QVBoxLayout* og = nullptr;
+    auto* options = BuildOptionsGroup(Panel7, CheckBox1, CheckBox2, og);
     chkMarker = new QCheckBox(Q(rsSetMarker), options);
     chkMarker->setObjectName("chkMarker");
     chkMarkerAlarm = new QCheckBox(Q(rsSetAckAlarm), options);
@@ -130,90 +111,19 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
     og->addStretch();
     grid->addWidget(options, 1, 0);
 
-    auto* rate = new QGroupBox(Q(rsSetMainRate), Panel7);
-    auto* rg = new QGridLayout(rate);
-    vedH = RateField(rate, "vedH", true);
-    vedM = RateField(rate, "vedM", false);
-    vedS = RateField(rate, "vedS", false);
-    rg->addWidget(new QLabel("t1=", rate), 0, 0);
-    int col = 1;
-    for (auto [e, u] : {std::pair{vedH, "h"}, {vedM, "min"}, {vedS, "s"}}) {
-        rg->addWidget(e, 0, col++);
-        rg->addWidget(new QLabel(u, rate), 0, col++);
-    }
-    rg->addWidget(new QLabel("t2=", rate), 1, 0);
-    Rate2Fields = new QWidget(rate);
-    auto* r2 = new QHBoxLayout(Rate2Fields);
-    r2->setContentsMargins(0, 0, 0, 0);
-    vedH2 = RateField(Rate2Fields, "vedH2", true);
-    vedM2 = RateField(Rate2Fields, "vedM2", false);
-    vedS2 = RateField(Rate2Fields, "vedS2", false);
-    for (auto [e, u] : {std::pair{vedH2, "h"}, {vedM2, "min"}, {vedS2, "s"}}) {
-        r2->addWidget(e);
-        r2->addWidget(new QLabel(u, Rate2Fields));
-    }
-    rg->addWidget(Rate2Fields, 1, 1, 1, 6);
-    Label14 = new QLabel(Q(rsSetNotAvailable), rate);
-    rg->addWidget(Label14, 1, 1, 1, 6);
+    auto* rate = BuildRateGroup(Panel7, {vedH, vedM, vedS, vedH2, vedM2, vedS2, Rate2Fields, Label14});
     grid->addWidget(rate, 0, 1);
 
-    auto* control = new QGroupBox(Q(rsSetRecControl), Panel7);
-    auto* kg = new QGridLayout(control);
-    rbnRecStart0 = new QRadioButton(Q(rsSetStartNow), control);
-    rbnRecStart0->setObjectName("rbnRecStart0");
-    rbnRecStart1 = new QRadioButton(Q(rsSetStartAt), control);
-    rbnRecStart1->setObjectName("rbnRecStart1");
-    DateTimePicker1 = new QDateEdit(control);
-    DateTimePicker1->setObjectName("DateTimePicker1");
-    DateTimePicker1->setDisplayFormat("yyyy-MM-dd");
-    DateTimePicker2 = new QTimeEdit(control);
-    DateTimePicker2->setObjectName("DateTimePicker2");
-    DateTimePicker2->setDisplayFormat("HH:mm");
-    chkStopTime = new QCheckBox(Q(rsSetStopAt), control);
-    chkStopTime->setObjectName("chkStopTime");
-    DateTimePicker3 = new QDateEdit(control);
-    DateTimePicker3->setObjectName("DateTimePicker3");
-    DateTimePicker3->setDisplayFormat("yyyy-MM-dd");
-    DateTimePicker4 = new QTimeEdit(control);
-    DateTimePicker4->setObjectName("DateTimePicker4");
-    DateTimePicker4->setDisplayFormat("HH:mm");
-    rbnRecStart2 = new QRadioButton(Q(rsSetStartButton), control);
-    rbnRecStart2->setObjectName("rbnRecStart2");
-    chkOnlyStart = new QCheckBox(Q(rsSetOnlyStart), control);
-    chkOnlyStart->setObjectName("chkOnlyStart");
-    rbnRecStart3 = new QRadioButton(Q(rsSetStartInput), control);
-    rbnRecStart3->setObjectName("rbnRecStart3");
-    cbxRecLevel = new QComboBox(control);
-    cbxRecLevel->setObjectName("cbxRecLevel");
-    cbxRecLevel->addItems({Q(rsSetLowActive), Q(rsSetHighActive)});
-    chkLimitEn = new QCheckBox(Q(rsSetLimitsActive), control);
-    chkLimitEn->setObjectName("chkLimitEn");
-    btnShock = new QPushButton(Q(rsSetShock), control);
-    btnShock->setObjectName("btnShock");
-    kg->addWidget(rbnRecStart0, 0, 0);
-    kg->addWidget(rbnRecStart1, 1, 0);
-    kg->addWidget(DateTimePicker1, 1, 1);
-    kg->addWidget(DateTimePicker2, 1, 2);
-    kg->addWidget(chkStopTime, 2, 0);
-    kg->addWidget(DateTimePicker3, 2, 1);
-    kg->addWidget(DateTimePicker4, 2, 2);
-    kg->addWidget(rbnRecStart2, 3, 0);
-    kg->addWidget(chkOnlyStart, 3, 1);
-    kg->addWidget(rbnRecStart3, 4, 0);
-    kg->addWidget(cbxRecLevel, 4, 1);
-    kg->addWidget(chkLimitEn, 5, 0);
+    QGridLayout* kg = nullptr;
+    auto* control = BuildStartGroup(Panel7,
+                                    {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3, DateTimePicker1,
+                                     DateTimePicker2, chkStopTime, DateTimePicker3, DateTimePicker4, chkOnlyStart,
+                                     cbxRecLevel, chkLimitEn, btnShock},
+                                    "yyyy-MM-dd", "HH:mm", kg);
     kg->addWidget(btnShock, 5, 1, 1, 2);
     grid->addWidget(control, 1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    btnRecStart = new QPushButton(Q(rsSetWriteBasic), page);
-    btnRecStart->setObjectName("btnRecStart");
-    btnRecStop = new QPushButton(Q(rsSetStopRecording), page);
-    btnRecStop->setObjectName("btnRecStop");
-    buttons->addStretch();
-    buttons->addWidget(btnRecStart);
-    buttons->addWidget(btnRecStop);
-    outer->addLayout(buttons);
+    AddRecordButtons(page, outer, btnRecStart, btnRecStop);
 
     auto modeClick = [this](int mode) {
         TRecordingForm f = RecordingForm();
@@ -422,21 +332,12 @@ QWidget* TfrmSetupQirPe::BuildLimitsPage()
                 box->setStyleSheet(i == 0 ? "background-color: #EBEBEB;" : "");
             });
         }
-        for (int c : {colL1, colL2}) {
-            auto* e = new TValidateEdit(LimitTable);
-            e->SetMode(vmFloat);
-            e->setMaxLength(14);
-            LimitTable->setCellWidget(r, c, e);
-            connect(e, &QLineEdit::textEdited, this, [this, r, c](const QString& t) {
-                double v = 0;
-                if (TryStrToFloat(S(t), v)) (c == colL1 ? FLimits.Value1 : FLimits.Value2)[size_t(r)] = float(v);
-            });
-        }
+        AddLimitValueCells(LimitTable, r, colL1, colL2, [this, r](int c, float v) {
+            (c == colL1 ? FLimits.Value1 : FLimits.Value2)[size_t(r)] = v;
+        });
     }
     v->addWidget(LimitTable, 1);
-    btnLimitsBack = new QPushButton("<", page);
-    btnLimitsBack->setObjectName("btnLimitsBack");
-    v->addWidget(btnLimitsBack, 0, Qt::AlignLeft);
+    btnLimitsBack = AddLimitsBackButton(page, v);
     connect(btnLimitsBack, &QPushButton::clicked, this, [this] { SetupPages->setCurrentIndex(pgRecording); });
     return page;
 }
@@ -480,10 +381,8 @@ void TfrmSetupQirPe::FillLimitTable()
             box->setCurrentIndex(codes[k] < box->count() ? codes[k] : 0);
             box->setStyleSheet(box->currentIndex() == 0 ? "background-color: #EBEBEB;" : "");
         }
-        static_cast<TValidateEdit*>(LimitTable->cellWidget(c, colL1))
-            ->setText(Q(q.GetValueStr(uint8_t(c), FLimits.Value1[i])));
-        static_cast<TValidateEdit*>(LimitTable->cellWidget(c, colL2))
-            ->setText(Q(q.GetValueStr(uint8_t(c), FLimits.Value2[i])));
+        SetLimitValueCells(LimitTable, c, colL1, colL2, q.GetValueStr(uint8_t(c), FLimits.Value1[i]),
+                           q.GetValueStr(uint8_t(c), FLimits.Value2[i]));
     }
 }
 

@@ -33,6 +33,7 @@
 #include "setup/uSetupJobs.h"
 #include "setup/uSetupQirPe.h"
 #include "setup/uSetupQirPeTexts.h"
+#include "setup/ui/uSetupWidgets.h"
 
 using namespace qirwe;
 
@@ -51,12 +52,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<b
     FPortCombo = std::make_unique<TPortComboBox>(cbxInterfacePort);
     // A port that comes or goes ends a drop-down the refresh button asked for.
     FPortWatcher = std::make_unique<TPortChangeWatcher>();
-    FDeviceTimer = new QTimer(this);
-    FDeviceTimer->setInterval(1000);
-    connect(FDeviceTimer, &QTimer::timeout, this, [this] {
-        if (FPortSearch.Poll(*FPortWatcher, FHandle)) FShowInterfaceList = false;
-    });
-    FDeviceTimer->start();
+    FDeviceTimer = setupui::StartPortWatch(this, FPortSearch, *FPortWatcher, FHandle, FShowInterfaceList);
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
     resize(900, 860);
 
@@ -105,8 +101,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::WaitForThread()
 {
     // The job writes the program's QirWe object: closing ends it and waits.
-    if (FCommThread) FCommThread->Terminate();
-    for (int i = 0; FCommThread && i < 12000; ++i) CheckSynchronize(5);
+    setupui::EndJobThread(FCommThread);
 }
 
 void TfrmMain::BuildFrame()
@@ -116,27 +111,9 @@ void TfrmMain::BuildFrame()
     top->addLayout(head);
 
     auto* left = new QVBoxLayout;
-    gbxGeneral = new QGroupBox(this);
-    gbxGeneral->setObjectName("gbxGeneral");
-    auto* g = new QGridLayout(gbxGeneral);
-    g->addWidget(new QLabel(Q(rsSetType), gbxGeneral), 0, 0);
-    lblType = new QLabel(gbxGeneral);
-    lblType->setObjectName("lblType");
-    g->addWidget(lblType, 0, 1, 1, 2);
-    lblDispName = new QLabel(Q(rsSetName), gbxGeneral);
-    g->addWidget(lblDispName, 1, 0);
-    lblName = new QLabel(gbxGeneral);
-    lblName->setObjectName("lblName");
-    g->addWidget(lblName, 1, 1, 1, 2);
-    g->addWidget(new QLabel(Q(rsSetPort), gbxGeneral), 2, 0);
-    cbxInterfacePort = new QComboBox(gbxGeneral);
-    cbxInterfacePort->setObjectName("cbxInterfacePort");
-    cbxInterfacePort->setMinimumWidth(240);
-    g->addWidget(cbxInterfacePort, 2, 1);
-    sbnInterfaceRefresh = new QToolButton(gbxGeneral);
+    setupui::BuildGeneralGroup(this, {gbxGeneral, lblType, lblDispName, lblName, cbxInterfacePort, sbnInterfaceRefresh},
+                      240);
     sbnInterfaceRefresh->setObjectName("sbnInterfaceRefresh");
-    sbnInterfaceRefresh->setText("...");
-    g->addWidget(sbnInterfaceRefresh, 2, 2);
     left->addWidget(gbxGeneral);
 
     gbxInfo = new QGroupBox(this);
@@ -216,10 +193,7 @@ void TfrmMain::BuildFrame()
     for (int p = 0; p < 6; ++p) SetupPages->addTab(Pages[size_t(p)], Q(titles[p]));
     top->addWidget(SetupPages, 1);
 
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setFrameShape(QFrame::StyledPanel);
-    top->addWidget(StatusBar1);
+    StatusBar1 = setupui::AddStatusBar(this, top);
 
     connect(btnRead, &QPushButton::clicked, this, [this] { btnReadClick(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
@@ -227,10 +201,7 @@ void TfrmMain::BuildFrame()
         if (FCommThread) FCommThread->Terminate();
     });
     connect(chkFreeze, &QCheckBox::clicked, this, [this] { chkFreezeClick(); });
-    connect(sbnInterfaceRefresh, &QToolButton::clicked, this, [this] {
-        FShowInterfaceList = true;
-        FPortSearch.Start(FHandle, mptLIST);
-    });
+    setupui::ConnectPortRefresh(sbnInterfaceRefresh, this, FPortSearch, FHandle, FShowInterfaceList);
     connect(SetupPages, &QTabWidget::currentChanged, this, [this](int i) { PageChanged(i); });
 }
 
@@ -317,23 +288,13 @@ void TfrmMain::StartJob(const std::string& Text, int Job)
     CurrentQirWe = FModel;
     auto* t = new TSetupCommThread_QirWe(FHandle, nullptr, sPort);
     t->bFreeze = chkFreeze->isChecked();
-    std::weak_ptr<bool> alive = FAlive;
-    t->OnTerminate = [this, alive](TThread* done) {
-        auto a = alive.lock();
-        if (a && *a && static_cast<TThread*>(FCommThread) == done) FCommThread = nullptr;
-    };
-    FCommThread = t;
+    setupui::TrackJobThread(FCommThread, FAlive, t);
     t->Start(Job);
 }
 
 void TfrmMain::LockControls(bool Busy)
 {
-    if (Busy) setCursor(Qt::WaitCursor);
-    else unsetCursor();
-    for (QWidget* w : std::initializer_list<QWidget*>{cbxInterfacePort, btnRead, chkFreeze, SetupPages})
-        w->setEnabled(!Busy);
-    btnCancel->setVisible(Busy);
-    btnExit->setVisible(!Busy);
+    setupui::SetFrameBusy(this, {cbxInterfacePort, btnRead, chkFreeze, SetupPages}, btnCancel, btnExit, Busy);
 }
 
 // ---- messages ----
@@ -350,9 +311,7 @@ void TfrmMain::OnMessage(const TMessage& m)
 
 void TfrmMain::WMPortSearch()
 {
-    FillPortCombo(*FPortCombo);
-    if (FShowInterfaceList && cbxInterfacePort->count() > 0) cbxInterfacePort->showPopup();
-    else cbxInterfacePort->hidePopup();
+    setupui::ShowPortSearchResult(*FPortCombo, cbxInterfacePort, FShowInterfaceList);
 }
 
 void TfrmMain::WMCommThread(const TMessage& m)
@@ -407,10 +366,7 @@ void TfrmMain::WMCommThread(const TMessage& m)
     } else if (m.wParam == tmERROR) {
         if (!FDemoMode) FPortSearch.StartListOnce(FHandle);
         FShowFormat = false;
-        QApplication::beep();
-        const setup::TJobError e = setup::JobErrorReport(static_cast<int>(m.lParam));
-        SetStatusText(e.Text);
-        if (e.Box) QirDlg.ShowErrMsg(e.Text);
+        setupui::ShowJobError(static_cast<int>(m.lParam), [this](const std::string& t) { SetStatusText(t); });
         LockControls(false);
     } else if (m.wParam == tmPROGRESS) {
         FormatPage->SetProgress(static_cast<int>(m.lParam));

@@ -30,6 +30,7 @@
 #include "setup/uSetupQirPe.h"
 #include "setup/uSetupQirPeTexts.h"
 #include "setup/ui/uSetupQirPeMain.h"
+#include "setup/ui/uSetupWidgets.h"
 
 using namespace qirwe;
 using namespace qirwesetup;
@@ -40,19 +41,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
-
-TValidateEdit* RateField(QWidget* parent, const char* name, bool Hours)
-{
-    auto* e = new TValidateEdit(parent);
-    e->setObjectName(name);
-    e->SetMode(vmUnsigned);
-    e->setMaxLength(2);
-    e->setFixedWidth(36);
-    e->OnValidInput = [Hours](TValidateEdit*, std::string& s, bool&, bool& valid) {
-        valid = Hours ? setup::ValidHours(s) : setup::ValidMinSec(s);
-    };
-    return e;
-}
 
 enum { colName, colRec, colAlarm, colL1, colL2, colUnit };
 QStringList RecItems()
@@ -68,10 +56,7 @@ const char* cInactiveCell = "background-color: #EBEBEB;";
 QWidget* TfrmMain::BuildSetupPage()
 {
     auto* page = new QWidget;
-    auto* outer = new QVBoxLayout(page);
-    Panel7 = new QWidget(page);
-    Panel7->setObjectName("Panel7");
-    outer->addWidget(Panel7, 1);
+    auto* outer = setupui::BuildPanel(page, Panel7);
     auto* grid = new QGridLayout(Panel7);
 
     auto* groups = new QGroupBox(Q(rsSetSensors), Panel7);
@@ -98,40 +83,13 @@ QWidget* TfrmMain::BuildSetupPage()
     CompactGroupRows();
     grid->addWidget(groups, 0, 0, 2, 1);
 
-    auto* rate = new QGroupBox(Q(rsSetMainRate), Panel7);
-    auto* rg = new QGridLayout(rate);
-    vedH = RateField(rate, "vedH", true);
-    vedM = RateField(rate, "vedM", false);
-    vedS = RateField(rate, "vedS", false);
-    rg->addWidget(new QLabel("t1=", rate), 0, 0);
-    int col = 1;
-    for (auto [e, u] : {std::pair{vedH, "h"}, {vedM, "min"}, {vedS, "s"}}) {
-        rg->addWidget(e, 0, col++);
-        rg->addWidget(new QLabel(u, rate), 0, col++);
-    }
-    rg->addWidget(new QLabel("t2=", rate), 1, 0);
-    Rate2Fields = new QWidget(rate);
-    auto* r2 = new QHBoxLayout(Rate2Fields);
-    r2->setContentsMargins(0, 0, 0, 0);
-    vedH2 = RateField(Rate2Fields, "vedH2", true);
-    vedM2 = RateField(Rate2Fields, "vedM2", false);
-    vedS2 = RateField(Rate2Fields, "vedS2", false);
-    for (auto [e, u] : {std::pair{vedH2, "h"}, {vedM2, "min"}, {vedS2, "s"}}) {
-        r2->addWidget(e);
-        r2->addWidget(new QLabel(u, Rate2Fields));
-    }
-    rg->addWidget(Rate2Fields, 1, 1, 1, 6);
-    Label14 = new QLabel(Q(rsSetNotAvailable), rate);
+    auto* rate =
+        setupui::BuildRateGroup(Panel7, {vedH, vedM, vedS, vedH2, vedM2, vedS2, Rate2Fields, Label14});
     Label14->hide();
-    rg->addWidget(Label14, 1, 1, 1, 6);
     grid->addWidget(rate, 0, 1);
 
-    auto* options = new QGroupBox(Q(rsSetOptions), Panel7);
-    auto* og = new QVBoxLayout(options);
-    CheckBox1 = new QCheckBox(Q(rsSetBlueLed), options);
-    CheckBox1->setObjectName("CheckBox1");
-    CheckBox2 = new QCheckBox(Q(rsSetRingBuffer), options);
-    CheckBox2->setObjectName("CheckBox2");
+    QVBoxLayout* og = nullptr;
+    auto* options = setupui::BuildOptionsGroup(Panel7, CheckBox1, CheckBox2, og);
     chkAckAlarm = new QCheckBox(Q(rsSetAckAlarm), options);
     chkAckAlarm->setObjectName("chkAckAlarm");
     chkAckAlarm->hide();
@@ -139,66 +97,19 @@ QWidget* TfrmMain::BuildSetupPage()
     og->addStretch();
     grid->addWidget(options, 1, 1);
 
-    auto* control = new QGroupBox(Q(rsSetRecControl), Panel7);
-    auto* kg = new QGridLayout(control);
-    rbnRecStart0 = new QRadioButton(Q(rsSetStartNow), control);
-    rbnRecStart0->setObjectName("rbnRecStart0");
-    rbnRecStart1 = new QRadioButton(Q(rsSetStartAt), control);
-    rbnRecStart1->setObjectName("rbnRecStart1");
-    DateTimePicker1 = new QDateEdit(control);
-    DateTimePicker1->setObjectName("DateTimePicker1");
-    DateTimePicker1->setDisplayFormat(Q(GetDateTimeFormat(4)));
-    DateTimePicker2 = new QTimeEdit(control);
-    DateTimePicker2->setObjectName("DateTimePicker2");
-    DateTimePicker2->setDisplayFormat(Q(GetDateTimeFormat(5)));
-    chkStopTime = new QCheckBox(Q(rsSetStopAt), control);
-    chkStopTime->setObjectName("chkStopTime");
-    DateTimePicker3 = new QDateEdit(control);
-    DateTimePicker3->setObjectName("DateTimePicker3");
-    DateTimePicker3->setDisplayFormat(Q(GetDateTimeFormat(4)));
-    DateTimePicker4 = new QTimeEdit(control);
-    DateTimePicker4->setObjectName("DateTimePicker4");
-    DateTimePicker4->setDisplayFormat(Q(GetDateTimeFormat(5)));
-    rbnRecStart2 = new QRadioButton(Q(rsSetStartButton), control);
-    rbnRecStart2->setObjectName("rbnRecStart2");
-    chkOnlyStart = new QCheckBox(Q(rsSetOnlyStart), control);
-    chkOnlyStart->setObjectName("chkOnlyStart");
-    rbnRecStart3 = new QRadioButton(Q(rsSetStartInput), control);
-    rbnRecStart3->setObjectName("rbnRecStart3");
-    cbxRecLevel = new QComboBox(control);
-    cbxRecLevel->setObjectName("cbxRecLevel");
-    cbxRecLevel->addItems({Q(rsSetLowActive), Q(rsSetHighActive)});
-    chkLimitEn = new QCheckBox(Q(rsSetLimitsActive), control);
-    chkLimitEn->setObjectName("chkLimitEn");
-    btnShock = new QPushButton(Q(rsSetShock), control);
-    btnShock->setObjectName("btnShock");
+    QGridLayout* kg = nullptr;
+    auto* control = setupui::BuildStartGroup(Panel7,
+                                             {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3,
+                                              DateTimePicker1, DateTimePicker2, chkStopTime, DateTimePicker3,
+                                              DateTimePicker4, chkOnlyStart, cbxRecLevel, chkLimitEn, btnShock},
+                                             Q(GetDateTimeFormat(4)), Q(GetDateTimeFormat(5)), kg);
     btnForecast = new QPushButton(Q(rsWeForecast), control);
     btnForecast->setObjectName("btnForecast");
-    kg->addWidget(rbnRecStart0, 0, 0);
-    kg->addWidget(rbnRecStart1, 1, 0);
-    kg->addWidget(DateTimePicker1, 1, 1);
-    kg->addWidget(DateTimePicker2, 1, 2);
-    kg->addWidget(chkStopTime, 2, 0);
-    kg->addWidget(DateTimePicker3, 2, 1);
-    kg->addWidget(DateTimePicker4, 2, 2);
-    kg->addWidget(rbnRecStart2, 3, 0);
-    kg->addWidget(chkOnlyStart, 3, 1);
-    kg->addWidget(rbnRecStart3, 4, 0);
-    kg->addWidget(cbxRecLevel, 4, 1);
-    kg->addWidget(chkLimitEn, 5, 0);
     kg->addWidget(btnShock, 5, 1);
     kg->addWidget(btnForecast, 5, 2);
     grid->addWidget(control, 2, 0, 1, 2);
 
-    auto* buttons = new QHBoxLayout;
-    btnRecStart = new QPushButton(Q(rsSetWriteBasic), page);
-    btnRecStart->setObjectName("btnRecStart");
-    btnRecStop = new QPushButton(Q(rsSetStopRecording), page);
-    btnRecStop->setObjectName("btnRecStop");
-    buttons->addStretch();
-    buttons->addWidget(btnRecStart);
-    buttons->addWidget(btnRecStop);
-    outer->addLayout(buttons);
+    setupui::AddRecordButtons(page, outer, btnRecStart, btnRecStop);
 
     QRadioButton* radios[4] = {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3};
     for (QRadioButton* r : radios) connect(r, &QRadioButton::clicked, this, [this] { UpdateStartControls(); });
@@ -384,21 +295,12 @@ QWidget* TfrmMain::BuildLimitsPage()
                 box->setStyleSheet(i == 0 ? cInactiveCell : "");
             });
         }
-        for (int c : {colL1, colL2}) {
-            auto* e = new TValidateEdit(LimitTable);
-            e->SetMode(vmFloat);
-            e->setMaxLength(14);
-            LimitTable->setCellWidget(r, c, e);
-            connect(e, &QLineEdit::textEdited, this, [this, r, c](const QString& t) {
-                double v = 0;
-                if (TryStrToFloat(S(t), v)) (c == colL1 ? FLimits.Value1 : FLimits.Value2)[size_t(r)] = float(v);
-            });
-        }
+        setupui::AddLimitValueCells(LimitTable, r, colL1, colL2, [this, r](int c, float v) {
+            (c == colL1 ? FLimits.Value1 : FLimits.Value2)[size_t(r)] = v;
+        });
     }
     v->addWidget(LimitTable, 1);
-    btnLimitsBack = new QPushButton("<", page);
-    btnLimitsBack->setObjectName("btnLimitsBack");
-    v->addWidget(btnLimitsBack, 0, Qt::AlignLeft);
+    btnLimitsBack = setupui::AddLimitsBackButton(page, v);
     connect(btnLimitsBack, &QPushButton::clicked, this, [this] { SetupPages->setCurrentIndex(pgSetup); });
     return page;
 }
@@ -444,10 +346,8 @@ void TfrmMain::FillLimitTable()
             box->setCurrentIndex(codes[k] < box->count() ? codes[k] : 0);
             box->setStyleSheet(box->currentIndex() == 0 ? cInactiveCell : "");
         }
-        static_cast<TValidateEdit*>(LimitTable->cellWidget(c, colL1))
-            ->setText(Q(q.GetValueStr(uint8_t(c), FLimits.Value1[i])));
-        static_cast<TValidateEdit*>(LimitTable->cellWidget(c, colL2))
-            ->setText(Q(q.GetValueStr(uint8_t(c), FLimits.Value2[i])));
+        setupui::SetLimitValueCells(LimitTable, c, colL1, colL2, q.GetValueStr(uint8_t(c), FLimits.Value1[i]),
+                           q.GetValueStr(uint8_t(c), FLimits.Value2[i]));
     }
 }
 

@@ -42,6 +42,7 @@
 #include "setup/helpers/ui/uShock.h"
 #include "setup/uSetupQirPeTexts.h"
 #include "setup/ui/uSetupQirPeMain.h"
+#include "setup/tests/ui/SetupWindowFixture.h"
 #include "sim/SimLogger.h"
 #include "sim/SimQirPeModel.h"
 #include <qcustomplot.h>
@@ -101,12 +102,6 @@ void WhenModal(std::function<void(D&)> Script)
     timer->start();
 }
 
-void SavePicture(QWidget& w, const std::string& name)
-{
-    if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
-        w.grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
-}
-
 // 14-bit two's complement acceleration reading of the low range.
 int16_t Smb(int v) { return int16_t(v & 0x3FFF); }
 
@@ -144,7 +139,7 @@ public:
     void ProbeCrc16(TQirPort& p) override { p.error = mpeCOM; }
 };
 
-class SetupWindow : public ::testing::Test {
+class SetupWindow : public TSetupWindowFixture<TfrmSetupQirPe> {
 protected:
     SetupWindow() : model(std::make_shared<TSimQirPe>())
     {
@@ -177,25 +172,6 @@ protected:
         SetInstallConfigFile("");
     }
 
-    TfrmSetupQirPe& Open()
-    {
-        window = std::make_unique<TfrmSetupQirPe>();
-        window->show();
-        return *window;
-    }
-    template <class T>
-    T* Find(const char* name)
-    {
-        T* w = window->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    std::string Status() { return Find<QLabel>("StatusBar1")->text().toStdString(); }
-    bool WaitJob(const std::string& done)
-    {
-        return SpinUntil([&] { return !window->Busy() && Status() == done; }, 20000);
-    }
-    void Picture(const std::string& name) { SavePicture(*window, name); }
 
     // Measures the six positions of the low range in the next calibration
     // dialog and closes it with OK when it allows it.
@@ -230,7 +206,6 @@ protected:
     TTempDir temp;
     std::shared_ptr<TSimQirPe> model;
     std::unique_ptr<sim::TSimLogger> logger;
-    std::unique_ptr<TfrmSetupQirPe> window;
 };
 
 TEST_F(SetupWindow, ReadsTheLoggerAtOnceAndShowsItsPages)

@@ -34,6 +34,7 @@
 #include "setup/helpers/ui/uShock.h"
 #include "setup/qirwe/ui/uQirWeSetupMain.h"
 #include "setup/qirwe_pages/ui/uQirWePages.h"
+#include "setup/tests/ui/SetupWindowFixture.h"
 #include <QProgressBar>
 #include <fstream>
 #include "sim/SimLogger.h"
@@ -86,7 +87,7 @@ void Logger(TSimQirWe& m)
     m.HwMask = 0x7FFF, m.ActiveMask = 0x45FF;
 }
 
-class QirWeWindow : public ::testing::Test {
+class QirWeWindow : public TSetupWindowFixture<TfrmMain> {
 protected:
     QirWeWindow() : model(std::make_shared<TSimQirWe>())
     {
@@ -111,30 +112,6 @@ protected:
         SetInstallConfigFile("");
     }
 
-    TfrmMain& Open()
-    {
-        window = std::make_unique<TfrmMain>();
-        window->show();
-        return *window;
-    }
-    template <class T>
-    T* Find(const char* name)
-    {
-        T* w = window->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    std::string Text(const char* label) { return Find<QLabel>(label)->text().toStdString(); }
-    std::string Status() { return Text("StatusBar1"); }
-    bool WaitJob(const std::string& done)
-    {
-        return SpinUntil([&] { return !window->Busy() && Status() == done; }, 20000);
-    }
-    void Picture(const std::string& name)
-    {
-        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
-            window->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
-    }
     QComboBox* Cell(int row, int col)
     {
         return static_cast<QComboBox*>(Find<QTableWidget>("LimitTable")->cellWidget(row, col));
@@ -147,7 +124,6 @@ protected:
     TTempDir temp;
     std::shared_ptr<TSimQirWe> model;
     std::unique_ptr<sim::TSimLogger> logger;
-    std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(QirWeWindow, ReadsTheLoggerAtOnceAndShowsItsPages)

@@ -52,7 +52,9 @@ struct TSearchState {
 
 TSearchState& State()
 {
-    static TSearchState state;
+    // Never destroyed: a probe thread that posted its end message still leaves
+    // the running ones afterwards, and may do so while the process exits.
+    static TSearchState& state = *new TSearchState;
     return state;
 }
 

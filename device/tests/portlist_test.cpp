@@ -84,6 +84,8 @@ protected:
     }
     void TearDown() override
     {
+        // A probe posts its end message before it leaves the running ones.
+        EXPECT_TRUE(WaitForPortSearch(5000));
         ResetPortSearch();
         ResetDeviceSettings();
     }

@@ -30,6 +30,7 @@
 #include "setup/qirta/uQirTaSetupTexts.h"
 #include "setup/qirta_pages/uQirTaLimits.h"
 #include "setup/uSetupJobs.h"
+#include "setup/ui/uSetupWidgets.h"
 #include "setup/uSetupQirPe.h"
 #include "setup/uSetupQirPeTexts.h"
 #include "setup/uSetupStartStop.h"
@@ -51,12 +52,7 @@ TfrmSetupQirTa::TfrmSetupQirTa(TBuild Build, QWidget* parent)
     BuildFrame();
     FPortCombo = std::make_unique<TPortComboBox>(cbxInterfacePort);
     FPortWatcher = std::make_unique<TPortChangeWatcher>();
-    FDeviceTimer = new QTimer(this);
-    FDeviceTimer->setInterval(1000);
-    connect(FDeviceTimer, &QTimer::timeout, this, [this] {
-        if (FPortSearch.Poll(*FPortWatcher, FHandle)) FShowInterfaceList = false;
-    });
-    FDeviceTimer->start();
+    FDeviceTimer = setupui::StartPortWatch(this, FPortSearch, *FPortWatcher, FHandle, FShowInterfaceList);
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
     FForecast = new TfrmForecast(TForecastVariant::QirTa, this);
 
@@ -189,10 +185,7 @@ void TfrmSetupQirTa::BuildFrame()
         if (FCommThread) FCommThread->Terminate();
     });
     connect(chkFreeze, &QCheckBox::clicked, this, [this] { chkFreezeClick(); });
-    connect(sbnInterfaceRefresh, &QToolButton::clicked, this, [this] {
-        FShowInterfaceList = true;
-        FPortSearch.Start(FHandle, mptLIST);
-    });
+    setupui::ConnectPortRefresh(sbnInterfaceRefresh, this, FPortSearch, FHandle, FShowInterfaceList);
     connect(SetupPages, &QTabWidget::currentChanged, this, [this](int i) { PageChanging(i); });
 }
 
@@ -296,9 +289,7 @@ void TfrmSetupQirTa::OnMessage(const TMessage& m)
 
 void TfrmSetupQirTa::WMPortSearch()
 {
-    FillPortCombo(*FPortCombo);
-    if (FShowInterfaceList && cbxInterfacePort->count() > 0) cbxInterfacePort->showPopup();
-    else cbxInterfacePort->hidePopup();
+    setupui::ShowPortSearchResult(*FPortCombo, cbxInterfacePort, FShowInterfaceList);
 }
 
 void TfrmSetupQirTa::WMCommThread(const TMessage& m)

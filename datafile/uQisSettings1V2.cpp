@@ -91,6 +91,30 @@ void TQisSettings::Clear()
     TextList.Clear();
 }
 
+void TQisSettings::Assign(const TQisSettings& Source)
+{
+    if (&Source == this) return;
+    FTitle = Source.FTitle;
+    FShowQirname = Source.FShowQirname;
+    FFoot = Source.FFoot;
+    FShowStarttime = Source.FShowStarttime;
+    FPrintLandscape = Source.FPrintLandscape;
+    FPrintProportional = Source.FPrintProportional;
+    FLegendExt = Source.FLegendExt;
+    FPrintMargins = Source.FPrintMargins;
+    FOnlineRate = Source.FOnlineRate;
+    FDispTime = Source.FDispTime;
+    FDispLimits = Source.FDispLimits;
+    FViewCalc = Source.FViewCalc;
+    FViewLimit = Source.FViewLimit;
+    Fonts = Source.Fonts;
+    Axes = Source.Axes;
+    Cursors = Source.Cursors;
+    CurveList.Assign(Source.CurveList);
+    CalcList.Assign(Source.CalcList);
+    TextList.Assign(Source.TextList);
+}
+
 void TQisSettings::DeleteCurve(int idx)
 {
     if (idx >= 0 && idx < CurveList.Count()) CurveList.Delete(idx);

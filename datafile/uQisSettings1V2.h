@@ -96,6 +96,13 @@ public:
 template <typename T>
 class TQisOwnList {
 public:
+    // Replaces the items by copies of Source's.
+    void Assign(const TQisOwnList& Source)
+    {
+        if (&Source == this) return;
+        Clear();
+        for (const auto& p : Source.FItems) FItems.push_back(std::make_unique<T>(*p));
+    }
     int Count() const { return static_cast<int>(FItems.size()); }
     T* GetItem(int Index) const { return FItems.at(Check(Index)).get(); }
     void SetItem(int Index, std::unique_ptr<T> Item) { FItems.at(Check(Index)) = std::move(Item); }
@@ -146,6 +153,11 @@ public:
     ~TQisSettings();
     TQisSettings(const TQisSettings&) = delete;
     TQisSettings& operator=(const TQisSettings&) = delete;
+
+    // Takes every value, font, axis, cursor, curve, calculated channel and text
+    // of Source (copies of its items), so that another thread can write them
+    // while Source goes on changing.
+    void Assign(const TQisSettings& Source);
 
     // Empties curves, calculated channels and texts and sets the default values
     // (the Valid flags stay).

@@ -210,6 +210,35 @@ TEST_F(QisSettingsTest, RoundTripOfEverySection)
     EXPECT_EQ(curves.CurveList[0]->sName.Value, "Temperatur");
 }
 
+TEST_F(QisSettingsTest, AssignCopiesEveryValueAndItem)
+{
+    // Everything a file can hold, read into a, copied into b; then a changes.
+    Write("[General]\r\nTitle='Halle'\r\nShowName=0\r\nOnlineRate=5000\r\nDispTime=60\r\n"
+          "[Font Legend]\r\nName='Mono'\r\nSize=11\r\n[Axis Left]\r\nAuto=0\r\nMin='-5'\r\nMax='5'\r\nGrid=1\r\n"
+          "[Cursor2]\r\nAxis=2\r\n[Print]\r\nMarginTop=1\r\nMarginLeft=2\r\nMarginRight=3\r\nMarginBottom=4\r\n"
+          "[Text0]\r\nText='Notiz'\r\nX=5\r\nY=6\r\n"
+          "[Curve0]\r\nModulName='M'\r\nChannelName='T'\r\nTitle='Temp'\r\nColor=255\r\nWidth=3\r\n"
+          "[Calc0]\r\nModulName='M'\r\nChannelName='dT'\r\nUnit='K'\r\nFormula='T1-T2'\r\n",
+          "in.qis");
+    TQisSettings a;
+    AddCurve(a, "M", "T");
+    a.OpenFile(Path("in.qis"));
+    a.OpenCalcFile(Path("in.qis"));
+    a.SaveFile(Path("a.qis"));
+    a.SaveCalcFile(Path("a.qis"));
+
+    TQisSettings b;
+    b.Assign(a);
+    a.Clear();
+    a.CurveList.Add()->sName.Value = "other";
+    a.Axes[1].Min.Value = 99;
+    b.SaveFile(Path("b.qis"));
+    b.SaveCalcFile(Path("b.qis"));
+    EXPECT_EQ(Read("b.qis"), Read("a.qis"));
+    b.Assign(b);
+    EXPECT_EQ(b.CurveList.Count(), 1);
+}
+
 TEST_F(QisSettingsTest, CurveMatching)
 {
     std::string path = Write("[Curve0]\r\nModulName='M1'\r\nChannelName='C1'\r\nTitle='first'\r\nAxis=1\r\nWidth=3\r\n"

@@ -1,0 +1,76 @@
+#pragma once
+// The online programs' chart interface over a QCustomPlot: one graph per
+// series (its visibility, value axis yAxis or yAxis2, pen colour and width,
+// name), xAxis, yAxis and yAxis2 as the bottom, left and right axes. Axis
+// labels use the suite's number patterns; an increment above 0 fixes the
+// label step while it gives a readable number of labels. QCustomPlot has no
+// automatic flag of its own: RescaleAutomatic fits the automatic axes to the
+// shown graphs, and the window calls it after adding points.
+#include "online/uChart.h"
+
+#include <array>
+
+class QCustomPlot;
+class QCPAxis;
+class QCPGraph;
+class QTimer;
+
+namespace online {
+
+class TOnlineChart : public IChart {
+public:
+    explicit TOnlineChart(QCustomPlot* Plot);
+    ~TOnlineChart() override;
+
+    QCustomPlot* Plot() const { return FPlot; }
+    QCPAxis* Axis(TChartAxis Axis) const;
+    QCPGraph* Graph(int Index) const;
+    void RescaleAutomatic();
+
+    int SeriesCount() const override;
+    bool SeriesActive(int Index) const override;
+    void SetSeriesActive(int Index, bool bActive) override;
+    TChartAxis SeriesVertAxis(int Index) const override;
+    void SetSeriesVertAxis(int Index, TChartAxis Axis) override;
+    TColor SeriesColor(int Index) const override;
+    void SetSeriesColor(int Index, TColor Color) override;
+    int SeriesWidth(int Index) const override;
+    void SetSeriesWidth(int Index, int Width) override;
+    std::string SeriesFormat(int Index) const override;
+    void SetSeriesFormat(int Index, const std::string& sFormat) override;
+    std::string SeriesTitle(int Index) const override;
+    void SetSeriesTitle(int Index, const std::string& sTitle) override;
+    std::vector<TChartPoint> SeriesPoints(int Index) const override;
+
+    bool AxisAutomatic(TChartAxis Axis) const override;
+    void SetAxisAutomatic(TChartAxis Axis, bool bAutomatic) override;
+    double AxisMinimum(TChartAxis Axis) const override;
+    double AxisMaximum(TChartAxis Axis) const override;
+    void SetAxisRange(TChartAxis Axis, double Min, double Max) override;
+    double AxisIncrement(TChartAxis Axis) const override;
+    void SetAxisIncrement(TChartAxis Axis, double Inc) override;
+    std::string AxisFormat(TChartAxis Axis) const override;
+    void SetAxisFormat(TChartAxis Axis, const std::string& sFormat) override;
+    bool AxisGrid(TChartAxis Axis) const override;
+    void SetAxisGrid(TChartAxis Axis, bool bGrid) override;
+    void SetAxisVisible(TChartAxis Axis, bool bVisible) override;
+
+private:
+    class TTicker;
+    QCustomPlot* FPlot;
+    std::array<bool, 3> FAuto{true, true, true};
+    std::array<TTicker*, 3> FTickers{}; // owned by the axes' shared pointers
+};
+
+// The poll timer's interval through ITimer.
+class TOnlineTimer : public ITimer {
+public:
+    explicit TOnlineTimer(QTimer* Timer) : FTimer(Timer) {}
+    int Interval() const override;
+    void SetInterval(int Ms) override;
+
+private:
+    QTimer* FTimer;
+};
+
+} // namespace online

@@ -1,6 +1,7 @@
 #include "online/ui/uOnlineChart.h"
 
 #include "foundation/uFormat.h"
+#include "foundation/ui/uChartTicker.h"
 #include "foundation/ui/uQirDlg1V0.h"
 
 #include <QTimer>
@@ -12,29 +13,14 @@ namespace {
 const char* const cFormatProperty = "qirFormat";
 } // namespace
 
-// Labels in the axis' number pattern and the axis' fixed increment.
-class TOnlineChart::TTicker : public QCPAxisTicker {
-public:
-    std::string sFormat;
-    double Inc = 0;
-
-protected:
-    double getTickStep(const QCPRange& range) override
-    {
-        if (Inc > 0 && range.size() / Inc <= 50) return Inc;
-        return QCPAxisTicker::getTickStep(range);
-    }
-    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override
-    {
-        if (!sFormat.empty()) return QString::fromStdString(FormatFloat(sFormat, tick));
-        return QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
-    }
-};
-
 TOnlineChart::TOnlineChart(QCustomPlot* Plot) : FPlot(Plot)
 {
     for (int a = 0; a < 3; ++a) {
-        auto t = QSharedPointer<TTicker>::create();
+        auto t = QSharedPointer<TChartTicker>::create();
+        // Labels in the axis' number pattern, else QCustomPlot's own.
+        t->Label = [this, a](double v) {
+            return FFormats[a].empty() ? QString() : QString::fromStdString(FormatFloat(FFormats[a], v));
+        };
         FTickers[a] = t.data();
         Axis(TChartAxis(a))->setTicker(t);
     }
@@ -140,8 +126,8 @@ double TOnlineChart::AxisMaximum(TChartAxis Axis) const { return this->Axis(Axis
 void TOnlineChart::SetAxisRange(TChartAxis Axis, double Min, double Max) { this->Axis(Axis)->setRange(Min, Max); }
 double TOnlineChart::AxisIncrement(TChartAxis Axis) const { return FTickers[Axis]->Inc; }
 void TOnlineChart::SetAxisIncrement(TChartAxis Axis, double Inc) { FTickers[Axis]->Inc = Inc; }
-std::string TOnlineChart::AxisFormat(TChartAxis Axis) const { return FTickers[Axis]->sFormat; }
-void TOnlineChart::SetAxisFormat(TChartAxis Axis, const std::string& sFormat) { FTickers[Axis]->sFormat = sFormat; }
+std::string TOnlineChart::AxisFormat(TChartAxis Axis) const { return FFormats[Axis]; }
+void TOnlineChart::SetAxisFormat(TChartAxis Axis, const std::string& sFormat) { FFormats[Axis] = sFormat; }
 bool TOnlineChart::AxisGrid(TChartAxis Axis) const { return this->Axis(Axis)->grid()->visible(); }
 void TOnlineChart::SetAxisGrid(TChartAxis Axis, bool bGrid) { this->Axis(Axis)->grid()->setVisible(bGrid); }
 void TOnlineChart::SetAxisVisible(TChartAxis Axis, bool bVisible) { this->Axis(Axis)->setVisible(bVisible); }

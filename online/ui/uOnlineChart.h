@@ -9,8 +9,10 @@
 #include "online/uChart.h"
 
 #include <array>
+#include <string>
 
 class QCustomPlot;
+class TChartTicker;
 class QCPAxis;
 class QCPGraph;
 class QTimer;
@@ -56,10 +58,10 @@ public:
     void SetAxisVisible(TChartAxis Axis, bool bVisible) override;
 
 private:
-    class TTicker;
     QCustomPlot* FPlot;
     std::array<bool, 3> FAuto{true, true, true};
-    std::array<TTicker*, 3> FTickers{}; // owned by the axes' shared pointers
+    std::array<std::string, 3> FFormats;
+    std::array<TChartTicker*, 3> FTickers{}; // owned by the axes' shared pointers
 };
 
 // The poll timer's interval through ITimer.

@@ -1,6 +1,7 @@
 #include "viewer/ui/uQirChart.h"
 
 #include "foundation/uFormat.h"
+#include "foundation/ui/uChartTicker.h"
 
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -17,30 +18,6 @@ QString Lines(const std::vector<std::string>& l)
     for (const auto& s : l) r << Q(s);
     return r.join('\n');
 }
-
-// Labels of one axis: the model's texts (time axis types, number formats) and
-// the model's desired increment.
-class TModelTicker : public QCPAxisTicker {
-public:
-    std::function<QString(double)> Label;
-    double Inc = 0;
-
-protected:
-    double getTickStep(const QCPRange& range) override
-    {
-        // A given increment only while it gives a readable number of labels.
-        if (Inc > 0 && range.size() / Inc <= 50) return Inc;
-        return QCPAxisTicker::getTickStep(range);
-    }
-    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override
-    {
-        if (Label) {
-            QString s = Label(tick);
-            if (!s.isNull()) return s;
-        }
-        return QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
-    }
-};
 
 Qt::PenStyle PenStyle(TPenStyle s)
 {
@@ -146,7 +123,8 @@ TQirChart::TQirChart(QWidget* Parent) : QCustomPlot(Parent)
     BuildLayout();
     for (int a = 0; a < 3; ++a) {
         QCPAxis* ax = ChartAxis(a);
-        auto t = QSharedPointer<TModelTicker>::create();
+        auto t = QSharedPointer<TChartTicker>::create();
+        // Labels of one axis: the model's texts (time axis types, number formats).
         t->Label = [this, a](double v) { return AxisLabel(a, v); };
         ax->setTicker(t);
         ax->setVisible(false);
@@ -314,7 +292,7 @@ void TQirChart::ApplyAxes()
         ax->setLabelFont(ChartFont(s.TitleFont));
         ax->setTickLabelFont(ChartFont(s.LabelFont));
         ax->grid()->setVisible(s.bGrid && s.bVisible);
-        static_cast<TModelTicker*>(ax->ticker().data())->Inc = s.Inc;
+        static_cast<TChartTicker*>(ax->ticker().data())->Inc = s.Inc;
         double mn, mx;
         if (!s.bAuto) {
             mn = s.Min;

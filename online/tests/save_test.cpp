@@ -157,6 +157,15 @@ TEST_F(SaveThreadTest, SavedFileAndItsTemplate)
     EXPECT_EQ(msgs[msgs.size() - 2].lParam, 100);
     for (const TMessage& m : msgs) EXPECT_EQ(m.Msg, WM_WORK_THREAD);
 
+    std::unique_ptr<TDataFile> dat = TDataFile::CreateLoad(file);
+    ASSERT_TRUE(dat->IsLoadOk());
+    std::size_t records = 0;
+    while (dat->ReadBlock())
+        if (dat->BlockType() == btData) records += dat->BlockSize() / 16;
+    EXPECT_FALSE(dat->IsStreamCut());
+    EXPECT_EQ(records, 20u);
+    dat.reset();
+
     const std::vector<TRecord> r = Records(Blocks(file), 2);
     ASSERT_EQ(r.size(), 20u);
     EXPECT_EQ(r[3].Bits[0], Bits(20.75f));

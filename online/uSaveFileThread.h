@@ -21,7 +21,10 @@
 // then ends with the last closed data block, and the template is written);
 // tmERROR with the EQir code (0 for any other failure) and the message when
 // the file or the template cannot be created or written: an existing file of
-// that name stays as it was. The thread frees itself.
+// that name stays as it was. The thread frees itself: a window that keeps it
+// to cancel it clears that reference in OnTerminate (run on the UI thread
+// before the thread is freed), not on tmDONE, so a cancel never reaches a
+// freed thread.
 #include "foundation/uThreads.h"
 #include "online/uChart.h"
 

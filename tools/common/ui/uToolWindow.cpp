@@ -1,18 +1,48 @@
 #include "tools/common/ui/uToolWindow.h"
 
 #include "datafile/uDataFile1V0.h"
+#include "foundation/uFiles1V1.h"
+#include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
+#include "foundation/uQirValidateSW.h"
+#include "foundation/uQuendal.h"
+#include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
+#include "tools/common/uToolJob.h"
+
+#include <chrono>
+#include <thread>
 
 namespace toolui {
 
-std::vector<TLanguageRes> JoinLanguageTables(std::span<const TLanguageRes> Window,
-                                             std::span<const TLanguageRes> Worker)
+TResString rsFamilyWord("Qir");
+
+namespace {
+
+const TLanguageRes cTable[] = {
+    {&rsFamilyWord, "Qir", "Qir", "Qir"},
+    {&rsLeaveValidated, "You are leaving the area of validation !", "Sie verlassen den validierten Bereich !",
+     "Vous quittez le domaine de validation !"},
+};
+
+} // namespace
+
+std::string Fmt(const TResString& s, const std::string& sArg) { return Format(s.Text(), {sArg}); }
+
+std::span<const TLanguageRes> ToolLanguageTable() { return cTable; }
+
+std::vector<TLanguageRes> JoinLanguageTables(std::initializer_list<std::span<const TLanguageRes>> Tables)
 {
-    std::vector<TLanguageRes> t(Window.begin(), Window.end());
-    t.insert(t.end(), Worker.begin(), Worker.end());
+    std::vector<TLanguageRes> t;
+    for (std::span<const TLanguageRes> s : Tables) t.insert(t.end(), s.begin(), s.end());
     return t;
+}
+
+std::string DataFolder()
+{
+    const std::string& dir = RegCommon.sRegFileDir;
+    return CheckDirExists(dir) ? AddPathDelimiter(dir) : GetFilePath(dir);
 }
 
 QVBoxLayout* ToolWindowLayout(QWidget* Window)
@@ -36,6 +66,58 @@ bool AcceptCloseOrStopJob(QCloseEvent* Event, bool bJobRunning, const std::funct
     Event->accept();
     return true;
 }
+
+// ---- TToolWindow ----
+
+TToolWindow::TToolWindow(QWidget* parent) : QWidget(parent) { setObjectName("Form1"); }
+
+void TToolWindow::SetToolTitle(const std::string& sName, const char* sEditionWord)
+{
+    const std::string family = sEditionWord && QuendalEdition ? std::string(sEditionWord) : rsFamilyWord.Text();
+    setWindowTitle(Q(family + " " + sName + " V" + GetFileVersionStr(ExeName())));
+}
+
+void TToolWindow::JobEnded()
+{
+    if (FCloseWhenDone) close();
+}
+
+void TToolWindow::closeEvent(QCloseEvent* e)
+{
+    // The job stops soon; the window goes with its last answer.
+    if (AcceptCloseOrStopJob(e, JobRunning(), [this] { StopJob(); }, FCloseWhenDone)) emit Closed();
+}
+
+// ---- TJobWindow ----
+
+TJobWindow::TJobWindow(QWidget* parent) : TToolWindow(parent)
+{
+    FHandle = RegisterQtWindow(this, [this](const TMessage& m) {
+        if (m.Msg == WM_WORK_THREAD) WMWorkThread(m);
+    });
+}
+
+TJobWindow::~TJobWindow() { StopJob(); }
+
+std::shared_ptr<TJobControl> TJobWindow::NewJob()
+{
+    FControl = std::make_shared<TJobControl>();
+    return FControl;
+}
+
+void TJobWindow::ForgetJob(bool bWaitDone)
+{
+    if (bWaitDone && FControl)
+        while (!FControl->bDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    FControl.reset();
+}
+
+void TJobWindow::StopJob()
+{
+    if (FControl) FControl->bTerminate = true;
+}
+
+// ---- the program ----
 
 int RunToolProgram(int argc, char** argv, const TToolStart& Start, const std::function<QWidget*()>& Make)
 {

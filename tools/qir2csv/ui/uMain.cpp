@@ -27,9 +27,9 @@
 
 int ProgramExitCode = 0;
 
-TResString rsFamilyWord("Qir");
-
 namespace {
+
+using toolui::Q;
 
 TResString rsBtnStart("&Start");
 TResString rsBtnExit("Be&enden");
@@ -55,7 +55,6 @@ TResString rsTimeLayout[6] = {
 };
 
 const TLanguageRes cWindowTable[] = {
-    {&rsFamilyWord, "Qir", "Qir", "Qir"},
     {&rsBtnStart, "&Start", "&Start", "&Démarrer"},
     {&rsBtnExit, "E&xit", "Be&enden", "&Quitter"},
     {&rsLabel1, "Status :", "Status :", "État :"},
@@ -79,12 +78,7 @@ const TLanguageRes cWindowTable[] = {
     {&rsTimeLayout[3], "1 column date/time without ms", "1 Spalte Datum/Zeit ohne ms", "1 colonne date/heure sans ms"},
     {&rsTimeLayout[4], "2 columns date/time without ms", "2 Spalten Datum/Zeit ohne ms", "2 colonnes date/heure sans ms"},
     {&rsTimeLayout[5], "3 columns date/time/ms", "3 Spalten Datum/Zeit/ms", "3 colonnes date/heure/ms"},
-    {&rsLeaveValidated, "You are leaving the area of validation !", "Sie verlassen den validierten Bereich !",
-     "Vous quittez le domaine de validation !"},
 };
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString Q(const TResString& s) { return QString::fromStdString(s.Text()); }
 
 std::string SystemEntry(const std::string& sValue) { return rsSystemSetting.Text() + " [" + sValue + "]"; }
 
@@ -105,13 +99,13 @@ bool IsPlainFileExt(const std::string& s)
 
 std::span<const TLanguageRes> Qir2CsvLanguageTable()
 {
-    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(cWindowTable, ConvertThreadLanguageTable());
+    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(
+        {cWindowTable, toolui::ToolLanguageTable(), ConvertThreadLanguageTable()});
     return table;
 }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+TForm1::TForm1(QWidget* parent) : TToolWindow(parent)
 {
-    setObjectName("Form1");
     auto* main = new QVBoxLayout(this);
     main->setSizeConstraint(QLayout::SetFixedSize); // fixed-size window that follows the shown groups
 
@@ -235,8 +229,7 @@ void TForm1::FormCreate()
     if (RegCsv.iFileExt == 0 || RegCsv.iFileExt == 1) cbxFileExt->setCurrentIndex(RegCsv.iFileExt);
     else cbxFileExt->setEditText(Q(RegCsv.sFileExt));
 
-    const std::string sVersion = GetFileVersionStr(ExeName());
-    setWindowTitle(Q((QuendalEdition ? std::string("Jov-Fyn") : rsFamilyWord.Text()) + " Csv V" + sVersion));
+    SetToolTitle("Csv");
 
     if (ParamCount() == 2) {
         FAutoExit = true;
@@ -363,11 +356,13 @@ void TForm1::CsvAnswer(unsigned Index, const std::string& sText)
     if (FAutoExit) close();
 }
 
+void TForm1::StopJob() { FConvertThread->Terminate(); }
+
 void TForm1::closeEvent(QCloseEvent* e)
 {
-    if (FConvertThread) {
+    if (JobRunning()) {
         if (!ExitTimer.isActive()) {
-            FConvertThread->Terminate();
+            StopJob();
             ExitTimer.start();
             e->ignore();
             return;

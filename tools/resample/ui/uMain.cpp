@@ -25,7 +25,8 @@ int ResampleExitCode = 0;
 
 namespace {
 
-TResString rsFamilyWord("Qir");
+using toolui::Q;
+
 TResString rsDone("Erfolgreich beendet..");
 TResString rsBlockRead("Block %s wird gelesen..");
 TResString rsBlockWritten("Block %s wird geschrieben..");
@@ -46,7 +47,6 @@ TResString rsNo("nein");
 TResString rsYes("ja");
 
 const TLanguageRes cTable[] = {
-    {&rsFamilyWord, "Qir", "Qir", "Qir"},
     {&rsDone, "Successfully completed.", "Erfolgreich beendet..", "Terminé avec succès"},
     {&rsBlockRead, "Reading block no. %s ..", "Block %s wird gelesen..", "Lecture bloc no %s .."},
     {&rsBlockWritten, "Writing block no. %s ..", "Block %s wird geschrieben..", "Enregistrement bloc no. %s .."},
@@ -68,22 +68,20 @@ const TLanguageRes cTable[] = {
     {&rsHour, "hr", "h", "heure"},
     {&rsNo, "no", "nein", "no"},
     {&rsYes, "yes", "ja", "oui"},
-    {&rsLeaveValidated, "You are leaving the area of validation !", "Sie verlassen den validierten Bereich !",
-     "Vous quittez le domaine de validation !"},
 };
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString Q(const TResString& s) { return QString::fromStdString(s.Text()); }
 
 } // namespace
 
-std::span<const TLanguageRes> ResampleLanguageTable() { return cTable; }
+std::span<const TLanguageRes> ResampleLanguageTable()
+{
+    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(cTable, toolui::ToolLanguageTable());
+    return table;
+}
 
 namespace resampleui {
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+TForm1::TForm1(QWidget* parent) : TJobWindow(parent)
 {
-    setObjectName("Form1");
     auto* main = toolui::ToolWindowLayout(this);
     Panel1 = new QWidget(this);
     auto* top = new QGridLayout(Panel1);
@@ -121,15 +119,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
-        if (FControl) FControl->bTerminate = true;
-    });
-    FHandle = RegisterQtWindow(this, [this](const TMessage& m) {
-        if (m.Msg == WM_WORK_THREAD) WMWorkThread(m);
-    });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { StopJob(); });
 
     LoadLanguageRes();
-    setWindowTitle(Q(rsFamilyWord.Text() + " Resample V" + GetFileVersionStr(ExeName())));
+    SetToolTitle("Resample", nullptr);
     for (int i = 0; i < cPeriodCount; ++i) {
         const TResamplePeriod& p = ResamplePeriod(i);
         const TResString& unit = p.Unit == puSecond ? rsSecond : p.Unit == puMinute ? rsMinute : rsHour;
@@ -149,11 +142,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
         FAutoExit = 0;
         SetBusy(false);
     }
-}
-
-TForm1::~TForm1()
-{
-    if (FControl) FControl->bTerminate = true;
 }
 
 void TForm1::LoadLanguageRes()
@@ -194,8 +182,7 @@ void TForm1::StartFile(const std::string& sFile, const std::string& sOutFile)
     edtState->setText("Start..");
     RegResample.Period = ResamplePeriodDays(period);
     RegResample.Empty = empty == 0;
-    FControl = std::make_shared<TJobControl>();
-    TResampleThread::Create(FHandle, sFile, ResamplePeriodDays(period), empty == 0, FControl, sOutFile);
+    TResampleThread::Create(Handle(), sFile, ResamplePeriodDays(period), empty == 0, NewJob(), sOutFile);
 }
 
 void TForm1::WMWorkThread(const TMessage& m)
@@ -204,7 +191,7 @@ void TForm1::WMWorkThread(const TMessage& m)
     switch (m.wParam) {
     case tmDONE:
     case tmERROR: {
-        FControl.reset();
+        ForgetJob();
         std::string s;
         bool box = false;
         int code = 0;
@@ -227,24 +214,17 @@ void TForm1::WMWorkThread(const TMessage& m)
         SetBusy(false);
         if (FAutoExit) {
             ResampleExitCode = code == 0 ? (m.wParam == tmDONE ? 0 : 1) : (code & 0xFF);
-            FCloseWhenDone = true;
-        } else if (box && !FCloseWhenDone) {
+            CloseWhenDone();
+        } else if (box && !ClosingWhenDone()) {
             QirDlg.ShowErrMsg(s);
         }
-        if (FCloseWhenDone) close();
+        JobEnded();
         break;
     }
-    case tmPROGRESS: edtState->setText(Q(Format(rsBlockRead, {n}))); break;
-    case tmCALC_PROGRESS: edtState->setText(Q(Format(rsBlockWritten, {n}))); break;
+    case tmPROGRESS: edtState->setText(Q(toolui::Fmt(rsBlockRead, n))); break;
+    case tmCALC_PROGRESS: edtState->setText(Q(toolui::Fmt(rsBlockWritten, n))); break;
     default: break;
     }
-}
-
-void TForm1::closeEvent(QCloseEvent* e)
-{
-    // The job stops soon; the window goes with its last message.
-    const auto stop = [this] { FControl->bTerminate = true; };
-    if (toolui::AcceptCloseOrStopJob(e, FControl != nullptr, stop, FCloseWhenDone)) emit Closed();
 }
 
 } // namespace resampleui

@@ -202,18 +202,15 @@ TForm1::TForm1(QWidget* parent) : TJobWindow(parent)
     Splitter1->setStretchFactor(1, 2);
 
     Panel1 = new QWidget(this);
-    auto* l1 = new QHBoxLayout(Panel1);
-    l1->setContentsMargins(0, 0, 0, 0);
+    auto* l1 = toolui::PanelRow(Panel1);
     Panel7 = new QWidget(Panel1);
-    auto* l7 = new QHBoxLayout(Panel7);
-    l7->setContentsMargins(0, 0, 0, 0);
+    auto* l7 = toolui::PanelRow(Panel7);
     btnOpen = new QPushButton(Panel7);
     btnCalc = new QPushButton(Panel7);
     l7->addWidget(btnOpen);
     l7->addWidget(btnCalc);
     Panel6 = new QWidget(Panel1);
-    auto* l6 = new QHBoxLayout(Panel6);
-    l6->setContentsMargins(0, 0, 0, 0);
+    auto* l6 = toolui::PanelRow(Panel6);
     Label3 = new QLabel(Panel6);
     Edit1 = new QLineEdit(Panel6);
     Edit1->setReadOnly(true);
@@ -275,18 +272,11 @@ TForm1::~TForm1()
 
 void TForm1::LoadLanguageRes()
 {
-    Label1->setText(Q(rsLabel1));
-    Label2->setText(Q(rsLabel2));
-    Label3->setText(Q(rsLabel3));
-    btnOpen->setText(Q(rsBtnOpen));
-    btnCalc->setText(Q(rsBtnCalc));
-    btnCancel->setText(Q(rsBtnCancel));
-    btnClose->setText(Q(rsBtnClose));
-    menTemplate->setTitle(Q(rsMenTemplate));
-    menTemplateRead->setText(Q(rsMenTemplateRead));
-    menTemplateWrite->setText(Q(rsMenTemplateWrite));
-    menTemplateDelete->setText(Q(rsMenTemplateDelete));
-    menHelp->setText(Q(rsHelpTitle));
+    toolui::SetTexts({{Label1, rsLabel1}, {Label2, rsLabel2}, {Label3, rsLabel3}, {btnOpen, rsBtnOpen},
+                      {btnCalc, rsBtnCalc}, {btnCancel, rsBtnCancel}, {btnClose, rsBtnClose},
+                      {menTemplate, rsMenTemplate}, {menTemplateRead, rsMenTemplateRead},
+                      {menTemplateWrite, rsMenTemplateWrite}, {menTemplateDelete, rsMenTemplateDelete},
+                      {menHelp, rsHelpTitle}});
 }
 
 void TForm1::FormCreate()

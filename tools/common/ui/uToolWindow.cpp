@@ -11,6 +11,13 @@
 #include "foundation/ui/uSingleInstance.h"
 #include "tools/common/uToolJob.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
 #include <chrono>
 #include <thread>
 
@@ -29,6 +36,18 @@ const TLanguageRes cTable[] = {
 } // namespace
 
 std::string Fmt(const TResString& s, const std::string& sArg) { return Format(s.Text(), {sArg}); }
+
+void SetTexts(std::initializer_list<TControlText> Texts)
+{
+    for (const TControlText& t : Texts) {
+        const QString text = Q(*t.Text);
+        if (auto* l = qobject_cast<QLabel*>(t.Control)) l->setText(text);
+        else if (auto* b = qobject_cast<QAbstractButton*>(t.Control)) b->setText(text);
+        else if (auto* g = qobject_cast<QGroupBox*>(t.Control)) g->setTitle(text);
+        else if (auto* m = qobject_cast<QMenu*>(t.Control)) m->setTitle(text);
+        else if (auto* a = qobject_cast<QAction*>(t.Control)) a->setText(text);
+    }
+}
 
 std::span<const TLanguageRes> ToolLanguageTable() { return cTable; }
 
@@ -52,6 +71,32 @@ QVBoxLayout* ToolWindowLayout(QWidget* Window)
     auto* main = new QVBoxLayout(Window);
     main->setContentsMargins(4, 4, 4, 4);
     return main;
+}
+
+QHBoxLayout* PanelRow(QWidget* Panel)
+{
+    auto* l = new QHBoxLayout(Panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    return l;
+}
+
+QGridLayout* PanelGrid(QWidget* Panel)
+{
+    auto* l = new QGridLayout(Panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    return l;
+}
+
+QHBoxLayout* StatusLine(QWidget* Panel, QLabel*& Label, QLineEdit*& Edit, int MinWidth)
+{
+    auto* l = new QHBoxLayout(Panel);
+    Label = new QLabel(Panel);
+    Edit = new QLineEdit("..", Panel);
+    Edit->setReadOnly(true);
+    Edit->setMinimumWidth(MinWidth);
+    l->addWidget(Label);
+    l->addWidget(Edit, 1);
+    return l;
 }
 
 bool AcceptCloseOrStopJob(QCloseEvent* Event, bool bJobRunning, const std::function<void()>& StopJob,

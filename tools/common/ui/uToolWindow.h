@@ -9,6 +9,8 @@
 // control and the window handle and supplies those two itself.
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QString>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -17,6 +19,9 @@
 #include <span>
 #include <string>
 #include <vector>
+
+class QLabel;
+class QLineEdit;
 
 #include "foundation/uResString.h"
 #include "foundation/uThreads.h"
@@ -33,6 +38,16 @@ inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 inline QString Q(const TResString& s) { return QString::fromStdString(s.Text()); }
 // A text with one "%s".
 std::string Fmt(const TResString& s, const std::string& sArg);
+
+// A control and its text: a label's or button's text, a group box's or menu's
+// title, an action's text.
+struct TControlText {
+    TControlText(QObject* Control, const TResString& Text) : Control(Control), Text(&Text) {}
+    QObject* Control;
+    const TResString* Text;
+};
+// Gives each control its text in the current language.
+void SetTexts(std::initializer_list<TControlText> Texts);
 
 // "Qir", the family word of the titles.
 extern TResString rsFamilyWord;
@@ -59,6 +74,14 @@ std::string DataFolder();
 // The frame of a small tool window: no maximise button, and its column of
 // parts with a margin of 4 pixels.
 QVBoxLayout* ToolWindowLayout(QWidget* Window);
+
+// A row or a grid of parts that fills Panel without a margin of its own.
+QHBoxLayout* PanelRow(QWidget* Panel);
+QGridLayout* PanelGrid(QWidget* Panel);
+
+// The status line in a row of Panel: Label, and the read-only field of the
+// job's texts (".." until the first), at least MinWidth wide, taking the rest.
+QHBoxLayout* StatusLine(QWidget* Panel, QLabel*& Label, QLineEdit*& Edit, int MinWidth);
 
 // While a job runs, a close tells it to stop (StopJob), marks the window to
 // close with the job's last answer (bCloseWhenDone) and is refused. True when

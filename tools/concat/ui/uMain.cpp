@@ -195,17 +195,9 @@ TForm1::TForm1(QWidget* parent) : TJobWindow(parent)
 
 void TForm1::LoadLanguageRes()
 {
-    Label1->setText(Q(rsLabel1));
-    Label2->setText(Q(rsLabel2));
-    Label3->setText(Q(rsLabel3));
-    btnAdd->setText(Q(rsAdd));
-    btnSort->setText(Q(rsSort));
-    btnDeleteAll->setText(Q(rsDeleteAll));
-    btnDeleteLine->setText(Q(rsDeleteLine));
-    btnSelect->setText(Q(rsSelect));
-    btnStart->setText(Q(rsStart));
-    btnStop->setText(Q(rsStop));
-    CheckBox1->setText(Q(rsTwoHours));
+    toolui::SetTexts({{Label1, rsLabel1}, {Label2, rsLabel2}, {Label3, rsLabel3}, {btnAdd, rsAdd}, {btnSort, rsSort},
+                      {btnDeleteAll, rsDeleteAll}, {btnDeleteLine, rsDeleteLine}, {btnSelect, rsSelect},
+                      {btnStart, rsStart}, {btnStop, rsStop}, {CheckBox1, rsTwoHours}});
     StringGrid1->setHeaderLabels({Q(rsNo), Q(rsFile)});
 }
 

@@ -46,8 +46,7 @@ TCutWindow::TCutWindow(int& ExitCode, int nColumns, QWidget* parent) : TToolWind
     auto* main = toolui::ToolWindowLayout(this);
 
     Panel1 = new QWidget(this);
-    Top = new QGridLayout(Panel1);
-    Top->setContentsMargins(0, 0, 0, 0);
+    Top = toolui::PanelGrid(Panel1);
     btnStart = new QPushButton(Panel1);
     btnExit = new QPushButton(Panel1);
     lblStartTime = new QLabel(Panel1);
@@ -61,14 +60,7 @@ TCutWindow::TCutWindow(int& ExitCode, int nColumns, QWidget* parent) : TToolWind
     Top->addWidget(edtStartTime, 1, 1, 1, nColumns - 1);
 
     Panel2 = new QWidget(this);
-    auto* status = new QHBoxLayout(Panel2);
-    status->setContentsMargins(0, 0, 0, 0);
-    Label1 = new QLabel(Panel2);
-    Edit1 = new QLineEdit("..", Panel2);
-    Edit1->setReadOnly(true);
-    Edit1->setMinimumWidth(200);
-    status->addWidget(Label1);
-    status->addWidget(Edit1, 1);
+    toolui::StatusLine(Panel2, Label1, Edit1, 200)->setContentsMargins(0, 0, 0, 0);
 
     main->addWidget(Panel1, 1);
     main->addWidget(Panel2);
@@ -89,11 +81,8 @@ TCutWindow::~TCutWindow()
 
 void TCutWindow::LoadFrameTexts()
 {
-    btnStart->setText(Q(rsBtnStart));
-    btnExit->setText(Q(rsBtnExit));
-    btnContinue->setText(Q(rsBtnContinue));
-    Label1->setText(Q(rsLabel1));
-    lblStartTime->setText(Q(rsStartTime));
+    toolui::SetTexts({{btnStart, rsBtnStart}, {btnExit, rsBtnExit}, {btnContinue, rsBtnContinue}, {Label1, rsLabel1},
+                      {lblStartTime, rsStartTime}});
 }
 
 void TCutWindow::showEvent(QShowEvent* e)

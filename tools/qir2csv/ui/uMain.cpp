@@ -117,13 +117,7 @@ TForm1::TForm1(QWidget* parent) : TToolWindow(parent)
     l1->addWidget(btnExit);
 
     GroupBox3 = new QGroupBox(this);
-    auto* l3 = new QHBoxLayout(GroupBox3);
-    Label1 = new QLabel(GroupBox3);
-    Edit1 = new QLineEdit("..", GroupBox3);
-    Edit1->setReadOnly(true);
-    Edit1->setMinimumWidth(320);
-    l3->addWidget(Label1);
-    l3->addWidget(Edit1, 1);
+    toolui::StatusLine(GroupBox3, Label1, Edit1, 320);
 
     GroupBox2 = new QGroupBox(this);
     auto* l2 = new QGridLayout(GroupBox2);
@@ -179,19 +173,10 @@ TForm1::~TForm1()
 
 void TForm1::LoadLanguageRes()
 {
-    btnStart->setText(Q(rsBtnStart));
-    btnExit->setText(Q(rsBtnExit));
-    Label1->setText(Q(rsLabel1));
-    GroupBox2->setTitle(Q(rsGroupBox2));
-    lblColumn->setText(Q(rsLblColumn));
-    lblDecimal->setText(Q(rsLblDecimal));
-    lblNumber->setText(Q(rsLblNumber));
-    lblNaN->setText(Q(rsLblNaN));
-    lblTimeColumn->setText(Q(rsLblTimeColumn));
-    lblDateFormat->setText(Q(rsLblDateFormat));
-    lblTimeFormat->setText(Q(rsLblTimeFormat));
-    lblFileExt->setText(Q(rsLblFileExt));
-    btnSave->setText(Q(rsBtnSave));
+    toolui::SetTexts({{btnStart, rsBtnStart}, {btnExit, rsBtnExit}, {Label1, rsLabel1}, {GroupBox2, rsGroupBox2},
+                      {lblColumn, rsLblColumn}, {lblDecimal, rsLblDecimal}, {lblNumber, rsLblNumber},
+                      {lblNaN, rsLblNaN}, {lblTimeColumn, rsLblTimeColumn}, {lblDateFormat, rsLblDateFormat},
+                      {lblTimeFormat, rsLblTimeFormat}, {lblFileExt, rsLblFileExt}, {btnSave, rsBtnSave}});
 
     const TFormatSettings& fs = FormatSettings;
     cbxColumn->clear();

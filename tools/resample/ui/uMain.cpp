@@ -84,8 +84,7 @@ TForm1::TForm1(QWidget* parent) : TJobWindow(parent)
 {
     auto* main = toolui::ToolWindowLayout(this);
     Panel1 = new QWidget(this);
-    auto* top = new QGridLayout(Panel1);
-    top->setContentsMargins(0, 0, 0, 0);
+    auto* top = toolui::PanelGrid(Panel1);
     btnStart = new QPushButton(Panel1);
     btnExit = new QPushButton(Panel1);
     btnCancel = new QPushButton(Panel1);
@@ -101,14 +100,7 @@ TForm1::TForm1(QWidget* parent) : TJobWindow(parent)
     top->addWidget(lblEmpty, 2, 0);
     top->addWidget(cbxEmpty, 2, 1);
     Panel2 = new QWidget(this);
-    auto* status = new QHBoxLayout(Panel2);
-    status->setContentsMargins(0, 0, 0, 0);
-    lblState = new QLabel(Panel2);
-    edtState = new QLineEdit("..", Panel2);
-    edtState->setReadOnly(true);
-    edtState->setMinimumWidth(260);
-    status->addWidget(lblState);
-    status->addWidget(edtState, 1);
+    toolui::StatusLine(Panel2, lblState, edtState, 260)->setContentsMargins(0, 0, 0, 0);
     main->addWidget(Panel1);
     main->addWidget(Panel2);
     main->setSizeConstraint(QLayout::SetFixedSize);
@@ -146,12 +138,8 @@ TForm1::TForm1(QWidget* parent) : TJobWindow(parent)
 
 void TForm1::LoadLanguageRes()
 {
-    btnStart->setText(Q(rsStart));
-    btnCancel->setText(Q(rsCancel));
-    btnExit->setText(Q(rsExit));
-    lblState->setText(Q(rsState));
-    lblPeriod->setText(Q(rsPeriod));
-    lblEmpty->setText(Q(rsEmpty));
+    toolui::SetTexts({{btnStart, rsStart}, {btnCancel, rsCancel}, {btnExit, rsExit}, {lblState, rsState},
+                      {lblPeriod, rsPeriod}, {lblEmpty, rsEmpty}});
 }
 
 void TForm1::SetBusy(bool bBusy)

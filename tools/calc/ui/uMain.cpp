@@ -6,15 +6,12 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
-#include "foundation/uQuendal.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
-#include "foundation/ui/uQtMessages.h"
 #include "tools/calc/uCalcThread.h"
 #include "tools/calc/ui/uHelp.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

@@ -2,21 +2,15 @@
 #include "tools/common/ui/uToolWindow.h"
 
 #include "foundation/uExceptions1V0.h"
-#include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
-#include "foundation/uQuendal.h"
-#include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
-#include "foundation/ui/uQtMessages.h"
 #include "tools/concat/uConcatThread.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

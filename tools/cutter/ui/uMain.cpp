@@ -7,15 +7,12 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
-#include "foundation/uQuendal.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uDateTimeInput.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>

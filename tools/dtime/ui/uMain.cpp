@@ -1,19 +1,14 @@
 #include "tools/dtime/ui/uMain.h"
 #include "tools/common/ui/uToolWindow.h"
 
-#include "foundation/uDateTime.h"
-#include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
-#include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -6,7 +6,6 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
-#include "foundation/uQuendal.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "tools/qir2csv/uConvertThread.h"

@@ -53,11 +53,9 @@ bool SameFile(const std::string& a, const std::string& b)
 } // namespace
 
 TCalcRun::TCalcRun(TCalcChannels& InChannels, TCalcChannels& OutChannels)
-    : sProgramName(OwnProgramName()), FIn(InChannels), FOut(OutChannels)
+    : FIn(InChannels), FOut(OutChannels)
 {
-    const uint32_t v = GetFileVersionMS(ExeName());
-    wMajor = static_cast<uint16_t>(v >> 16);
-    wMinor = static_cast<uint16_t>(v & 0xFFFF);
+    SetOwnProgram(sProgramName, wMajor, wMinor);
 }
 
 void TCalcRun::Fail(int nType, int nChannel)
@@ -294,33 +292,25 @@ void TCalcRun::WriteOutput(TDataFile& f, double StartTime)
 // ---- the worker ----
 
 TCalcThread* TCalcThread::Create(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels,
-                                 std::shared_ptr<TCalcControl> Control)
+                                 std::shared_ptr<TJobControl> Control)
 {
-    auto* t = new TCalcThread(hWindow, Mode, InChannels, OutChannels, std::move(Control));
-    t->FreeOnTerminate = true;
-    t->Start();
-    return t;
+    return StartFree(new TCalcThread(hWindow, Mode, InChannels, OutChannels, std::move(Control)));
 }
 
 TCalcThread::TCalcThread(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels,
-                         std::shared_ptr<TCalcControl> Control)
-    : FhWindow(hWindow), FMode(Mode), FInChannels(InChannels), FOutChannels(OutChannels), FControl(std::move(Control))
+                         std::shared_ptr<TJobControl> Control)
+    : TJobThread(hWindow, std::move(Control)), FMode(Mode), FInChannels(InChannels), FOutChannels(OutChannels)
 {
 }
 
 void TCalcThread::Execute()
 {
     TCalcRun run(FInChannels, FOutChannels);
-    run.OnTerminated = [this] { return Terminated() || (FControl && FControl->bTerminate); };
-    run.OnProgress = [this](int Msg, int Count) { PostMessage(FhWindow, WM_WORK_THREAD, Msg, Count); };
-    try {
-        if (FMode == cmReadList) run.ReadCurveList();
-        else run.Calculate();
-        PostMessage(FhWindow, WM_WORK_THREAD, tmDONE, FMode);
-    } catch (...) {
-        std::string msg;
-        const int code = CatchExceptionCode(std::current_exception(), msg);
-        PostMessage(FhWindow, WM_WORK_THREAD, tmERROR, code, msg);
-    }
-    if (FControl) FControl->bDone = true;
+    RunAndPost(
+        run,
+        [&run, this] {
+            if (FMode == cmReadList) run.ReadCurveList();
+            else run.Calculate();
+        },
+        FMode);
 }

@@ -13,8 +13,8 @@
 //   read), tmCALC_PROGRESS (points computed), tmBLOCK_WRITTEN (blocks written).
 #include "foundation/uThreads.h"
 #include "tools/calc/uCalcChannels.h"
+#include "tools/common/uToolJob.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <functional>
@@ -54,31 +54,22 @@ private:
     TCalcChannels& FOut;
 };
 
-// Shared between a window and its worker, so the window never touches the
-// worker object, which may free itself at any time after its last message.
-struct TCalcControl {
-    std::atomic<bool> bTerminate{false}; // the window asks the worker to end
-    std::atomic<bool> bDone{false};      // the worker no longer uses the lists
-};
-
-class TCalcThread : public TThread {
+class TCalcThread : public TJobThread {
 public:
     enum : int { cmReadList = 0, cmCalculate = 1 };
     // Starts at once and frees itself after its last message. The window keeps
     // the lists untouched until Control->bDone and asks for the end through
     // Control->bTerminate.
     static TCalcThread* Create(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels,
-                               std::shared_ptr<TCalcControl> Control = nullptr);
+                               std::shared_ptr<TJobControl> Control = nullptr);
 
 protected:
     void Execute() override;
 
 private:
     TCalcThread(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels,
-                std::shared_ptr<TCalcControl> Control);
-    HWND FhWindow;
+                std::shared_ptr<TJobControl> Control);
     int FMode;
     TCalcChannels& FInChannels;
     TCalcChannels& FOutChannels;
-    std::shared_ptr<TCalcControl> FControl;
 };

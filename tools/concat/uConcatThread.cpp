@@ -2,18 +2,10 @@
 
 #include "datafile/uDataFile1V0.h"
 #include "foundation/uExceptions1V0.h"
-#include "foundation/uWinTools1V4.h"
 
 #include <cmath>
 
 TConcatErrors ConcatErrors;
-
-void SetOwnProgram(std::string& sProgramName, Word& wMajor, Word& wMinor)
-{
-    sProgramName = OwnProgramName();
-    uint16_t release = 0;
-    GetFileVersion(ExeName(), wMajor, wMinor, release);
-}
 
 TConcatRun::TConcatRun(std::vector<std::string> Files, double TimeDelay) : FFiles(std::move(Files)), FTimeDelay(TimeDelay)
 {
@@ -114,20 +106,17 @@ void TConcatRun::WriteOutput()
 TConcatThread* TConcatThread::Create(HWND hWindow, std::vector<std::string> Files, double TimeDelay,
                                      std::shared_ptr<TJobControl> Control)
 {
-    auto* t = new TConcatThread(hWindow, std::move(Files), TimeDelay, std::move(Control));
-    t->FreeOnTerminate = true;
-    t->Start();
-    return t;
+    return StartFree(new TConcatThread(hWindow, std::move(Files), TimeDelay, std::move(Control)));
 }
 
 TConcatThread::TConcatThread(HWND hWindow, std::vector<std::string> Files, double TimeDelay,
                              std::shared_ptr<TJobControl> Control)
-    : FhWindow(hWindow), FFiles(std::move(Files)), FTimeDelay(TimeDelay), FControl(std::move(Control))
+    : TJobThread(hWindow, std::move(Control)), FFiles(std::move(Files)), FTimeDelay(TimeDelay)
 {
 }
 
 void TConcatThread::Execute()
 {
     TConcatRun run(FFiles, FTimeDelay);
-    RunAndPost(run, *this, FhWindow, FControl.get());
+    RunAndPost(run);
 }

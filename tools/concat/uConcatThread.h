@@ -12,9 +12,9 @@
 // data block written, each with the running count.
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uThreads.h"
+#include "tools/common/uToolJob.h"
 #include "tools/concat/uConcatData.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,14 +65,7 @@ private:
     int FProgress = 0;
 };
 
-// Shared by a window and its worker; the window never touches the worker,
-// which frees itself after its last message.
-struct TJobControl {
-    std::atomic<bool> bTerminate{false};
-    std::atomic<bool> bDone{false}; // the worker has ended
-};
-
-class TConcatThread : public TThread {
+class TConcatThread : public TJobThread {
 public:
     static TConcatThread* Create(HWND hWindow, std::vector<std::string> Files, double TimeDelay,
                                  std::shared_ptr<TJobControl> Control = nullptr);
@@ -82,31 +75,6 @@ protected:
 
 private:
     TConcatThread(HWND hWindow, std::vector<std::string> Files, double TimeDelay, std::shared_ptr<TJobControl> Control);
-    HWND FhWindow;
     std::vector<std::string> FFiles;
     double FTimeDelay;
-    std::shared_ptr<TJobControl> FControl;
 };
-
-// The body of a job's worker: runs it with the worker's stop request and its
-// progress posted to hWindow, then posts tmDONE, or tmERROR with the code and
-// message of what ended it; Control->bDone is set before that last message.
-template <class TRun>
-void RunAndPost(TRun& Run, const TThread& Thread, HWND hWindow, TJobControl* Control)
-{
-    Run.OnTerminated = [&Thread, Control] { return Thread.Terminated() || (Control && Control->bTerminate); };
-    Run.OnProgress = [hWindow](int Msg, int Count) { PostMessage(hWindow, WM_WORK_THREAD, Msg, Count); };
-    int msg = tmDONE, code = 0;
-    std::string text;
-    try {
-        Run.Execute();
-    } catch (...) {
-        msg = tmERROR;
-        code = CatchExceptionCode(std::current_exception(), text);
-    }
-    if (Control) Control->bDone = true;
-    PostMessage(hWindow, WM_WORK_THREAD, msg, code, text);
-}
-
-// Fills the running program's name and version into a job's creator fields.
-void SetOwnProgram(std::string& sProgramName, Word& wMajor, Word& wMinor);

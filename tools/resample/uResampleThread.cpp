@@ -137,25 +137,21 @@ void TResampleRun::WriteOutput()
 TResampleThread* TResampleThread::Create(HWND hWindow, const std::string& sInFile, double TimePeriod, bool EmptyValues,
                                          std::shared_ptr<TJobControl> Control, const std::string& sOutFile)
 {
-    auto* t = new TResampleThread(hWindow, sInFile, TimePeriod, EmptyValues, std::move(Control), sOutFile);
-    t->FreeOnTerminate = true;
-    t->Start();
-    return t;
+    return StartFree(new TResampleThread(hWindow, sInFile, TimePeriod, EmptyValues, std::move(Control), sOutFile));
 }
 
 TResampleThread::TResampleThread(HWND hWindow, const std::string& sInFile, double TimePeriod, bool EmptyValues,
                                  std::shared_ptr<TJobControl> Control, const std::string& sOutFile)
-    : FhWindow(hWindow),
+    : TJobThread(hWindow, std::move(Control)),
       FInFile(sInFile),
       FOutFile(sOutFile),
       FTimePeriod(TimePeriod),
-      FEmptyValues(EmptyValues),
-      FControl(std::move(Control))
+      FEmptyValues(EmptyValues)
 {
 }
 
 void TResampleThread::Execute()
 {
     TResampleRun run(FInFile, FTimePeriod, FEmptyValues, FOutFile);
-    RunAndPost(run, *this, FhWindow, FControl.get());
+    RunAndPost(run);
 }

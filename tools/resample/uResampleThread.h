@@ -11,6 +11,7 @@
 // in the message text and LastExceptionMsg); tmPROGRESS per data block read and
 // tmCALC_PROGRESS per data block written, with the running count.
 #include "foundation/uThreads.h"
+#include "tools/common/uToolJob.h"
 #include "tools/concat/uConcatThread.h"
 #include "tools/resample/uResampleData.h"
 
@@ -69,7 +70,7 @@ private:
     int FProgress = 0;
 };
 
-class TResampleThread : public TThread {
+class TResampleThread : public TJobThread {
 public:
     static TResampleThread* Create(HWND hWindow, const std::string& sInFile, double TimePeriod, bool EmptyValues,
                                    std::shared_ptr<TJobControl> Control = nullptr, const std::string& sOutFile = {});
@@ -80,9 +81,7 @@ protected:
 private:
     TResampleThread(HWND hWindow, const std::string& sInFile, double TimePeriod, bool EmptyValues,
                     std::shared_ptr<TJobControl> Control, const std::string& sOutFile);
-    HWND FhWindow;
     std::string FInFile, FOutFile;
     double FTimePeriod;
     bool FEmptyValues;
-    std::shared_ptr<TJobControl> FControl;
 };

@@ -6,15 +6,12 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
-#include "foundation/uQuendal.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
-#include "foundation/ui/uQtMessages.h"
 #include "tools/calc/uCalcThread.h"
 #include "tools/calc/ui/uHelp.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,8 +22,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 namespace calcui {
@@ -35,7 +30,9 @@ int ProgramExitCode = 0;
 
 namespace {
 
-TResString rsFamilyWord("Qir");
+using toolui::Fmt;
+using toolui::Q;
+
 TResString rsLabel1("gelesene Kurven");
 TResString rsLabel2("zu schreibende Kurven");
 TResString rsLabel3("Status:");
@@ -127,13 +124,7 @@ const TLanguageRes cTable[] = {
      "\n"
      "Fonctions : sqrt, ln, exp, abs, sgn, cos, sin, tan, ctg, arcsin, arccos, arctan, arcctg,\n"
      "sinh, cosh, tanh, ctgh, togglesign\n"},
-    {&rsLeaveValidated, "You are leaving the area of validation !", "Sie verlassen den validierten Bereich !",
-     "Vous quittez le domaine de validation !"},
 };
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString Q(const TResString& s) { return QString::fromStdString(s.Text()); }
-std::string Fmt(const TResString& s, const std::string& sArg) { return Format(s.Text(), {sArg}); }
 
 std::string Trim(const std::string& s)
 {
@@ -168,13 +159,16 @@ void SetCell(QTableWidget* g, int Row, int Col, const std::string& sText, bool b
 
 } // namespace
 
-std::span<const TLanguageRes> CalcLanguageTable() { return cTable; }
+std::span<const TLanguageRes> CalcLanguageTable()
+{
+    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(cTable, toolui::ToolLanguageTable());
+    return table;
+}
 
 std::string TForm1::NormaliseFormula(const std::string& sText) { return "=" + FormulaText(sText); }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+TForm1::TForm1(QWidget* parent) : TJobWindow(parent)
 {
-    setObjectName("Form1");
     auto* main = new QVBoxLayout(this);
     MainMenu = new QMenuBar(this);
     menTemplate = MainMenu->addMenu(QString());
@@ -205,18 +199,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     Splitter1->setStretchFactor(1, 2);
 
     Panel1 = new QWidget(this);
-    auto* l1 = new QHBoxLayout(Panel1);
-    l1->setContentsMargins(0, 0, 0, 0);
+    auto* l1 = toolui::PanelRow(Panel1);
     Panel7 = new QWidget(Panel1);
-    auto* l7 = new QHBoxLayout(Panel7);
-    l7->setContentsMargins(0, 0, 0, 0);
+    auto* l7 = toolui::PanelRow(Panel7);
     btnOpen = new QPushButton(Panel7);
     btnCalc = new QPushButton(Panel7);
     l7->addWidget(btnOpen);
     l7->addWidget(btnCalc);
     Panel6 = new QWidget(Panel1);
-    auto* l6 = new QHBoxLayout(Panel6);
-    l6->setContentsMargins(0, 0, 0, 0);
+    auto* l6 = toolui::PanelRow(Panel6);
     Label3 = new QLabel(Panel6);
     Edit1 = new QLineEdit(Panel6);
     Edit1->setReadOnly(true);
@@ -240,8 +231,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
         w->setObjectName(name);
 
     Form2 = new TForm2(this);
-    ExitTimer.setInterval(1000);
-    connect(&ExitTimer, &QTimer::timeout, this, [this] { close(); });
     connect(btnOpen, &QPushButton::clicked, this, [this] { btnOpenClick(); });
     connect(btnCalc, &QPushButton::clicked, this, [this] { btnCalcClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
@@ -268,36 +257,23 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     connect(sgdOut, &QTableWidget::cellClicked, this, [this](int r, int c) { CellClicked(r, c); });
     connect(sgdOut, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) { ItemChanged(it); });
 
-    FHandle = RegisterQtWindow(this, [this](const TMessage& m) {
-        if (m.Msg == WM_WORK_THREAD) WMWorkThread(m);
-    });
     resize(900, 420);
     FormCreate();
 }
 
 TForm1::~TForm1()
 {
-    // The thread works on the lists this window owns: it has to end first.
-    if (FControl) {
-        FControl->bTerminate = true;
-        while (!FControl->bDone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    StopJob();
+    ForgetJob(true);
 }
 
 void TForm1::LoadLanguageRes()
 {
-    Label1->setText(Q(rsLabel1));
-    Label2->setText(Q(rsLabel2));
-    Label3->setText(Q(rsLabel3));
-    btnOpen->setText(Q(rsBtnOpen));
-    btnCalc->setText(Q(rsBtnCalc));
-    btnCancel->setText(Q(rsBtnCancel));
-    btnClose->setText(Q(rsBtnClose));
-    menTemplate->setTitle(Q(rsMenTemplate));
-    menTemplateRead->setText(Q(rsMenTemplateRead));
-    menTemplateWrite->setText(Q(rsMenTemplateWrite));
-    menTemplateDelete->setText(Q(rsMenTemplateDelete));
-    menHelp->setText(Q(rsHelpTitle));
+    toolui::SetTexts({{Label1, rsLabel1}, {Label2, rsLabel2}, {Label3, rsLabel3}, {btnOpen, rsBtnOpen},
+                      {btnCalc, rsBtnCalc}, {btnCancel, rsBtnCancel}, {btnClose, rsBtnClose},
+                      {menTemplate, rsMenTemplate}, {menTemplateRead, rsMenTemplateRead},
+                      {menTemplateWrite, rsMenTemplateWrite}, {menTemplateDelete, rsMenTemplateDelete},
+                      {menHelp, rsHelpTitle}});
 }
 
 void TForm1::FormCreate()
@@ -309,8 +285,7 @@ void TForm1::FormCreate()
     FOutChannels = std::make_unique<TCalcChannels>();
     FInChannels->sFilename = GetFilePath(RegCommon.sRegFileDir);
     FOutChannels->sFilename = GetFilePath(RegCommon.sRegFileDir);
-    const std::string sVersion = GetFileVersionStr(ExeName());
-    setWindowTitle(Q((QuendalEdition ? std::string("Jov-Fyn") : rsFamilyWord.Text()) + " Calc V" + sVersion));
+    SetToolTitle("Calc");
     InitGrids();
     SetIdle(true);
     ReadCommandLine();
@@ -583,24 +558,13 @@ void TForm1::StartCalculation(const std::string& sFile)
 void TForm1::StartThread(int Mode)
 {
     SetIdle(false);
-    FControl = std::make_shared<TCalcControl>();
-    FCalcThread = TCalcThread::Create(FHandle, Mode, *FInChannels, *FOutChannels, FControl);
-}
-
-// The thread's last message arrived: it is forgotten. It may still be on its
-// way out; the lists are the window's again once it says so.
-void TForm1::Forget()
-{
-    FCalcThread = nullptr;
-    if (FControl)
-        while (!FControl->bDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    FControl.reset();
+    TCalcThread::Create(Handle(), Mode, *FInChannels, *FOutChannels, NewJob());
 }
 
 void TForm1::btnCancelClick()
 {
-    if (FCalcThread) {
-        FControl->bTerminate = true;
+    if (Busy()) {
+        StopJob();
         return;
     }
     QApplication::beep();
@@ -635,21 +599,24 @@ void TForm1::WMWorkThread(const TMessage& m)
     const std::string n = std::to_string(m.lParam);
     switch (m.wParam) {
     case tmDONE:
-        Forget();
+        // The lists are the window's again once the thread says it is done.
+        ForgetJob(true);
         if (m.lParam == TCalcThread::cmReadList) {
             FillIn();
             Edit1->setText(Q(rsFileOpened));
             SetIdle(true);
-            if (FbAutoRun) StartCalculation(FsAutoSaveFile);
+            // A close asked meanwhile ends the run here.
+            if (FbAutoRun && !ClosingWhenDone()) StartCalculation(FsAutoSaveFile);
         } else {
             Edit1->setText(Q(CalcErrors.Math > 0 ? Fmt(rsCalcErrors, std::to_string(CalcErrors.Math)) : rsCalcDone.Text()));
             ProgramExitCode = 1;
             SetIdle(true);
-            if (FbAutoRun) close();
+            if (FbAutoRun) CloseWhenDone();
         }
+        JobEnded();
         break;
     case tmERROR: {
-        Forget();
+        ForgetJob(true);
         std::string s;
         if (m.lParam == 3) {
             s = rsAborted.Text();
@@ -664,7 +631,8 @@ void TForm1::WMWorkThread(const TMessage& m)
         ProgramExitCode = 0;
         if (m.lParam == 3) Edit1->setText(Q(s));
         else ShowError(s);
-        if (FbAutoRun) close();
+        if (FbAutoRun) CloseWhenDone();
+        JobEnded();
         break;
     }
     case tmPROGRESS: Edit1->setText(Q(Fmt(rsBlockRead, n))); break;
@@ -672,21 +640,6 @@ void TForm1::WMWorkThread(const TMessage& m)
     case tmBLOCK_WRITTEN: Edit1->setText(Q(Fmt(rsBlockWritten, n))); break;
     default: break;
     }
-}
-
-void TForm1::closeEvent(QCloseEvent* e)
-{
-    if (FCalcThread) {
-        if (!ExitTimer.isActive()) {
-            FControl->bTerminate = true;
-            ExitTimer.start();
-        }
-        e->ignore();
-        return;
-    }
-    ExitTimer.stop();
-    e->accept();
-    emit Closed();
 }
 
 } // namespace calcui

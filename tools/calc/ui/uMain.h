@@ -8,9 +8,9 @@
 #include "foundation/uResString.h"
 #include "foundation/uThreads.h"
 #include "tools/calc/uCalcChannels.h"
+#include "tools/common/ui/uToolWindow.h"
 
 #include <QTableWidget>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -24,9 +24,6 @@ class QMenuBar;
 class QPushButton;
 class QSplitter;
 struct TLanguageRes;
-class TThread;
-class TCalcThread;
-struct TCalcControl;
 
 namespace calcui {
 
@@ -69,15 +66,15 @@ private:
     QPoint FPressPos;
 };
 
-class TForm1 : public QWidget {
+class TForm1 : public toolui::TJobWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    // The thread works on the lists this window owns: it has to end first.
     ~TForm1() override;
 
-    bool Busy() const { return FCalcThread != nullptr; }
+    bool Busy() const { return JobRunning(); }
     bool AutoRun() const { return FbAutoRun; }
-    HWND Handle() const { return FHandle; }
     const TCalcChannels& InChannels() const { return *FInChannels; }
     const TCalcChannels& OutChannels() const { return *FOutChannels; }
     TQisSettings& Settings() { return *FSettings; }
@@ -108,14 +105,7 @@ public:
     QMenuBar* MainMenu;
     QMenu *menTemplate, *menPopup;
     QAction *menTemplateRead, *menTemplateWrite, *menTemplateDelete, *menHelp, *menDeleteLine;
-    QTimer ExitTimer;
     TForm2* Form2;
-
-signals:
-    void Closed();
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void FormCreate();
@@ -124,8 +114,7 @@ private:
     void ReadCommandLine();
     void SetIdle(bool bIdle);
     void StartThread(int Mode);
-    void WMWorkThread(const TMessage& m);
-    void Forget();
+    void WMWorkThread(const TMessage& m) override;
     void ShowError(const std::string& sText);
     void FillIn();
     void FillOut();
@@ -140,8 +129,6 @@ private:
     void menTemplateReadClick();
     void menTemplateWriteClick();
 
-    TCalcThread* FCalcThread = nullptr;
-    std::shared_ptr<TCalcControl> FControl; // of the running thread
     int FnGridCol = -1, FnGridRow = -1;
     std::string FsGridText;
     std::unique_ptr<TCalcChannels> FInChannels, FOutChannels;
@@ -151,7 +138,6 @@ private:
     std::string FsAutoSaveFile;
     bool FbFilling = false;
     int FPopupRow = -1;
-    HWND FHandle = 0;
 };
 
 } // namespace calcui

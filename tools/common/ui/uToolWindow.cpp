@@ -1,18 +1,67 @@
 #include "tools/common/ui/uToolWindow.h"
 
 #include "datafile/uDataFile1V0.h"
+#include "foundation/uFiles1V1.h"
+#include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
+#include "foundation/uQirValidateSW.h"
+#include "foundation/uQuendal.h"
+#include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
+#include "tools/common/uToolJob.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <chrono>
+#include <thread>
 
 namespace toolui {
 
-std::vector<TLanguageRes> JoinLanguageTables(std::span<const TLanguageRes> Window,
-                                             std::span<const TLanguageRes> Worker)
+TResString rsFamilyWord("Qir");
+
+namespace {
+
+const TLanguageRes cTable[] = {
+    {&rsFamilyWord, "Qir", "Qir", "Qir"},
+    {&rsLeaveValidated, "You are leaving the area of validation !", "Sie verlassen den validierten Bereich !",
+     "Vous quittez le domaine de validation !"},
+};
+
+} // namespace
+
+std::string Fmt(const TResString& s, const std::string& sArg) { return Format(s.Text(), {sArg}); }
+
+void SetTexts(std::initializer_list<TControlText> Texts)
 {
-    std::vector<TLanguageRes> t(Window.begin(), Window.end());
-    t.insert(t.end(), Worker.begin(), Worker.end());
+    for (const TControlText& t : Texts) {
+        const QString text = Q(*t.Text);
+        if (auto* l = qobject_cast<QLabel*>(t.Control)) l->setText(text);
+        else if (auto* b = qobject_cast<QAbstractButton*>(t.Control)) b->setText(text);
+        else if (auto* g = qobject_cast<QGroupBox*>(t.Control)) g->setTitle(text);
+        else if (auto* m = qobject_cast<QMenu*>(t.Control)) m->setTitle(text);
+        else if (auto* a = qobject_cast<QAction*>(t.Control)) a->setText(text);
+    }
+}
+
+std::span<const TLanguageRes> ToolLanguageTable() { return cTable; }
+
+std::vector<TLanguageRes> JoinLanguageTables(std::initializer_list<std::span<const TLanguageRes>> Tables)
+{
+    std::vector<TLanguageRes> t;
+    for (std::span<const TLanguageRes> s : Tables) t.insert(t.end(), s.begin(), s.end());
     return t;
+}
+
+std::string DataFolder()
+{
+    const std::string& dir = RegCommon.sRegFileDir;
+    return CheckDirExists(dir) ? AddPathDelimiter(dir) : GetFilePath(dir);
 }
 
 QVBoxLayout* ToolWindowLayout(QWidget* Window)
@@ -22,6 +71,32 @@ QVBoxLayout* ToolWindowLayout(QWidget* Window)
     auto* main = new QVBoxLayout(Window);
     main->setContentsMargins(4, 4, 4, 4);
     return main;
+}
+
+QHBoxLayout* PanelRow(QWidget* Panel)
+{
+    auto* l = new QHBoxLayout(Panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    return l;
+}
+
+QGridLayout* PanelGrid(QWidget* Panel)
+{
+    auto* l = new QGridLayout(Panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    return l;
+}
+
+QHBoxLayout* StatusLine(QWidget* Panel, QLabel*& Label, QLineEdit*& Edit, int MinWidth)
+{
+    auto* l = new QHBoxLayout(Panel);
+    Label = new QLabel(Panel);
+    Edit = new QLineEdit("..", Panel);
+    Edit->setReadOnly(true);
+    Edit->setMinimumWidth(MinWidth);
+    l->addWidget(Label);
+    l->addWidget(Edit, 1);
+    return l;
 }
 
 bool AcceptCloseOrStopJob(QCloseEvent* Event, bool bJobRunning, const std::function<void()>& StopJob,
@@ -36,6 +111,58 @@ bool AcceptCloseOrStopJob(QCloseEvent* Event, bool bJobRunning, const std::funct
     Event->accept();
     return true;
 }
+
+// ---- TToolWindow ----
+
+TToolWindow::TToolWindow(QWidget* parent) : QWidget(parent) { setObjectName("Form1"); }
+
+void TToolWindow::SetToolTitle(const std::string& sName, const char* sEditionWord)
+{
+    const std::string family = sEditionWord && QuendalEdition ? std::string(sEditionWord) : rsFamilyWord.Text();
+    setWindowTitle(Q(family + " " + sName + " V" + GetFileVersionStr(ExeName())));
+}
+
+void TToolWindow::JobEnded()
+{
+    if (FCloseWhenDone) close();
+}
+
+void TToolWindow::closeEvent(QCloseEvent* e)
+{
+    // The job stops soon; the window goes with its last answer.
+    if (AcceptCloseOrStopJob(e, JobRunning(), [this] { StopJob(); }, FCloseWhenDone)) emit Closed();
+}
+
+// ---- TJobWindow ----
+
+TJobWindow::TJobWindow(QWidget* parent) : TToolWindow(parent)
+{
+    FHandle = RegisterQtWindow(this, [this](const TMessage& m) {
+        if (m.Msg == WM_WORK_THREAD) WMWorkThread(m);
+    });
+}
+
+TJobWindow::~TJobWindow() { StopJob(); }
+
+std::shared_ptr<TJobControl> TJobWindow::NewJob()
+{
+    FControl = std::make_shared<TJobControl>();
+    return FControl;
+}
+
+void TJobWindow::ForgetJob(bool bWaitDone)
+{
+    if (bWaitDone && FControl)
+        while (!FControl->bDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    FControl.reset();
+}
+
+void TJobWindow::StopJob()
+{
+    if (FControl) FControl->bTerminate = true;
+}
+
+// ---- the program ----
 
 int RunToolProgram(int argc, char** argv, const TToolStart& Start, const std::function<QWidget*()>& Make)
 {

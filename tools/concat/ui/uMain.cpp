@@ -2,21 +2,15 @@
 #include "tools/common/ui/uToolWindow.h"
 
 #include "foundation/uExceptions1V0.h"
-#include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
-#include "foundation/uQuendal.h"
-#include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
-#include "foundation/ui/uQtMessages.h"
 #include "tools/concat/uConcatThread.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,7 +22,9 @@
 
 namespace {
 
-TResString rsFamilyWord("Qir");
+using toolui::Fmt;
+using toolui::Q;
+
 TResString rsDone("Erfolgreich beendet..");
 TResString rsBlockRead("Block %s wird gelesen..");
 TResString rsBlockWritten("Block %s wird geschrieben..");
@@ -53,7 +49,6 @@ TResString rsFile("Datei");
 TResString rsTwoHours("2 Stunden bei erster Datei abziehen");
 
 const TLanguageRes cTable[] = {
-    {&rsFamilyWord, "Qir", "Qir", "Qir"},
     {&rsDone, "Concatenation successfully completed.", "Erfolgreich beendet..", "Procédure achevée avec succès."},
     {&rsBlockRead, "Reading block no. %s ..", "Block %s wird gelesen..", "Lecture bloc no %s .."},
     {&rsBlockWritten, "Writing block no. %s ..", "Block %s wird geschrieben..", "Enregistrement  bloc no. %s .."},
@@ -82,19 +77,9 @@ const TLanguageRes cTable[] = {
     {&rsFile, "File", "Datei", "Fichier"},
     {&rsTwoHours, "subtract 2 hours from first file", "2 Stunden bei erster Datei abziehen",
      "Déduire 2 heures du premier fichier"},
-    {&rsLeaveValidated, "You are leaving the area of validation !", "Sie verlassen den validierten Bereich !",
-     "Vous quittez le domaine de validation !"},
 };
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString Q(const TResString& s) { return QString::fromStdString(s.Text()); }
-std::string Fmt(const TResString& s, const std::string& a) { return Format(s, {a}); }
-
-std::string DataFolder()
-{
-    const std::string& dir = RegCommon.sRegFileDir;
-    return CheckDirExists(dir) ? AddPathDelimiter(dir) : GetFilePath(dir);
-}
+using toolui::DataFolder;
 
 // Top-level rows only: a row dropped on another goes before or after it.
 class TFileGrid : public QTreeWidget {
@@ -112,13 +97,16 @@ protected:
 
 } // namespace
 
-std::span<const TLanguageRes> ConcatLanguageTable() { return cTable; }
+std::span<const TLanguageRes> ConcatLanguageTable()
+{
+    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(cTable, toolui::ToolLanguageTable());
+    return table;
+}
 
 namespace concatui {
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+TForm1::TForm1(QWidget* parent) : TJobWindow(parent)
 {
-    setObjectName("Form1");
     auto* main = new QVBoxLayout(this);
     Label1 = new QLabel(this);
     main->addWidget(Label1);
@@ -181,9 +169,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     connect(btnDeleteLine, &QPushButton::clicked, this, [this] { DeleteLine(); });
     connect(btnSelect, &QPushButton::clicked, this, [this] { btnSelectClick(); });
     connect(btnStart, &QPushButton::clicked, this, [this] { Start(); });
-    connect(btnStop, &QPushButton::clicked, this, [this] {
-        if (FControl) FControl->bTerminate = true;
-    });
+    connect(btnStop, &QPushButton::clicked, this, [this] { StopJob(); });
     connect(StringGrid1, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     connect(edtOutName, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
     // The marked row stays marked only for "Zeile löschen".
@@ -195,36 +181,17 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
         }
     });
 
-    FHandle = RegisterQtWindow(this, [this](const TMessage& m) {
-        if (m.Msg == WM_WORK_THREAD) WMWorkThread(m);
-    });
-
     LoadLanguageRes();
-    const std::string title = QuendalEdition ? std::string("Jov-Fyn  Concat ") : rsFamilyWord.Text() + " Concat ";
-    setWindowTitle(Q(title + "V" + GetFileVersionStr(ExeName())));
+    SetToolTitle("Concat", "Jov-Fyn "); // the edition's title has two blanks
     DeleteAll();
     SetBusy(false);
 }
 
-TForm1::~TForm1()
-{
-    // Only a forced end gets here with a job running; its messages go nowhere.
-    if (FControl) FControl->bTerminate = true;
-}
-
 void TForm1::LoadLanguageRes()
 {
-    Label1->setText(Q(rsLabel1));
-    Label2->setText(Q(rsLabel2));
-    Label3->setText(Q(rsLabel3));
-    btnAdd->setText(Q(rsAdd));
-    btnSort->setText(Q(rsSort));
-    btnDeleteAll->setText(Q(rsDeleteAll));
-    btnDeleteLine->setText(Q(rsDeleteLine));
-    btnSelect->setText(Q(rsSelect));
-    btnStart->setText(Q(rsStart));
-    btnStop->setText(Q(rsStop));
-    CheckBox1->setText(Q(rsTwoHours));
+    toolui::SetTexts({{Label1, rsLabel1}, {Label2, rsLabel2}, {Label3, rsLabel3}, {btnAdd, rsAdd}, {btnSort, rsSort},
+                      {btnDeleteAll, rsDeleteAll}, {btnDeleteLine, rsDeleteLine}, {btnSelect, rsSelect},
+                      {btnStart, rsStart}, {btnStop, rsStop}, {CheckBox1, rsTwoHours}});
     StringGrid1->setHeaderLabels({Q(rsNo), Q(rsFile)});
 }
 
@@ -360,8 +327,7 @@ void TForm1::Start()
     Edit2->setText("Start..");
     FFiles = {edtOutName->text().toStdString()};
     for (const std::string& f : GridFiles()) FFiles.push_back(f);
-    FControl = std::make_shared<TJobControl>();
-    TConcatThread::Create(FHandle, FFiles, CheckBox1->isChecked() ? -1.0 / 12 : 0, FControl);
+    TConcatThread::Create(Handle(), FFiles, CheckBox1->isChecked() ? -1.0 / 12 : 0, NewJob());
 }
 
 void TForm1::WMWorkThread(const TMessage& m)
@@ -370,7 +336,7 @@ void TForm1::WMWorkThread(const TMessage& m)
     switch (m.wParam) {
     case tmDONE:
     case tmERROR: {
-        FControl.reset();
+        ForgetJob();
         std::string s;
         bool box = false;
         if (m.wParam == tmDONE) {
@@ -395,7 +361,7 @@ void TForm1::WMWorkThread(const TMessage& m)
         }
         Edit2->setText(Q(s));
         SetBusy(false);
-        if (FCloseWhenDone) close();
+        if (ClosingWhenDone()) JobEnded();
         else if (box) QirDlg.ShowErrMsg(s);
         break;
     }
@@ -403,13 +369,6 @@ void TForm1::WMWorkThread(const TMessage& m)
     case tmCALC_PROGRESS: Edit2->setText(Q(Fmt(rsBlockWritten, n))); break;
     default: break;
     }
-}
-
-void TForm1::closeEvent(QCloseEvent* e)
-{
-    // The job stops soon; the window goes with its last message.
-    const auto stop = [this] { FControl->bTerminate = true; };
-    if (toolui::AcceptCloseOrStopJob(e, FControl != nullptr, stop, FCloseWhenDone)) emit Closed();
 }
 
 } // namespace concatui

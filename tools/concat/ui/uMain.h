@@ -4,6 +4,7 @@
 // status line with the worker's messages.
 #include "foundation/uResString.h"
 #include "foundation/uThreads.h"
+#include "tools/common/ui/uToolWindow.h"
 
 #include <QTreeWidget>
 #include <QWidget>
@@ -18,20 +19,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 struct TLanguageRes;
-struct TJobControl;
 
 std::span<const TLanguageRes> ConcatLanguageTable();
 
 namespace concatui {
 
-class TForm1 : public QWidget {
+class TForm1 : public toolui::TJobWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
 
     bool Busy() const { return FbWait; }
-    HWND Handle() const { return FHandle; }
     // The input files from top to bottom (none when the grid is empty).
     std::vector<std::string> GridFiles() const;
     // The window operations, also for tests (the dialogs are left out).
@@ -49,27 +47,18 @@ public:
     QLineEdit *edtOutName, *Edit2;
     QCheckBox* CheckBox1;
 
-signals:
-    void Closed();
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void LoadLanguageRes();
     bool GridEmpty() const;
     void Renumber();
     void SetBusy(bool bBusy);
-    void WMWorkThread(const TMessage& m);
+    void WMWorkThread(const TMessage& m) override;
     void btnAddClick();
     void btnSelectClick();
 
     std::string FsInDir, FsOutDir;
     std::vector<std::string> FFiles;
-    std::shared_ptr<TJobControl> FControl; // of the running job
     bool FbWait = false;
-    bool FCloseWhenDone = false;
-    HWND FHandle = 0;
 };
 
 } // namespace concatui

@@ -5,6 +5,7 @@
 // with a command line it cuts at once, shows only its status line and closes.
 #include "foundation/uResString.h"
 #include "tools/cutter/uCutterThread.h"
+#include "tools/cutter/ui/uCutWindow.h"
 
 #include <QWidget>
 
@@ -37,33 +38,23 @@ std::span<const TLanguageRes> CutterLanguageTable();
 
 namespace cutter {
 
-class TForm1 : public QWidget {
+class TForm1 : public TCutWindow {
     Q_OBJECT
 public:
     // Reads the command line (ParamCount, ParamStr) like the window's creation.
     explicit TForm1(TCutterProgram Program, QWidget* parent = nullptr);
-    ~TForm1() override;
 
-    bool Working() const { return FCutterThread != nullptr; }
     bool Compact() const { return FCompact; }
-    const TCutTimes& Times() const { return *FTimes; }
-    const std::string& InFile() const { return FIn; }
-    const std::string& OutFile() const { return FOut; }
 
-    QWidget* Panel1;  // the upper area
-    QWidget* Panel2;  // the status panel
-    QPushButton *btnStart, *btnExit, *btnContinue, *abtFirstTime, *abtLastTime;
-    QLabel *lblStartTime, *lblFirstTime, *lblLastTime, *Label1;
-    QLineEdit *edtStartTime, *Edit1;
+    QPushButton *abtFirstTime, *abtLastTime;
+    QLabel *lblFirstTime, *lblLastTime;
     TValidateEdit *vedFirstTime, *vedLastTime;
     QTreeWidget* ListView1;
 
-signals:
-    void Closed();
-
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void showEvent(QShowEvent* e) override;
+    void ShowStatus(const std::string& sText) override;
+    void JobAnswered(unsigned Index) override;
+    bool KeepFirstSize() const override { return !FCompact; }
 
 private:
     void FormCreate();
@@ -73,19 +64,13 @@ private:
     void btnContinueClick();
     void abtTimeClick(TValidateEdit* Edit);
     void AddListText(int Item, int SubItem, const std::string& Text);
-    void CutterAnswer(unsigned Index, const std::string& sText);
-    void StartJob(TCutMode Mode, const std::string& sIn, const std::string& sOut, bool bWithList);
+    void StartCut(TCutMode Mode, const std::string& sIn, const std::string& sOut, bool bWithList);
     std::vector<bool> CheckedRows() const;
     void FillList(const std::vector<bool>& Rows);
 
     TCutterProgram FProgram;
     int FAutoExit = 0; // 0 interactive, 1 close when done, 2 close and convert to CSV
-    TCutterThread* FCutterThread = nullptr;
-    std::shared_ptr<TCutTimes> FTimes = std::make_shared<TCutTimes>();
-    std::string FIn, FOut;
     bool FCompact = false;
-    bool FCloseWhenDone = false;
-    bool FShown = false;
 };
 
 } // namespace cutter

@@ -5,6 +5,7 @@
 // moves by dt. The same file can be stretched again without a new scan.
 #include "foundation/uResString.h"
 #include "tools/cutter/uCutterThread.h"
+#include "tools/cutter/ui/uCutWindow.h"
 
 #include <QWidget>
 
@@ -25,45 +26,24 @@ std::span<const TLanguageRes> DTimeLanguageTable();
 
 namespace dtime {
 
-class TForm1 : public QWidget {
+// The times: StartTime absolute; LastTime the last record in days; FirstTime
+// the stored clock difference after a scan, the factor for a stretch.
+class TForm1 : public cutter::TCutWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
 
-    bool Working() const { return FCutterThread != nullptr; }
-    const TCutTimes& Times() const { return *FTimes; }
-    const std::string& InFile() const { return FIn; }
-    const std::string& OutFile() const { return FOut; }
-
-    QWidget* Panel1; // the upper area
-    QWidget* Panel2; // the status panel
-    QPushButton *btnStart, *btnExit, *btnContinue;
-    QLabel *lblStartTime, *lblLastTime, *lblDiffTime, *Label1;
-    QLineEdit *edtStartTime, *edtLastTime, *Edit1;
+    QLabel *lblLastTime, *lblDiffTime;
+    QLineEdit* edtLastTime;
     TValidateEdit* vedDiffTime;
 
-signals:
-    void Closed();
-
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void showEvent(QShowEvent* e) override;
+    void JobAnswered(unsigned Index) override;
 
 private:
-    void LoadLanguageRes();
     void btnStartClick();
     void btnContinueClick();
-    void StartJob(TCutMode Mode);
-    void CutterAnswer(unsigned Index, const std::string& sText);
-
-    TCutterThread* FCutterThread = nullptr;
-    // StartTime absolute; LastTime the last record in days; FirstTime the
-    // stored clock difference after a scan, the factor for a stretch.
-    std::shared_ptr<TCutTimes> FTimes = std::make_shared<TCutTimes>();
-    std::string FIn, FOut;
-    bool FCloseWhenDone = false;
-    bool FShown = false;
+    void StartStretch(TCutMode Mode);
 };
 
 } // namespace dtime

@@ -6,7 +6,6 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
-#include "foundation/uQuendal.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "tools/qir2csv/uConvertThread.h"
@@ -27,9 +26,9 @@
 
 int ProgramExitCode = 0;
 
-TResString rsFamilyWord("Qir");
-
 namespace {
+
+using toolui::Q;
 
 TResString rsBtnStart("&Start");
 TResString rsBtnExit("Be&enden");
@@ -55,7 +54,6 @@ TResString rsTimeLayout[6] = {
 };
 
 const TLanguageRes cWindowTable[] = {
-    {&rsFamilyWord, "Qir", "Qir", "Qir"},
     {&rsBtnStart, "&Start", "&Start", "&Démarrer"},
     {&rsBtnExit, "E&xit", "Be&enden", "&Quitter"},
     {&rsLabel1, "Status :", "Status :", "État :"},
@@ -79,12 +77,7 @@ const TLanguageRes cWindowTable[] = {
     {&rsTimeLayout[3], "1 column date/time without ms", "1 Spalte Datum/Zeit ohne ms", "1 colonne date/heure sans ms"},
     {&rsTimeLayout[4], "2 columns date/time without ms", "2 Spalten Datum/Zeit ohne ms", "2 colonnes date/heure sans ms"},
     {&rsTimeLayout[5], "3 columns date/time/ms", "3 Spalten Datum/Zeit/ms", "3 colonnes date/heure/ms"},
-    {&rsLeaveValidated, "You are leaving the area of validation !", "Sie verlassen den validierten Bereich !",
-     "Vous quittez le domaine de validation !"},
 };
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString Q(const TResString& s) { return QString::fromStdString(s.Text()); }
 
 std::string SystemEntry(const std::string& sValue) { return rsSystemSetting.Text() + " [" + sValue + "]"; }
 
@@ -105,13 +98,13 @@ bool IsPlainFileExt(const std::string& s)
 
 std::span<const TLanguageRes> Qir2CsvLanguageTable()
 {
-    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(cWindowTable, ConvertThreadLanguageTable());
+    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(
+        {cWindowTable, toolui::ToolLanguageTable(), ConvertThreadLanguageTable()});
     return table;
 }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+TForm1::TForm1(QWidget* parent) : TToolWindow(parent)
 {
-    setObjectName("Form1");
     auto* main = new QVBoxLayout(this);
     main->setSizeConstraint(QLayout::SetFixedSize); // fixed-size window that follows the shown groups
 
@@ -123,13 +116,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     l1->addWidget(btnExit);
 
     GroupBox3 = new QGroupBox(this);
-    auto* l3 = new QHBoxLayout(GroupBox3);
-    Label1 = new QLabel(GroupBox3);
-    Edit1 = new QLineEdit("..", GroupBox3);
-    Edit1->setReadOnly(true);
-    Edit1->setMinimumWidth(320);
-    l3->addWidget(Label1);
-    l3->addWidget(Edit1, 1);
+    toolui::StatusLine(GroupBox3, Label1, Edit1, 320);
 
     GroupBox2 = new QGroupBox(this);
     auto* l2 = new QGridLayout(GroupBox2);
@@ -185,19 +172,10 @@ TForm1::~TForm1()
 
 void TForm1::LoadLanguageRes()
 {
-    btnStart->setText(Q(rsBtnStart));
-    btnExit->setText(Q(rsBtnExit));
-    Label1->setText(Q(rsLabel1));
-    GroupBox2->setTitle(Q(rsGroupBox2));
-    lblColumn->setText(Q(rsLblColumn));
-    lblDecimal->setText(Q(rsLblDecimal));
-    lblNumber->setText(Q(rsLblNumber));
-    lblNaN->setText(Q(rsLblNaN));
-    lblTimeColumn->setText(Q(rsLblTimeColumn));
-    lblDateFormat->setText(Q(rsLblDateFormat));
-    lblTimeFormat->setText(Q(rsLblTimeFormat));
-    lblFileExt->setText(Q(rsLblFileExt));
-    btnSave->setText(Q(rsBtnSave));
+    toolui::SetTexts({{btnStart, rsBtnStart}, {btnExit, rsBtnExit}, {Label1, rsLabel1}, {GroupBox2, rsGroupBox2},
+                      {lblColumn, rsLblColumn}, {lblDecimal, rsLblDecimal}, {lblNumber, rsLblNumber},
+                      {lblNaN, rsLblNaN}, {lblTimeColumn, rsLblTimeColumn}, {lblDateFormat, rsLblDateFormat},
+                      {lblTimeFormat, rsLblTimeFormat}, {lblFileExt, rsLblFileExt}, {btnSave, rsBtnSave}});
 
     const TFormatSettings& fs = FormatSettings;
     cbxColumn->clear();
@@ -235,8 +213,7 @@ void TForm1::FormCreate()
     if (RegCsv.iFileExt == 0 || RegCsv.iFileExt == 1) cbxFileExt->setCurrentIndex(RegCsv.iFileExt);
     else cbxFileExt->setEditText(Q(RegCsv.sFileExt));
 
-    const std::string sVersion = GetFileVersionStr(ExeName());
-    setWindowTitle(Q((QuendalEdition ? std::string("Jov-Fyn") : rsFamilyWord.Text()) + " Csv V" + sVersion));
+    SetToolTitle("Csv");
 
     if (ParamCount() == 2) {
         FAutoExit = true;
@@ -363,11 +340,13 @@ void TForm1::CsvAnswer(unsigned Index, const std::string& sText)
     if (FAutoExit) close();
 }
 
+void TForm1::StopJob() { FConvertThread->Terminate(); }
+
 void TForm1::closeEvent(QCloseEvent* e)
 {
-    if (FConvertThread) {
+    if (JobRunning()) {
         if (!ExitTimer.isActive()) {
-            FConvertThread->Terminate();
+            StopJob();
             ExitTimer.start();
             e->ignore();
             return;

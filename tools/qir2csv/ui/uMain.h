@@ -4,6 +4,7 @@
 // stored settings, shows only the status line and closes when done; with "q:y"
 // and the two names it shows no window at all.
 #include "foundation/uResString.h"
+#include "tools/common/ui/uToolWindow.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -25,9 +26,7 @@ extern int ProgramExitCode;
 // The program's text table (window texts and the conversion's status texts).
 std::span<const TLanguageRes> Qir2CsvLanguageTable();
 
-extern TResString rsFamilyWord; // "Qir"
-
-class TForm1 : public QWidget {
+class TForm1 : public toolui::TToolWindow {
     Q_OBJECT
 public:
     // Reads the command line (ParamCount, ParamStr) like the window's creation.
@@ -36,7 +35,7 @@ public:
 
     // False for "q:y": the main window is not shown.
     bool ShowMainForm() const { return FShowMainForm; }
-    bool Converting() const { return FConvertThread != nullptr; }
+    bool Converting() const { return JobRunning(); }
 
     void ApplySettings();
     void ShowSettings(bool Show);
@@ -50,11 +49,11 @@ public:
         *cbxFileExt;
     QTimer ExitTimer;
 
-signals:
-    // The window was closed (the program ends).
-    void Closed();
-
 protected:
+    bool JobRunning() const override { return FConvertThread != nullptr; }
+    void StopJob() override;
+    // Unlike the other tools, a second close (or the timer's a second later)
+    // lets the window go without the conversion's answer.
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -2,17 +2,14 @@
 #include "tools/common/ui/uToolWindow.h"
 
 #include "foundation/uExceptions1V0.h"
-#include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
-#include "foundation/ui/uQtMessages.h"
 #include "tools/resample/uResampleThread.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,7 +22,8 @@ int ResampleExitCode = 0;
 
 namespace {
 
-TResString rsFamilyWord("Qir");
+using toolui::Q;
+
 TResString rsDone("Erfolgreich beendet..");
 TResString rsBlockRead("Block %s wird gelesen..");
 TResString rsBlockWritten("Block %s wird geschrieben..");
@@ -46,7 +44,6 @@ TResString rsNo("nein");
 TResString rsYes("ja");
 
 const TLanguageRes cTable[] = {
-    {&rsFamilyWord, "Qir", "Qir", "Qir"},
     {&rsDone, "Successfully completed.", "Erfolgreich beendet..", "Terminé avec succès"},
     {&rsBlockRead, "Reading block no. %s ..", "Block %s wird gelesen..", "Lecture bloc no %s .."},
     {&rsBlockWritten, "Writing block no. %s ..", "Block %s wird geschrieben..", "Enregistrement bloc no. %s .."},
@@ -68,26 +65,23 @@ const TLanguageRes cTable[] = {
     {&rsHour, "hr", "h", "heure"},
     {&rsNo, "no", "nein", "no"},
     {&rsYes, "yes", "ja", "oui"},
-    {&rsLeaveValidated, "You are leaving the area of validation !", "Sie verlassen den validierten Bereich !",
-     "Vous quittez le domaine de validation !"},
 };
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString Q(const TResString& s) { return QString::fromStdString(s.Text()); }
 
 } // namespace
 
-std::span<const TLanguageRes> ResampleLanguageTable() { return cTable; }
+std::span<const TLanguageRes> ResampleLanguageTable()
+{
+    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(cTable, toolui::ToolLanguageTable());
+    return table;
+}
 
 namespace resampleui {
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent)
+TForm1::TForm1(QWidget* parent) : TJobWindow(parent)
 {
-    setObjectName("Form1");
     auto* main = toolui::ToolWindowLayout(this);
     Panel1 = new QWidget(this);
-    auto* top = new QGridLayout(Panel1);
-    top->setContentsMargins(0, 0, 0, 0);
+    auto* top = toolui::PanelGrid(Panel1);
     btnStart = new QPushButton(Panel1);
     btnExit = new QPushButton(Panel1);
     btnCancel = new QPushButton(Panel1);
@@ -103,14 +97,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     top->addWidget(lblEmpty, 2, 0);
     top->addWidget(cbxEmpty, 2, 1);
     Panel2 = new QWidget(this);
-    auto* status = new QHBoxLayout(Panel2);
-    status->setContentsMargins(0, 0, 0, 0);
-    lblState = new QLabel(Panel2);
-    edtState = new QLineEdit("..", Panel2);
-    edtState->setReadOnly(true);
-    edtState->setMinimumWidth(260);
-    status->addWidget(lblState);
-    status->addWidget(edtState, 1);
+    toolui::StatusLine(Panel2, lblState, edtState, 260)->setContentsMargins(0, 0, 0, 0);
     main->addWidget(Panel1);
     main->addWidget(Panel2);
     main->setSizeConstraint(QLayout::SetFixedSize);
@@ -121,15 +108,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
-        if (FControl) FControl->bTerminate = true;
-    });
-    FHandle = RegisterQtWindow(this, [this](const TMessage& m) {
-        if (m.Msg == WM_WORK_THREAD) WMWorkThread(m);
-    });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { StopJob(); });
 
     LoadLanguageRes();
-    setWindowTitle(Q(rsFamilyWord.Text() + " Resample V" + GetFileVersionStr(ExeName())));
+    SetToolTitle("Resample", nullptr);
     for (int i = 0; i < cPeriodCount; ++i) {
         const TResamplePeriod& p = ResamplePeriod(i);
         const TResString& unit = p.Unit == puSecond ? rsSecond : p.Unit == puMinute ? rsMinute : rsHour;
@@ -151,19 +133,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     }
 }
 
-TForm1::~TForm1()
-{
-    if (FControl) FControl->bTerminate = true;
-}
-
 void TForm1::LoadLanguageRes()
 {
-    btnStart->setText(Q(rsStart));
-    btnCancel->setText(Q(rsCancel));
-    btnExit->setText(Q(rsExit));
-    lblState->setText(Q(rsState));
-    lblPeriod->setText(Q(rsPeriod));
-    lblEmpty->setText(Q(rsEmpty));
+    toolui::SetTexts({{btnStart, rsStart}, {btnCancel, rsCancel}, {btnExit, rsExit}, {lblState, rsState},
+                      {lblPeriod, rsPeriod}, {lblEmpty, rsEmpty}});
 }
 
 void TForm1::SetBusy(bool bBusy)
@@ -194,8 +167,7 @@ void TForm1::StartFile(const std::string& sFile, const std::string& sOutFile)
     edtState->setText("Start..");
     RegResample.Period = ResamplePeriodDays(period);
     RegResample.Empty = empty == 0;
-    FControl = std::make_shared<TJobControl>();
-    TResampleThread::Create(FHandle, sFile, ResamplePeriodDays(period), empty == 0, FControl, sOutFile);
+    TResampleThread::Create(Handle(), sFile, ResamplePeriodDays(period), empty == 0, NewJob(), sOutFile);
 }
 
 void TForm1::WMWorkThread(const TMessage& m)
@@ -204,7 +176,7 @@ void TForm1::WMWorkThread(const TMessage& m)
     switch (m.wParam) {
     case tmDONE:
     case tmERROR: {
-        FControl.reset();
+        ForgetJob();
         std::string s;
         bool box = false;
         int code = 0;
@@ -227,24 +199,17 @@ void TForm1::WMWorkThread(const TMessage& m)
         SetBusy(false);
         if (FAutoExit) {
             ResampleExitCode = code == 0 ? (m.wParam == tmDONE ? 0 : 1) : (code & 0xFF);
-            FCloseWhenDone = true;
-        } else if (box && !FCloseWhenDone) {
+            CloseWhenDone();
+        } else if (box && !ClosingWhenDone()) {
             QirDlg.ShowErrMsg(s);
         }
-        if (FCloseWhenDone) close();
+        JobEnded();
         break;
     }
-    case tmPROGRESS: edtState->setText(Q(Format(rsBlockRead, {n}))); break;
-    case tmCALC_PROGRESS: edtState->setText(Q(Format(rsBlockWritten, {n}))); break;
+    case tmPROGRESS: edtState->setText(Q(toolui::Fmt(rsBlockRead, n))); break;
+    case tmCALC_PROGRESS: edtState->setText(Q(toolui::Fmt(rsBlockWritten, n))); break;
     default: break;
     }
-}
-
-void TForm1::closeEvent(QCloseEvent* e)
-{
-    // The job stops soon; the window goes with its last message.
-    const auto stop = [this] { FControl->bTerminate = true; };
-    if (toolui::AcceptCloseOrStopJob(e, FControl != nullptr, stop, FCloseWhenDone)) emit Closed();
 }
 
 } // namespace resampleui

@@ -5,6 +5,7 @@
 // the stored settings, shows only its status line and closes.
 #include "foundation/uResString.h"
 #include "foundation/uThreads.h"
+#include "tools/common/ui/uToolWindow.h"
 
 #include <QWidget>
 
@@ -17,7 +18,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 struct TLanguageRes;
-struct TJobControl;
 
 // The exit code: 0, or after a command-line run the low byte of its error
 // code (1 for an error without a code of its own).
@@ -27,11 +27,10 @@ std::span<const TLanguageRes> ResampleLanguageTable();
 
 namespace resampleui {
 
-class TForm1 : public QWidget {
+class TForm1 : public toolui::TJobWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
 
     bool Busy() const { return FbWait; }
     bool Compact() const { return FAutoExit != 0; }
@@ -44,23 +43,14 @@ public:
     QComboBox *cbxPeriod, *cbxEmpty;
     QLineEdit* edtState;
 
-signals:
-    void Closed();
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void LoadLanguageRes();
     void SetBusy(bool bBusy);
     void btnStartClick();
-    void WMWorkThread(const TMessage& m);
+    void WMWorkThread(const TMessage& m) override;
 
     int FAutoExit = 0;
-    std::shared_ptr<TJobControl> FControl; // of the running job
     bool FbWait = false;
-    bool FCloseWhenDone = false;
-    HWND FHandle = 0;
 };
 
 } // namespace resampleui

@@ -26,7 +26,7 @@ int64_t TPage::GetTime() { return HeaderTime(); }
 
 bool TPage::IsValid()
 {
-    if (GetOvfCnt() > 2) return false;
+    if (Size() < cHeaderSize || GetOvfCnt() > 2) return false;
     return !IsStartPage() || GetStartPageNo() == FNo;
 }
 

@@ -13,8 +13,8 @@
 // From byte 12 the samples, as the page's decoder class lays them out.
 //
 // Page bytes come from the logger: every read is checked against the bytes
-// stored, a header byte beyond them reads as $FF (so a page cut inside its
-// header is invalid), and every decoder stops when its next word or row does
+// stored, a header byte beyond them reads as $FF, a page cut inside its
+// header is invalid, and every decoder stops when its next word or row does
 // not fit.
 #include "foundation/uNumbers.h"
 #include "modular/uData.h"

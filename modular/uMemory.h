@@ -31,6 +31,12 @@ public:
     virtual uint16_t GetTxPageNo(uint16_t) const { return 0; }
 
 protected:
+    // Types 1 and 2: the QirKa interface counts in units of 132 bytes (an eighth of
+    // the page), the Zeb logger in pages.
+    uint16_t LargePageTxNo(uint16_t PageNo) const
+    {
+        return FFlavour == TFlavour::Zeb ? PageNo : uint16_t(PageNo * 8);
+    }
     uint16_t FEndPage;
     TFlavour FFlavour;
 };
@@ -46,20 +52,14 @@ class TMemory1 : public TMemory {
 public:
     using TMemory::TMemory;
     uint16_t GetPageSize() const override { return FFlavour == TFlavour::Zeb ? 256 : 1056; }
-    uint16_t GetTxPageNo(uint16_t PageNo) const override
-    {
-        return FFlavour == TFlavour::Zeb ? PageNo : uint16_t(PageNo * 8);
-    }
+    uint16_t GetTxPageNo(uint16_t PageNo) const override { return LargePageTxNo(PageNo); }
 };
 
 class TMemory2 : public TMemory {
 public:
     using TMemory::TMemory;
     uint16_t GetPageSize() const override { return 1056; }
-    uint16_t GetTxPageNo(uint16_t PageNo) const override
-    {
-        return FFlavour == TFlavour::Zeb ? PageNo : uint16_t(PageNo * 8);
-    }
+    uint16_t GetTxPageNo(uint16_t PageNo) const override { return LargePageTxNo(PageNo); }
 };
 
 class TMemory132 : public TMemory {

@@ -19,14 +19,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string FilledText(const std::string& sPattern, const std::string& sValue)
-{
-    std::string s = sPattern;
-    const auto pos = s.find("%s");
-    if (pos != std::string::npos) s.replace(pos, 2, sValue);
-    return s;
-}
-
 // The automatic name of a record's file; false when every variant is taken.
 bool AutoFileName(TRecInfo& Rec, bool bMultiple)
 {

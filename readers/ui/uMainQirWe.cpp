@@ -35,13 +35,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string Filled(const std::string& sPattern, const std::string& sValue)
-{
-    std::string s = sPattern;
-    if (const auto pos = s.find("%s"); pos != std::string::npos) s.replace(pos, 2, sValue);
-    return s;
-}
-
 void ProcessMessages() { QCoreApplication::processEvents(); }
 
 } // namespace
@@ -237,7 +230,7 @@ void TfrmMain::AskFileNames()
             if (!existed) created.push_back(sChosen);
         } else {
             file.bInvalid = true;
-            ShowErrorText(Filled(rsCannotCreateFile, sChosen));
+            ShowErrorText(FilledText(rsCannotCreateFile, sChosen));
         }
         FFileDir = GetFilePath(sChosen);
     }

@@ -165,6 +165,8 @@ protected:
     void InfoRead();
     void DataRead();
 
+    // The controls of the pages (uReaderFramePages.cpp).
+    void BuildPages();
     void ShowPage(int Page);
     void SetCaptionText(const std::string& sText);
     void StartFirstLogger(const std::string& sPort, const std::string& sText);

@@ -61,6 +61,13 @@ void TReaderWindow::ShowError(int iCode, const std::string& sMsg) { ShowErrorTex
 
 void TReaderWindow::ShowErrorText(const std::string& sText) { QirDlg.ShowErrMsg(sText); }
 
+std::string TReaderWindow::FilledText(const std::string& sPattern, const std::string& sValue)
+{
+    std::string s = sPattern;
+    if (const auto pos = s.find("%s"); pos != std::string::npos) s.replace(pos, 2, sValue);
+    return s;
+}
+
 void TReaderWindow::KeepThread(TThread* Thread, TThread*& Field)
 {
     std::weak_ptr<bool> alive = FAlive;

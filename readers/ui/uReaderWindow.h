@@ -49,6 +49,8 @@ protected:
     void ShowTitleProgress(int Percent);
     void ShowError(int iCode, const std::string& sMsg);
     void ShowErrorText(const std::string& sText);
+    // sPattern with its "%s" replaced by sValue.
+    static std::string FilledText(const std::string& sPattern, const std::string& sValue);
 
     // Stores a started thread in Field, which is cleared when the thread ends
     // (its OnTerminate runs on this thread just before it frees itself).

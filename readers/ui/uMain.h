@@ -19,9 +19,14 @@ public:
     explicit TfrmMain(TReaderProgram Program, QWidget* parent = nullptr);
 
 protected:
+    // A read-out lives in the model list, the record list and the read buffer
+    // list; READ DATA reads into the buffers of the active model.
     void ClearReadOut() override;
     void StartDataThread() override;
-    bool FillRecordList() override;
+    // Set by OK on the record page (the read list's MultipleQir.bActive).
+    bool MultipleMode() const override;
+    // Multiple-logger mode: FCompleteLoggers counts the loggers whose data
+    // are read; the reference start time is that of the first one's recording.
     bool FurtherLogger() const override;
     bool NewestLoggerReadBefore() const override;
     int SameStartRecord() const override;
@@ -30,10 +35,12 @@ protected:
     void DropIncompleteLoggers() override;
     bool LoggersHeld() const override;
     std::string LoggerRead() override;
+    // The record page lists the record list; the files are named before the
+    // download, and after each save the next selected record is read.
+    bool FillRecordList() override;
     bool SelectNewestRecord() override;
     void TakeChoice() override;
     void ReadSelectedRecords() override;
-    bool MultipleMode() const override;
     void AutoFileNames() override;
     void AskFileNames() override;
     void StartSave() override;

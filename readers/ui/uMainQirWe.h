@@ -29,10 +29,14 @@ public:
     TFiles& Files() { return FFiles; }
 
 protected:
+    // A read-out lives in the module list (one module per logger) and the
+    // file plan; the window's own reader thread works on the module list.
     void ClearReadOut() override;
     void InfoJobStarts() override;
     void StartReaderJob(int Job) override;
-    bool FillRecordList() override;
+    bool MultipleMode() const override; // the box itself
+    // Multiple-logger mode: the newest module is the logger being read;
+    // LastValidZeb counts the modules held before it.
     bool FurtherLogger() const override;
     bool NewestLoggerReadBefore() const override;
     int SameStartRecord() const override;
@@ -41,11 +45,13 @@ protected:
     void DropIncompleteLoggers() override;
     bool LoggersHeld() const override;
     std::string LoggerRead() override;
+    // The record page lists the first module's recordings; the files are
+    // planned and named only when saving, and one save thread run writes them.
+    bool FillRecordList() override;
     bool SelectNewestRecord() override;
     bool AcceptChoice(int Checked) override;
     void TakeChoice() override;
     void ReadSelectedRecords() override;
-    bool MultipleMode() const override;
     void AutoFileNames() override;
     void AskFileNames() override;
     void StartSave() override;

@@ -23,11 +23,8 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class QTimer;
 class QToolButton;
 class QTreeWidget;
-class TSaveFileThread;
-class TThread;
 class TValidateEdit;
 
 namespace card {

@@ -42,6 +42,10 @@ private:
     void CheckException();
 };
 
+// A byte of a module text as a character: 16 is the degree sign (U+00B0),
+// 32..95 and 97..125 stand for themselves, anything else is a blank.
+char32_t QirByteToChar(uint8_t B);
+
 // The error of a device exception code (4, busy, is none: returns normally).
 void RaiseDeviceException(uint8_t Code);
 

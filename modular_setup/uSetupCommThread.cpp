@@ -80,6 +80,9 @@ void TSetupCommThread::PostProgress(TThreadMsg Msg, uint32_t Value) { Post(Msg, 
 
 void TSetupCommThread::ExecuteCmd()
 {
+    // The detection list leaves the job holding only modules it detected,
+    // whatever step ends it.
+    if ((FiCmd == cJobDetect || FiCmd == cJobDetectForWrite) && FDetected) FDetected->Clear();
     const auto& e = device::cEchoRequest;
     Command(cmdHello, cReplyLen, e[0], e[1], e[2], e[3], e[4]);
     if (RxByte(1) == device::cEchoReply[0] && RxByte(2) == device::cEchoReply[1]) {
@@ -151,7 +154,6 @@ void TSetupCommThread::DetectBus(const std::string& PW)
 
 void TSetupCommThread::DetectModules()
 {
-    FDetected->Clear();
     uint16_t cls = 0, ver = 0, pc = 0;
     if (!DetectBase(cls, ver, pc)) return;
     const std::string pw = ReadPassword();
@@ -165,8 +167,6 @@ void TSetupCommThread::DetectModulesForWrite()
     FAddLetter = 'd';
     FwPW.clear();
     FnPW.clear();
-    // The list leaves the job holding only detected modules, whatever step ends it.
-    FDetected->Clear();
     uint16_t cls = 0, ver = 0, pc = 0;
     if (!DetectBase(cls, ver, pc)) return;
     FwPW = TrimBytes(ReadPassword());

@@ -13,6 +13,7 @@
 #include "modular_setup/uFrameRegistry.h"
 #include "modular_setup/uModuleText.h"
 #include "modular_setup/uSetupData.h"
+#include "modular_setup/uSetupTexts.h"
 
 namespace {
 
@@ -45,6 +46,20 @@ TEST(DataList, GetValueFirstMatchAndMissingAddressText)
     EXPECT_THROW(l.GetItem(4), std::out_of_range);
     l.Clear();
     EXPECT_EQ(l.Count(), 0);
+}
+
+TEST(DataList, EnglishText)
+{
+    language1v1::ApplyLanguage(SetupBaseTexts(), 1);
+    TDataList l;
+    try {
+        l.GetValue(96);
+        ADD_FAILURE();
+    } catch (const EAddressNotFound& e) {
+        EXPECT_STREQ(e.what(), "EEPROM address $ \"60\" not found !");
+    }
+    language1v1::ApplyLanguage(SetupBaseTexts(), 0);
+    EXPECT_EQ(LoadResText(rsAddressNotFound), "EEPROM-Adresse $ \"%s\" nicht gefunden !");
 }
 
 TEST(DataList, VersionText)

@@ -36,6 +36,7 @@ TEST_F(SimQirKa, ModuleRequests)
     model->Mode = 9;
     model->RecordStarted = 1;
     model->Modules[0].NameNumber = 3;
+    model->Modules[0].Serial = 0xABCDEF;
     model->Modules[0].NewestPage = 0x0123;
     model->Modules[0].Channels[1].Value = -2;
     struct {
@@ -51,7 +52,7 @@ TEST_F(SimQirKa, ModuleRequests)
                   j.CommandWait(43);
                   got.started = j.RxByte(5);
                   j.CommandWait(47, 1, 2);
-                  got.sn = j.RxByte(1) | j.RxByte(3) << 8 | j.RxByte(5) << 16;
+                  got.sn = j.RxModuleSerial();
                   j.CommandWait(47, 1, 10);
                   got.name = Chars(j, 2, 5);
                   j.CommandWait(47, 1, 11);
@@ -76,7 +77,7 @@ TEST_F(SimQirKa, ModuleRequests)
     EXPECT_EQ(got.acceptByte, 0xA5);
     EXPECT_EQ(got.mode, 9);
     EXPECT_EQ(got.started, 1);
-    EXPECT_EQ(got.sn, 100201u);
+    EXPECT_EQ(got.sn, 0xABCDEFu);
     EXPECT_EQ(got.name, "GV5 ");
     EXPECT_EQ(got.number, 3);
     EXPECT_EQ(got.count, 2);

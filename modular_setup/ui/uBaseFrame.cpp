@@ -121,8 +121,7 @@ void TBaseFrame::ShowData()
 {
     LModName->setText(Q(LoadResText(rsUnknownModule1) + "\n" + LoadResText(rsUnknownModule2) + "\n" +
                         LoadResText(rsUnknownModule3)));
-    LVersion->setText(Q(FModuleName + "  " + std::to_string(FModuleVersion >> 8) + "." +
-                        std::to_string(FModuleVersion & 0xFF) + "  "));
+    LVersion->setText(Q(FModuleName + "  " + ModuleVersionText(FModuleVersion) + "  "));
     LAddr->setText(FModuleDataList.Count() > 0 ? QString::number(FModuleDataList.GetItem(0)->FValue) : QString());
 }
 
@@ -175,6 +174,7 @@ bool TBaseFrame::EdModNameKeyPress(QLineEdit* Sender, QKeyEvent* Key)
     char32_t code = 0;
     if (Key->key() == Qt::Key_Backspace) code = 8;
     else if (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) code = 13;
+    else if (Key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false; // editing shortcuts
     else if (!text.isEmpty()) code = text.toStdU32String().front();
     else return false; // keys without a character (arrows, Delete, Home) edit as usual
     const TKeyVerdict v = FilterNameKey(code);

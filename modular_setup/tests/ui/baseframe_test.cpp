@@ -17,6 +17,7 @@
 #include "modular_setup/uFrameRegistry.h"
 #include "modular_setup/ui/uBaseFrame.h"
 #include "modular_setup/ui/uFrameClassList.h"
+#include "modular_setup/ui/uFrameTexts.h"
 #include "modular_setup/ui/uPasswordDlg.h"
 #include "modular_setup/ui/uSetupJobDialogs.h"
 #include "sim/SimQirKa.h"
@@ -169,6 +170,15 @@ TEST(PasswordDlg, MaskedPrintableFiveCharacters)
     TypeText(dlg.Password, QString::fromUtf8("\u00E4"));
     QTest::keyClicks(dlg.Password, "c}de");
     EXPECT_EQ(dlg.Password->text(), "abc}d");
+
+    language1v1::ApplyLanguage(FrameBaseTexts(), 1);
+    TPasswordDlg english(nullptr);
+    auto f = Plain(6, 0x0100, 256);
+    language1v1::ApplyLanguage(FrameBaseTexts(), 0);
+    EXPECT_EQ(english.windowTitle(), "Password dialog");
+    EXPECT_EQ(english.CancelBtn->text(), "&Cancel");
+    EXPECT_EQ(f->BtnDefault->text(), "Default values");
+    EXPECT_EQ(f->LModName->text(), "Module name:");
 }
 
 class JobDialogs : public ::testing::Test {

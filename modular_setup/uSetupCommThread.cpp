@@ -97,8 +97,14 @@ void TSetupCommThread::ExecuteCmd()
     switch (FiCmd) {
     case cJobRead: ReadModuleData(); break;
     case cJobWrite: WriteModuleData(); break;
-    case cJobDetect: DetectModules(); break;
-    case cJobDetectForWrite: DetectModulesForWrite(); break;
+    case cJobDetect:
+    case cJobDetectForWrite:
+        if (!FDetected) throw EQir(4); // no list to fill was handed in
+        if (FiCmd == cJobDetect)
+            DetectModules();
+        else
+            DetectModulesForWrite();
+        break;
     default: modular::TCommThread::ExecuteCmd();
     }
 }

@@ -371,6 +371,33 @@ TEST_F(SetupJobs, WriteBytesClockAndReset)
     EXPECT_EQ(model->ClockSets.size(), 2u);
 }
 
+// A write as the window runs it: job 5 settles a new password, job 2 writes it
+// with the frames' bytes; the next detection reads it back.
+TEST_F(SetupJobs, DetectForWriteThenWrite)
+{
+    wish = true;
+    dialogs->Entries = {"xy"};
+    ASSERT_EQ(Run(cJobDetectForWrite).wParam, tmDONE);
+    const std::string entry = detected.GetItem(0)->FModulePW;
+    ASSERT_EQ(entry, "xy   w");
+    MakeFrames(4);
+    for (int i = 0; i < 5; ++i) frames[0]->Add(static_cast<int16_t>(250 + i), static_cast<uint8_t>(entry[size_t(i)]));
+    for (int i = 0; i < 4; ++i) frames[0]->Add(static_cast<int16_t>(1 + i), "WEK1"[i]);
+    frames[1]->Add(7, 0x42);
+    frames[3]->Add(12, 0x99);
+    ASSERT_EQ(Run(cJobWrite).wParam, tmDONE);
+    logger.Modify([&] {
+        EXPECT_EQ(std::string(model->Params.begin() + 250, model->Params.begin() + 255), "xy   ");
+        EXPECT_EQ(std::string(model->Params.begin() + 1, model->Params.begin() + 5), "WEK1");
+        EXPECT_EQ(model->Registers[7], 0x42);
+        EXPECT_EQ(model->Modules[1].Params[12], 0x99);
+        EXPECT_TRUE(model->ClockSets.empty());
+        EXPECT_TRUE(model->Resets.empty());
+    });
+    ASSERT_EQ(Run(cJobDetect).wParam, tmDONE);
+    EXPECT_EQ(detected.GetItem(2)->FModulePW, "xy   ");
+}
+
 // Wrong CRCs, busy answers and a short reply are retried; the job still gives
 // the same list.
 TEST_F(SetupJobs, LinkFaultsAreRetried)

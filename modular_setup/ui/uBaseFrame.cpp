@@ -172,6 +172,13 @@ bool TBaseFrame::EdModNameKeyPress(QLineEdit* Sender, QKeyEvent* Key)
 {
     const QString text = Key->text();
     char32_t code = 0;
+    switch (Key->key()) {
+    case Qt::Key_Tab: // moving on, and keys that type no character
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+    case Qt::Key_Escape: return false;
+    default: break;
+    }
     if (Key->key() == Qt::Key_Backspace) code = 8;
     else if (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) code = 13;
     else if (Key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false; // editing shortcuts

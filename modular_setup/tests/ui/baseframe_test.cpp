@@ -96,6 +96,16 @@ TEST(BaseFrame, NameKeysAndDefaults)
     EXPECT_EQ(f->EdModName->text(), QString::fromUtf8("A \u00B0"));
     QTest::keyClick(f->EdModName, Qt::Key_Backspace);
     EXPECT_EQ(f->EdModName->text(), "A ");
+    QTest::keyClick(f->EdModName, Qt::Key_Home);
+    QTest::keyClick(f->EdModName, Qt::Key_Delete);
+    QTest::keyClicks(f->EdModName, "A");
+    EXPECT_EQ(f->EdModName->text(), "A ");
+    // Entering the edit puts the caret at its start.
+    EXPECT_EQ(f->EdModName->cursorPosition(), 1);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(f->EdModName, &in);
+    QApplication::processEvents();
+    EXPECT_EQ(f->EdModName->cursorPosition(), 0);
     f->GetWriteData();
     EXPECT_EQ(Bytes(f->FModuleDataList), (std::vector<int>{65, 32, 32, 32}));
     f->EdModName->setText(QString::fromUtf8(" \u00B0C"));

@@ -44,6 +44,7 @@ TBaseFrame::TBaseFrame(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVers
     EdModName = new TValidateEdit(this);
     EdModName->setObjectName("EdModName");
     EdModName->setMaxLength(4);
+    EdModName->setMaximumWidth(EdModName->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWW")));
     LModVer = new QLabel("Version:", this);
     LModVer->setObjectName("LModVer");
     LVersion = new QLabel("65535  255.255  255.255", this);

@@ -1,9 +1,11 @@
 // qir_simlogger: serves a simulated QirTa (or QirSu, QirPe) with two recordings
-// in its memory, a QirWe with the same recordings, or a QirXa base station with
-// its radio sensors, on a pseudo-terminal. It prints the terminal's path on the
-// first line of its output and serves until it gets SIGINT or SIGTERM.
+// in its memory, a QirWe with the same recordings, a QirXa base station with
+// its radio sensors, or a modular QirKa (base, interface and two plug-in
+// modules; the serial number is the base module's, six BCD digits), on a
+// pseudo-terminal. It prints the terminal's path on the first line of its
+// output and serves until it gets SIGINT or SIGTERM.
 //
-//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa]
+//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirka]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/SimQirKa.h"
 #include "sim/SimQirXa.h"
 #include "sim/SimReaderLoggers.h"
 
@@ -22,6 +25,7 @@ int main(int argc, char** argv)
     bool bQirPe = false;
     bool bQirXa = false;
     bool bQirWe = false;
+    bool bQirKa = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sn") == 0 && i + 1 < argc) {
             serial = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
@@ -33,8 +37,10 @@ int main(int argc, char** argv)
             bQirXa = true;
         } else if (std::strcmp(argv[i], "--qirwe") == 0) {
             bQirWe = true;
+        } else if (std::strcmp(argv[i], "--qirka") == 0) {
+            bQirKa = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirka]\n", argv[0]);
             return 2;
         }
     }
@@ -50,11 +56,20 @@ int main(int argc, char** argv)
     const std::vector<sim::TSimRecordingPlan> plans{{sim::SimDays(2024, 5, 14, 12, 0, 0), 600, 1024000},
                                                     {sim::SimDays(2024, 5, 14, 13, 30, 15), 30, 10240000}};
     std::shared_ptr<sim::TSimModel> model;
-    if (bQirXa) model = sim::MakeQirXaSystem(serial);
+    sim::TFamily family = sim::TFamily::Crc8;
+    int baud = 9600;
+    if (bQirKa) {
+        auto qirka = sim::MakeQirKa();
+        for (int i = 0, v = static_cast<int>(serial % 1000000); i < 3; ++i, v /= 100)
+            qirka->Params[7 - i] = static_cast<uint8_t>((v % 100 / 10) << 4 | v % 10);
+        model = qirka;
+        family = sim::TFamily::Crc16;
+        baud = 115200;
+    } else if (bQirXa) model = sim::MakeQirXaSystem(serial);
     else if (bQirWe) model = sim::MakeQirWeWithRecordings(serial, plans);
     else if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);
     else model = sim::MakeQirTaWithRecordings(serial, plans, idClass);
-    sim::TSimLogger logger(sim::TFamily::Crc8, model);
+    sim::TSimLogger logger(family, model, baud);
     std::printf("%s\n", logger.PortName().c_str());
     std::fflush(stdout);
 

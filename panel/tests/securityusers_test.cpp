@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "foundation/tests/LanguageTableChecks.h"
 #include "foundation/tests/TempDir.h"
 #include "foundation/uClock.h"
 #include "foundation/uInstallConfig.h"
@@ -406,4 +407,19 @@ TEST(SecurityUsersFile, BesideTheProgramWithItsName)
 {
     EXPECT_EQ(UsersFileName("/opt/qir/bin/qir"), "/opt/qir/bin/qir.mus");
     EXPECT_EQ(UsersFileName("C:/QIR/qir.exe"), "C:/QIR/qir.mus");
+}
+
+TEST_F(SecurityUsers, TextsInThreeLanguagesAndTheInitialNameFollowsThem)
+{
+    ExpectCompleteLanguageTable(SecurityLanguageTable());
+    TSecurityUsers users(FFile);
+    users.Open();
+    ApplyLanguageTexts(SecurityLanguageTable(), 1);
+    EXPECT_EQ(users.GetInitialName(), "Please press OK");
+    EXPECT_EQ(users.IsValidLogin("Bitte OK drücken", ""), cLoginRefused);
+    EXPECT_EQ(users.IsValidLogin("Please press OK", ""), cLoginFirstStart);
+    ApplyLanguageTexts(SecurityLanguageTable(), 2);
+    EXPECT_EQ(rsPrivRestricted.Text(), "limité");
+    ApplyLanguageTexts(SecurityLanguageTable(), 0);
+    EXPECT_EQ(users.GetInitialName(), "Bitte OK drücken");
 }

@@ -13,10 +13,9 @@
 
 #include "foundation/tests/LanguageTableChecks.h"
 #include "foundation/tests/TempDir.h"
-#include "foundation/uClock.h"
-#include "foundation/uInstallConfig.h"
 #include "panel/uPasswordHash.h"
 #include "panel/uSecurityTexts.h"
+#include "panel/tests/SecurityFixture.h"
 #include "panel/uSecurityUsers.h"
 
 namespace {
@@ -27,23 +26,6 @@ std::string ReadText(const std::string& f)
 {
     std::ifstream in(f, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-TDateTime At(int y, int mo, int d, int h, int mi, int s = 0)
-{
-    return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, 0);
-}
-
-TUserData NewUser(const std::string& name, const std::string& pw, uint16_t days, uint16_t state = 1,
-                  uint16_t privilege = 0)
-{
-    TUserData d;
-    d.Name = name;
-    d.NewPW = pw;
-    d.ValidDays = days;
-    d.State = state;
-    d.Privilege = privilege;
-    return d;
 }
 
 // A users file written record by record, as an older program would have
@@ -68,32 +50,7 @@ void WriteUsersFile(const std::string& f, const std::vector<std::vector<std::str
     ASSERT_EQ(sf.Save(f), cSF_OK);
 }
 
-class SecurityUsers : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        FClock = std::make_shared<TFakeClock>();
-        SetClock(FClock);
-        FClock->SetDateTime(At(2012, 5, 10, 14, 0));
-        ResetCurrentUser();
-        FFile = FDir.Path() + "qir.mus";
-        SetInstallConfigFile(FDir.Path() + "qir_install.ini");
-    }
-    void TearDown() override
-    {
-        SetClock(nullptr);
-        SetInstallConfigFile("");
-        ResetCurrentUser();
-    }
-    void SetAdminSetting(const std::string& value)
-    {
-        std::ofstream(FDir.Path() + "qir_install.ini") << "[Access]\nAdminPassword=" << value << "\n";
-        SetInstallConfigFile(FDir.Path() + "qir_install.ini");
-    }
-    TTempDir FDir;
-    std::shared_ptr<TFakeClock> FClock;
-    std::string FFile;
-};
+class SecurityUsers : public TSecurityFixture {};
 
 } // namespace
 

@@ -29,21 +29,13 @@ TfrmLogin::TfrmLogin(TSecurityUsers& Users, QWidget* parent) : QDialog(parent), 
     edtPassword->setObjectName("edtPassword");
     edtPassword->setMaxLength(cFieldLimit);
     edtPassword->setEchoMode(QLineEdit::Password);
-    btnOK = new QPushButton(QString::fromStdString(rsMsgDlgOK), this);
-    btnOK->setObjectName("btnOK");
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QString::fromStdString(rsMsgDlgCancel), this);
-    btnCancel->setObjectName("btnCancel");
 
     auto* g = new QGridLayout;
     g->addWidget(lblUser, 0, 0);
     g->addWidget(edtUser, 0, 1);
     g->addWidget(lblPassword, 1, 0);
     g->addWidget(edtPassword, 1, 1);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(btnOK);
-    b->addWidget(btnCancel);
+    auto* b = MakeOkCancelRow(this, btnOK, btnCancel);
     auto* v = new QVBoxLayout(this);
     v->addLayout(g);
     v->addLayout(b);

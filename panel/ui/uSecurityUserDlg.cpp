@@ -28,6 +28,20 @@ std::string S(const QString& s)
 
 } // namespace
 
+QHBoxLayout* MakeOkCancelRow(QWidget* parent, QPushButton*& btnOK, QPushButton*& btnCancel)
+{
+    btnOK = new QPushButton(Q(rsMsgDlgOK), parent);
+    btnOK->setObjectName("btnOK");
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(Q(rsMsgDlgCancel), parent);
+    btnCancel->setObjectName("btnCancel");
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(btnOK);
+    row->addWidget(btnCancel);
+    return row;
+}
+
 void SetSecurityFieldColor(QWidget* w, bool bOk)
 {
     QPalette p = w->palette();
@@ -92,15 +106,7 @@ TfrmSecurityUserDlg::TfrmSecurityUserDlg(QWidget* parent) : QDialog(parent)
     gp->addWidget(lblConfirm, 1, 0);
     gp->addWidget(edtConfirm, 1, 1);
 
-    btnOK = new QPushButton(Q(rsMsgDlgOK), this);
-    btnOK->setObjectName("btnOK");
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(Q(rsMsgDlgCancel), this);
-    btnCancel->setObjectName("btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = MakeOkCancelRow(this, btnOK, btnCancel);
 
     auto* v = new QVBoxLayout(this);
     v->addWidget(gbxUser);

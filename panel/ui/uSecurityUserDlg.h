@@ -10,6 +10,7 @@
 #include "panel/uSecurityUsers.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -55,3 +56,5 @@ private:
 // The colour of a field: the window's normal one, or red for an input error.
 void SetSecurityFieldColor(QWidget* w, bool bOk);
 bool IsSecurityFieldRed(const QWidget* w);
+// The dialogs' button row: OK (the default button) and Cancel on the right.
+QHBoxLayout* MakeOkCancelRow(QWidget* parent, QPushButton*& btnOK, QPushButton*& btnCancel);

@@ -16,8 +16,7 @@
 
 #include "foundation/tests/TempDir.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
-#include "foundation/uClock.h"
-#include "foundation/uInstallConfig.h"
+#include "panel/tests/SecurityFixture.h"
 #include "panel/uPasswordHash.h"
 #include "panel/ui/uSecurityLogin.h"
 #include "panel/ui/uSecurityUserDlg.h"
@@ -59,44 +58,7 @@ bool Red(QWidget* w, const char* name)
     return IsSecurityFieldRed(w->findChild<QWidget*>(name));
 }
 
-TDateTime At(int y, int mo, int d, int h, int mi, int s = 0)
-{
-    return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, 0);
-}
-
-class SecurityWindows : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        FClock = std::make_shared<TFakeClock>();
-        SetClock(FClock);
-        FClock->SetDateTime(At(2012, 5, 10, 14, 0));
-        ResetCurrentUser();
-        FFile = FDir.Path() + "qir.mus";
-        SetInstallConfigFile(FDir.Path() + "qir_install.ini");
-    }
-    void TearDown() override
-    {
-        SetClock(nullptr);
-        SetInstallConfigFile("");
-        ResetCurrentUser();
-    }
-    void AddUser(const std::string& name, const std::string& pw, uint16_t days, uint16_t privilege = 0)
-    {
-        TSecurityUsers users(FFile);
-        users.Open();
-        TUserData d;
-        d.Name = name;
-        d.NewPW = pw;
-        d.ValidDays = days;
-        d.State = 1;
-        d.Privilege = privilege;
-        ASSERT_TRUE(users.InsertUser(d));
-    }
-    TTempDir FDir;
-    std::shared_ptr<TFakeClock> FClock;
-    std::string FFile;
-};
+class SecurityWindows : public TSecurityFixture {};
 
 } // namespace
 

@@ -401,3 +401,40 @@ TEST_F(SecurityWindows, AdministrationGridInsertAndDelete)
     reread.Open();
     EXPECT_EQ(reread.ValidTill(0), EncodeDate(2012, 6, 9));
 }
+
+TEST_F(SecurityWindows, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QIR_SCREENSHOT_DIR to take the pictures";
+    auto shoot = [&](QWidget* w, const char* name) {
+        QApplication::processEvents();
+        w->grab().save(dir + "/" + name + ".png");
+    };
+    AddUser("Mueller", "passwd1", 30);
+    AddUser("Schmidt", "passwd2", 0);
+    TfrmSecurityUsers wnd(FFile);
+    wnd.Open();
+    TfrmLogin login(wnd.Users());
+    WhenModal([&](QWidget* w) {
+        Type(w, "edtUser", "Mueller");
+        Type(w, "edtPassword", "falsch");
+        Click(w, "btnOK");
+        shoot(w, "security_login_failed");
+        Click(w, "btnCancel");
+    });
+    login.Execute();
+    CurrentUser = "Mueller";
+    CurrentUserIsAdmin = true;
+    WhenModal([&](QWidget* w) {
+        shoot(w, "security_users");
+        WhenModal([&](QWidget* d) {
+            Type(d, "edtNewPW", "neu");
+            Click(d, "btnOK");
+            shoot(d, "security_user_edit_refused");
+            Click(d, "btnCancel");
+        }, "TfrmSecurityUserDlg");
+        Click(w, "btnEdit");
+        Click(w, "btnClose");
+    });
+    wnd.Execute(QRect(50, 50, 700, 360));
+}

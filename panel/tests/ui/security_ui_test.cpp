@@ -53,6 +53,14 @@ QString Text(QWidget* w, const char* name)
     return Child<QLineEdit>(w, name)->text();
 }
 
+// The last input should have closed the dialog; one that stays open fails the
+// test instead of keeping its modal loop running.
+void ExpectClosed(QWidget* w)
+{
+    EXPECT_FALSE(w->isVisible()) << "the dialog stayed open";
+    if (w->isVisible()) static_cast<QDialog*>(w)->done(QDialog::Rejected);
+}
+
 bool Red(QWidget* w, const char* name)
 {
     return IsSecurityFieldRed(w->findChild<QWidget*>(name));
@@ -73,6 +81,7 @@ TEST_F(SecurityWindows, LoginOfTheFirstStart)
         EXPECT_EQ(Child<QLineEdit>(w, "edtPassword")->echoMode(), QLineEdit::Password);
         EXPECT_EQ(Child<QLineEdit>(w, "edtUser")->maxLength(), 20);
         QTest::keyClick(Child<QLineEdit>(w, "edtPassword"), Qt::Key_Return);
+        ExpectClosed(w);
     });
     EXPECT_EQ(dlg.Execute(), cLoginFirstStart);
     EXPECT_EQ(CurrentUser, "new user");
@@ -104,6 +113,8 @@ TEST_F(SecurityWindows, FourFailedLoginsAreLoggedAndEndTheDialog)
                 EXPECT_FALSE(Red(w, "edtPassword"));
             }
         }
+        EXPECT_FALSE(w->isVisible()) << "closed after the fourth failure";
+        if (w->isVisible()) static_cast<QDialog*>(w)->done(0);
     });
     EXPECT_EQ(dlg.Execute(), cLoginRefused);
     EXPECT_EQ(triesSeen, 4);
@@ -128,6 +139,7 @@ TEST_F(SecurityWindows, LoginAcceptedAfterAFailureAndCancelled)
             QTest::keyClick(Child<QLineEdit>(w, "edtPassword"), Qt::Key_Return);
             Type(w, "edtPassword", "passwd1");
             QTest::keyClick(Child<QLineEdit>(w, "edtPassword"), Qt::Key_Return);
+            ExpectClosed(w);
         });
         EXPECT_EQ(dlg.Execute(), cLoginOk);
         EXPECT_EQ(CurrentUser, "Mueller");
@@ -190,6 +202,7 @@ TEST_F(SecurityWindows, UserDialogModes)
             Click(w, "btnCancel");
         });
         EXPECT_FALSE(dlg.Execute(c.mode, d)) << c.mode;
+        EXPECT_FALSE(dlg.isVisible());
     }
 }
 
@@ -232,6 +245,7 @@ TEST_F(SecurityWindows, UserDialogChecksEveryFieldBeforeItCloses)
         Type(w, "edtConfirm", "passwd1");
         QTest::keyClick(Child<QComboBox>(w, "cbxPrivilege"), Qt::Key_Down);
         Click(w, "btnOK");
+        ExpectClosed(w);
     });
     TUserData d;
     ASSERT_TRUE(dlg.Execute(udmAdminNew, d));
@@ -252,7 +266,10 @@ TEST_F(SecurityWindows, EditWithoutAPasswordAndTheHistoryCheck)
     stored.PW1 = HashPassword("passwd5");
     {
         TfrmSecurityUserDlg dlg;
-        WhenModal([](QWidget* w) { Click(w, "btnOK"); });
+        WhenModal([](QWidget* w) {
+            Click(w, "btnOK");
+            ExpectClosed(w);
+        });
         TUserData d = stored;
         ASSERT_TRUE(dlg.Execute(udmAdminEdit, d));
         EXPECT_EQ(d.NewPW, "");
@@ -268,6 +285,7 @@ TEST_F(SecurityWindows, EditWithoutAPasswordAndTheHistoryCheck)
         Type(w, "edtNewPW", "passwd6");
         Type(w, "edtConfirm", "passwd6");
         Click(w, "btnOK");
+        ExpectClosed(w);
     });
     TUserData d = stored;
     ASSERT_TRUE(dlg.Execute(udmUserEdit, d));
@@ -283,6 +301,7 @@ TEST_F(SecurityWindows, FirstUserIsARestrictedUserForSixtyDays)
         Type(w, "edtNewPW", "passwd1");
         Type(w, "edtConfirm", "passwd1");
         Click(w, "btnOK");
+        ExpectClosed(w);
     });
     ASSERT_TRUE(wnd.ShowFirstUserDlg(QRect(100, 100, 600, 400)));
     EXPECT_EQ(CurrentUser, "Erster1");
@@ -306,6 +325,7 @@ TEST_F(SecurityWindows, AFailedSaveIsShownNotReportedAsDone)
         Type(w, "edtNewPW", "passwd1");
         Type(w, "edtConfirm", "passwd1");
         Click(w, "btnOK");
+        ExpectClosed(w);
     }, "TfrmSecurityUserDlg");
     EXPECT_FALSE(wnd.ShowFirstUserDlg(QRect()));
     ASSERT_EQ(boxes.Texts.size(), 1u);
@@ -336,6 +356,7 @@ TEST_F(SecurityWindows, ForcedPasswordChangeStartsANewTerm)
         Type(w, "edtNewPW", "passwd2");
         Type(w, "edtConfirm", "passwd2");
         Click(w, "btnOK");
+        ExpectClosed(w);
     });
     ASSERT_TRUE(wnd.ShowActiveUserDlg(QRect(), true));
     EXPECT_EQ(CurrentUserValidTill, EncodeDate(2012, 7, 20));
@@ -371,6 +392,7 @@ TEST_F(SecurityWindows, AdministrationGridInsertAndDelete)
             Type(d, "edtDays", "0");
             QTest::keyClick(Child<QComboBox>(d, "cbxState"), Qt::Key_Up);
             Click(d, "btnOK");
+            ExpectClosed(d);
         }, "TfrmSecurityUserDlg");
         Click(w, "btnInsert");
         ASSERT_EQ(model->rowCount(), 2);
@@ -392,7 +414,10 @@ TEST_F(SecurityWindows, AdministrationGridInsertAndDelete)
 
     // An edit that only confirms keeps the term.
     WhenModal([](QWidget* w) {
-        WhenModal([](QWidget* d) { Click(d, "btnOK"); }, "TfrmSecurityUserDlg");
+        WhenModal([](QWidget* d) {
+            Click(d, "btnOK");
+            ExpectClosed(d);
+        }, "TfrmSecurityUserDlg");
         Click(w, "btnEdit");
         Click(w, "btnClose");
     });

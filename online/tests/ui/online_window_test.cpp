@@ -221,6 +221,20 @@ TEST_P(OnlineWindow, ScanTickPollGivesPointsTheFirstOneSecondAfterTheStart)
     ASSERT_EQ(Points(0), 2);
     EXPECT_NEAR((w->Chart1->graph(0)->data()->end() - 1)->key, 1.0, 1e-6);
 
+    // The monitor: one row per shown curve, its value from the next poll on;
+    // polling goes on meanwhile. A curve switched off has no row.
+    w->Chart().SetSeriesActive(0, false);
+    w->meViewMonitor->trigger();
+    ASSERT_EQ(w->Page(), TForm1::pgMonitor);
+    ASSERT_EQ(w->StringGrid1->rowCount(), 1);
+    EXPECT_EQ(w->StringGrid1->item(0, 0)->text().toStdString(), w->UsedChannels().Channel(1)->sChannelName + "  ");
+    EXPECT_EQ(w->StringGrid1->item(0, 1)->text(), "");
+    Advance(1000);
+    EXPECT_EQ(w->StringGrid1->item(0, 1)->text().toStdString(), w->CurveValues()[1] + "  ");
+    w->Chart().SetSeriesActive(0, true);
+    w->meViewGraph->trigger();
+    EXPECT_EQ(w->Page(), TForm1::pgOnline);
+
     // Stopped with points, the command reads "&Fortsetzen"; cleared, "S&tart".
     Click(w->btnStartStop);
     EXPECT_EQ(w->btnStartStop->text().toStdString(), "&Fortsetzen");
@@ -373,6 +387,49 @@ TEST_P(OnlineWindow, SaveAsWritesThePolledPointsThroughTheSaveThread)
     // Two polls of one curve: two records of a Double and a Single.
     EXPECT_EQ(data, 2u * (8 + 4));
     EXPECT_TRUE(boxes.Texts.empty());
+}
+
+// Pictures of the five pages for a person to look at:
+// QIR_SCREENSHOT_DIR=<dir> xvfb-run -a build/online/online_ui_tests --gtest_filter='*Screenshots*'
+TEST_P(OnlineWindow, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QIR_SCREENSHOT_DIR to take the pictures";
+    const QString prefix = dir + (Kind() == TLogger::QirTa ? "/online_qirta_" : "/online_qirpe_");
+    auto shoot = [&](const char* name) {
+        QApplication::processEvents();
+        w->grab().save(prefix + name + ".png");
+    };
+    Open();
+    Scan();
+    for (int r = 0; r < std::min(3, w->ListView1->topLevelItemCount()); ++r) Tick(r);
+    shoot("0_search");
+    Click(w->btnShow);
+    for (int i = 0; i < 30; ++i) {
+        logger->Modify([&] {
+            if (auto* ta = dynamic_cast<sim::TSimQirTa*>(model.get())) {
+                ta->Ch[0] = int16_t(9487 + 40 * i);
+                ta->Ch[1] = int16_t(250 + ((i * 7) % 30));
+            } else if (auto* pe = dynamic_cast<sim::TSimQirPe*>(model.get())) {
+                pe->Values[0] = int16_t(1 + 20 * i);
+                pe->Values[1] = int16_t(101 + ((i * 13) % 50));
+            }
+        });
+        Advance(1000);
+    }
+    shoot("1_online");
+    Click(w->btnStartStop);
+    w->ShowPage(TForm1::pgSave, 0);
+    w->ProgressBar1->setValue(40);
+    shoot("2_save");
+    w->ShowPage(TForm1::pgOnline, 0);
+    w->meGraphProperties->trigger();
+    shoot("3_properties");
+    Click(w->btnCfgOK);
+    Click(w->btnStartStop);
+    w->meViewMonitor->trigger();
+    Advance(1000);
+    shoot("4_monitor");
 }
 
 INSTANTIATE_TEST_SUITE_P(Loggers, OnlineWindow, ::testing::Values(TLogger::QirTa, TLogger::QirPe),

@@ -287,6 +287,36 @@ TEST_P(OnlineWindow, ASilentLoggerStoppedGivesNoBox)
     EXPECT_EQ(w->Page(), TForm1::pgOnline);
 }
 
+TEST_P(OnlineWindow, ClosingWhileAPollJobWaitsForItAndBackEndsItToo)
+{
+    Open();
+    Scan();
+    Tick(0);
+    Click(w->btnShow);
+    Advance(1000);
+    // Stopped, back to the search page and a new scan: the poll job of the
+    // silent logger is ended before the scan takes the port.
+    logger->SetSilent(true);
+    timer.Advance(1000);
+    ASSERT_TRUE(w->JobRunning());
+    Click(w->btnStartStop);
+    EXPECT_FALSE(w->JobRunning());
+    Click(w->btnBack);
+    EXPECT_EQ(w->Page(), TForm1::pgSearch);
+    logger->SetSilent(false);
+    Scan();
+    EXPECT_TRUE(boxes.Texts.empty());
+    // Closing while a poll job retries: the window waits for it to end.
+    Tick(0);
+    Click(w->btnShow);
+    logger->SetSilent(true);
+    timer.Advance(1000);
+    ASSERT_TRUE(w->JobRunning());
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->JobRunning()) << "the window closed with the job still running";
+    EXPECT_TRUE(boxes.Texts.empty());
+}
+
 TEST_P(OnlineWindow, ThePropertiesPageChangesTheChartsAxes)
 {
     Open();

@@ -75,8 +75,11 @@ void TForm1::BuildMenus()
         Chart1->legend->setVisible(!Chart1->legend->visible());
         Chart1->replot();
     });
+    // The checkable items have toggled themselves when their handler runs (the
+    // menu ticks them from the chart each time it opens): the foot becomes
+    // visible when its item was unticked.
     meGraphStarttime = action(meGraph, rsOnlStartTimeItem, "meGraphStarttime", [this] {
-        ChartFoot->setVisible(!meGraphStarttime->isChecked());
+        ChartFoot->setVisible(meGraphStarttime->isChecked());
         Chart1->replot();
     });
     for (QAction* a : {meGraphLegend, meGraphStarttime}) a->setCheckable(true);
@@ -84,9 +87,6 @@ void TForm1::BuildMenus()
         meGraphLegend->setChecked(Chart1->legend->visible());
         meGraphStarttime->setChecked(ChartFoot->visible());
     });
-    // The checkable items toggle themselves on a click; the menus set them
-    // from the chart each time they open, so the handlers read the state before.
-    connect(meGraphStarttime, &QAction::triggered, this, [this](bool b) { meGraphStarttime->setChecked(!b); });
 
     meGraphRate = meGraph->addMenu(Q(rsOnlRate));
     meGraphRate->setObjectName("meGraphRate");

@@ -317,6 +317,37 @@ TEST_P(OnlineWindow, ClosingWhileAPollJobWaitsForItAndBackEndsItToo)
     EXPECT_TRUE(boxes.Texts.empty());
 }
 
+TEST_P(OnlineWindow, TheRateAndTimeWindowMenus)
+{
+    Open();
+    Scan();
+    Tick(0);
+    Click(w->btnShow);
+    Advance(1000);
+    w->findChild<QAction*>("meRate60000")->trigger();
+    Advance(1000);
+    ASSERT_EQ(Points(0), 2) << "the new rate waits at most a second";
+    Advance(59999);
+    EXPECT_EQ(Points(0), 2);
+    w->findChild<QAction*>("meRate2000")->trigger();
+    Advance(1000);
+    EXPECT_EQ(Points(0), 3);
+    Advance(2000);
+    EXPECT_EQ(Points(0), 4);
+    // A time window of 10 s: once the points span it, the last 10 s show.
+    w->findChild<QAction*>("meDT10")->trigger();
+    EXPECT_EQ(w->DispTime(), 10);
+    for (int i = 0; i < 10; ++i) Advance(2000);
+    const QCPRange r = w->Chart1->xAxis->range();
+    const double last = (w->Chart1->graph(0)->data()->end() - 1)->key;
+    EXPECT_NEAR(r.upper, last, 1e-6);
+    EXPECT_NEAR(r.lower, last - 10, 1e-6);
+    // "automatisch" shows every point again.
+    w->meDTAuto->trigger();
+    EXPECT_EQ(w->DispTime(), 0);
+    EXPECT_NEAR(w->Chart1->xAxis->range().lower, 0, 1e-6);
+}
+
 TEST_P(OnlineWindow, ThePropertiesPageChangesTheChartsAxes)
 {
     Open();

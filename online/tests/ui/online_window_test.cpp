@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <qcustomplot.h>
 
@@ -31,6 +33,7 @@
 #include "device/uSetupCommThreadQirTa.h"
 #include "foundation/tests/TempDir.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uExceptions1V0.h"
 #include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
@@ -315,6 +318,109 @@ TEST_P(OnlineWindow, ClosingWhileAPollJobWaitsForItAndBackEndsItToo)
     EXPECT_TRUE(w->close());
     EXPECT_FALSE(w->JobRunning()) << "the window closed with the job still running";
     EXPECT_TRUE(boxes.Texts.empty());
+}
+
+TEST_P(OnlineWindow, AutostartScansAtOnceAndTheSelectButtonTicksAll)
+{
+    SetCommandLine({"qir_online", "r:o", "p:" + logger->PortName()});
+    ResetPortSearch();
+    Open();
+    ASSERT_TRUE(SpinUntil([&] { return w->ListView1->topLevelItemCount() > 0 && !w->JobRunning(); }, 30000))
+        << "r:o did not scan";
+    EXPECT_EQ(w->btnSelect->text().toStdString(), "Alle &ein");
+    Click(w->btnSelect);
+    for (int i = 0; i < w->ListView1->topLevelItemCount(); ++i)
+        EXPECT_EQ(w->ListView1->topLevelItem(i)->checkState(0), Qt::Checked) << i;
+    EXPECT_EQ(w->btnSelect->text().toStdString(), "Alle &aus");
+    EXPECT_TRUE(w->btnShow->isEnabled());
+    Click(w->btnSelect);
+    EXPECT_EQ(w->ListView1->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(w->btnShow->isEnabled());
+    // Unticking the last ticked row turns "&Weiter >" off again.
+    Tick(1);
+    EXPECT_TRUE(w->btnShow->isEnabled());
+    Tick(1);
+    EXPECT_FALSE(w->btnShow->isEnabled());
+}
+
+TEST_P(OnlineWindow, APollOfAnotherLoggerFailsBackToTheSearchPage)
+{
+    Open();
+    Scan();
+    Tick(0);
+    Click(w->btnShow);
+    Advance(1000);
+    ASSERT_EQ(Points(0), 1);
+    // Another logger of the model on the port: the poll refuses it (EQir 42).
+    logger->Modify([&] { static_cast<sim::TSimCrc8Model*>(model.get())->SerialNumber += 1; });
+    Advance(1000);
+    ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }, 10000));
+    EXPECT_EQ(boxes.Texts.front(), GetExceptionText(42));
+    EXPECT_EQ(w->Page(), TForm1::pgSearch);
+    EXPECT_FALSE(w->btnShow->isEnabled()) << "after a poll error the search page is idle";
+    EXPECT_EQ(w->ListView1->topLevelItem(0)->checkState(0), Qt::Checked) << "the rows and ticks stay";
+    EXPECT_FALSE(w->Poll().Running());
+    EXPECT_FALSE(w->Poll().Busy());
+    Tick(1);
+    EXPECT_TRUE(w->btnShow->isEnabled());
+    EXPECT_EQ(Points(0), 1) << "the chart keeps its points";
+}
+
+TEST_P(OnlineWindow, TemplatesTickTheRowsAndSetTheRate)
+{
+    Open();
+    Scan();
+    const auto& all = w->AllChannels();
+    ASSERT_GE(all.Count(), 3);
+    const std::string qis = temp.Path() + "t.qis";
+    {
+        std::ofstream f(qis, std::ios::binary);
+        f << "[General]\r\nOnlineRate=5000\r\n"
+          << "[Curve0]\r\nModulName='" << all.Channel(1)->sModulName << "'\r\nChannelName='"
+          << all.Channel(1)->sChannelName << "'\r\nAxis=0\r\n"
+          << "[Curve1]\r\nChannelName='" << all.Channel(2)->sChannelName << "'\r\nAxis=2\r\nWidth=3\r\n";
+    }
+    auto choose = [](const std::string& file) {
+        WhenModal(
+            [file](QWidget* d) {
+                d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file));
+                static_cast<QDialog*>(d)->accept();
+            },
+            "QFileDialog");
+    };
+    // On the search page only the axis choice: a channel the template does
+    // not name stays ticked, one it leaves without an axis is not.
+    choose(qis);
+    w->meFileTemplateUse->trigger();
+    EXPECT_EQ(w->TemplateFile(), qis);
+    EXPECT_EQ(w->ListView1->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(w->ListView1->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(w->ListView1->topLevelItem(2)->checkState(0), Qt::Checked);
+    EXPECT_TRUE(w->btnShow->isEnabled());
+    // The view start reads the whole template: axes, widths, the rate.
+    Tick(1);
+    Click(w->btnShow);
+    ASSERT_EQ(w->Chart1->graphCount(), all.Count()) << "every row is ticked now";
+    EXPECT_TRUE(w->Chart1->graph(0)->visible());
+    EXPECT_FALSE(w->Chart1->graph(1)->visible()) << "ticked by hand, not shown by the template";
+    EXPECT_EQ(w->Chart1->graph(2)->valueAxis(), w->Chart1->yAxis2);
+    EXPECT_EQ(w->Chart1->graph(2)->pen().width(), 3);
+    Advance(1000);
+    ASSERT_EQ(Points(0), 1);
+    Advance(4999);
+    EXPECT_EQ(Points(0), 1);
+    Advance(1);
+    EXPECT_EQ(Points(0), 2) << "the template's rate of 5 s";
+    // Saved as a template, it reads back the chart's state.
+    Click(w->btnStartStop);
+    const std::string saved = temp.Path() + "saved.qis";
+    choose(saved);
+    w->meFileTemplateSaveAs->trigger();
+    ASSERT_TRUE(fs::exists(saved));
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("OnlineRate=5000"), std::string::npos) << text;
+    EXPECT_EQ(w->TemplateFile(), qis) << "saving a template does not change the current one";
 }
 
 TEST_P(OnlineWindow, TheRateAndTimeWindowMenus)

@@ -153,7 +153,7 @@ void TForm1::PrepareCurveTable()
         connect(axis, &QComboBox::currentIndexChanged, this, [this, r](int i) {
             if (FCfgFilling) return;
             FSettings->Curve_AxisSet(r, i);
-            Chart1->replot();
+            RescaleChart();
         });
         otbCurveCfg->setCellWidget(r, ccAxis, axis);
         auto* colour = new QTableWidgetItem;

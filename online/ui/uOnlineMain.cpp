@@ -291,7 +291,8 @@ void TForm1::SetPollTimer(IPollTimer* Timer)
 
 void TForm1::ShowPage(int Page, int State)
 {
-    const std::string sn = std::to_string(FParts.Device ? FParts.Device->SerialNumber() : 0);
+    // Pages 1 to 4 show the serial number of the logger the last scan read.
+    auto sn = [this] { return std::to_string(FParts.Device ? FParts.Device->SerialNumber() : 0); };
     auto menus = [this](bool file, bool graph, bool view, bool monitor) {
         meFile->setEnabled(file);
         meGraph->setEnabled(graph);
@@ -316,7 +317,7 @@ void TForm1::ShowPage(int Page, int State)
         break;
     case pgOnline:
         OvcNotebook1->setCurrentIndex(pgOnline);
-        SetCaptionSuffix(sn);
+        SetCaptionSuffix(sn());
         menus(true, true, true, false);
         if (State == 0 || State == 1) {
             const bool stopped = State == 0;
@@ -330,19 +331,19 @@ void TForm1::ShowPage(int Page, int State)
         break;
     case pgSave:
         OvcNotebook1->setCurrentIndex(pgSave);
-        SetCaptionSuffix(sn);
+        SetCaptionSuffix(sn());
         menus(false, false, false, false);
         ProgressBar1->setValue(0);
         break;
     case pgCfg:
         OvcNotebook1->setCurrentIndex(pgCfg);
-        SetCaptionSuffix(sn);
+        SetCaptionSuffix(sn());
         menus(false, false, false, false);
         PrepareCfgPage();
         break;
     case pgMonitor:
         OvcNotebook1->setCurrentIndex(pgMonitor);
-        SetCaptionSuffix(sn);
+        SetCaptionSuffix(sn());
         menus(false, false, true, true);
         ShowMonitorRows();
         break;
@@ -631,6 +632,10 @@ void TForm1::RescaleChart()
         const double wm = Chart1->property("qirWindowMin").toDouble();
         if (wm < hi) FChart->SetAxisRange(caBottom, wm, hi);
     }
+    // A curve switched off stays in the legend, in grey.
+    for (int i = 0; i < Chart1->graphCount(); ++i)
+        if (QCPAbstractLegendItem* item = Chart1->legend->itemWithPlottable(Chart1->graph(i)))
+            item->setTextColor(Chart1->graph(i)->visible() ? Qt::black : Qt::gray);
     Chart1->replot();
 }
 
@@ -638,6 +643,7 @@ std::vector<std::string> TForm1::CurveValues() const { return FCurveValue; }
 
 void TForm1::ChartLegendClick(int Series)
 {
+    // The legend's items stand for check boxes: a click switches the curve on or off.
     FChart->SetSeriesActive(Series, !FChart->SeriesActive(Series));
     FSettings->Refresh(false);
     RescaleChart();

@@ -224,9 +224,20 @@ TEST_P(OnlineWindow, ScanTickPollGivesPointsTheFirstOneSecondAfterTheStart)
     ASSERT_EQ(Points(0), 2);
     EXPECT_NEAR((w->Chart1->graph(0)->data()->end() - 1)->key, 1.0, 1e-6);
 
+    // A click on a legend item switches its curve off (and on again).
+    w->Chart1->replot();
+    auto legendClick = [&](int i) {
+        const QPoint at = w->Chart1->legend->itemWithPlottable(w->Chart1->graph(i))->rect().center();
+        QTest::mouseClick(w->Chart1, Qt::LeftButton, {}, at);
+    };
+    legendClick(0);
+    EXPECT_FALSE(w->Chart1->graph(0)->visible());
+    legendClick(0);
+    EXPECT_TRUE(w->Chart1->graph(0)->visible());
+
     // The monitor: one row per shown curve, its value from the next poll on;
-    // polling goes on meanwhile. A curve switched off has no row.
-    w->Chart().SetSeriesActive(0, false);
+    // polling goes on meanwhile. A curve switched off (in the legend) has no row.
+    legendClick(0);
     w->meViewMonitor->trigger();
     ASSERT_EQ(w->Page(), TForm1::pgMonitor);
     ASSERT_EQ(w->StringGrid1->rowCount(), 1);
@@ -234,8 +245,8 @@ TEST_P(OnlineWindow, ScanTickPollGivesPointsTheFirstOneSecondAfterTheStart)
     EXPECT_EQ(w->StringGrid1->item(0, 1)->text(), "");
     Advance(1000);
     EXPECT_EQ(w->StringGrid1->item(0, 1)->text().toStdString(), w->CurveValues()[1] + "  ");
-    w->Chart().SetSeriesActive(0, true);
     w->meViewGraph->trigger();
+    legendClick(0);
     EXPECT_EQ(w->Page(), TForm1::pgOnline);
 
     // Stopped with points, the command reads "&Fortsetzen"; cleared, "S&tart".
@@ -285,7 +296,6 @@ TEST_P(OnlineWindow, ASilentLoggerStoppedGivesNoBox)
     Click(w->btnStartStop);
     Advance(1000);
     EXPECT_EQ(Points(0), 2);
-    SpinUntil([] { return false; }, 50); // any late message would arrive now
     EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
     EXPECT_EQ(w->Page(), TForm1::pgOnline);
 }

@@ -428,7 +428,6 @@ void TForm1::StartJob(int Job)
         if (a && *a && static_cast<TThread*>(FCommThread) == done) FCommThread = nullptr;
     };
     FCommThread = t;
-    FCommJob = Job;
     t->Start(Job);
 }
 

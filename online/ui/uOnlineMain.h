@@ -234,7 +234,6 @@ private:
 
     HWND FHandle = 0;
     TCommThreadBase* FCommThread = nullptr;
-    int FCommJob = 0;
     TSaveFileThread* FSaveFileThread = nullptr;
     std::shared_ptr<bool> FAlive;
     std::unique_ptr<TPollJobs> FPollJobs;
@@ -244,7 +243,6 @@ private:
     QTimer* FDeviceTimer = nullptr;
     bool FShowInterfaceList = false;
     int FScanState = 0, FSelectState = 0, FStartStopState = 0;
-    int FPageState = 0;
     int FDrawMonitorGrid = 2;
     int FCfgTab = 0;
     bool FCfgFilling = false;

@@ -353,6 +353,21 @@ TEST_P(OnlineWindow, AutostartScansAtOnceAndTheSelectButtonTicksAll)
     EXPECT_FALSE(w->btnShow->isEnabled());
 }
 
+TEST_P(OnlineWindow, AutostartByTheRegistryWithoutAPortFailsToOpenIt)
+{
+    SetCommandLine({"qir_online"});
+    ResetPortSearch();
+    sim::UseSimulatedPort([] { return std::string(); }, 0, 0, 0); // no port at all
+    RegOnline.Autostart = true;
+    Open();
+    ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }, 30000));
+    EXPECT_EQ(boxes.Texts.front(), GetExceptionText(2));
+    EXPECT_EQ(w->Page(), TForm1::pgSearch);
+    EXPECT_EQ(w->ScanButtonState(), 0);
+    EXPECT_EQ(w->ListView1->topLevelItemCount(), 0);
+    EXPECT_FALSE(w->btnSelect->isEnabled());
+}
+
 TEST_P(OnlineWindow, APollOfAnotherLoggerFailsBackToTheSearchPage)
 {
     Open();

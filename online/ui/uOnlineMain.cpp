@@ -100,7 +100,7 @@ TForm1::TForm1(TOnlineParts Parts, QWidget* parent)
     connect(FDeviceTimer, &QTimer::timeout, this, [this] {
         if (FPortSearch.Poll(*FPortWatcher, FHandle)) FShowInterfaceList = false;
     });
-    FDeviceTimer->start();
+    if (FParts.bPortSearch) FDeviceTimer->start();
 
     FAllChannelList = FParts.NewChannelList(true);
     FUsedChannelList = FParts.NewChannelList(false);
@@ -152,8 +152,9 @@ void TForm1::StartUp()
 {
     // Autostart only starts the scan, on the port of "p:" (the port list is
     // still empty); the port list is searched once that scan has ended.
+    if (!FParts.bPortSearch) RefreshPortList();
     if (FiOnlineAutostart > 0) btnScanStopClick();
-    else FPortSearch.StartListOnce(FHandle);
+    else if (FParts.bPortSearch) FPortSearch.StartListOnce(FHandle);
 }
 
 // ---- pages ----
@@ -194,6 +195,7 @@ void TForm1::BuildSearchPage()
     button(btnShow, "btnShow");
     button(btnExit0, "btnExit0");
     v->addLayout(buttons);
+    FSearchButtons = buttons;
     OvcNotebook1->addWidget(page);
 
     connect(btnScanStop, &QPushButton::clicked, this, [this] { btnScanStopClick(); });
@@ -202,6 +204,7 @@ void TForm1::BuildSearchPage()
     connect(btnExit0, &QPushButton::clicked, this, [this] { close(); });
     connect(ListView1, &QTreeWidget::itemChanged, this, [this] { ListViewChange(); });
     connect(sbnInterfaceRefresh, &QToolButton::clicked, this, [this] {
+        if (!FParts.bPortSearch) return RefreshPortList();
         FShowInterfaceList = true;
         FPortSearch.Start(FHandle, mptLIST);
     });
@@ -474,7 +477,7 @@ void TForm1::WMCommThread(const TMessage& m)
 {
     if (m.wParam != tmDONE && m.wParam != tmERROR) return;
     // The first port-list search, deferred while an autostart scan held the port.
-    FPortSearch.StartListOnce(FHandle);
+    if (FParts.bPortSearch) FPortSearch.StartListOnce(FHandle);
     // While a poll job is outstanding every other job is refused, so an end
     // message then is the poll job's.
     const bool poll = FPoll->Busy();
@@ -490,10 +493,14 @@ void TForm1::WMCommThread(const TMessage& m)
         return;
     }
     if (poll && FPoll->JobEnded(false) == TPollEnd::Dropped) return;
+    JobError(static_cast<int>(m.lParam), m.sText);
+}
+
+void TForm1::JobError(int Code, const std::string& sText)
+{
     FPoll->Stop();
     FStartStopState = 0;
-    const int code = static_cast<int>(m.lParam);
-    if (code != 3) QirDlg.ShowErrMsg(m.sText.empty() ? GetExceptionText(code) : GetExceptionText(code, m.sText));
+    if (Code != 3) QirDlg.ShowErrMsg(sText.empty() ? GetExceptionText(Code) : GetExceptionText(Code, sText));
     ShowPage(pgSearch, 0);
 }
 
@@ -566,7 +573,8 @@ void TForm1::btnShowClick()
     SyncRateMenu();
     RescaleChart();
     FStartStopState = 0;
-    btnStartStopClick();
+    if (BeforeViewStart()) btnStartStopClick();
+    else ShowPage(pgOnline, 0);
 }
 
 void TForm1::btnStartStopClick()
@@ -688,7 +696,7 @@ void TForm1::closeEvent(QCloseEvent* e)
 {
     // A save is waited for (it can be cancelled on its page); a device job is
     // ended first, so no thread outlives the objects it writes.
-    if (FSaveFileThread) {
+    if (FSaveFileThread || !CloseQuery()) {
         e->ignore();
         return;
     }

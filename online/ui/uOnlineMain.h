@@ -32,6 +32,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QCPTextElement;
 class QCustomPlot;
 class QLabel;
@@ -68,6 +69,9 @@ struct TOnlineParts {
     std::string sSettingsSection = "online";
     bool bAutostartSetting = true;        // the registry value Autostart starts a scan
     bool bHideFastestRate = false;        // the "1 s" item is hidden (QirWe OEM)
+    // The port box is filled by the port search (identified loggers of the
+    // accepted classes); without it the build fills the box (RefreshPortList).
+    bool bPortSearch = true;
     // The channel lists (owning: all channels of a scan; not owning: the used
     // ones); the CRC-8 channel records when not set.
     std::function<std::unique_ptr<TChannelListBase>(bool bOwns)> NewChannelList;
@@ -171,6 +175,20 @@ protected:
     virtual std::string MonitorName(const TChannelBase& Channel) const;
     // The device channel a curve's channel reads (the CRC-8 channel number).
     virtual int DeviceChannel(const TChannelBase& Channel) const;
+    // A job ended with an error (not the poll job the window ended itself):
+    // polling is off; the error box unless the user stopped it, then the
+    // search page.
+    virtual void JobError(int Code, const std::string& sText);
+    // Before the view starts polling (false: it does not start).
+    virtual bool BeforeViewStart() { return true; }
+    // The save thread has written the file and the template.
+    virtual void SaveDone();
+    // A close is asked for; false keeps the window open.
+    virtual bool CloseQuery() { return true; }
+    // Without the port search: fills the port box (at start and by the refresh button).
+    virtual void RefreshPortList() {}
+    // The port the next job uses.
+    virtual std::string SelectedPort() const;
 
     void closeEvent(QCloseEvent* e) override;
 
@@ -178,7 +196,6 @@ protected:
     void StartJob(int Job);
     // Ends the running job and waits until its thread is gone.
     void EndJob();
-    std::string SelectedPort() const;
     void AddChannelRow(int Number, const std::string& ModulName, const std::string& ChannelName,
                        const std::string& UnitName);
     void UpdateSelectButton(int Mode);
@@ -187,6 +204,7 @@ protected:
     void SetFootText(const std::string& Text);
     void SetLegendTitle(const std::vector<std::string>& Lines);
 
+    QHBoxLayout* FSearchButtons = nullptr; // the search page's button row (builds add theirs)
     TOnlineParts FParts;
     std::unique_ptr<TChannelListBase> FAllChannelList, FUsedChannelList;
     std::unique_ptr<TSettings> FSettings;

@@ -220,12 +220,14 @@ void TForm1::WMWorkThread(const TMessage& m)
     if (m.wParam == tmPROGRESS) {
         ProgressBar1->setValue(static_cast<int>(m.lParam));
     } else if (m.wParam == tmDONE) {
-        ShowPage(pgOnline, 0);
+        SaveDone();
     } else if (m.wParam == tmERROR) {
         ShowPage(pgOnline, 0);
         QirDlg.ShowErrMsg(m.sText.empty() ? GetExceptionText(static_cast<int>(m.lParam)) : m.sText);
     }
 }
+
+void TForm1::SaveDone() { ShowPage(pgOnline, 0); }
 
 void TForm1::meFileTemplateUseClick()
 {

@@ -68,7 +68,7 @@ private:
 };
 
 TForm1::TForm1(TOnlineParts Parts, QWidget* parent)
-    : QMainWindow(parent), FParts(std::move(Parts)), FAlive(std::make_shared<bool>(true))
+    : QMainWindow(parent), FAlive(std::make_shared<bool>(true)), FParts(std::move(Parts))
 {
     setObjectName("Form1");
     if (!FParts.NewChannelList)
@@ -425,12 +425,7 @@ void TForm1::StartJob(int Job)
 {
     if (FCommThread || !FParts.NewJobThread) return;
     TCommThreadBase* t = FParts.NewJobThread(FHandle, SelectedPort());
-    std::weak_ptr<bool> alive = FAlive;
-    t->OnTerminate = [this, alive](TThread* done) {
-        auto a = alive.lock();
-        if (a && *a && static_cast<TThread*>(FCommThread) == done) FCommThread = nullptr;
-    };
-    FCommThread = t;
+    TrackThread(FCommThread, t);
     t->Start(Job);
 }
 

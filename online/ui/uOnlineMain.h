@@ -196,6 +196,20 @@ protected:
     void StartJob(int Job);
     // Ends the running job and waits until its thread is gone.
     void EndJob();
+    // Keeps Thread in Slot until it ends: its OnTerminate (on the UI thread,
+    // before the thread is freed) clears the slot, and does nothing once the
+    // window has gone.
+    template <class T>
+    void TrackThread(T*& Slot, T* Thread)
+    {
+        std::weak_ptr<bool> alive = FAlive;
+        T** slot = &Slot;
+        Thread->OnTerminate = [slot, alive](TThread* done) {
+            auto a = alive.lock();
+            if (a && *a && static_cast<TThread*>(*slot) == done) *slot = nullptr;
+        };
+        Slot = Thread;
+    }
     void AddChannelRow(int Number, const std::string& ModulName, const std::string& ChannelName,
                        const std::string& UnitName);
     void UpdateSelectButton(int Mode);
@@ -204,6 +218,7 @@ protected:
     void SetFootText(const std::string& Text);
     void SetLegendTitle(const std::vector<std::string>& Lines);
 
+    std::shared_ptr<bool> FAlive; // false once the window goes: late thread ends touch nothing
     QHBoxLayout* FSearchButtons = nullptr; // the search page's button row (builds add theirs)
     TOnlineParts FParts;
     std::unique_ptr<TChannelListBase> FAllChannelList, FUsedChannelList;
@@ -253,7 +268,6 @@ private:
     HWND FHandle = 0;
     TCommThreadBase* FCommThread = nullptr;
     TSaveFileThread* FSaveFileThread = nullptr;
-    std::shared_ptr<bool> FAlive;
     std::unique_ptr<TPollJobs> FPollJobs;
     std::unique_ptr<TOnlineTimer> FOnlineTimer;
     std::unique_ptr<TPortComboBox> FPortCombo;

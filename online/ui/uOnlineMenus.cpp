@@ -198,12 +198,7 @@ void TForm1::meFileSaveAsClick()
     auto* t = new TSaveFileThread(FHandle);
     t->sDeviceName = FParts.Device ? FParts.Device->DeviceName() : std::string();
     t->sTemplateExt = RegCommon.sRegTemplateExt;
-    std::weak_ptr<bool> alive = FAlive;
-    t->OnTerminate = [this, alive](TThread* done) {
-        auto a = alive.lock();
-        if (a && *a && static_cast<TThread*>(FSaveFileThread) == done) FSaveFileThread = nullptr;
-    };
-    FSaveFileThread = t;
+    TrackThread(FSaveFileThread, t);
     t->Start(*FSettings, FDataFile);
 }
 

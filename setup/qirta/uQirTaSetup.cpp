@@ -4,9 +4,9 @@
 
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
-#include "setup/uSetupQirPe.h"
-#include "setup/uSetupQirPeTexts.h"
-#include "setup/uSetupStartStop.h"
+#include "setup/common/uSetupFields.h"
+#include "setup/common/uSetupTexts.h"
+#include "setup/common/uSetupStartStop.h"
 
 using namespace qirta;
 

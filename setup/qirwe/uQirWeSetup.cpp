@@ -8,10 +8,10 @@
 #include "device/uQirID.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
-#include "setup/helpers/uForecast.h"
+#include "setup/common/uForecast.h"
 #include "setup/qirwe/uQirWeSetupTexts.h"
-#include "setup/uSetupQirPe.h"
-#include "setup/uSetupQirPeTexts.h"
+#include "setup/common/uSetupFields.h"
+#include "setup/common/uSetupTexts.h"
 
 using namespace qirwe;
 

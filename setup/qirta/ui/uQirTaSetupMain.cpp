@@ -26,14 +26,14 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
-#include "setup/helpers/ui/uForecast.h"
+#include "setup/common/ui/uForecast.h"
 #include "setup/qirta/uQirTaSetupTexts.h"
-#include "setup/qirta_pages/uQirTaLimits.h"
-#include "setup/uSetupJobs.h"
-#include "setup/ui/uSetupWidgets.h"
-#include "setup/uSetupQirPe.h"
-#include "setup/uSetupQirPeTexts.h"
-#include "setup/uSetupStartStop.h"
+#include "setup/qirta/uQirTaLimits.h"
+#include "setup/common/uSetupJobs.h"
+#include "setup/common/ui/uSetupWidgets.h"
+#include "setup/common/uSetupFields.h"
+#include "setup/common/uSetupTexts.h"
+#include "setup/common/uSetupStartStop.h"
 
 using namespace qirta;
 

@@ -19,13 +19,13 @@
 #include "foundation/uDateTime.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
-#include "setup/helpers/ui/uForecast.h"
+#include "setup/common/ui/uForecast.h"
 #include "setup/qirta/ui/uQirTaSetupMain.h"
 #include "setup/qirta/uQirTaSetupTexts.h"
-#include "setup/qirta_pages/ui/uQirTaPages.h"
-#include "setup/uSetupQirPe.h"
-#include "setup/uSetupQirPeTexts.h"
-#include "setup/ui/uSetupQirPeMain.h"
+#include "setup/qirta/ui/uQirTaPages.h"
+#include "setup/common/uSetupFields.h"
+#include "setup/common/uSetupTexts.h"
+#include "setup/common/ui/uSetupWidgets.h"
 
 using namespace qirta;
 

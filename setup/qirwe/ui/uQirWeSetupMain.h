@@ -15,7 +15,7 @@
 #include "device/uPortSearchOwner.h"
 #include "foundation/uThreads.h"
 #include "setup/qirwe/uQirWeSetup.h"
-#include "setup/uSetupAudit.h"
+#include "setup/common/uSetupAudit.h"
 
 class QCheckBox;
 class QComboBox;

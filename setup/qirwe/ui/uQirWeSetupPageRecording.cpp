@@ -23,14 +23,14 @@
 #include "foundation/uQuendal.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
-#include "setup/helpers/ui/uForecast.h"
-#include "setup/helpers/ui/uShock.h"
+#include "setup/common/ui/uForecast.h"
+#include "setup/common/ui/uShock.h"
 #include "setup/qirwe/uQirWeSetupTexts.h"
 #include "setup/qirwe/ui/uQirWeSetupMain.h"
-#include "setup/uSetupQirPe.h"
-#include "setup/uSetupQirPeTexts.h"
-#include "setup/ui/uSetupQirPeMain.h"
-#include "setup/ui/uSetupWidgets.h"
+#include "setup/common/uSetupFields.h"
+#include "setup/common/uSetupTexts.h"
+#include "setup/common/ui/uSetupWidgets.h"
+#include "setup/common/ui/uSetupWidgets.h"
 
 using namespace qirwe;
 using namespace qirwesetup;

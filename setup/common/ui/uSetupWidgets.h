@@ -1,0 +1,162 @@
+#pragma once
+// Widget builders and frame helpers shared by the set-up windows of the QirPe
+// and QirWe loggers: the groups of their recording page that look and behave
+// alike, the busy state of the frame and the bookkeeping of the job thread.
+// Each builder makes the widgets with their object names and hands them back
+// through the caller's member pointers; what differs between the windows
+// stays with the caller.
+#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "foundation/uThreads.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTimeEdit;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+class TPortChangeWatcher;
+class TPortComboBox;
+class TPortSearchOwner;
+class TValidateEdit;
+
+namespace setupui {
+
+// Date-time values (days since 1899-12-30) of the date and time boxes.
+double PickerDateTime(const QDateEdit* Date, const QTimeEdit* Time);
+void SetPickers(QDateEdit* Date, QTimeEdit* Time, double Value);
+
+
+// One two-digit field of a rate: hours (0..99) or minutes/seconds (0..59).
+TValidateEdit* RateField(QWidget* Parent, const char* Name, bool Hours);
+
+// The rate fields t1 and t2 (vedH..vedS2); t2 sits in Rate2Fields, which
+// shares its cell with Label14 ("not available").
+struct TRateWidgets {
+    TValidateEdit*& vedH;
+    TValidateEdit*& vedM;
+    TValidateEdit*& vedS;
+    TValidateEdit*& vedH2;
+    TValidateEdit*& vedM2;
+    TValidateEdit*& vedS2;
+    QWidget*& Rate2Fields;
+    QLabel*& Label14;
+};
+QGroupBox* BuildRateGroup(QWidget* Parent, const TRateWidgets& W);
+
+// The start-control group: start now / at a time / by button / by input,
+// stop time, level and the limits switch, laid out in rows 0..5 of its grid
+// (columns 0 and 1 of row 5 hold chkLimitEn and are left to the caller from
+// column 1 on, for btnShock and what else the window has there).
+struct TStartWidgets {
+    QRadioButton*& rbnRecStart0;
+    QRadioButton*& rbnRecStart1;
+    QRadioButton*& rbnRecStart2;
+    QRadioButton*& rbnRecStart3;
+    QDateEdit*& DateTimePicker1;
+    QTimeEdit*& DateTimePicker2;
+    QCheckBox*& chkStopTime;
+    QDateEdit*& DateTimePicker3;
+    QTimeEdit*& DateTimePicker4;
+    QCheckBox*& chkOnlyStart;
+    QComboBox*& cbxRecLevel;
+    QCheckBox*& chkLimitEn;
+    QPushButton*& btnShock;
+};
+QGroupBox* BuildStartGroup(QWidget* Parent, const TStartWidgets& W, const QString& DateFormat,
+                           const QString& TimeFormat, QGridLayout*& Grid);
+
+// The options group with the LED and ring-buffer boxes (CheckBox1, CheckBox2);
+// the caller adds its own boxes to Layout and then the closing stretch.
+QGroupBox* BuildOptionsGroup(QWidget* Parent, QCheckBox*& CheckBox1, QCheckBox*& CheckBox2, QVBoxLayout*& Layout);
+
+// The page's outer layout with Panel7 over the write and stop buttons.
+// BuildPanel makes the page, its layout and Panel7; AddRecordButtons adds
+// the button row below it.
+QVBoxLayout* BuildPanel(QWidget* Page, QWidget*& Panel7);
+void AddRecordButtons(QWidget* Page, QVBoxLayout* Outer, QPushButton*& btnRecStart, QPushButton*& btnRecStop);
+
+// The frame's general group: type, name (hidden until a logger shows one),
+// the port box and its refresh button.
+struct TGeneralWidgets {
+    QGroupBox*& gbxGeneral;
+    QLabel*& lblType;
+    QLabel*& lblDispName;
+    QLabel*& lblName;
+    QComboBox*& cbxInterfacePort;
+    QToolButton*& sbnInterfaceRefresh;
+};
+QGroupBox* BuildGeneralGroup(QWidget* Parent, const TGeneralWidgets& W, int PortBoxWidth);
+
+// Looks for ports that come or go once a second; one that does ends a
+// drop-down the refresh button asked for (ShowList). Handle is read at each
+// look, so it may be registered after this.
+QTimer* StartPortWatch(QWidget* Window, TPortSearchOwner& Search, TPortChangeWatcher& Watcher, const HWND& Handle,
+                       bool& ShowList);
+
+// The refresh button beside the port box: a search of the port list whose
+// result opens the box's drop-down.
+void ConnectPortRefresh(QToolButton* Button, QWidget* Window, TPortSearchOwner& Search, const HWND& Handle,
+                        bool& ShowList);
+
+// The status bar under the pages (StatusBar1).
+QLabel* AddStatusBar(QWidget* Window, QVBoxLayout* Layout);
+
+// The limit value cells L1 and L2 of one row of a limit table: float entries
+// that hand every valid edit on at once (Edited gets the column and value).
+void AddLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2,
+                        const std::function<void(int Col, float Value)>& Edited);
+void SetLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2, const std::string& L1,
+                        const std::string& L2);
+
+// The "<" button under the limit table that leads back to the recording page.
+QPushButton* AddLimitsBackButton(QWidget* Page, QVBoxLayout* Layout);
+
+// The frame while a job runs: the locked controls go grey, the cancel button
+// takes the exit button's place and the cursor waits.
+void SetFrameBusy(QWidget* Window, std::initializer_list<QWidget*> Locked, QWidget* Cancel, QWidget* Exit, bool Busy);
+
+// After a port search: the port box is filled anew, and its list opens when
+// the refresh button asked for it.
+void ShowPortSearchResult(TPortComboBox& Ports, QComboBox* Box, bool ShowList);
+
+// A job that failed: a beep, the error as the status text and, where the
+// error wants one, a message box.
+void ShowJobError(int Code, const std::function<void(const std::string&)>& ShowStatus);
+
+// Keeps Thread in Slot until it ends; a thread that ends after its window
+// has gone touches nothing.
+template <class T>
+void TrackJobThread(T*& Slot, const std::shared_ptr<bool>& Alive, T* Thread)
+{
+    std::weak_ptr<bool> alive = Alive;
+    T** slot = &Slot;
+    Thread->OnTerminate = [slot, alive](TThread* done) {
+        auto a = alive.lock();
+        if (a && *a && static_cast<TThread*>(*slot) == done) *slot = nullptr;
+    };
+    Slot = Thread;
+}
+
+// Asks the job thread in Slot to end and serves its calls to the window
+// until it has (a minute at the most).
+template <class T>
+void EndJobThread(T*& Slot)
+{
+    if (Slot) Slot->Terminate();
+    for (int i = 0; Slot && i < 12000; ++i) CheckSynchronize(5);
+}
+
+} // namespace setupui

@@ -186,6 +186,7 @@ QGroupBox* BuildGeneralGroup(QWidget* Parent, const TGeneralWidgets& W, int Port
     W.lblType->setObjectName("lblType");
     g->addWidget(W.lblType, 0, 1, 1, 2);
     W.lblDispName = new QLabel(Q(rsSetName), box);
+    W.lblDispName->setObjectName("lblDispName");
     g->addWidget(W.lblDispName, 1, 0);
     W.lblName = new QLabel(box);
     W.lblName->setObjectName("lblName");
@@ -196,6 +197,7 @@ QGroupBox* BuildGeneralGroup(QWidget* Parent, const TGeneralWidgets& W, int Port
     W.cbxInterfacePort->setMinimumWidth(PortBoxWidth);
     g->addWidget(W.cbxInterfacePort, 2, 1);
     W.sbnInterfaceRefresh = new QToolButton(box);
+    W.sbnInterfaceRefresh->setObjectName("sbnInterfaceRefresh");
     W.sbnInterfaceRefresh->setText("...");
     g->addWidget(W.sbnInterfaceRefresh, 2, 2);
     return box;

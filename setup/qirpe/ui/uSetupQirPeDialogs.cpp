@@ -64,13 +64,6 @@ void TfrmSetupQirPe::CreateDialogs()
     frmAnalog = new TfrmAnalog(*QirPeImage, FThreads, this);
 }
 
-std::string TfrmSetupQirPe::ChosenPort() const
-{
-    std::string sPort;
-    GetSelectedPortName(*FPortCombo, sPort);
-    return sPort;
-}
-
 void TfrmSetupQirPe::btnOnlineClick() { frmOnline->Start(ChosenPort()); }
 
 void TfrmSetupQirPe::btnForecastClick()

@@ -5,16 +5,14 @@
 // factory data. Every device action is one job thread; the window fills its
 // pages from the logger image after a job and writes the pages into it before
 // a write job, through the rules of setup/uSetupQirPe.h.
-#include <QWidget>
 #include <array>
 #include <memory>
 #include <string>
 
 #include "foundation/uLanguage1V2.h"
-#include "device/uPortSearchOwner.h"
-#include "foundation/uThreads.h"
 #include "setup/common/ui/uDialogJob.h"
 #include "setup/common/uSetupAudit.h"
+#include "setup/common/ui/uSetupFrame.h"
 #include "setup/qirpe/uSetupQirPe.h"
 #include "setup/qirpe/uSetupQirPeSettings.h"
 
@@ -50,46 +48,40 @@ namespace setupui {
 
 struct TInternPage;
 
-class TfrmSetupQirPe : public QWidget {
+class TfrmSetupQirPe : public TSetupFrame {
     Q_OBJECT
 public:
     explicit TfrmSetupQirPe(QWidget* parent = nullptr);
     ~TfrmSetupQirPe() override;
 
     enum TPageIndex { pgRecording = 0, pgLimits, pgSettings, pgFormat, pgIntern };
-    HWND Handle() const { return FHandle; }
-    bool DemoMode() const { return FDemoMode; }
-    bool Busy() const { return FCommThread != nullptr; }
 
     // The page values as the rules see them (tests read them).
     setup::TRecordingForm RecordingForm() const;
     void SetRecordingForm(const setup::TRecordingForm& f);
     setup::TSettingsForm SettingsForm() const;
-    bool InternalMode() const { return FInternal; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    // ---- frame (uSetupQirPeMain.cpp) ----
+    void BuildPages() override;
+    void AddChannelLabels(QGridLayout* Grid) override;
+    TCommThreadBase* NewJobThread(const std::string& Port) override;
+    void ReadClick() override;
+    int FillDemo() override;
+    void JobDone(int Job) override;
+    void JobProgress(int Percent) override;
+    void OnlineStart() override;
+    void BusyChanged(bool Busy) override;
+    void RecordingPageShown() override;
+    void Closing() override;
 
 private:
-    // ---- frame (uSetupQirPeMain.cpp) ----
-    void BuildFrame();
     void LoadLanguageRes();
-    void ApplicationEvents1Idle();
-    void OnMessage(const TMessage& m);
-    void WMCommThread(const TMessage& m);
-    void WMPortSearch();
-    void StartJob(const std::string& Text, int Job);
-    void SetBusy(bool Busy);
-    void ShowStatus(const std::string& Text);
     void ShowDeviceInfo();
     void AssignChannelRows();
     void ShowChannelValues();
-    void btnReadClick();
-    void chkFreezeClick();
-    void PageChanging(int Index);
-    void WaitForThread();
     void Audit(uint32_t SN, const std::string& Text);
-    std::string ChosenPort() const;
+    std::string ChosenPort() const { return PortName(); }
 
     // ---- the dialogs (uSetupQirPeDialogs.cpp) ----
     void CreateDialogs();
@@ -129,44 +121,21 @@ private:
     void ShowInternSettings();
     void btnInternWriteClick();
 
-    HWND FHandle = 0;
-    bool FDemoMode = false;
-    bool FShowFormat = false;
-    bool FShowInterfaceList = false;
-    bool FIdleDone = false;
-    bool FInternal = false;
-    qirpe::TSetupCommThread_QirPeB* FCommThread = nullptr;
-    std::shared_ptr<bool> FAlive;
-    std::unique_ptr<TPortComboBox> FPortCombo;
-    std::unique_ptr<TPortChangeWatcher> FPortWatcher;
-    // The port searches this window starts; on close it cancels its own and
-    // waits for the probes, so none outlives the window.
-    TPortSearchOwner FPortSearch;
-    QTimer* FDeviceTimer = nullptr;
     std::array<uint8_t, 16> FDispChannelPos{};
     setup::TLimitArrays FLimits;
     setup::TLimitMode FLimitMode = setup::cLM_NEW;
     setup::TAuditPieces FLogs{15};
     setup::TRecordingForm FRecording; // the enabling and lists of the last read
     setup::TSettingsLayout FSettingsLayout;
-    std::string FCaption;
     TInternPage* FIntern = nullptr; // the controls of page 4 (the page owns them)
     TJobThreadFactory FThreads;     // the dialogs' job threads on the image and device objects
 
 public:
     // Controls (named as the forms of the suite name them; tests find them by name).
-    QGroupBox *gbxGeneral, *gbxInfo, *gbxCommands;
-    QLabel *lblType, *lblName, *lblDispName, *lblState, *lblStateEx, *lblVersion, *lblSN, *lblFreeMemory,
-        *lblTimeDiff, *StatusBar1;
     std::array<QLabel*, 15> lblCHName{}, lblCH{};
-    QComboBox* cbxInterfacePort;
-    QToolButton* sbnInterfaceRefresh;
-    QPushButton *btnExit, *btnCancel, *btnRead, *btnOnline;
-    QCheckBox* chkFreeze;
-    QTabWidget* SetupPages;
+    QPushButton* btnOnline;
     std::array<QWidget*, 5> Pages{};
-    // Page 0.
-    QWidget* Panel7;
+    // Page 0 (its panel Panel7 is the frame's).
     std::array<QComboBox*, 5> cbx{};
     QLabel *Label24, *Label34, *Label14;
     std::array<QCheckBox*, 5> chkLimit{};

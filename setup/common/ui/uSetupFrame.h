@@ -25,19 +25,25 @@
 #include "device/uPortSearchOwner.h"
 #include "foundation/uThreads.h"
 
+// The controls the frame and its windows hold.
 class QCheckBox;
 class QCloseEvent;
 class QComboBox;
+class QDateEdit;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
+class QTableWidget;
+class QTimeEdit;
 class QTimer;
 class QToolButton;
 class TCommThreadBase;
 class TPortChangeWatcher;
 class TPortComboBox;
+class TValidateEdit;
 
 namespace setupui {
 

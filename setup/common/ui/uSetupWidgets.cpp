@@ -92,6 +92,12 @@ QGroupBox* BuildRateGroup(QWidget* Parent, const TRateWidgets& W)
     return rate;
 }
 
+void ConnectStartModes(QWidget* Owner, const std::array<QRadioButton*, 4>& Buttons,
+                       const std::function<void(int Mode)>& Clicked)
+{
+    for (int m = 0; m < 4; ++m) QObject::connect(Buttons[size_t(m)], &QRadioButton::clicked, Owner, [Clicked, m] { Clicked(m); });
+}
+
 QGroupBox* BuildStartGroup(QWidget* Parent, const TStartWidgets& W, const QString& DateFormat,
                            const QString& TimeFormat, QGridLayout*& Grid)
 {

@@ -5,7 +5,12 @@
 // Each builder makes the widgets with their object names and hands them back
 // through the caller's member pointers; what differs between the windows
 // stays with the caller.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QString>
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -157,6 +162,60 @@ void EndJobThread(T*& Slot)
 {
     if (Slot) Slot->Terminate();
     for (int i = 0; Slot && i < 12000; ++i) CheckSynchronize(5);
+}
+
+// The start-mode radio buttons 0..3 (at once, at a time, push-button, control
+// input): a click hands on its mode.
+void ConnectStartModes(QWidget* Owner, const std::array<QRadioButton*, 4>& Buttons,
+                       const std::function<void(int Mode)>& Clicked);
+
+// The rate t1, the start group and the options group's two boxes of a
+// recording page into the page record and back. W is the window holding the
+// controls under their form names, F its page record: the families name these
+// fields alike. "nur Start", t2 and what else differs stay with the window.
+template <class W, class F>
+void ReadRecordingGroups(const W& w, F& f)
+{
+    f.H = w.vedH->text().toStdString(), f.M = w.vedM->text().toStdString(), f.S = w.vedS->text().toStdString();
+    f.StartMode = w.rbnRecStart1->isChecked() ? 1 : w.rbnRecStart2->isChecked() ? 2 : w.rbnRecStart3->isChecked() ? 3 : 0;
+    f.InputStartEnabled = w.rbnRecStart3->isEnabled();
+    f.StopAt = w.chkStopTime->isChecked();
+    f.StartTime = PickerDateTime(w.DateTimePicker1, w.DateTimePicker2);
+    f.StopTime = PickerDateTime(w.DateTimePicker3, w.DateTimePicker4);
+    f.Led = w.CheckBox1->isChecked();
+    f.Ring = w.CheckBox2->isChecked();
+    f.LevelHigh = w.cbxRecLevel->currentIndex() == 1;
+}
+
+template <class W, class F>
+void ShowRecordingGroups(const W& w, const F& f)
+{
+    w.vedH->setText(QString::fromStdString(f.H));
+    w.vedM->setText(QString::fromStdString(f.M));
+    w.vedS->setText(QString::fromStdString(f.S));
+    QRadioButton* r[4] = {w.rbnRecStart0, w.rbnRecStart1, w.rbnRecStart2, w.rbnRecStart3};
+    r[f.StartMode >= 0 && f.StartMode < 4 ? f.StartMode : 0]->setChecked(true);
+    w.chkStopTime->setChecked(f.StopAt);
+    SetPickers(w.DateTimePicker1, w.DateTimePicker2, f.StartTime);
+    SetPickers(w.DateTimePicker3, w.DateTimePicker4, f.StopTime);
+    w.CheckBox1->setChecked(f.Led);
+    w.CheckBox2->setChecked(f.Ring);
+    w.cbxRecLevel->setCurrentIndex(f.LevelHigh ? 1 : 0);
+}
+
+// The second rate t2 (vedH2, vedM2, vedS2) of the windows that have it.
+template <class W, class F>
+void ReadRate2(const W& w, F& f)
+{
+    f.H2 = w.vedH2->text().toStdString(), f.M2 = w.vedM2->text().toStdString(), f.S2 = w.vedS2->text().toStdString();
+}
+
+template <class W, class F>
+void ShowRate2(const W& w, const F& f)
+{
+    w.vedH2->setText(QString::fromStdString(f.H2));
+    w.vedM2->setText(QString::fromStdString(f.M2));
+    w.vedS2->setText(QString::fromStdString(f.S2));
 }
 
 } // namespace setupui

@@ -4,7 +4,7 @@
 // set-up, limits, settings, memory format and, in the internal mode, the
 // factory data. Every device action is one job thread; the window fills its
 // pages from the logger image after a job and writes the pages into it before
-// a write job, through the rules of setup/uSetupQirPe.h.
+// a write job, through the rules of setup/qirpe/uSetupQirPe.h.
 #include <array>
 #include <memory>
 #include <string>
@@ -16,26 +16,9 @@
 #include "setup/qirpe/uSetupQirPe.h"
 #include "setup/qirpe/uSetupQirPeSettings.h"
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QTableWidget;
-class QTabWidget;
-class QTimeEdit;
-class QTimer;
-class QToolButton;
-class QWidget;
-class TPortComboBox;
-class TPortChangeWatcher;
-class TValidateEdit;
-namespace qirpe { class TSetupCommThread_QirPeB; }
 class TfrmAnalog;
 class TfrmAnalog3;
 class TfrmAnalogLight;

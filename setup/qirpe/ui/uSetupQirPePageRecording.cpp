@@ -131,10 +131,7 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
         SetStartMode(f, mode);
         SetRecordingForm(f);
     };
-    connect(rbnRecStart0, &QRadioButton::clicked, this, [=] { modeClick(smImmediately); });
-    connect(rbnRecStart1, &QRadioButton::clicked, this, [=] { modeClick(smAtTime); });
-    connect(rbnRecStart2, &QRadioButton::clicked, this, [=] { modeClick(smButton); });
-    connect(rbnRecStart3, &QRadioButton::clicked, this, [=] { modeClick(smInput); });
+    ConnectStartModes(this, {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3}, modeClick);
     connect(chkStopTime, &QCheckBox::clicked, this, [this] { UpdateStartControls(); });
     connect(chkMarker, &QCheckBox::clicked, this, [this](bool on) {
         if (on) {
@@ -176,22 +173,11 @@ TRecordingForm TfrmSetupQirPe::RecordingForm() const
         f.Enabled[g] = cbx[g]->isEnabled();
     }
     f.Peak = chk1Peak->isChecked();
-    f.H = S(vedH->text()), f.M = S(vedM->text()), f.S = S(vedS->text());
-    f.H2 = S(vedH2->text()), f.M2 = S(vedM2->text()), f.S2 = S(vedS2->text());
-    f.StartMode = rbnRecStart1->isChecked() ? smAtTime
-                  : rbnRecStart2->isChecked() ? smButton
-                  : rbnRecStart3->isChecked() ? smInput
-                                              : smImmediately;
-    f.InputStartEnabled = rbnRecStart3->isEnabled();
-    f.StopAt = chkStopTime->isChecked();
+    ReadRecordingGroups(*this, f);
+    ReadRate2(*this, f);
     f.OnlyStart = chkOnlyStart->isChecked() && chkOnlyStart->isEnabled();
-    f.StartTime = PickerDateTime(DateTimePicker1, DateTimePicker2);
-    f.StopTime = PickerDateTime(DateTimePicker3, DateTimePicker4);
-    f.Led = CheckBox1->isChecked();
-    f.Ring = CheckBox2->isChecked();
     f.Marker = chkMarker->isChecked();
     f.MarkerAlarm = chkMarkerAlarm->isChecked();
-    f.LevelHigh = cbxRecLevel->currentIndex() == 1;
     return f;
 }
 
@@ -202,18 +188,10 @@ void TfrmSetupQirPe::SetRecordingForm(const TRecordingForm& f)
         cbx[g]->setCurrentIndex(f.Item[g] < cbx[g]->count() ? f.Item[g] : 0);
     }
     chk1Peak->setChecked(f.Peak);
-    vedH->setText(Q(f.H)), vedM->setText(Q(f.M)), vedS->setText(Q(f.S));
-    vedH2->setText(Q(f.H2)), vedM2->setText(Q(f.M2)), vedS2->setText(Q(f.S2));
-    QRadioButton* r[4] = {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3};
-    r[f.StartMode >= 0 && f.StartMode < 4 ? f.StartMode : 0]->setChecked(true);
-    chkStopTime->setChecked(f.StopAt);
-    SetPickers(DateTimePicker1, DateTimePicker2, f.StartTime);
-    SetPickers(DateTimePicker3, DateTimePicker4, f.StopTime);
-    CheckBox1->setChecked(f.Led);
-    CheckBox2->setChecked(f.Ring);
+    ShowRecordingGroups(*this, f);
+    ShowRate2(*this, f);
     chkMarker->setChecked(f.Marker);
     chkMarkerAlarm->setChecked(f.MarkerAlarm);
-    cbxRecLevel->setCurrentIndex(f.LevelHigh ? 1 : 0);
     UpdateStartControls();
 }
 

@@ -15,21 +15,6 @@
 #include "setup/common/uSetupAudit.h"
 #include "setup/common/ui/uSetupFrame.h"
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QTimeEdit;
-class QTimer;
-class QToolButton;
-class TPortComboBox;
-class TPortChangeWatcher;
-class TValidateEdit;
-class TSetupCommThread_QirTa;
 class TfrmForecast;
 namespace qirtaui {
 class TfrmQirTaLimitsPage;

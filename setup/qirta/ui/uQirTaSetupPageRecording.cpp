@@ -215,10 +215,7 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
         SetRecordingForm(f);
         if (mode == smButton) UpdateAckAlarm();
     };
-    connect(rbnRecStart0, &QRadioButton::clicked, this, [=] { modeClick(smImmediately); });
-    connect(rbnRecStart1, &QRadioButton::clicked, this, [=] { modeClick(smAtTime); });
-    connect(rbnRecStart2, &QRadioButton::clicked, this, [=] { modeClick(smButton); });
-    connect(rbnRecStart3, &QRadioButton::clicked, this, [=] { modeClick(smInput); });
+    setupui::ConnectStartModes(this, {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3}, modeClick);
     connect(chkStopTime, &QCheckBox::clicked, this, [this] { UpdateStopTimeControls(); });
     connect(chkMarker, &QCheckBox::clicked, this, [this](bool on) {
         if (on) {
@@ -258,21 +255,10 @@ TRecordingForm TfrmSetupQirTa::RecordingForm() const
         f.Item[c] = std::max(0, cbx[c]->currentIndex());
         f.Enabled[c] = cbx[c]->isEnabled();
     }
-    f.H = S(vedH->text()), f.M = S(vedM->text()), f.S = S(vedS->text());
-    f.StartMode = rbnRecStart1->isChecked()   ? smAtTime
-                  : rbnRecStart2->isChecked() ? smButton
-                  : rbnRecStart3->isChecked() ? smInput
-                                              : smImmediately;
-    f.InputStartEnabled = rbnRecStart3->isEnabled();
-    f.StopAt = chkStopTime->isChecked();
+    setupui::ReadRecordingGroups(*this, f);
     f.OnlyStart = chkOnlyStart->isChecked();
-    f.StartTime = PickerDateTime(DateTimePicker1, DateTimePicker2);
-    f.StopTime = PickerDateTime(DateTimePicker3, DateTimePicker4);
-    f.Led = CheckBox1->isChecked();
-    f.Ring = CheckBox2->isChecked();
     f.Marker = chkMarker->isChecked();
     f.AckAlarm = chkAckAlarm->isChecked();
-    f.LevelHigh = cbxRecLevel->currentIndex() == 1;
     f.LimitEn = chkLimitEn->isChecked();
     return f;
 }
@@ -283,18 +269,10 @@ void TfrmSetupQirTa::SetRecordingForm(const TRecordingForm& f)
         QSignalBlocker b(cbx[c]);
         cbx[c]->setCurrentIndex(f.Item[c] >= 0 && f.Item[c] < cbx[c]->count() ? f.Item[c] : 0);
     }
-    vedH->setText(Q(f.H)), vedM->setText(Q(f.M)), vedS->setText(Q(f.S));
-    QRadioButton* r[4] = {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3};
-    r[f.StartMode >= 0 && f.StartMode < 4 ? f.StartMode : 0]->setChecked(true);
-    chkStopTime->setChecked(f.StopAt);
+    setupui::ShowRecordingGroups(*this, f);
     chkOnlyStart->setChecked(f.OnlyStart);
-    SetPickers(DateTimePicker1, DateTimePicker2, f.StartTime);
-    SetPickers(DateTimePicker3, DateTimePicker4, f.StopTime);
-    CheckBox1->setChecked(f.Led);
-    CheckBox2->setChecked(f.Ring);
     chkMarker->setChecked(f.Marker);
     chkAckAlarm->setChecked(f.AckAlarm);
-    cbxRecLevel->setCurrentIndex(f.LevelHigh ? 1 : 0);
     UpdateStopTimeControls();
 }
 

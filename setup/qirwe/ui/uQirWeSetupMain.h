@@ -15,26 +15,10 @@
 #include "setup/common/uSetupAudit.h"
 #include "setup/common/ui/uSetupFrame.h"
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QTableWidget;
-class QTabWidget;
-class QTimeEdit;
-class QTimer;
-class QToolButton;
-class TPortComboBox;
-class TPortChangeWatcher;
-class TValidateEdit;
 class TfrmShock;
 class TfrmForecast;
 namespace qirwe {
 class TQir;
-class TSetupCommThread_QirWe;
 class TQirWePage;
 class TQirWeSettingsPage;
 class TQirWeDisplayPage;

@@ -147,20 +147,9 @@ TSetupForm TfrmMain::SetupForm() const
         f.Item[r] = cbx[r]->currentIndex();
         f.Enabled[r] = cbx[r]->isEnabled();
     }
-    f.H = S(vedH->text()), f.M = S(vedM->text()), f.S = S(vedS->text());
-    f.H2 = S(vedH2->text()), f.M2 = S(vedM2->text()), f.S2 = S(vedS2->text());
-    f.StartMode = rbnRecStart1->isChecked()   ? smAtTime
-                  : rbnRecStart2->isChecked() ? smButton
-                  : rbnRecStart3->isChecked() ? smInput
-                                              : smImmediately;
-    f.InputStartEnabled = rbnRecStart3->isEnabled();
-    f.StopAt = chkStopTime->isChecked();
+    setupui::ReadRecordingGroups(*this, f);
+    setupui::ReadRate2(*this, f);
     f.OnlyStart = chkOnlyStart->isChecked();
-    f.StartTime = setupui::PickerDateTime(DateTimePicker1, DateTimePicker2);
-    f.StopTime = setupui::PickerDateTime(DateTimePicker3, DateTimePicker4);
-    f.Led = CheckBox1->isChecked();
-    f.Ring = CheckBox2->isChecked();
-    f.LevelHigh = cbxRecLevel->currentIndex() == 1;
     return f;
 }
 
@@ -170,16 +159,8 @@ void TfrmMain::SetSetupForm(const TSetupForm& f)
         QSignalBlocker b(cbx[r]);
         cbx[r]->setCurrentIndex(f.Item[r] >= 0 && f.Item[r] < cbx[r]->count() ? f.Item[r] : 0);
     }
-    vedH->setText(Q(f.H)), vedM->setText(Q(f.M)), vedS->setText(Q(f.S));
-    vedH2->setText(Q(f.H2)), vedM2->setText(Q(f.M2)), vedS2->setText(Q(f.S2));
-    QRadioButton* r[4] = {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3};
-    r[f.StartMode >= 0 && f.StartMode < 4 ? f.StartMode : 0]->setChecked(true);
-    chkStopTime->setChecked(f.StopAt);
-    setupui::SetPickers(DateTimePicker1, DateTimePicker2, f.StartTime);
-    setupui::SetPickers(DateTimePicker3, DateTimePicker4, f.StopTime);
-    CheckBox1->setChecked(f.Led);
-    CheckBox2->setChecked(f.Ring);
-    cbxRecLevel->setCurrentIndex(f.LevelHigh ? 1 : 0);
+    setupui::ShowRecordingGroups(*this, f);
+    setupui::ShowRate2(*this, f);
     UpdateStartControls();
 }
 

@@ -11,21 +11,8 @@
 
 #include "setup/common/ui/uSetupFrame.h"
 
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QTabWidget;
-class QTimer;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TPortChangeWatcher;
-class TPortComboBox;
-class TValidateEdit;
-
-namespace qirxa {
-class TSetupCommThread_QirXa;
-}
 
 namespace qirxasetup {
 

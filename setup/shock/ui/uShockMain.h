@@ -9,16 +9,7 @@
 
 #include "setup/common/ui/uSetupFrame.h"
 
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QTimer;
-class QToolButton;
 class QTreeWidget;
-class QWidget;
-class TPortChangeWatcher;
-class TPortComboBox;
-class TSetupCommThread_QirTa;
 
 namespace shock {
 

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -267,6 +269,23 @@ QPushButton* AddLimitsBackButton(QWidget* Page, QVBoxLayout* Layout)
     b->setObjectName("btnLimitsBack");
     Layout->addWidget(b, 0, Qt::AlignLeft);
     return b;
+}
+
+void AddFormatControls(QWidget* Page, QVBoxLayout* Layout, const TFormatWidgets& W, const char* MemoName,
+                       const char* BarName)
+{
+    W.Memo = new QPlainTextEdit(Page);
+    W.Memo->setObjectName(MemoName);
+    W.Memo->setReadOnly(true);
+    Layout->addWidget(W.Memo, 1);
+    W.Bar = new QProgressBar(Page);
+    W.Bar->setObjectName(BarName);
+    W.Bar->setRange(0, 100);
+    W.Bar->setValue(0);
+    Layout->addWidget(W.Bar);
+    W.btnFormat = new QPushButton(Page);
+    W.btnFormat->setObjectName("btnFormat");
+    Layout->addWidget(W.btnFormat, 0, Qt::AlignRight);
 }
 
 void SetFrameBusy(QWidget* Window, std::initializer_list<QWidget*> Locked, QWidget* Cancel, QWidget* Exit, bool Busy)

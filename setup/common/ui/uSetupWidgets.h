@@ -24,6 +24,8 @@ class QDateEdit;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -128,6 +130,16 @@ void SetLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2, cons
 
 // The "<" button under the limit table that leads back to the recording page.
 QPushButton* AddLimitsBackButton(QWidget* Page, QVBoxLayout* Layout);
+
+// The format page's warning text, progress bar and "format" button (named
+// btnFormat) in the page's layout; the caller names the first two.
+struct TFormatWidgets {
+    QPlainTextEdit*& Memo;
+    QProgressBar*& Bar;
+    QPushButton*& btnFormat;
+};
+void AddFormatControls(QWidget* Page, QVBoxLayout* Layout, const TFormatWidgets& W, const char* MemoName,
+                       const char* BarName);
 
 // The frame while a job runs: the locked controls go grey, the cancel button
 // takes the exit button's place and the cursor waits.

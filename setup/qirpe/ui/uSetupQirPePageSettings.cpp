@@ -301,19 +301,9 @@ QWidget* TfrmSetupQirPe::BuildFormatPage()
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(8, 8, 8, 8);
-    Memo1 = new QPlainTextEdit(page);
-    Memo1->setObjectName("Memo1");
-    Memo1->setReadOnly(true);
+    AddFormatControls(page, v, {Memo1, pgbFormat, btnFormat}, "Memo1", "pgbFormat");
     Memo1->setPlainText(Q(rsSetAttention.Text() + "\n" + rsSetFormatWarning.Text()));
-    v->addWidget(Memo1, 1);
-    pgbFormat = new QProgressBar(page);
-    pgbFormat->setObjectName("pgbFormat");
-    pgbFormat->setRange(0, 100);
-    pgbFormat->setValue(0);
-    v->addWidget(pgbFormat);
-    btnFormat = new QPushButton(Q(rsSetFormatButton), page);
-    btnFormat->setObjectName("btnFormat");
-    v->addWidget(btnFormat, 0, Qt::AlignRight);
+    btnFormat->setText(Q(rsSetFormatButton));
     connect(btnFormat, &QPushButton::clicked, this, [this] { btnFormatClick(); });
     return page;
 }

@@ -20,6 +20,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/common/ui/uCal.h"
+#include "setup/common/ui/uSetupWidgets.h"
 #include "setup/qirta/uQirTaPagesTexts.h"
 #include "setup/qirta/ui/uQirTaPages.h"
 #include "setup/qirta/ui/uQirTaPagesUi.h"
@@ -35,21 +36,7 @@ TfrmQirTaFormatPage::TfrmQirTaFormatPage(const TQirTaPagesContext& Ctx, QWidget*
     setObjectName("pgFormat");
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(8, 8, 8, 8);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName("Memo1");
-    Memo1->setReadOnly(true);
-    v->addWidget(Memo1, 1);
-    pgbFormat = new QProgressBar(this);
-    pgbFormat->setObjectName("pgbFormat");
-    pgbFormat->setRange(0, 100);
-    pgbFormat->setValue(0);
-    v->addWidget(pgbFormat);
-    auto* h = new QHBoxLayout;
-    btnFormat = new QPushButton(this);
-    btnFormat->setObjectName("btnFormat");
-    h->addStretch(1);
-    h->addWidget(btnFormat);
-    v->addLayout(h);
+    setupui::AddFormatControls(this, v, {Memo1, pgbFormat, btnFormat}, "Memo1", "pgbFormat");
     connect(btnFormat, &QPushButton::clicked, this, &TfrmQirTaFormatPage::btnFormatClick);
     LoadLanguageRes();
 }

@@ -7,6 +7,7 @@
 #include "device/uDeviceSettings.h"
 #include "device/uSetupCommThreadQirWe.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "setup/common/ui/uSetupWidgets.h"
 #include "setup/qirwe/uQirWePagesTexts.h"
 #include "setup/qirwe/ui/uQirWePages.h"
 
@@ -22,27 +23,13 @@ TQirWeFormatPage::TQirWeFormatPage(QWidget* Parent) : TQirWePage(Parent)
 {
     setObjectName("pgFormat");
     auto* v = new QVBoxLayout(this);
-    memFormat = new QPlainTextEdit(this);
-    memFormat->setObjectName("memFormat");
-    memFormat->setReadOnly(true);
+    setupui::AddFormatControls(this, v, {memFormat, pbFormat, btnFormat}, "memFormat", "pbFormat");
     QFont f = memFormat->font();
     f.setBold(true);
     memFormat->setFont(f);
     QPalette p = memFormat->palette();
     p.setColor(QPalette::Text, Qt::red);
     memFormat->setPalette(p);
-    v->addWidget(memFormat, 1);
-    pbFormat = new QProgressBar(this);
-    pbFormat->setObjectName("pbFormat");
-    pbFormat->setRange(0, 100);
-    pbFormat->setValue(0);
-    v->addWidget(pbFormat);
-    auto* h = new QHBoxLayout;
-    btnFormat = new QPushButton(this);
-    btnFormat->setObjectName("btnFormat");
-    h->addStretch(1);
-    h->addWidget(btnFormat);
-    v->addLayout(h);
     connect(btnFormat, &QPushButton::clicked, this, [this] { btnFormatClick(); });
     LoadLanguageRes();
 }

@@ -24,26 +24,11 @@
 
 #include "device/uPortSearchOwner.h"
 #include "foundation/uThreads.h"
+#include "setup/common/ui/uSetupWidgets.h"
 
-// The controls the frame and its windows hold.
-class QCheckBox;
 class QCloseEvent;
-class QComboBox;
-class QDateEdit;
-class QGridLayout;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 class QTabWidget;
-class QTableWidget;
-class QTimeEdit;
-class QTimer;
-class QToolButton;
 class TCommThreadBase;
-class TPortChangeWatcher;
-class TPortComboBox;
-class TValidateEdit;
 
 namespace setupui {
 
@@ -190,7 +175,18 @@ public:
     QPushButton *btnExit = nullptr, *btnCancel = nullptr, *btnRead = nullptr;
     QCheckBox* chkFreeze = nullptr;
     QTabWidget* SetupPages = nullptr;
+    // The recording page's panel and the groups every family has there (the
+    // rate t1, the start and options groups, the page's buttons), made by
+    // the builders of uSetupWidgets.h.
     QWidget* Panel7 = nullptr;
+    TValidateEdit *vedH = nullptr, *vedM = nullptr, *vedS = nullptr;
+    QRadioButton *rbnRecStart0 = nullptr, *rbnRecStart1 = nullptr, *rbnRecStart2 = nullptr, *rbnRecStart3 = nullptr;
+    QDateEdit *DateTimePicker1 = nullptr, *DateTimePicker3 = nullptr;
+    QTimeEdit *DateTimePicker2 = nullptr, *DateTimePicker4 = nullptr;
+    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *chkStopTime = nullptr, *chkOnlyStart = nullptr,
+              *chkLimitEn = nullptr;
+    QComboBox* cbxRecLevel = nullptr;
+    QPushButton *btnShock = nullptr, *btnForecast = nullptr, *btnRecStart = nullptr, *btnRecStop = nullptr;
 
 private:
     void ApplicationEvents1Idle();

@@ -118,19 +118,13 @@ public:
     std::array<QLabel*, 15> lblCHName{}, lblCH{};
     QPushButton* btnOnline;
     std::array<QWidget*, 5> Pages{};
-    // Page 0 (its panel Panel7 is the frame's).
+    // Page 0 (its panel and the groups every family has are the frame's).
     std::array<QComboBox*, 5> cbx{};
     QLabel *Label24, *Label34, *Label14;
     std::array<QCheckBox*, 5> chkLimit{};
-    QCheckBox *chk1Peak, *CheckBox1, *CheckBox2, *chkMarker, *chkMarkerAlarm, *chkStopTime, *chkOnlyStart,
-        *chkLimitEn;
-    TValidateEdit *vedH, *vedM, *vedS, *vedH2, *vedM2, *vedS2;
+    QCheckBox *chk1Peak, *chkMarker, *chkMarkerAlarm;
+    TValidateEdit *vedH2, *vedM2, *vedS2;
     QWidget* Rate2Fields;
-    QRadioButton *rbnRecStart0, *rbnRecStart1, *rbnRecStart2, *rbnRecStart3;
-    QDateEdit *DateTimePicker1, *DateTimePicker3;
-    QTimeEdit *DateTimePicker2, *DateTimePicker4;
-    QComboBox* cbxRecLevel;
-    QPushButton *btnForecast, *btnShock, *btnRecStart, *btnRecStop;
     // Page 1.
     QTableWidget* LimitTable;
     QPushButton* btnLimitsBack;

@@ -111,17 +111,11 @@ public:
     // Rows 0..12 are lblCH0..lblCH12, row 16 lblCH13, row 17 lblCH14; 13..15 have none.
     std::array<QLabel*, cRows> lblCHName{}, lblCH{};
     std::array<QWidget*, 5> Pages{};
-    // Page 0 (its panel Panel7 is the frame's).
+    // Page 0 (its panel and the groups every family has are the frame's).
     std::array<QComboBox*, cChoices> cbx{}; // cbx0 .. cbx4, cbx4b, cbx4c
     QLabel *Label24, *Label34;
     std::array<QCheckBox*, 5> chkLimit{};
-    QCheckBox *CheckBox1, *CheckBox2, *chkMarker, *chkAckAlarm, *chkStopTime, *chkOnlyStart, *chkLimitEn;
-    TValidateEdit *vedH, *vedM, *vedS;
-    QRadioButton *rbnRecStart0, *rbnRecStart1, *rbnRecStart2, *rbnRecStart3;
-    QDateEdit *DateTimePicker1, *DateTimePicker3;
-    QTimeEdit *DateTimePicker2, *DateTimePicker4;
-    QComboBox* cbxRecLevel;
-    QPushButton *btnShock, *btnRecStart, *btnRecStop, *btnForecast;
+    QCheckBox *chkMarker, *chkAckAlarm;
 };
 
 } // namespace qirtasetup

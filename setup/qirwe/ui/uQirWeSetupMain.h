@@ -97,19 +97,14 @@ public:
     // Controls (named as the forms of the suite name them; tests find them by name).
     std::array<QLabel*, 15> lblCHName{}, lblCH{};
     std::array<QWidget*, 6> Pages{};
-    // Page 0 (its panel Panel7 is the frame's).
+    // Page 0 (its panel and the groups every family has are the frame's).
     std::array<QLabel*, qirwesetup::cRows> lblGroup{};
     std::array<QComboBox*, qirwesetup::cRows> cbx{};
     std::array<QCheckBox*, qirwesetup::cRows> chkLimit{};
-    QCheckBox *CheckBox1, *CheckBox2, *chkAckAlarm, *chkStopTime, *chkOnlyStart, *chkLimitEn;
-    TValidateEdit *vedH, *vedM, *vedS, *vedH2, *vedM2, *vedS2;
+    QCheckBox* chkAckAlarm;
+    TValidateEdit *vedH2, *vedM2, *vedS2;
     QWidget* Rate2Fields;
     QLabel* Label14;
-    QRadioButton *rbnRecStart0, *rbnRecStart1, *rbnRecStart2, *rbnRecStart3;
-    QDateEdit *DateTimePicker1, *DateTimePicker3;
-    QTimeEdit *DateTimePicker2, *DateTimePicker4;
-    QComboBox* cbxRecLevel;
-    QPushButton *btnShock, *btnForecast, *btnRecStart, *btnRecStop;
     // Page 1.
     QTableWidget* LimitTable;
     QPushButton* btnLimitsBack;

@@ -215,39 +215,10 @@ int TfrmAnalog::Execute()
 
 // ---- TfrmAnalogLight ----
 
-TfrmAnalogLight::TfrmAnalogLight(TQirPe& Model, TJobThreadFactory Threads, QWidget* MainForm)
-    : TfrmAnalogBase(1, false, true, Model.CH, Model.CH_EN, std::move(Threads), MainForm)
-{
-    setObjectName("frmAnalogLight");
-}
-
-TfrmAnalogLight::TfrmAnalogLight(qirta::TQirTa& Model, TJobThreadFactory Threads, QWidget* MainForm)
-    : TfrmAnalogBase(1, false, true, Model.CH, Model.CH_EN, std::move(Threads), MainForm)
-{
-    setObjectName("frmAnalogLight");
-}
-
 void TfrmAnalogLight::Prepare() { ShowFields(1); }
-
-int TfrmAnalogLight::Execute()
-{
-    Prepare();
-    return exec();
-}
 
 // ---- TfrmAnalog3 ----
 
-TfrmAnalog3::TfrmAnalog3(TQirPe& Model, TJobThreadFactory Threads, QWidget* MainForm)
-    : TfrmAnalogBase(4, true, false, Model.CH, Model.CH_EN, std::move(Threads), MainForm)
-{
-    setObjectName("frmAnalog3");
-}
-
-TfrmAnalog3::TfrmAnalog3(qirta::TQirTa& Model, TJobThreadFactory Threads, QWidget* MainForm)
-    : TfrmAnalogBase(4, true, false, Model.CH, Model.CH_EN, std::move(Threads), MainForm)
-{
-    setObjectName("frmAnalog3");
-}
 
 void TfrmAnalog3::Prepare(bool bCal4)
 {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/common/ui/uDialogJob.h"
@@ -96,17 +97,30 @@ public:
 class TfrmAnalogLight : public TfrmAnalogBase {
     Q_OBJECT
 public:
-    TfrmAnalogLight(TQirPe& Model, TJobThreadFactory Threads, QWidget* MainForm = nullptr);
-    TfrmAnalogLight(qirta::TQirTa& Model, TJobThreadFactory Threads, QWidget* MainForm = nullptr);
-    int Execute();
+    // Model: the QirPe or QirTa image (its CH and CH_EN).
+    template <class M>
+    TfrmAnalogLight(M& Model, TJobThreadFactory Threads, QWidget* MainForm = nullptr)
+        : TfrmAnalogBase(1, false, true, Model.CH, Model.CH_EN, std::move(Threads), MainForm)
+    {
+        setObjectName("frmAnalogLight");
+    }
+    int Execute()
+    {
+        Prepare();
+        return exec();
+    }
     void Prepare();
 };
 
 class TfrmAnalog3 : public TfrmAnalogBase {
     Q_OBJECT
 public:
-    TfrmAnalog3(TQirPe& Model, TJobThreadFactory Threads, QWidget* MainForm = nullptr);
-    TfrmAnalog3(qirta::TQirTa& Model, TJobThreadFactory Threads, QWidget* MainForm = nullptr);
+    template <class M>
+    TfrmAnalog3(M& Model, TJobThreadFactory Threads, QWidget* MainForm = nullptr)
+        : TfrmAnalogBase(4, true, false, Model.CH, Model.CH_EN, std::move(Threads), MainForm)
+    {
+        setObjectName("frmAnalog3");
+    }
     int Execute(bool bCal4);
     void Prepare(bool bCal4);
     void btnOKClick() override;

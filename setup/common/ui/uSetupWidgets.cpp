@@ -271,6 +271,24 @@ QPushButton* AddLimitsBackButton(QWidget* Page, QVBoxLayout* Layout)
     return b;
 }
 
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> Buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton* b : Buttons) row->addWidget(b);
+    return row;
+}
+
+QHBoxLayout* OkCancelRow(QWidget* Dialog, QPushButton*& btnOK, QPushButton*& btnCancel)
+{
+    btnOK = new QPushButton(Dialog);
+    btnOK->setObjectName("btnOK");
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(Dialog);
+    btnCancel->setObjectName("btnCancel");
+    return ButtonRow({btnOK, btnCancel});
+}
+
 void AddFormatControls(QWidget* Page, QVBoxLayout* Layout, const TFormatWidgets& W, const char* MemoName,
                        const char* BarName)
 {

@@ -23,6 +23,7 @@ class QComboBox;
 class QDateEdit;
 class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -130,6 +131,12 @@ void SetLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2, cons
 
 // The "<" button under the limit table that leads back to the recording page.
 QPushButton* AddLimitsBackButton(QWidget* Page, QVBoxLayout* Layout);
+
+// A row of buttons at the right of a dialog or page.
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> Buttons);
+// A dialog's OK (the default button) and cancel buttons, named btnOK and
+// btnCancel, in a row at the right.
+QHBoxLayout* OkCancelRow(QWidget* Dialog, QPushButton*& btnOK, QPushButton*& btnCancel);
 
 // The format page's warning text, progress bar and "format" button (named
 // btnFormat) in the page's layout; the caller names the first two.

@@ -8,6 +8,7 @@
 
 #include "device/uSetupCommThreadQirWe.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "setup/common/ui/uSetupWidgets.h"
 #include "setup/qirwe/uQirWePagesTexts.h"
 #include "setup/common/uSetupJobs.h"
 
@@ -54,15 +55,11 @@ TfrmChannelCal::TfrmChannelCal(QWidget* Parent)
     chkEnabled->setObjectName("chkEnabled");
     gg->addWidget(chkEnabled);
     v->addWidget(gbxGeneral);
-    auto* h = new QHBoxLayout;
     btnOK = new QPushButton(this);
     btnOK->setObjectName("btnOK");
     btnCancel = new QPushButton(this);
     btnCancel->setObjectName("btnCancel");
-    h->addStretch(1);
-    h->addWidget(btnOK);
-    h->addWidget(btnCancel);
-    v->addLayout(h);
+    v->addLayout(setupui::ButtonRow({btnOK, btnCancel}));
     connect(btnMeasure1, &QPushButton::clicked, this, [this] { btnMeasureClick(0); });
     connect(btnMeasure2, &QPushButton::clicked, this, [this] { btnMeasureClick(1); });
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);

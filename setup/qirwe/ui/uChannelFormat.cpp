@@ -7,6 +7,7 @@
 #include "device/uDeviceSettings.h"
 #include "foundation/uFormat.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "setup/common/ui/uSetupWidgets.h"
 #include "setup/qirwe/uQirWePagesTexts.h"
 
 namespace qirwe {
@@ -55,13 +56,7 @@ TfrmChannelCalc::TfrmChannelCalc(QWidget* Parent) : QDialog(Parent)
     };
     point(gbxP1, lblS1, edtS1, lblI1, edtI1, 1);
     point(gbxP2, lblS2, edtS2, lblI2, edtI2, 2);
-    auto* h = new QHBoxLayout;
-    btnOK = Button(this, "btnOK");
-    btnCancel = Button(this, "btnCancel");
-    btnOK->setDefault(true);
-    h->addStretch(1);
-    h->addWidget(btnOK);
-    h->addWidget(btnCancel);
+    auto* h = setupui::OkCancelRow(this, btnOK, btnCancel);
     v->addLayout(h);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -180,13 +175,7 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
 
     chkUserName = new QCheckBox(this);
     chkUserName->setObjectName("chkUserName");
-    auto* h = new QHBoxLayout;
-    btnOK = Button(this, "btnOK");
-    btnCancel = Button(this, "btnCancel");
-    btnOK->setDefault(true);
-    h->addStretch(1);
-    h->addWidget(btnOK);
-    h->addWidget(btnCancel);
+    auto* h = setupui::OkCancelRow(this, btnOK, btnCancel);
     v->addWidget(gbxBase);
     v->addWidget(gbxUser);
     v->addWidget(chkUserName);

@@ -143,11 +143,7 @@ TForm1::TForm1(QWidget* parent) : TSetupWindow(parent)
         g->addWidget(vedSN, 0, 1);
         g->addWidget(new QLabel("Typ"), 1, 0);
         g->addWidget(vedType, 1, 1);
-        auto* r = new QHBoxLayout;
-        r->addStretch(1);
-        r->addWidget(btnRead1);
-        r->addWidget(btnWrite1);
-        g->addLayout(r, 2, 0, 1, 2);
+        g->addLayout(setupui::ButtonRow({btnRead1, btnWrite1}), 2, 0, 1, 2);
         g->setRowStretch(3, 1);
     }
 
@@ -166,11 +162,7 @@ TForm1::TForm1(QWidget* parent) : TSetupWindow(parent)
         note->setObjectName("lblFrameNote");
         note->setWordWrap(true);
         g->addWidget(note, 2, 0, 1, 2);
-        auto* r = new QHBoxLayout;
-        r->addStretch(1);
-        r->addWidget(btnRead2);
-        r->addWidget(btnWrite2);
-        g->addLayout(r, 3, 0, 1, 2);
+        g->addLayout(setupui::ButtonRow({btnRead2, btnWrite2}), 3, 0, 1, 2);
         g->setRowStretch(4, 1);
     }
 
@@ -208,12 +200,7 @@ TForm1::TForm1(QWidget* parent) : TSetupWindow(parent)
                                                               row.P2soll, row.P2ist})
                 g->addWidget(w, r + 1, c++);
         }
-        auto* r = new QHBoxLayout;
-        r->addStretch(1);
-        r->addWidget(btnRead3);
-        r->addWidget(btnWrite3);
-        r->addWidget(btnMeasure3);
-        g->addLayout(r, 4, 0, 1, 7);
+        g->addLayout(setupui::ButtonRow({btnRead3, btnWrite3, btnMeasure3}), 4, 0, 1, 7);
         g->setRowStretch(5, 1);
     }
 

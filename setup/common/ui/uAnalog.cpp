@@ -27,11 +27,12 @@ TValidateEdit* Number(QWidget* parent, TValidateMode mode, const QString& name)
 }
 } // namespace
 
-TfrmAnalogBase::TfrmAnalogBase(int Count, bool bNames, bool bLight, int16_t* CH, bool* CH_EN,
+TfrmAnalogBase::TfrmAnalogBase(const char* Name, int Count, bool bNames, bool bLight, int16_t* CH, bool* CH_EN,
                                TJobThreadFactory Threads, QWidget* MainForm)
     : QDialog(MainForm), FCH(CH), FCH_EN(CH_EN), FCount(Count), FLight(bLight), FThreads(std::move(Threads)),
       FJob(this, [this](const TMessage& m) { WMCommThread(m); })
 {
+    setObjectName(Name);
     auto* grid = new QGridLayout;
     const QStringList heads = {"", Q(rsAnalogAdc), Q(rsAnalogTargetLow), "", Q(rsAnalogAdc),
                                Q(rsAnalogTargetHigh), "", Q(rsAnalogUnit), Q(rsAnalogFormat),
@@ -197,9 +198,8 @@ void TfrmAnalogBase::btnOKClick()
 // ---- TfrmAnalog ----
 
 TfrmAnalog::TfrmAnalog(TQirPe& Model, TJobThreadFactory Threads, QWidget* MainForm)
-    : TfrmAnalogBase(2, false, false, Model.CH, Model.CH_EN, std::move(Threads), MainForm)
+    : TfrmAnalogBase("frmAnalog", 2, false, false, Model.CH, Model.CH_EN, std::move(Threads), MainForm)
 {
-    setObjectName("frmAnalog");
 }
 
 void TfrmAnalog::Prepare()

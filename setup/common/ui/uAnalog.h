@@ -64,8 +64,8 @@ public:
     void LoadLanguageRes();
 
 protected:
-    TfrmAnalogBase(int Count, bool bNames, bool bLight, int16_t* CH, bool* CH_EN, TJobThreadFactory Threads,
-                   QWidget* MainForm);
+    TfrmAnalogBase(const char* Name, int Count, bool bNames, bool bLight, int16_t* CH, bool* CH_EN,
+                   TJobThreadFactory Threads, QWidget* MainForm);
     // Unit, format, offset and gain of a row from its public fields.
     void ShowFields(int Row);
     bool RowResultValid(int Row);
@@ -100,15 +100,8 @@ public:
     // Model: the QirPe or QirTa image (its CH and CH_EN).
     template <class M>
     TfrmAnalogLight(M& Model, TJobThreadFactory Threads, QWidget* MainForm = nullptr)
-        : TfrmAnalogBase(1, false, true, Model.CH, Model.CH_EN, std::move(Threads), MainForm)
-    {
-        setObjectName("frmAnalogLight");
-    }
-    int Execute()
-    {
-        Prepare();
-        return exec();
-    }
+        : TfrmAnalogBase("frmAnalogLight", 1, false, true, Model.CH, Model.CH_EN, std::move(Threads), MainForm) {}
+    int Execute() { Prepare(); return exec(); }
     void Prepare();
 };
 
@@ -117,10 +110,7 @@ class TfrmAnalog3 : public TfrmAnalogBase {
 public:
     template <class M>
     TfrmAnalog3(M& Model, TJobThreadFactory Threads, QWidget* MainForm = nullptr)
-        : TfrmAnalogBase(4, true, false, Model.CH, Model.CH_EN, std::move(Threads), MainForm)
-    {
-        setObjectName("frmAnalog3");
-    }
+        : TfrmAnalogBase("frmAnalog3", 4, true, false, Model.CH, Model.CH_EN, std::move(Threads), MainForm) {}
     int Execute(bool bCal4);
     void Prepare(bool bCal4);
     void btnOKClick() override;

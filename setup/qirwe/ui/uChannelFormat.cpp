@@ -25,6 +25,13 @@ QLineEdit* Edit(QWidget* parent, const char* name)
     return e;
 }
 
+// A caption over its field in one column of a group's grid.
+void AddColumn(QGridLayout* Grid, int Row, int Col, QLabel* Caption, QWidget* Field)
+{
+    Grid->addWidget(Caption, Row, Col);
+    Grid->addWidget(Field, Row + 1, Col);
+}
+
 QPushButton* Button(QWidget* parent, const char* name)
 {
     auto* b = new QPushButton(parent);
@@ -129,12 +136,9 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     edtBaseUnit = Edit(gbxBase, "edtBaseUnit");
     edtBaseFmt = Edit(gbxBase, "edtBaseFmt");
     for (QLineEdit* e : {edtBaseName, edtBaseUnit, edtBaseFmt}) e->setReadOnly(true);
-    gb->addWidget(lblBaseName, 0, 0);
-    gb->addWidget(edtBaseName, 1, 0);
-    gb->addWidget(lblBaseUnit, 0, 1);
-    gb->addWidget(edtBaseUnit, 1, 1);
-    gb->addWidget(lblBaseFmt, 0, 2);
-    gb->addWidget(edtBaseFmt, 1, 2);
+    AddColumn(gb, 0, 0, lblBaseName, edtBaseName);
+    AddColumn(gb, 0, 1, lblBaseUnit, edtBaseUnit);
+    AddColumn(gb, 0, 2, lblBaseFmt, edtBaseFmt);
 
     gbxUser = new QGroupBox(this);
     auto* gu = new QGridLayout(gbxUser);
@@ -151,12 +155,9 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     for (const std::string& f : FormatList()) cbxUserFmt->addItem(Q(f));
     spbFahrenheit = Button(gbxUser, "spbFahrenheit");
     spbFahrenheit->setText("°F");
-    gu->addWidget(lblUserName, 0, 0);
-    gu->addWidget(medUserName, 1, 0);
-    gu->addWidget(lblUserUnit, 0, 1);
-    gu->addWidget(medUserUnit, 1, 1);
-    gu->addWidget(lblUserFmt, 0, 2);
-    gu->addWidget(cbxUserFmt, 1, 2);
+    AddColumn(gu, 0, 0, lblUserName, medUserName);
+    AddColumn(gu, 0, 1, lblUserUnit, medUserUnit);
+    AddColumn(gu, 0, 2, lblUserFmt, cbxUserFmt);
     gu->addWidget(spbFahrenheit, 1, 3);
 
     // The scaling of the lower quantity belongs to the user's quantity.
@@ -167,10 +168,8 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     edtOfs = Edit(gbxUser, "edtOfs");
     spbCalc = Button(gbxUser, "spbCalc");
     spbCalc->setText("...");
-    gu->addWidget(lblGain, 2, 0);
-    gu->addWidget(edtGain, 3, 0);
-    gu->addWidget(lblOfs, 2, 1);
-    gu->addWidget(edtOfs, 3, 1);
+    AddColumn(gu, 2, 0, lblGain, edtGain);
+    AddColumn(gu, 2, 1, lblOfs, edtOfs);
     gu->addWidget(spbCalc, 3, 3);
 
     chkUserName = new QCheckBox(this);

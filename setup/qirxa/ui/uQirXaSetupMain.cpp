@@ -52,6 +52,13 @@ QPushButton* Button(const char* name, const char* text)
     return b;
 }
 
+// A caption and its field in one row of a page's grid.
+void AddRow(QGridLayout* Grid, int Row, const char* Caption, QWidget* Field)
+{
+    Grid->addWidget(new QLabel(QString::fromUtf8(Caption)), Row, 0);
+    Grid->addWidget(Field, Row, 1);
+}
+
 QWidget* Page(const char* name)
 {
     auto* w = new QWidget;
@@ -139,10 +146,8 @@ TForm1::TForm1(QWidget* parent) : TSetupWindow(parent)
     btnWrite1 = Button("btnWrite1", "Schreiben");
     {
         auto* g = new QGridLayout(tbsSensorIntern);
-        g->addWidget(new QLabel("SN"), 0, 0);
-        g->addWidget(vedSN, 0, 1);
-        g->addWidget(new QLabel("Typ"), 1, 0);
-        g->addWidget(vedType, 1, 1);
+        AddRow(g, 0, "SN", vedSN);
+        AddRow(g, 1, "Typ", vedType);
         g->addLayout(setupui::ButtonRow({btnRead1, btnWrite1}), 2, 0, 1, 2);
         g->setRowStretch(3, 1);
     }
@@ -154,10 +159,8 @@ TForm1::TForm1(QWidget* parent) : TSetupWindow(parent)
     btnWrite2 = Button("btnWrite2", "Schreiben");
     {
         auto* g = new QGridLayout(tbsSensorUsr0);
-        g->addWidget(new QLabel("Framenummer"), 0, 0);
-        g->addWidget(cbxFrame, 0, 1);
-        g->addWidget(new QLabel("Ausschaltzeit [s]"), 1, 0);
-        g->addWidget(vedPoweroff, 1, 1);
+        AddRow(g, 0, "Framenummer", cbxFrame);
+        AddRow(g, 1, "Ausschaltzeit [s]", vedPoweroff);
         auto* note = new QLabel(QString::fromUtf8("ACHTUNG: Jeder Funksensor benötigt eine eindeutige Framenummer !"));
         note->setObjectName("lblFrameNote");
         note->setWordWrap(true);

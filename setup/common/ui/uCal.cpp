@@ -1,4 +1,5 @@
 #include "setup/common/ui/uCal.h"
+#include "setup/common/ui/uSetupWidgets.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -57,8 +58,7 @@ void TfrmCal::Build()
         grid->addWidget(ValidateEdit[size_t(s)], row + 1, col + 2);
         connect(Button[size_t(s)], &QPushButton::clicked, this, [this, s] { ButtonCalClick(s); });
     }
-    Label2 = new QLabel(this);
-    Label2->setObjectName("Label2");
+    Label2 = setupui::Named<QLabel>(this, "Label2");
     grid->addWidget(Label2, 7, 0, 1, 3);
     if (FPe) {
         RadioButton1 = new QRadioButton(Q(rsCal2g), this);
@@ -67,8 +67,7 @@ void TfrmCal::Build()
         RadioButton2->setObjectName("RadioButton2");
         grid->addWidget(RadioButton1, 0, 0, 1, 3);
         grid->addWidget(RadioButton2, 0, 4, 1, 3);
-        Label3 = new QLabel(this);
-        Label3->setObjectName("Label3");
+        Label3 = setupui::Named<QLabel>(this, "Label3");
         grid->addWidget(Label3, 7, 4, 1, 3);
         connect(RadioButton1, &QRadioButton::toggled, this, [this] { RadioButtonClick(); });
     }

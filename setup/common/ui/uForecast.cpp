@@ -1,4 +1,5 @@
 #include "setup/common/ui/uForecast.h"
+#include "setup/common/ui/uSetupWidgets.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -24,14 +25,11 @@ TfrmForecast::TfrmForecast(TForecastVariant Variant, QWidget* MainForm)
     auto* top = new QWidget(this);
     auto* grid = new QGridLayout(top);
     Label3 = new QLabel(top);
-    ComboBox1 = new QComboBox(top);
-    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1 = setupui::Named<QComboBox>(top, "ComboBox1");
     Label1 = new QLabel(top);
-    Label2 = new QLabel(top);
-    Label2->setObjectName("Label2");
+    Label2 = setupui::Named<QLabel>(top, "Label2");
     Label4 = new QLabel(top);
-    Label5 = new QLabel(top);
-    Label5->setObjectName("Label5");
+    Label5 = setupui::Named<QLabel>(top, "Label5");
     grid->addWidget(Label3, 0, 0);
     grid->addWidget(ComboBox1, 0, 1);
     grid->addWidget(Label1, 1, 0);
@@ -40,8 +38,7 @@ TfrmForecast::TfrmForecast(TForecastVariant Variant, QWidget* MainForm)
     grid->addWidget(Label5, 2, 1);
     if (FVariant == TForecastVariant::QirTa) {
         Label6 = new QLabel(top);
-        Label7 = new QLabel(top);
-        Label7->setObjectName("Label7");
+        Label7 = setupui::Named<QLabel>(top, "Label7");
         grid->addWidget(Label6, 3, 0);
         grid->addWidget(Label7, 3, 1);
     }

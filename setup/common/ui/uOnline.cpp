@@ -1,4 +1,5 @@
 #include "setup/common/ui/uOnline.h"
+#include "setup/common/ui/uSetupWidgets.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
@@ -40,8 +41,7 @@ TfrmOnline::TfrmOnline(TQirPe& Model, TJobThreadFactory Threads, QWidget* MainFo
     setWindowTitle(Q(rsOnlineCaption));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     OnAudit = [](int SN, const std::string& Text) { SendAuditLogSN(SN, Text); };
-    Chart1 = new QCustomPlot(this);
-    Chart1->setObjectName("Chart1");
+    Chart1 = setupui::Named<QCustomPlot>(this, "Chart1");
     Chart1->setBackground(Qt::white);
     Chart1->setInteractions(QCP::iSelectLegend);
     Chart1->legend->setVisible(true);

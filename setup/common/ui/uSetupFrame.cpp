@@ -118,21 +118,15 @@ void TSetupFrame::BuildFrame(const TFrameLayout& L)
     QToolButton* refresh = nullptr;
     BuildGeneralGroup(this, {gbxGeneral, lblType, lblDispName, lblName, ports, refresh}, L.PortBoxWidth);
 
-    gbxCommands = new QGroupBox(this);
-    gbxCommands->setObjectName("gbxCommands");
+    gbxCommands = setupui::Named<QGroupBox>(this, "gbxCommands");
     auto* c = new QVBoxLayout(gbxCommands);
-    btnExit = new QPushButton(gbxCommands);
-    btnExit->setObjectName("btnExit");
-    btnCancel = new QPushButton(gbxCommands);
-    btnCancel->setObjectName("btnCancel");
-    btnRead = new QPushButton(gbxCommands);
-    btnRead->setObjectName("btnRead");
-    chkFreeze = new QCheckBox(gbxCommands);
-    chkFreeze->setObjectName("chkFreeze");
+    btnExit = setupui::Named<QPushButton>(gbxCommands, "btnExit");
+    btnCancel = setupui::Named<QPushButton>(gbxCommands, "btnCancel");
+    btnRead = setupui::Named<QPushButton>(gbxCommands, "btnRead");
+    chkFreeze = setupui::Named<QCheckBox>(gbxCommands, "chkFreeze");
     for (QWidget* w : std::initializer_list<QWidget*>{btnExit, btnCancel, btnRead, chkFreeze}) c->addWidget(w);
 
-    gbxInfo = new QGroupBox(this);
-    gbxInfo->setObjectName("gbxInfo");
+    gbxInfo = setupui::Named<QGroupBox>(this, "gbxInfo");
     auto* i = new QGridLayout(gbxInfo);
     auto pair = [&](int row, const QString& caption, QLabel*& value, const char* name) {
         i->addWidget(new QLabel(caption, gbxInfo), row, 0);
@@ -141,8 +135,7 @@ void TSetupFrame::BuildFrame(const TFrameLayout& L)
         i->addWidget(value, row, 1);
     };
     pair(0, Q(rsSetState), lblState, "lblState");
-    lblStateEx = new QLabel(gbxInfo);
-    lblStateEx->setObjectName("lblStateEx");
+    lblStateEx = setupui::Named<QLabel>(gbxInfo, "lblStateEx");
     i->addWidget(lblStateEx, 1, 1);
     pair(2, Q(L.VersionCaption), lblVersion, "lblVersion");
     pair(3, Q(rsSetSN), lblSN, "lblSN");
@@ -163,8 +156,7 @@ void TSetupFrame::BuildFrame(const TFrameLayout& L)
         top->addWidget(gbxInfo);
     }
 
-    SetupPages = new QTabWidget(this);
-    SetupPages->setObjectName("SetupPages");
+    SetupPages = setupui::Named<QTabWidget>(this, "SetupPages");
     BuildPages();
     top->addWidget(SetupPages, 1);
 

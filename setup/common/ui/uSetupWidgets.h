@@ -47,6 +47,15 @@ double PickerDateTime(const QDateEdit* Date, const QTimeEdit* Time);
 void SetPickers(QDateEdit* Date, QTimeEdit* Time, double Value);
 
 
+// A new control of class T in Parent, with its form name.
+template <class T>
+T* Named(QWidget* Parent, const char* Name)
+{
+    auto* w = new T(Parent);
+    w->setObjectName(Name);
+    return w;
+}
+
 // One two-digit field of a rate: hours (0..99) or minutes/seconds (0..59).
 TValidateEdit* RateField(QWidget* Parent, const char* Name, bool Hours);
 

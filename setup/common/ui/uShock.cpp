@@ -1,4 +1,5 @@
 #include "setup/common/ui/uShock.h"
+#include "setup/common/ui/uSetupWidgets.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -30,13 +31,10 @@ TfrmShock::TfrmShock(std::function<std::string()> Unit, const TResString& Captio
     Label1 = new QLabel(this);
     Label2 = new QLabel("+/-", this);
     Label3 = new QLabel(this);
-    vdtLevel = new TValidateEdit(this);
-    vdtLevel->setObjectName("vdtLevel");
+    vdtLevel = setupui::Named<TValidateEdit>(this, "vdtLevel");
     vdtLevel->SetMode(vmFloat);
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName("btnOK");
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName("btnCancel");
+    btnOK = setupui::Named<QPushButton>(this, "btnOK");
+    btnCancel = setupui::Named<QPushButton>(this, "btnCancel");
     auto* row = new QHBoxLayout;
     row->addWidget(Label1);
     row->addWidget(Label2);
@@ -133,8 +131,7 @@ TfrmAxisHelp::TfrmAxisHelp(QWidget* MainForm) : QDialog(MainForm)
     Image2 = new QLabel(this);
     Image2->setPixmap(AxisPicture(true));
     Image2->setScaledContents(true);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1 = setupui::Named<QComboBox>(this, "ComboBox1");
     ComboBox1->addItems({"QirPeS", "QirPeW"});
     Button1 = new QPushButton("OK", this);
     Button1->setObjectName("Button1");

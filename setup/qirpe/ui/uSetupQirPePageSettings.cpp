@@ -59,8 +59,7 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     gbxSettingsInfo->setObjectName("gbxSettingsInfo");
     auto* ig = new QHBoxLayout(gbxSettingsInfo);
     ig->addWidget(new QLabel(Q(rsSetLoggerName), gbxSettingsInfo));
-    edtQIRName = new QLineEdit(gbxSettingsInfo);
-    edtQIRName->setObjectName("edtQIRName");
+    edtQIRName = setupui::Named<QLineEdit>(gbxSettingsInfo, "edtQIRName");
     edtQIRName->setMaxLength(cNameLength);
     ig->addWidget(edtQIRName);
     left->addWidget(gbxSettingsInfo);
@@ -93,8 +92,7 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     }
     lblAnalogPre = new QLabel(Q(rsSetPreTime), gbxSettingsAnalog);
     ag->addWidget(lblAnalogPre, 5, 0, 1, 2);
-    vedAnalogPre = new TValidateEdit(gbxSettingsAnalog);
-    vedAnalogPre->setObjectName("vedAnalogPre");
+    vedAnalogPre = setupui::Named<TValidateEdit>(gbxSettingsAnalog, "vedAnalogPre");
     vedAnalogPre->SetMode(vmSigned);
     ag->addWidget(vedAnalogPre, 5, 2);
     btnAnalogCal = new QPushButton(Q(rsSetAdjust), gbxSettingsAnalog);
@@ -132,13 +130,11 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     gbxSettingsCal->setObjectName("gbxSettingsCal");
     auto* jg = new QHBoxLayout(gbxSettingsCal);
     jg->addWidget(new QLabel(Q(rsSetDateInfo), gbxSettingsCal));
-    dtpCal = new QDateEdit(gbxSettingsCal);
-    dtpCal->setObjectName("dtpCal");
+    dtpCal = setupui::Named<QDateEdit>(gbxSettingsCal, "dtpCal");
     dtpCal->setDisplayFormat("yyyy-MM-dd");
     dtpCal->setDateRange(QDate(2000, 1, 1), QDate(2099, 12, 31));
     jg->addWidget(dtpCal);
-    edtCalInfo = new QLineEdit(gbxSettingsCal);
-    edtCalInfo->setObjectName("edtCalInfo");
+    edtCalInfo = setupui::Named<QLineEdit>(gbxSettingsCal, "edtCalInfo");
     edtCalInfo->setMaxLength(cCalInfoLength);
     jg->addWidget(edtCalInfo);
     right->addWidget(gbxSettingsCal);
@@ -152,11 +148,9 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     tg->addWidget(new QLabel(Q(rsSetPoint1), gbxSettingsRH_T), 1, 1, 1, 2);
     tg->addWidget(new QLabel(Q(rsSetPoint2), gbxSettingsRH_T), 1, 3, 1, 2);
     for (int c = 0; c < 4; ++c) tg->addWidget(new QLabel(Q(c % 2 ? rsSetActual : rsSetNominal), gbxSettingsRH_T), 2, c + 1);
-    cbxSetupCalRH = new QComboBox(gbxSettingsRH_T);
-    cbxSetupCalRH->setObjectName("cbxSetupCalRH");
+    cbxSetupCalRH = setupui::Named<QComboBox>(gbxSettingsRH_T, "cbxSetupCalRH");
     cbxSetupCalRH->addItems({Q(rsSetInactive), "RH/%"});
-    cbxSetupCalT = new QComboBox(gbxSettingsRH_T);
-    cbxSetupCalT->setObjectName("cbxSetupCalT");
+    cbxSetupCalT = setupui::Named<QComboBox>(gbxSettingsRH_T, "cbxSetupCalT");
     cbxSetupCalT->addItems({Q(rsSetInactive), "T/°C", "T(RH)/°C"});
     tg->addWidget(cbxSetupCalRH, 3, 0);
     tg->addWidget(cbxSetupCalT, 4, 0);
@@ -392,8 +386,7 @@ QWidget* TfrmSetupQirPe::BuildInternPage()
     auto* general = new QGroupBox("Allgemein", page);
     auto* gl = new QHBoxLayout(general);
     gl->addWidget(new QLabel("SN:", general));
-    p.osfSN = new QLineEdit(general);
-    p.osfSN->setObjectName("osfSN");
+    p.osfSN = setupui::Named<QLineEdit>(general, "osfSN");
     p.osfSN->setMaxLength(11);
     gl->addWidget(p.osfSN);
     c1->addWidget(general);
@@ -421,8 +414,7 @@ QWidget* TfrmSetupQirPe::BuildInternPage()
 
     auto* avail = new QGroupBox("verfügbare Sensoren", page);
     auto* al = new QVBoxLayout(avail);
-    p.CheckListBox1 = new QListWidget(avail);
-    p.CheckListBox1->setObjectName("CheckListBox1");
+    p.CheckListBox1 = setupui::Named<QListWidget>(avail, "CheckListBox1");
     al->addWidget(p.CheckListBox1);
     c2->addWidget(avail);
     p.gbxHardware = new QGroupBox("Hardware Sensoren", page);

@@ -81,8 +81,7 @@ TfrmQirTaInternPage::TfrmQirTaInternPage(const TQirTaPagesContext& Ctx, QWidget*
 
     auto* gbxSN = new QGroupBox("Seriennummer", this);
     auto* sn = new QHBoxLayout(gbxSN);
-    osfSN = new QLineEdit(gbxSN);
-    osfSN->setObjectName("osfSN");
+    osfSN = setupui::Named<QLineEdit>(gbxSN, "osfSN");
     osfSN->setMaxLength(10);
     osfSN->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,10}"), osfSN));
     sn->addWidget(osfSN);
@@ -145,8 +144,7 @@ TfrmQirTaInternPage::TfrmQirTaInternPage(const TQirTaPagesContext& Ctx, QWidget*
     o->addWidget(chkInternSD, 0, 0, 1, 2);
     o->addWidget(chkExtShock, 1, 0, 1, 2);
     o->addWidget(new QLabel("Akku /mAh", gbxOpt), 2, 0);
-    vedInternAccu = new TValidateEdit(gbxOpt);
-    vedInternAccu->setObjectName("vedInternAccu");
+    vedInternAccu = setupui::Named<TValidateEdit>(gbxOpt, "vedInternAccu");
     vedInternAccu->SetMode(vmUnsigned);
     o->addWidget(vedInternAccu, 2, 1);
     grid->addWidget(gbxOpt, 2, 1);

@@ -1,4 +1,5 @@
 // Page 2 "Diverses": name, adjustment, analog inputs and the acceleration
+#include "setup/common/ui/uSetupWidgets.h"
 // user calibration, written by job 6.
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,20 +79,17 @@ void TfrmQirTaSettingsPage::Build()
     cols->addStretch(1);
 
     // Left column: info, four inputs, light input, acceleration.
-    gbxSettingsInfo = new QGroupBox(this);
-    gbxSettingsInfo->setObjectName("gbxSettingsInfo");
+    gbxSettingsInfo = setupui::Named<QGroupBox>(this, "gbxSettingsInfo");
     {
         auto* g = new QGridLayout(gbxSettingsInfo);
         g->addWidget(Caption(gbxSettingsInfo, "lblLoggerName"), 0, 0);
-        edtQirName = new QLineEdit(gbxSettingsInfo);
-        edtQirName->setObjectName("edtQirName");
+        edtQirName = setupui::Named<QLineEdit>(gbxSettingsInfo, "edtQirName");
         edtQirName->setMaxLength(cNameLength);
         g->addWidget(edtQirName, 0, 1);
     }
     left->addWidget(gbxSettingsInfo);
 
-    gbxSettingsAnalog4 = new QGroupBox(this);
-    gbxSettingsAnalog4->setObjectName("gbxSettingsAnalog4");
+    gbxSettingsAnalog4 = setupui::Named<QGroupBox>(this, "gbxSettingsAnalog4");
     {
         auto* g = new QGridLayout(gbxSettingsAnalog4);
         g->addWidget(Caption(gbxSettingsAnalog4, "lblA4Name"), 0, 1);
@@ -120,21 +118,17 @@ void TfrmQirTaSettingsPage::Build()
             g->addWidget(cbxA_fmt_4[size_t(n)], n + 1, 5);
         }
         g->addWidget(Caption(gbxSettingsAnalog4, "lblAnalogPre_4"), 5, 0, 1, 2);
-        vedAnalogPre_4 = new TValidateEdit(gbxSettingsAnalog4);
-        vedAnalogPre_4->setObjectName("vedAnalogPre_4");
+        vedAnalogPre_4 = setupui::Named<TValidateEdit>(gbxSettingsAnalog4, "vedAnalogPre_4");
         vedAnalogPre_4->SetMode(vmSigned);
         g->addWidget(vedAnalogPre_4, 5, 2);
-        btnAnalogDefault4 = new QPushButton(gbxSettingsAnalog4);
-        btnAnalogDefault4->setObjectName("btnAnalogDefault4");
-        btnAnalogCal4 = new QPushButton(gbxSettingsAnalog4);
-        btnAnalogCal4->setObjectName("btnAnalogCal4");
+        btnAnalogDefault4 = setupui::Named<QPushButton>(gbxSettingsAnalog4, "btnAnalogDefault4");
+        btnAnalogCal4 = setupui::Named<QPushButton>(gbxSettingsAnalog4, "btnAnalogCal4");
         g->addWidget(btnAnalogDefault4, 6, 2);
         g->addWidget(btnAnalogCal4, 6, 3);
     }
     left->addWidget(gbxSettingsAnalog4);
 
-    gbxSettingsAnalog5 = new QGroupBox(this);
-    gbxSettingsAnalog5->setObjectName("gbxSettingsAnalog5");
+    gbxSettingsAnalog5 = setupui::Named<QGroupBox>(this, "gbxSettingsAnalog5");
     {
         auto* g = new QGridLayout(gbxSettingsAnalog5);
         g->addWidget(Caption(gbxSettingsAnalog5, "lblA5Zero"), 0, 1);
@@ -144,25 +138,21 @@ void TfrmQirTaSettingsPage::Build()
         g->addWidget(new QLabel("L1", gbxSettingsAnalog5), 1, 0);
         vedA1_ofs_5 = FloatField(gbxSettingsAnalog5, "vedA1_ofs_5");
         vedA1_gain_5 = FloatField(gbxSettingsAnalog5, "vedA1_gain_5");
-        edtA1_unit_5 = new QLineEdit(gbxSettingsAnalog5);
-        edtA1_unit_5->setObjectName("edtA1_unit_5");
+        edtA1_unit_5 = setupui::Named<QLineEdit>(gbxSettingsAnalog5, "edtA1_unit_5");
         edtA1_unit_5->setMaxLength(setup::cUnitLength);
         cbxA1_fmt_5 = FormatCombo(gbxSettingsAnalog5, "cbxA1_fmt_5");
         g->addWidget(vedA1_ofs_5, 1, 1);
         g->addWidget(vedA1_gain_5, 1, 2);
         g->addWidget(edtA1_unit_5, 1, 3);
         g->addWidget(cbxA1_fmt_5, 1, 4);
-        btnAnalogDefault5 = new QPushButton(gbxSettingsAnalog5);
-        btnAnalogDefault5->setObjectName("btnAnalogDefault5");
-        btnAnalogCal5 = new QPushButton(gbxSettingsAnalog5);
-        btnAnalogCal5->setObjectName("btnAnalogCal5");
+        btnAnalogDefault5 = setupui::Named<QPushButton>(gbxSettingsAnalog5, "btnAnalogDefault5");
+        btnAnalogCal5 = setupui::Named<QPushButton>(gbxSettingsAnalog5, "btnAnalogCal5");
         g->addWidget(btnAnalogDefault5, 2, 1);
         g->addWidget(btnAnalogCal5, 2, 2);
     }
     left->addWidget(gbxSettingsAnalog5);
 
-    gbxSettingsACC = new QGroupBox(this);
-    gbxSettingsACC->setObjectName("gbxSettingsACC");
+    gbxSettingsACC = setupui::Named<QGroupBox>(this, "gbxSettingsACC");
     {
         auto* g = new QGridLayout(gbxSettingsACC);
         // The range choice is kept for the audit text but not offered.
@@ -170,8 +160,7 @@ void TfrmQirTaSettingsPage::Build()
         rbn2g = new QRadioButton("2g", gbxSettingsACC);
         rbn2g->setObjectName("rbn2g");
         rbn2g->setChecked(true);
-        rbn10g = new QRadioButton(gbxSettingsACC);
-        rbn10g->setObjectName("rbn10g");
+        rbn10g = setupui::Named<QRadioButton>(gbxSettingsACC, "rbn10g");
         rbn10g->setText(Q(Rbn10gCaption(S(rbn2g->text()))));
         for (QWidget* w : {static_cast<QWidget*>(lblRange), static_cast<QWidget*>(rbn2g),
                            static_cast<QWidget*>(rbn10g)})
@@ -179,10 +168,8 @@ void TfrmQirTaSettingsPage::Build()
         g->addWidget(lblRange, 0, 0);
         g->addWidget(rbn2g, 0, 1);
         g->addWidget(rbn10g, 0, 2);
-        btnUserDefaultSMB = new QPushButton(gbxSettingsACC);
-        btnUserDefaultSMB->setObjectName("btnUserDefaultSMB");
-        btnUserCal = new QPushButton(gbxSettingsACC);
-        btnUserCal->setObjectName("btnUserCal");
+        btnUserDefaultSMB = setupui::Named<QPushButton>(gbxSettingsACC, "btnUserDefaultSMB");
+        btnUserCal = setupui::Named<QPushButton>(gbxSettingsACC, "btnUserCal");
         g->addWidget(btnUserDefaultSMB, 1, 0);
         g->addWidget(btnUserCal, 1, 1);
     }
@@ -190,28 +177,23 @@ void TfrmQirTaSettingsPage::Build()
     left->addStretch(1);
 
     // Right column: date and info, humidity and temperature adjustment.
-    gbxSettingsCal = new QGroupBox(this);
-    gbxSettingsCal->setObjectName("gbxSettingsCal");
+    gbxSettingsCal = setupui::Named<QGroupBox>(this, "gbxSettingsCal");
     {
         auto* g = new QGridLayout(gbxSettingsCal);
-        dtpCal = new QDateEdit(gbxSettingsCal);
-        dtpCal->setObjectName("dtpCal");
+        dtpCal = setupui::Named<QDateEdit>(gbxSettingsCal, "dtpCal");
         dtpCal->setCalendarPopup(true);
         dtpCal->setDisplayFormat("dd.MM.yyyy");
-        edtCalInfo = new QLineEdit(gbxSettingsCal);
-        edtCalInfo->setObjectName("edtCalInfo");
+        edtCalInfo = setupui::Named<QLineEdit>(gbxSettingsCal, "edtCalInfo");
         edtCalInfo->setMaxLength(cCalInfoLength);
         g->addWidget(dtpCal, 0, 0);
         g->addWidget(edtCalInfo, 0, 1);
     }
     right->addWidget(gbxSettingsCal);
 
-    gbxSettingsRH_T = new QGroupBox(this);
-    gbxSettingsRH_T->setObjectName("gbxSettingsRH_T");
+    gbxSettingsRH_T = setupui::Named<QGroupBox>(this, "gbxSettingsRH_T");
     {
         auto* g = new QGridLayout(gbxSettingsRH_T);
-        chkSetupCalEn = new QCheckBox(gbxSettingsRH_T);
-        chkSetupCalEn->setObjectName("chkSetupCalEn");
+        chkSetupCalEn = setupui::Named<QCheckBox>(gbxSettingsRH_T, "chkSetupCalEn");
         g->addWidget(chkSetupCalEn, 0, 0, 1, 3);
         g->addWidget(Caption(gbxSettingsRH_T, "lblPoint1"), 1, 1, 1, 2, Qt::AlignCenter);
         g->addWidget(Caption(gbxSettingsRH_T, "lblPoint2"), 1, 3, 1, 2, Qt::AlignCenter);
@@ -219,10 +201,8 @@ void TfrmQirTaSettingsPage::Build()
         g->addWidget(Caption(gbxSettingsRH_T, "lblAct1"), 2, 2);
         g->addWidget(Caption(gbxSettingsRH_T, "lblSet2"), 2, 3);
         g->addWidget(Caption(gbxSettingsRH_T, "lblAct2"), 2, 4);
-        cbxSetupCalRH = new QComboBox(gbxSettingsRH_T);
-        cbxSetupCalRH->setObjectName("cbxSetupCalRH");
-        cbxSetupCalT = new QComboBox(gbxSettingsRH_T);
-        cbxSetupCalT->setObjectName("cbxSetupCalT");
+        cbxSetupCalRH = setupui::Named<QComboBox>(gbxSettingsRH_T, "cbxSetupCalRH");
+        cbxSetupCalT = setupui::Named<QComboBox>(gbxSettingsRH_T, "cbxSetupCalT");
         g->addWidget(cbxSetupCalRH, 3, 0);
         g->addWidget(cbxSetupCalT, 4, 0);
         const char* names[8] = {"vedCalRH1Set", "vedCalRH1Act", "vedCalRH2Set", "vedCalRH2Act",
@@ -236,12 +216,10 @@ void TfrmQirTaSettingsPage::Build()
     right->addWidget(gbxSettingsRH_T);
     right->addStretch(1);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName("Panel1");
+    Panel1 = setupui::Named<QWidget>(this, "Panel1");
     auto* p = new QHBoxLayout(Panel1);
     p->addStretch(1);
-    btnCfgWrite = new QPushButton(Panel1);
-    btnCfgWrite->setObjectName("btnCfgWrite");
+    btnCfgWrite = setupui::Named<QPushButton>(Panel1, "btnCfgWrite");
     p->addWidget(btnCfgWrite);
     outer->addWidget(Panel1);
 

@@ -75,8 +75,7 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
 {
     auto* page = new QWidget;
     auto* outer = new QVBoxLayout(page);
-    Panel7 = new QWidget(page);
-    Panel7->setObjectName("Panel7");
+    Panel7 = setupui::Named<QWidget>(page, "Panel7");
     outer->addWidget(Panel7, 1);
     auto* grid = new QGridLayout(Panel7);
 
@@ -150,19 +149,15 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
     rbnRecStart0->setObjectName("rbnRecStart0");
     rbnRecStart1 = new QRadioButton(Q(rsSetStartAt), control);
     rbnRecStart1->setObjectName("rbnRecStart1");
-    DateTimePicker1 = new QDateEdit(control);
-    DateTimePicker1->setObjectName("DateTimePicker1");
+    DateTimePicker1 = setupui::Named<QDateEdit>(control, "DateTimePicker1");
     DateTimePicker1->setDisplayFormat("yyyy-MM-dd");
-    DateTimePicker2 = new QTimeEdit(control);
-    DateTimePicker2->setObjectName("DateTimePicker2");
+    DateTimePicker2 = setupui::Named<QTimeEdit>(control, "DateTimePicker2");
     DateTimePicker2->setDisplayFormat("HH:mm");
     chkStopTime = new QCheckBox(Q(rsSetStopAt), control);
     chkStopTime->setObjectName("chkStopTime");
-    DateTimePicker3 = new QDateEdit(control);
-    DateTimePicker3->setObjectName("DateTimePicker3");
+    DateTimePicker3 = setupui::Named<QDateEdit>(control, "DateTimePicker3");
     DateTimePicker3->setDisplayFormat("yyyy-MM-dd");
-    DateTimePicker4 = new QTimeEdit(control);
-    DateTimePicker4->setObjectName("DateTimePicker4");
+    DateTimePicker4 = setupui::Named<QTimeEdit>(control, "DateTimePicker4");
     DateTimePicker4->setDisplayFormat("HH:mm");
     rbnRecStart2 = new QRadioButton(Q(rsSetStartButton), control);
     rbnRecStart2->setObjectName("rbnRecStart2");
@@ -170,8 +165,7 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
     chkOnlyStart->setObjectName("chkOnlyStart");
     rbnRecStart3 = new QRadioButton(Q(rsSetStartInput), control);
     rbnRecStart3->setObjectName("rbnRecStart3");
-    cbxRecLevel = new QComboBox(control);
-    cbxRecLevel->setObjectName("cbxRecLevel");
+    cbxRecLevel = setupui::Named<QComboBox>(control, "cbxRecLevel");
     cbxRecLevel->addItems({Q(rsSetLowActive), Q(rsSetHighActive)});
     chkLimitEn = new QCheckBox(Q(rsSetLimitsActive), control);
     chkLimitEn->setObjectName("chkLimitEn");

@@ -51,14 +51,11 @@ TfrmChannelCal::TfrmChannelCal(QWidget* Parent)
     point(gbxP2, lblS2, edtS2, lblI2, edtI2, btnMeasure2, 1);
     gbxGeneral = new QGroupBox(this);
     auto* gg = new QVBoxLayout(gbxGeneral);
-    chkEnabled = new QCheckBox(gbxGeneral);
-    chkEnabled->setObjectName("chkEnabled");
+    chkEnabled = setupui::Named<QCheckBox>(gbxGeneral, "chkEnabled");
     gg->addWidget(chkEnabled);
     v->addWidget(gbxGeneral);
-    btnOK = new QPushButton(this);
-    btnOK->setObjectName("btnOK");
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName("btnCancel");
+    btnOK = setupui::Named<QPushButton>(this, "btnOK");
+    btnCancel = setupui::Named<QPushButton>(this, "btnCancel");
     v->addLayout(setupui::ButtonRow({btnOK, btnCancel}));
     connect(btnMeasure1, &QPushButton::clicked, this, [this] { btnMeasureClick(0); });
     connect(btnMeasure2, &QPushButton::clicked, this, [this] { btnMeasureClick(1); });

@@ -150,8 +150,7 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     medUserUnit = Edit(gbxUser, "medUserUnit");
     medUserName->setMaxLength(6);
     medUserUnit->setMaxLength(6);
-    cbxUserFmt = new QComboBox(gbxUser);
-    cbxUserFmt->setObjectName("cbxUserFmt");
+    cbxUserFmt = setupui::Named<QComboBox>(gbxUser, "cbxUserFmt");
     for (const std::string& f : FormatList()) cbxUserFmt->addItem(Q(f));
     spbFahrenheit = Button(gbxUser, "spbFahrenheit");
     spbFahrenheit->setText("°F");
@@ -172,8 +171,7 @@ TfrmChannelFormat::TfrmChannelFormat(QWidget* Parent) : QDialog(Parent)
     AddColumn(gu, 2, 1, lblOfs, edtOfs);
     gu->addWidget(spbCalc, 3, 3);
 
-    chkUserName = new QCheckBox(this);
-    chkUserName->setObjectName("chkUserName");
+    chkUserName = setupui::Named<QCheckBox>(this, "chkUserName");
     auto* h = setupui::OkCancelRow(this, btnOK, btnCancel);
     v->addWidget(gbxBase);
     v->addWidget(gbxUser);

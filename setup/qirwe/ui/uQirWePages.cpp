@@ -1,4 +1,5 @@
 #include "setup/qirwe/ui/uQirWePages.h"
+#include "setup/common/ui/uSetupWidgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,10 +47,8 @@ TQirWeSettingsPage::TQirWeSettingsPage(QWidget* Parent) : TQirWePage(Parent)
     setObjectName("pgSettings");
     auto* v = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
-    btnCfgRead = new QPushButton(this);
-    btnCfgRead->setObjectName("btnCfgRead");
-    btnCfgWrite = new QPushButton(this);
-    btnCfgWrite->setObjectName("btnCfgWrite");
+    btnCfgRead = setupui::Named<QPushButton>(this, "btnCfgRead");
+    btnCfgWrite = setupui::Named<QPushButton>(this, "btnCfgWrite");
     buttons->addWidget(btnCfgRead);
     buttons->addWidget(btnCfgWrite);
     buttons->addStretch(1);
@@ -62,47 +61,37 @@ TQirWeSettingsPage::TQirWeSettingsPage(QWidget* Parent) : TQirWePage(Parent)
     // "Allgemeines"
     auto* general = new QWidget;
     auto* g = new QGridLayout(general);
-    gbxInfo = new QGroupBox(general);
-    gbxInfo->setObjectName("gbxCfgInfo");
+    gbxInfo = setupui::Named<QGroupBox>(general, "gbxCfgInfo");
     auto* gi = new QGridLayout(gbxInfo);
-    auto* lblName = new QLabel(gbxInfo);
-    lblName->setObjectName("lblCfgName");
-    edtName = new QLineEdit(gbxInfo);
-    edtName->setObjectName("edtName");
+    auto* lblName = setupui::Named<QLabel>(gbxInfo, "lblCfgName");
+    edtName = setupui::Named<QLineEdit>(gbxInfo, "edtName");
     edtName->setMaxLength(12);
     gi->addWidget(lblName, 0, 0);
     gi->addWidget(edtName, 0, 1);
     gbxCal = new QGroupBox(general);
     auto* gc = new QGridLayout(gbxCal);
-    auto* lblCalDate = new QLabel(gbxCal);
-    lblCalDate->setObjectName("lblCalDate");
-    dtpCalDate = new QDateEdit(gbxCal);
-    dtpCalDate->setObjectName("dtpCalDate");
+    auto* lblCalDate = setupui::Named<QLabel>(gbxCal, "lblCalDate");
+    dtpCalDate = setupui::Named<QDateEdit>(gbxCal, "dtpCalDate");
     dtpCalDate->setCalendarPopup(true);
     dtpCalDate->setDateRange(QDate(2000, 1, 1), QDate(2099, 12, 31));
     dtpCalDate->setDisplayFormat("yyyy-MM-dd");
-    edtCalInfo = new QLineEdit(gbxCal);
-    edtCalInfo->setObjectName("edtCalInfo");
+    edtCalInfo = setupui::Named<QLineEdit>(gbxCal, "edtCalInfo");
     edtCalInfo->setMaxLength(8);
     gc->addWidget(lblCalDate, 0, 0);
     gc->addWidget(dtpCalDate, 0, 1);
     gc->addWidget(edtCalInfo, 0, 2);
     gbxAnalog = new QGroupBox(general);
     auto* ga = new QGridLayout(gbxAnalog);
-    auto* lblPreTime = new QLabel(gbxAnalog);
-    lblPreTime->setObjectName("lblPreTime");
-    edtPreTime = new QLineEdit(gbxAnalog);
-    edtPreTime->setObjectName("edtPreTime");
+    auto* lblPreTime = setupui::Named<QLabel>(gbxAnalog, "lblPreTime");
+    edtPreTime = setupui::Named<QLineEdit>(gbxAnalog, "edtPreTime");
     edtPreTime->setMaxLength(4);
     edtPreTime->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,4}"), edtPreTime));
     ga->addWidget(lblPreTime, 0, 0);
     ga->addWidget(edtPreTime, 0, 1);
     gbxPower = new QGroupBox(general);
     auto* gp = new QHBoxLayout(gbxPower);
-    chkPowerDown = new QCheckBox(gbxPower);
-    chkPowerDown->setObjectName("chkPowerDown");
-    btnCfgPowerOff = new QPushButton(gbxPower);
-    btnCfgPowerOff->setObjectName("btnCfgPowerOff");
+    chkPowerDown = setupui::Named<QCheckBox>(gbxPower, "chkPowerDown");
+    btnCfgPowerOff = setupui::Named<QPushButton>(gbxPower, "btnCfgPowerOff");
     gp->addWidget(chkPowerDown);
     gp->addWidget(btnCfgPowerOff);
     g->addWidget(gbxInfo, 0, 0);
@@ -118,8 +107,7 @@ TQirWeSettingsPage::TQirWeSettingsPage(QWidget* Parent) : TQirWePage(Parent)
     // "Kanäle"
     auto* channels = new QWidget;
     auto* c = new QVBoxLayout(channels);
-    lvChannels = new QTreeWidget(channels);
-    lvChannels->setObjectName("lvChannels");
+    lvChannels = setupui::Named<QTreeWidget>(channels, "lvChannels");
     lvChannels->setColumnCount(6);
     lvChannels->setRootIsDecorated(false);
     lvChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -135,12 +123,9 @@ TQirWeSettingsPage::TQirWeSettingsPage(QWidget* Parent) : TQirWePage(Parent)
                               "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
     c->addWidget(lvChannels, 1);
     auto* cb = new QHBoxLayout;
-    btnCfgBase = new QPushButton(channels);
-    btnCfgBase->setObjectName("btnCfgBase");
-    btnCfgCal = new QPushButton(channels);
-    btnCfgCal->setObjectName("btnCfgCal");
-    btnCfgShow = new QPushButton(channels);
-    btnCfgShow->setObjectName("btnCfgShow");
+    btnCfgBase = setupui::Named<QPushButton>(channels, "btnCfgBase");
+    btnCfgCal = setupui::Named<QPushButton>(channels, "btnCfgCal");
+    btnCfgShow = setupui::Named<QPushButton>(channels, "btnCfgShow");
     cb->addWidget(btnCfgBase);
     cb->addWidget(btnCfgCal);
     cb->addWidget(btnCfgShow);
@@ -289,18 +274,15 @@ TQirWeDisplayPage::TQirWeDisplayPage(QWidget* Parent) : TQirWePage(Parent)
     setObjectName("pgDisplay");
     auto* v = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
-    btnDispRead = new QPushButton(this);
-    btnDispRead->setObjectName("btnDispRead");
-    btnDispWrite = new QPushButton(this);
-    btnDispWrite->setObjectName("btnDispWrite");
+    btnDispRead = setupui::Named<QPushButton>(this, "btnDispRead");
+    btnDispWrite = setupui::Named<QPushButton>(this, "btnDispWrite");
     buttons->addWidget(btnDispRead);
     buttons->addWidget(btnDispWrite);
     buttons->addStretch(1);
     v->addLayout(buttons);
     lblDispHint = new QLabel(this);
     v->addWidget(lblDispHint);
-    DispPages = new QTabWidget(this);
-    DispPages->setObjectName("DispPages");
+    DispPages = setupui::Named<QTabWidget>(this, "DispPages");
     DispPages->setAutoFillBackground(true);
     v->addWidget(DispPages, 1);
 
@@ -308,15 +290,11 @@ TQirWeDisplayPage::TQirWeDisplayPage(QWidget* Parent) : TQirWePage(Parent)
     auto* s = new QVBoxLayout(startup);
     gbxStartup = new QGroupBox(startup);
     auto* gs = new QGridLayout(gbxStartup);
-    rbGroupView = new QRadioButton(gbxStartup);
-    rbGroupView->setObjectName("rbGroupView");
-    cbxStartGroup = new QComboBox(gbxStartup);
-    cbxStartGroup->setObjectName("cbxStartGroup");
+    rbGroupView = setupui::Named<QRadioButton>(gbxStartup, "rbGroupView");
+    cbxStartGroup = setupui::Named<QComboBox>(gbxStartup, "cbxStartGroup");
     for (int i = 1; i <= 4; ++i) cbxStartGroup->addItem(QString::number(i));
-    rbChannelView = new QRadioButton(gbxStartup);
-    rbChannelView->setObjectName("rbChannelView");
-    cbxStartChannel = new QComboBox(gbxStartup);
-    cbxStartChannel->setObjectName("cbxStartChannel");
+    rbChannelView = setupui::Named<QRadioButton>(gbxStartup, "rbChannelView");
+    cbxStartChannel = setupui::Named<QComboBox>(gbxStartup, "cbxStartChannel");
     gs->addWidget(rbGroupView, 0, 0);
     gs->addWidget(cbxStartGroup, 0, 1);
     gs->addWidget(rbChannelView, 1, 0);

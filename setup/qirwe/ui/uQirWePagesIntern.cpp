@@ -59,13 +59,10 @@ TQirWeInternalPage::TQirWeInternalPage(QWidget* Parent) : TQirWePage(Parent)
     const bool oem = SettingQuendalEdition();
     auto* g = new QGridLayout(this);
 
-    auto* gbxGeneral = new QGroupBox(this);
-    gbxGeneral->setObjectName("gbxGeneral");
+    auto* gbxGeneral = setupui::Named<QGroupBox>(this, "gbxGeneral");
     auto* gg = new QHBoxLayout(gbxGeneral);
-    auto* lblSN = new QLabel(gbxGeneral);
-    lblSN->setObjectName("lblSN");
-    edtSN = new QLineEdit(gbxGeneral);
-    edtSN->setObjectName("edtSN");
+    auto* lblSN = setupui::Named<QLabel>(gbxGeneral, "lblSN");
+    edtSN = setupui::Named<QLineEdit>(gbxGeneral, "edtSN");
     edtSN->setMaxLength(11);
     edtSN->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,11}"), edtSN));
     gg->addWidget(lblSN);
@@ -90,58 +87,44 @@ TQirWeInternalPage::TQirWeInternalPage(QWidget* Parent) : TQirWePage(Parent)
     auto* gbxHardware = list("gbxHardware", clbHardware);
     clbHardware->setObjectName("clbHardware");
 
-    auto* gbxIntersema = new QGroupBox(this);
-    gbxIntersema->setObjectName("gbxIntersema");
+    auto* gbxIntersema = setupui::Named<QGroupBox>(this, "gbxIntersema");
     auto* gi = new QVBoxLayout(gbxIntersema);
-    rbBarometer = new QRadioButton(gbxIntersema);
-    rbBarometer->setObjectName("rbBarometer");
-    rb14Bar = new QRadioButton(gbxIntersema);
-    rb14Bar->setObjectName("rb14Bar");
-    chkTC = new QCheckBox(gbxIntersema);
-    chkTC->setObjectName("chkTC");
-    chkNeg = new QCheckBox(gbxIntersema);
-    chkNeg->setObjectName("chkNeg");
+    rbBarometer = setupui::Named<QRadioButton>(gbxIntersema, "rbBarometer");
+    rb14Bar = setupui::Named<QRadioButton>(gbxIntersema, "rb14Bar");
+    chkTC = setupui::Named<QCheckBox>(gbxIntersema, "chkTC");
+    chkNeg = setupui::Named<QCheckBox>(gbxIntersema, "chkNeg");
     for (QWidget* w : {static_cast<QWidget*>(rbBarometer), static_cast<QWidget*>(rb14Bar),
                        static_cast<QWidget*>(chkTC), static_cast<QWidget*>(chkNeg)})
         gi->addWidget(w);
     rbBarometer->setChecked(true);
 
-    gbxAccu = new QGroupBox(this);
-    gbxAccu->setObjectName("gbxAccu");
+    gbxAccu = setupui::Named<QGroupBox>(this, "gbxAccu");
     auto* ga = new QHBoxLayout(gbxAccu);
-    edtAccu = new QLineEdit(gbxAccu);
-    edtAccu->setObjectName("edtAccu");
+    edtAccu = setupui::Named<QLineEdit>(gbxAccu, "edtAccu");
     edtAccu->setMaxLength(5);
     edtAccu->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,5}"), edtAccu));
     ga->addWidget(edtAccu);
     ga->addWidget(new QLabel("mAh", gbxAccu));
 
-    auto* gbxName = new QGroupBox(this);
-    gbxName->setObjectName("gbxName");
+    auto* gbxName = setupui::Named<QGroupBox>(this, "gbxName");
     auto* gn = new QVBoxLayout(gbxName);
-    edtLogName = new QLineEdit(gbxName);
-    edtLogName->setObjectName("edtLogName");
+    edtLogName = setupui::Named<QLineEdit>(gbxName, "edtLogName");
     edtLogName->setMaxLength(11);
-    edtLogModel = new QLineEdit(gbxName);
-    edtLogModel->setObjectName("edtLogModel");
+    edtLogModel = setupui::Named<QLineEdit>(gbxName, "edtLogModel");
     edtLogModel->setMaxLength(11);
-    chkUserName = new QCheckBox(gbxName);
-    chkUserName->setObjectName("chkUserName");
+    chkUserName = setupui::Named<QCheckBox>(gbxName, "chkUserName");
     gn->addWidget(edtLogName);
     gn->addWidget(edtLogModel);
     gn->addWidget(chkUserName);
 
-    chkDefault = new QCheckBox(this);
-    chkDefault->setObjectName("chkDefault");
+    chkDefault = setupui::Named<QCheckBox>(this, "chkDefault");
     lblHint = new QLabel(this);
     QFont bf = lblHint->font();
     bf.setBold(true);
     lblHint->setFont(bf);
     lblHint->setWordWrap(true);
-    btnInternRead = new QPushButton(this);
-    btnInternRead->setObjectName("btnInternRead");
-    btnInternWrite = new QPushButton(this);
-    btnInternWrite->setObjectName("btnInternWrite");
+    btnInternRead = setupui::Named<QPushButton>(this, "btnInternRead");
+    btnInternWrite = setupui::Named<QPushButton>(this, "btnInternWrite");
     auto* h = new QHBoxLayout;
     h->addWidget(btnInternRead);
     h->addWidget(btnInternWrite);

@@ -533,17 +533,7 @@ TPageForecast PageForecastData(const TQirPe& q, const TRecordingForm& f)
 
 TStateText StateText(const TQirPe& q)
 {
-    if (q.STATE & 1) return {rsSetInactive, ""};
-    if (q.REC_CTRL & 2) return {rsSetRecActive, ""};
-    if (q.REC_CTRL & 1) {
-        switch (q.REC_STARTMODE) {
-        case 2: return {rsSetRecStarts, rsSetOnDate.Text() + " " + FormatDateTime(" ddddd HH:mm", q.REC_STARTTIME)};
-        case 3: return {rsSetRecStarts, rsSetByButton};
-        case 4: return {rsSetRecStarts, rsSetByInput};
-        default: return {"?", ""};
-        }
-    }
-    return {rsSetInactive, ""};
+    return RecordingStateText(q.STATE, q.REC_CTRL, q.REC_STARTMODE, q.REC_STARTTIME);
 }
 
 std::array<uint8_t, 16> AssignChannelRows(const TQirPe& q)

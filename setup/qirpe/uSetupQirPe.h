@@ -12,6 +12,7 @@
 #include "setup/common/uForecast.h"
 #include "setup/common/uSetupAudit.h"
 #include "setup/common/uSetupFields.h"
+#include "setup/common/uSetupStartStop.h"
 
 namespace setup {
 
@@ -104,9 +105,7 @@ struct TPageForecast {
 };
 // The rates chosen on page 0 (only the enabled choice boxes count).
 TPageForecast PageForecastData(const TQirPe& Image, const TRecordingForm& f);
-struct TStateText {
-    std::string State, Detail;
-};
+using TStateText = TRecordingStateText;
 TStateText StateText(const TQirPe& Image);
 // Display row of channels 0..14 (255: none).
 std::array<uint8_t, 16> AssignChannelRows(const TQirPe& Image);

@@ -31,6 +31,23 @@ struct TStartStopChoice {
 // memory is not chosen; bit 1 the active-high control input.
 std::string CollectStartStop(const TStartStopChoice& c, double Now, bool ExtendedRTC, TStartStopFields& f);
 
+// The start and stop part of a stored window state R (its RecStop, RecLED,
+// RecMem, RecLevelH, RecStartTime, RecStopTime) into a page record F: a start
+// time already past becomes Now, a stop before the start the start, in the
+// stored state as well.
+template <class F, class R>
+void StartStopFromSettings(F& f, R& r, double Now)
+{
+    f.StopAt = r.RecStop;
+    f.Led = r.RecLED;
+    f.Ring = r.RecMem;
+    f.LevelHigh = r.RecLevelH;
+    if (r.RecStartTime < Now) r.RecStartTime = Now;
+    if (r.RecStopTime < r.RecStartTime) r.RecStopTime = r.RecStartTime;
+    f.StartTime = r.RecStartTime;
+    f.StopTime = r.RecStopTime;
+}
+
 // "start:..." with the stop and the ring memory, for the audit line.
 std::string StartStopText(const TStartStopFields& f);
 

@@ -159,14 +159,7 @@ void ShowRecordingFromSettings(TQirPe& q, TRegSetupQirPeB& r, TRecordingForm& f,
     SetRate(uint32_t(std::max(0, r.RecRate1)) * 512, f.H, f.M, f.S);
     SetRate(uint32_t(std::max(0, r.RecRate2)) * 512, f.H2, f.M2, f.S2);
     SetStartMode(f, r.RecMode);
-    f.StopAt = r.RecStop;
-    f.Led = r.RecLED;
-    f.Ring = r.RecMem;
-    f.LevelHigh = r.RecLevelH;
-    if (r.RecStartTime < Now) r.RecStartTime = Now;
-    if (r.RecStopTime < r.RecStartTime) r.RecStopTime = r.RecStartTime;
-    f.StartTime = r.RecStartTime;
-    f.StopTime = r.RecStopTime;
+    StartStopFromSettings(f, r, Now);
 }
 
 std::string RecordModeText(const TQirPe& q)

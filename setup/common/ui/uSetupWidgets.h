@@ -1,8 +1,9 @@
 #pragma once
-// Widget builders and frame helpers shared by the set-up windows of the QirPe
-// and QirWe loggers: the groups of their recording page that look and behave
-// alike, the busy state of the frame and the bookkeeping of the job thread.
-// Each builder makes the widgets with their object names and hands them back
+// Widget builders and helpers under the set-up window frame (uSetupFrame.h)
+// and the set-up pages and dialogs: the groups of the small loggers'
+// recording pages that look and behave alike, the format page, button rows,
+// the busy state of the frame and the bookkeeping of the job thread. Each
+// builder makes the widgets with their object names and hands them back
 // through the caller's member pointers; what differs between the windows
 // stays with the caller.
 #include <QCheckBox>
@@ -181,15 +182,6 @@ void TrackJobThread(T*& Slot, const std::shared_ptr<bool>& Alive, T* Thread)
         if (a && *a && static_cast<TThread*>(*slot) == done) *slot = nullptr;
     };
     Slot = Thread;
-}
-
-// Asks the job thread in Slot to end and serves its calls to the window
-// until it has (a minute at the most).
-template <class T>
-void EndJobThread(T*& Slot)
-{
-    if (Slot) Slot->Terminate();
-    for (int i = 0; Slot && i < 12000; ++i) CheckSynchronize(5);
 }
 
 // The start-mode radio buttons 0..3 (at once, at a time, push-button, control

@@ -53,6 +53,12 @@ QLabel* Caption(QWidget* parent, const QString& name)
     return l;
 }
 
+// Widgets side by side in one row of a grid, from column Col on.
+void AddRow(QGridLayout* Grid, int Row, int Col, std::initializer_list<QWidget*> Widgets)
+{
+    for (QWidget* w : Widgets) Grid->addWidget(w, Row, Col++);
+}
+
 TJobThreadFactory Threads(const TQirTaPagesContext& c) { return c.Threads ? c.Threads : QirTaJobThreads(); }
 
 } // namespace
@@ -92,11 +98,9 @@ void TfrmQirTaSettingsPage::Build()
     gbxSettingsAnalog4 = setupui::Named<QGroupBox>(this, "gbxSettingsAnalog4");
     {
         auto* g = new QGridLayout(gbxSettingsAnalog4);
-        g->addWidget(Caption(gbxSettingsAnalog4, "lblA4Name"), 0, 1);
-        g->addWidget(Caption(gbxSettingsAnalog4, "lblA4Zero"), 0, 2);
-        g->addWidget(Caption(gbxSettingsAnalog4, "lblA4Gain"), 0, 3);
-        g->addWidget(Caption(gbxSettingsAnalog4, "lblA4Unit"), 0, 4);
-        g->addWidget(Caption(gbxSettingsAnalog4, "lblA4Format"), 0, 5);
+        QWidget* b = gbxSettingsAnalog4;
+        AddRow(g, 0, 1, {Caption(b, "lblA4Name"), Caption(b, "lblA4Zero"), Caption(b, "lblA4Gain"),
+                         Caption(b, "lblA4Unit"), Caption(b, "lblA4Format")});
         for (int n = 0; n < 4; ++n) {
             const QString k = QString::number(n + 1);
             stxA[size_t(n)] = new QLabel("A" + k, gbxSettingsAnalog4);
@@ -110,12 +114,8 @@ void TfrmQirTaSettingsPage::Build()
             edtA_unit_4[size_t(n)]->setObjectName("edtA" + k + "_unit_4");
             edtA_unit_4[size_t(n)]->setMaxLength(setup::cUnitLength);
             cbxA_fmt_4[size_t(n)] = FormatCombo(gbxSettingsAnalog4, "cbxA" + k + "_fmt_4");
-            g->addWidget(stxA[size_t(n)], n + 1, 0);
-            g->addWidget(edtA_name_4[size_t(n)], n + 1, 1);
-            g->addWidget(vedA_ofs_4[size_t(n)], n + 1, 2);
-            g->addWidget(vedA_gain_4[size_t(n)], n + 1, 3);
-            g->addWidget(edtA_unit_4[size_t(n)], n + 1, 4);
-            g->addWidget(cbxA_fmt_4[size_t(n)], n + 1, 5);
+            const size_t i = size_t(n);
+            AddRow(g, n + 1, 0, {stxA[i], edtA_name_4[i], vedA_ofs_4[i], vedA_gain_4[i], edtA_unit_4[i], cbxA_fmt_4[i]});
         }
         g->addWidget(Caption(gbxSettingsAnalog4, "lblAnalogPre_4"), 5, 0, 1, 2);
         vedAnalogPre_4 = setupui::Named<TValidateEdit>(gbxSettingsAnalog4, "vedAnalogPre_4");
@@ -123,32 +123,26 @@ void TfrmQirTaSettingsPage::Build()
         g->addWidget(vedAnalogPre_4, 5, 2);
         btnAnalogDefault4 = setupui::Named<QPushButton>(gbxSettingsAnalog4, "btnAnalogDefault4");
         btnAnalogCal4 = setupui::Named<QPushButton>(gbxSettingsAnalog4, "btnAnalogCal4");
-        g->addWidget(btnAnalogDefault4, 6, 2);
-        g->addWidget(btnAnalogCal4, 6, 3);
+        AddRow(g, 6, 2, {btnAnalogDefault4, btnAnalogCal4});
     }
     left->addWidget(gbxSettingsAnalog4);
 
     gbxSettingsAnalog5 = setupui::Named<QGroupBox>(this, "gbxSettingsAnalog5");
     {
         auto* g = new QGridLayout(gbxSettingsAnalog5);
-        g->addWidget(Caption(gbxSettingsAnalog5, "lblA5Zero"), 0, 1);
-        g->addWidget(Caption(gbxSettingsAnalog5, "lblA5Gain"), 0, 2);
-        g->addWidget(Caption(gbxSettingsAnalog5, "lblA5Unit"), 0, 3);
-        g->addWidget(Caption(gbxSettingsAnalog5, "lblA5Format"), 0, 4);
+        QWidget* b = gbxSettingsAnalog5;
+        AddRow(g, 0, 1, {Caption(b, "lblA5Zero"), Caption(b, "lblA5Gain"), Caption(b, "lblA5Unit"),
+                         Caption(b, "lblA5Format")});
         g->addWidget(new QLabel("L1", gbxSettingsAnalog5), 1, 0);
         vedA1_ofs_5 = FloatField(gbxSettingsAnalog5, "vedA1_ofs_5");
         vedA1_gain_5 = FloatField(gbxSettingsAnalog5, "vedA1_gain_5");
         edtA1_unit_5 = setupui::Named<QLineEdit>(gbxSettingsAnalog5, "edtA1_unit_5");
         edtA1_unit_5->setMaxLength(setup::cUnitLength);
         cbxA1_fmt_5 = FormatCombo(gbxSettingsAnalog5, "cbxA1_fmt_5");
-        g->addWidget(vedA1_ofs_5, 1, 1);
-        g->addWidget(vedA1_gain_5, 1, 2);
-        g->addWidget(edtA1_unit_5, 1, 3);
-        g->addWidget(cbxA1_fmt_5, 1, 4);
+        AddRow(g, 1, 1, {vedA1_ofs_5, vedA1_gain_5, edtA1_unit_5, cbxA1_fmt_5});
         btnAnalogDefault5 = setupui::Named<QPushButton>(gbxSettingsAnalog5, "btnAnalogDefault5");
         btnAnalogCal5 = setupui::Named<QPushButton>(gbxSettingsAnalog5, "btnAnalogCal5");
-        g->addWidget(btnAnalogDefault5, 2, 1);
-        g->addWidget(btnAnalogCal5, 2, 2);
+        AddRow(g, 2, 1, {btnAnalogDefault5, btnAnalogCal5});
     }
     left->addWidget(gbxSettingsAnalog5);
 
@@ -165,13 +159,10 @@ void TfrmQirTaSettingsPage::Build()
         for (QWidget* w : {static_cast<QWidget*>(lblRange), static_cast<QWidget*>(rbn2g),
                            static_cast<QWidget*>(rbn10g)})
             w->hide();
-        g->addWidget(lblRange, 0, 0);
-        g->addWidget(rbn2g, 0, 1);
-        g->addWidget(rbn10g, 0, 2);
+        AddRow(g, 0, 0, {lblRange, rbn2g, rbn10g});
         btnUserDefaultSMB = setupui::Named<QPushButton>(gbxSettingsACC, "btnUserDefaultSMB");
         btnUserCal = setupui::Named<QPushButton>(gbxSettingsACC, "btnUserCal");
-        g->addWidget(btnUserDefaultSMB, 1, 0);
-        g->addWidget(btnUserCal, 1, 1);
+        AddRow(g, 1, 0, {btnUserDefaultSMB, btnUserCal});
     }
     left->addWidget(gbxSettingsACC);
     left->addStretch(1);

@@ -271,11 +271,12 @@ QPushButton* AddLimitsBackButton(QWidget* Page, QVBoxLayout* Layout)
     return b;
 }
 
-QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> Buttons)
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> Buttons, bool AtRight)
 {
     auto* row = new QHBoxLayout;
-    row->addStretch(1);
+    if (AtRight) row->addStretch(1);
     for (QPushButton* b : Buttons) row->addWidget(b);
+    if (!AtRight) row->addStretch(1);
     return row;
 }
 

@@ -142,8 +142,8 @@ void SetLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2, cons
 // The "<" button under the limit table that leads back to the recording page.
 QPushButton* AddLimitsBackButton(QWidget* Page, QVBoxLayout* Layout);
 
-// A row of buttons at the right of a dialog or page.
-QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> Buttons);
+// A row of buttons at the right of a dialog or page (at the left: AtRight false).
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> Buttons, bool AtRight = true);
 // A dialog's OK (the default button) and cancel buttons, named btnOK and
 // btnCancel, in a row at the right.
 QHBoxLayout* OkCancelRow(QWidget* Dialog, QPushButton*& btnOK, QPushButton*& btnCancel);

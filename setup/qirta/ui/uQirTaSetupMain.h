@@ -69,8 +69,9 @@ private:
     void UpdateStopTimeControls();
     void UpdateAckAlarm();
     void UpdateLimitControls(bool FromDevice);
-    void cbx1Change();
-    void cbx4Change();
+    // cbx1 (acceleration) or cbx4 (analog) changed: only one of them keeps a
+    // fast mode, the other follows.
+    void FastChoiceChange(int Changed, int Other);
     void UpdateLimitFastMode();
     void btnRecStartClick();
     void btnForecastClick();

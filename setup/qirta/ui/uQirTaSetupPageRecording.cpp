@@ -219,8 +219,8 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
         }
         UpdateAckAlarm();
     });
-    connect(cbx[chAcc], &QComboBox::currentIndexChanged, this, [this] { cbx1Change(); });
-    connect(cbx[chAnalog], &QComboBox::currentIndexChanged, this, [this] { cbx4Change(); });
+    connect(cbx[chAcc], &QComboBox::currentIndexChanged, this, [this] { FastChoiceChange(chAcc, chAnalog); });
+    connect(cbx[chAnalog], &QComboBox::currentIndexChanged, this, [this] { FastChoiceChange(chAnalog, chAcc); });
     connect(btnRecStart, &QPushButton::clicked, this, [this] { btnRecStartClick(); });
     connect(btnRecStop, &QPushButton::clicked, this, [this] { StartJob(rsSetStopping, cJobStopAndRead); });
     connect(btnForecast, &QPushButton::clicked, this, [this] { btnForecastClick(); });
@@ -310,24 +310,13 @@ void TfrmSetupQirTa::ShowRecording()
     UpdateLimitFastMode();
 }
 
-void TfrmSetupQirTa::cbx1Change()
+void TfrmSetupQirTa::FastChoiceChange(int Changed, int Other)
 {
     TRecordingForm f = RecordingForm();
-    KeepOneFastMode(f, chAcc);
+    KeepOneFastMode(f, Changed);
     {
-        QSignalBlocker b(cbx[chAnalog]);
-        cbx[chAnalog]->setCurrentIndex(f.Item[chAnalog]);
-    }
-    UpdateLimitFastMode();
-}
-
-void TfrmSetupQirTa::cbx4Change()
-{
-    TRecordingForm f = RecordingForm();
-    KeepOneFastMode(f, chAnalog);
-    {
-        QSignalBlocker b(cbx[chAcc]);
-        cbx[chAcc]->setCurrentIndex(f.Item[chAcc]);
+        QSignalBlocker b(cbx[size_t(Other)]);
+        cbx[size_t(Other)]->setCurrentIndex(f.Item[size_t(Other)]);
     }
     UpdateLimitFastMode();
 }

@@ -46,13 +46,9 @@ TQirWeSettingsPage::TQirWeSettingsPage(QWidget* Parent) : TQirWePage(Parent)
 {
     setObjectName("pgSettings");
     auto* v = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
     btnCfgRead = setupui::Named<QPushButton>(this, "btnCfgRead");
     btnCfgWrite = setupui::Named<QPushButton>(this, "btnCfgWrite");
-    buttons->addWidget(btnCfgRead);
-    buttons->addWidget(btnCfgWrite);
-    buttons->addStretch(1);
-    v->addLayout(buttons);
+    v->addLayout(setupui::ButtonRow({btnCfgRead, btnCfgWrite}, false));
     lblCfgHint = new QLabel(this);
     v->addWidget(lblCfgHint);
     CfgPages = new QTabWidget(this);
@@ -273,13 +269,9 @@ TQirWeDisplayPage::TQirWeDisplayPage(QWidget* Parent) : TQirWePage(Parent)
 {
     setObjectName("pgDisplay");
     auto* v = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
     btnDispRead = setupui::Named<QPushButton>(this, "btnDispRead");
     btnDispWrite = setupui::Named<QPushButton>(this, "btnDispWrite");
-    buttons->addWidget(btnDispRead);
-    buttons->addWidget(btnDispWrite);
-    buttons->addStretch(1);
-    v->addLayout(buttons);
+    v->addLayout(setupui::ButtonRow({btnDispRead, btnDispWrite}, false));
     lblDispHint = new QLabel(this);
     v->addWidget(lblDispHint);
     DispPages = setupui::Named<QTabWidget>(this, "DispPages");

@@ -65,7 +65,7 @@ TfrmSetupQirPe::TfrmSetupQirPe(QWidget* parent) : TSetupFrame(parent)
 TfrmSetupQirPe::~TfrmSetupQirPe()
 {
     EndWindow();
-    delete FIntern; // the pointers only; the page owns the controls
+    DeleteInternPage(FIntern); // the pointers only; the page owns the controls
 }
 
 void TfrmSetupQirPe::BuildPages()

@@ -30,6 +30,8 @@ class TfrmShock;
 namespace setupui {
 
 struct TInternPage;
+// Frees the record of the factory page's control pointers (not the controls).
+void DeleteInternPage(TInternPage* Page);
 
 class TfrmSetupQirPe : public TSetupFrame {
     Q_OBJECT

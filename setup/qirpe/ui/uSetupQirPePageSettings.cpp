@@ -335,6 +335,8 @@ struct TInternPage {
     QPushButton *btnInternRead, *btnInternWrite;
 };
 
+void DeleteInternPage(TInternPage* Page) { delete Page; }
+
 namespace {
 QButtonGroup* RadioBox(QWidget* parent, QLayout* into, const char* title, const char* name, QStringList items,
                        QGroupBox** box = nullptr)

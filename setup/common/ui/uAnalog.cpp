@@ -1,4 +1,5 @@
 #include "setup/common/ui/uAnalog.h"
+#include "setup/common/ui/uSetupWidgets.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -83,10 +84,8 @@ TfrmAnalogBase::TfrmAnalogBase(const char* Name, int Count, bool bNames, bool bL
         connect(r.btnMeasureH, &QPushButton::clicked, this, [this, i] { btnMeasureClick(i, true); });
         connect(r.btnCal, &QPushButton::clicked, this, [this, i] { btnCalClick(i); });
     }
-    btnOK = new QPushButton("OK", this);
-    btnOK->setObjectName("btnOK");
-    btnCancel = new QPushButton(Q(rsCalCancel), this);
-    btnCancel->setObjectName("btnCancel");
+    btnOK = setupui::Named<QPushButton>(this, "btnOK", "OK");
+    btnCancel = setupui::Named<QPushButton>(this, "btnCancel", Q(rsCalCancel));
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;

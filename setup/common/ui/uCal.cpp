@@ -61,22 +61,17 @@ void TfrmCal::Build()
     Label2 = setupui::Named<QLabel>(this, "Label2");
     grid->addWidget(Label2, 7, 0, 1, 3);
     if (FPe) {
-        RadioButton1 = new QRadioButton(Q(rsCal2g), this);
-        RadioButton1->setObjectName("RadioButton1");
-        RadioButton2 = new QRadioButton(Q(rsCal10g), this);
-        RadioButton2->setObjectName("RadioButton2");
+        RadioButton1 = setupui::Named<QRadioButton>(this, "RadioButton1", Q(rsCal2g));
+        RadioButton2 = setupui::Named<QRadioButton>(this, "RadioButton2", Q(rsCal10g));
         grid->addWidget(RadioButton1, 0, 0, 1, 3);
         grid->addWidget(RadioButton2, 0, 4, 1, 3);
         Label3 = setupui::Named<QLabel>(this, "Label3");
         grid->addWidget(Label3, 7, 4, 1, 3);
         connect(RadioButton1, &QRadioButton::toggled, this, [this] { RadioButtonClick(); });
     }
-    Button13 = new QPushButton(Q(rsCalOK), this);
-    Button13->setObjectName("Button13");
-    Button14 = new QPushButton(Q(rsCalCancel), this);
-    Button14->setObjectName("Button14");
-    Button15 = new QPushButton(Q(rsCalHelp), this);
-    Button15->setObjectName("Button15");
+    Button13 = setupui::Named<QPushButton>(this, "Button13", Q(rsCalOK));
+    Button14 = setupui::Named<QPushButton>(this, "Button14", Q(rsCalCancel));
+    Button15 = setupui::Named<QPushButton>(this, "Button15", Q(rsCalHelp));
     connect(Button13, &QPushButton::clicked, this, [this] { Button13Click(); });
     connect(Button14, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button15, &QPushButton::clicked, this, [this] { Button15Click(); });

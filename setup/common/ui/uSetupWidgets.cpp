@@ -154,10 +154,8 @@ QGroupBox* BuildOptionsGroup(QWidget* Parent, QCheckBox*& CheckBox1, QCheckBox*&
 {
     auto* options = new QGroupBox(Q(rsSetOptions), Parent);
     Layout = new QVBoxLayout(options);
-    CheckBox1 = new QCheckBox(Q(rsSetBlueLed), options);
-    CheckBox1->setObjectName("CheckBox1");
-    CheckBox2 = new QCheckBox(Q(rsSetRingBuffer), options);
-    CheckBox2->setObjectName("CheckBox2");
+    CheckBox1 = setupui::Named<QCheckBox>(options, "CheckBox1", Q(rsSetBlueLed));
+    CheckBox2 = setupui::Named<QCheckBox>(options, "CheckBox2", Q(rsSetRingBuffer));
     return options;
 }
 
@@ -173,10 +171,8 @@ QVBoxLayout* BuildPanel(QWidget* Page, QWidget*& Panel7)
 void AddRecordButtons(QWidget* Page, QVBoxLayout* Outer, QPushButton*& btnRecStart, QPushButton*& btnRecStop)
 {
     auto* buttons = new QHBoxLayout;
-    btnRecStart = new QPushButton(Q(rsSetWriteBasic), Page);
-    btnRecStart->setObjectName("btnRecStart");
-    btnRecStop = new QPushButton(Q(rsSetStopRecording), Page);
-    btnRecStop->setObjectName("btnRecStop");
+    btnRecStart = setupui::Named<QPushButton>(Page, "btnRecStart", Q(rsSetWriteBasic));
+    btnRecStop = setupui::Named<QPushButton>(Page, "btnRecStop", Q(rsSetStopRecording));
     buttons->addStretch();
     buttons->addWidget(btnRecStart);
     buttons->addWidget(btnRecStop);
@@ -265,8 +261,7 @@ void SetLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2, cons
 
 QPushButton* AddLimitsBackButton(QWidget* Page, QVBoxLayout* Layout)
 {
-    auto* b = new QPushButton("<", Page);
-    b->setObjectName("btnLimitsBack");
+    auto* b = setupui::Named<QPushButton>(Page, "btnLimitsBack", "<");
     Layout->addWidget(b, 0, Qt::AlignLeft);
     return b;
 }

@@ -56,6 +56,14 @@ T* Named(QWidget* Parent, const char* Name)
     w->setObjectName(Name);
     return w;
 }
+// The same with its caption.
+template <class T>
+T* Named(QWidget* Parent, const char* Name, const QString& Text)
+{
+    auto* w = new T(Text, Parent);
+    w->setObjectName(Name);
+    return w;
+}
 
 // One two-digit field of a rate: hours (0..99) or minutes/seconds (0..59).
 TValidateEdit* RateField(QWidget* Parent, const char* Name, bool Hours);

@@ -133,8 +133,7 @@ TfrmAxisHelp::TfrmAxisHelp(QWidget* MainForm) : QDialog(MainForm)
     Image2->setScaledContents(true);
     ComboBox1 = setupui::Named<QComboBox>(this, "ComboBox1");
     ComboBox1->addItems({"QirPeS", "QirPeW"});
-    Button1 = new QPushButton("OK", this);
-    Button1->setObjectName("Button1");
+    Button1 = setupui::Named<QPushButton>(this, "Button1", "OK");
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(ComboBox1);
     bottom->addStretch();

@@ -93,20 +93,16 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
             SetupPages->setCurrentIndex(pgLimits);
         });
     }
-    chk1Peak = new QCheckBox("Peak 1kHz", channels);
-    chk1Peak->setObjectName("chk1Peak");
+    chk1Peak = setupui::Named<QCheckBox>(channels, "chk1Peak", "Peak 1kHz");
     cg->addWidget(chk1Peak, 6, 1);
-    btnForecast = new QPushButton(Q(rsSetForecastButton), channels);
-    btnForecast->setObjectName("btnForecast");
+    btnForecast = setupui::Named<QPushButton>(channels, "btnForecast", Q(rsSetForecastButton));
     cg->addWidget(btnForecast, 6, 0);
     grid->addWidget(channels, 0, 0);
 
     QVBoxLayout* og = nullptr;
     auto* options = BuildOptionsGroup(Panel7, CheckBox1, CheckBox2, og);
-    chkMarker = new QCheckBox(Q(rsSetMarker), options);
-    chkMarker->setObjectName("chkMarker");
-    chkMarkerAlarm = new QCheckBox(Q(rsSetAckAlarm), options);
-    chkMarkerAlarm->setObjectName("chkMarkerAlarm");
+    chkMarker = setupui::Named<QCheckBox>(options, "chkMarker", Q(rsSetMarker));
+    chkMarkerAlarm = setupui::Named<QCheckBox>(options, "chkMarkerAlarm", Q(rsSetAckAlarm));
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, CheckBox2, chkMarker, chkMarkerAlarm}) og->addWidget(w);
     og->addStretch();
     grid->addWidget(options, 1, 0);

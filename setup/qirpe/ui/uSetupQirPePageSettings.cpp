@@ -55,8 +55,7 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     cols->addLayout(left, 1);
     cols->addLayout(right, 1);
 
-    gbxSettingsInfo = new QGroupBox("Info", page);
-    gbxSettingsInfo->setObjectName("gbxSettingsInfo");
+    gbxSettingsInfo = setupui::Named<QGroupBox>(page, "gbxSettingsInfo", "Info");
     auto* ig = new QHBoxLayout(gbxSettingsInfo);
     ig->addWidget(new QLabel(Q(rsSetLoggerName), gbxSettingsInfo));
     edtQIRName = setupui::Named<QLineEdit>(gbxSettingsInfo, "edtQIRName");
@@ -64,8 +63,7 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     ig->addWidget(edtQIRName);
     left->addWidget(gbxSettingsInfo);
 
-    gbxSettingsAnalog = new QGroupBox(Q(rsSetAnalogInputs), page);
-    gbxSettingsAnalog->setObjectName("gbxSettingsAnalog");
+    gbxSettingsAnalog = setupui::Named<QGroupBox>(page, "gbxSettingsAnalog", Q(rsSetAnalogInputs));
     auto* ag = new QGridLayout(gbxSettingsAnalog);
     const std::string heads[5] = {rsSetName, rsSetZero, rsSetGain, rsSetUnit, rsSetFormat};
     for (int c = 0; c < 5; ++c) ag->addWidget(new QLabel(Q(heads[c]), gbxSettingsAnalog), 0, c + 1);
@@ -95,29 +93,22 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     vedAnalogPre = setupui::Named<TValidateEdit>(gbxSettingsAnalog, "vedAnalogPre");
     vedAnalogPre->SetMode(vmSigned);
     ag->addWidget(vedAnalogPre, 5, 2);
-    btnAnalogCal = new QPushButton(Q(rsSetAdjust), gbxSettingsAnalog);
-    btnAnalogCal->setObjectName("btnAnalogCal");
+    btnAnalogCal = setupui::Named<QPushButton>(gbxSettingsAnalog, "btnAnalogCal", Q(rsSetAdjust));
     ag->addWidget(btnAnalogCal, 5, 3);
-    btnAnalogDefault = new QPushButton(Q(rsSetFactoryDefault), gbxSettingsAnalog);
-    btnAnalogDefault->setObjectName("btnAnalogDefault");
+    btnAnalogDefault = setupui::Named<QPushButton>(gbxSettingsAnalog, "btnAnalogDefault", Q(rsSetFactoryDefault));
     ag->addWidget(btnAnalogDefault, 5, 4, 1, 2);
     left->addWidget(gbxSettingsAnalog);
 
-    gbxSettingsACC = new QGroupBox(Q(rsSetAccSensor), page);
-    gbxSettingsACC->setObjectName("gbxSettingsACC");
+    gbxSettingsACC = setupui::Named<QGroupBox>(page, "gbxSettingsACC", Q(rsSetAccSensor));
     auto* cg = new QHBoxLayout(gbxSettingsACC);
     cg->addWidget(new QLabel(Q(rsSetRange), gbxSettingsACC));
-    rbn2g = new QRadioButton("2g", gbxSettingsACC);
-    rbn2g->setObjectName("rbn2g");
-    rbn10g = new QRadioButton("10g", gbxSettingsACC);
-    rbn10g->setObjectName("rbn10g");
+    rbn2g = setupui::Named<QRadioButton>(gbxSettingsACC, "rbn2g", "2g");
+    rbn10g = setupui::Named<QRadioButton>(gbxSettingsACC, "rbn10g", "10g");
     cg->addWidget(rbn2g);
     cg->addWidget(rbn10g);
     cg->addStretch();
-    btnUserDefaultSMB = new QPushButton(Q(rsSetFactoryDefault), gbxSettingsACC);
-    btnUserDefaultSMB->setObjectName("btnUserDefaultSMB");
-    btnUserCal = new QPushButton(Q(rsSetAdjust), gbxSettingsACC);
-    btnUserCal->setObjectName("btnUserCal");
+    btnUserDefaultSMB = setupui::Named<QPushButton>(gbxSettingsACC, "btnUserDefaultSMB", Q(rsSetFactoryDefault));
+    btnUserCal = setupui::Named<QPushButton>(gbxSettingsACC, "btnUserCal", Q(rsSetAdjust));
     cg->addWidget(btnUserDefaultSMB);
     cg->addWidget(btnUserCal);
     // The validated edition keeps the calibration of the factory.
@@ -126,8 +117,7 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     left->addWidget(gbxSettingsACC);
     left->addStretch();
 
-    gbxSettingsCal = new QGroupBox(Q(rsSetAdjustment), page);
-    gbxSettingsCal->setObjectName("gbxSettingsCal");
+    gbxSettingsCal = setupui::Named<QGroupBox>(page, "gbxSettingsCal", Q(rsSetAdjustment));
     auto* jg = new QHBoxLayout(gbxSettingsCal);
     jg->addWidget(new QLabel(Q(rsSetDateInfo), gbxSettingsCal));
     dtpCal = setupui::Named<QDateEdit>(gbxSettingsCal, "dtpCal");
@@ -139,11 +129,9 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     jg->addWidget(edtCalInfo);
     right->addWidget(gbxSettingsCal);
 
-    gbxSettingsRH_T = new QGroupBox(Q(rsSetHumTemp), page);
-    gbxSettingsRH_T->setObjectName("gbxSettingsRH_T");
+    gbxSettingsRH_T = setupui::Named<QGroupBox>(page, "gbxSettingsRH_T", Q(rsSetHumTemp));
     auto* tg = new QGridLayout(gbxSettingsRH_T);
-    chkSetupCalEn = new QCheckBox(Q(rsSetChangeValues), gbxSettingsRH_T);
-    chkSetupCalEn->setObjectName("chkSetupCalEn");
+    chkSetupCalEn = setupui::Named<QCheckBox>(gbxSettingsRH_T, "chkSetupCalEn", Q(rsSetChangeValues));
     tg->addWidget(chkSetupCalEn, 0, 0, 1, 3);
     tg->addWidget(new QLabel(Q(rsSetPoint1), gbxSettingsRH_T), 1, 1, 1, 2);
     tg->addWidget(new QLabel(Q(rsSetPoint2), gbxSettingsRH_T), 1, 3, 1, 2);
@@ -164,8 +152,7 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     right->addStretch();
 
     auto* buttons = new QHBoxLayout;
-    btnCfgWrite = new QPushButton(Q(rsSetWriteMisc), page);
-    btnCfgWrite->setObjectName("btnCfgWrite");
+    btnCfgWrite = setupui::Named<QPushButton>(page, "btnCfgWrite", Q(rsSetWriteMisc));
     buttons->addStretch();
     buttons->addWidget(btnCfgWrite);
     outer->addLayout(buttons);
@@ -405,8 +392,7 @@ QWidget* TfrmSetupQirPe::BuildInternPage()
     auto* sl = new QVBoxLayout(smb);
     p.chkInternSMBPeak = new QCheckBox("Peak", smb);
     sl->addWidget(p.chkInternSMBPeak);
-    btnInternCal = new QPushButton("Kalibrieren", smb);
-    btnInternCal->setObjectName("btnInternCal");
+    btnInternCal = setupui::Named<QPushButton>(smb, "btnInternCal", "Kalibrieren");
     sl->addWidget(btnInternCal);
     connect(btnInternCal, &QPushButton::clicked, this, [this] { btnUserCalClick(true); });
     c1->addWidget(smb);

@@ -121,15 +121,11 @@ TfrmQirTaInternPage::TfrmQirTaInternPage(const TQirTaPagesContext& Ctx, QWidget*
 
     auto* gbxP = new QGroupBox("Drucksensor", this);
     auto* p = new QVBoxLayout(gbxP);
-    rbnBaro = new QRadioButton("Baro", gbxP);
-    rbnBaro->setObjectName("rbnBaro");
-    rbn14 = new QRadioButton("14 bar", gbxP);
-    rbn14->setObjectName("rbn14");
+    rbnBaro = setupui::Named<QRadioButton>(gbxP, "rbnBaro", "Baro");
+    rbn14 = setupui::Named<QRadioButton>(gbxP, "rbn14", "14 bar");
     rbnBaro->setChecked(true);
-    chkInternTK = new QCheckBox("TK", gbxP);
-    chkInternTK->setObjectName("chkInternTK");
-    chkInternNeg = new QCheckBox("negativ", gbxP);
-    chkInternNeg->setObjectName("chkInternNeg");
+    chkInternTK = setupui::Named<QCheckBox>(gbxP, "chkInternTK", "TK");
+    chkInternNeg = setupui::Named<QCheckBox>(gbxP, "chkInternNeg", "negativ");
     for (QWidget* w : {static_cast<QWidget*>(rbnBaro), static_cast<QWidget*>(rbn14),
                        static_cast<QWidget*>(chkInternTK), static_cast<QWidget*>(chkInternNeg)})
         p->addWidget(w);
@@ -137,10 +133,8 @@ TfrmQirTaInternPage::TfrmQirTaInternPage(const TQirTaPagesContext& Ctx, QWidget*
 
     auto* gbxOpt = new QGroupBox("Optionen", this);
     auto* o = new QGridLayout(gbxOpt);
-    chkInternSD = new QCheckBox("SD-Karte", gbxOpt);
-    chkInternSD->setObjectName("chkInternSD");
-    chkExtShock = new QCheckBox("ext. Schock", gbxOpt);
-    chkExtShock->setObjectName("chkExtShock");
+    chkInternSD = setupui::Named<QCheckBox>(gbxOpt, "chkInternSD", "SD-Karte");
+    chkExtShock = setupui::Named<QCheckBox>(gbxOpt, "chkExtShock", "ext. Schock");
     o->addWidget(chkInternSD, 0, 0, 1, 2);
     o->addWidget(chkExtShock, 1, 0, 1, 2);
     o->addWidget(new QLabel("Akku /mAh", gbxOpt), 2, 0);
@@ -149,19 +143,15 @@ TfrmQirTaInternPage::TfrmQirTaInternPage(const TQirTaPagesContext& Ctx, QWidget*
     o->addWidget(vedInternAccu, 2, 1);
     grid->addWidget(gbxOpt, 2, 1);
 
-    gbxADXL = new QGroupBox("ADXL", this);
-    gbxADXL->setObjectName("gbxADXL");
+    gbxADXL = setupui::Named<QGroupBox>(this, "gbxADXL", "ADXL");
     auto* a = new QHBoxLayout(gbxADXL);
-    btnInternCal = new QPushButton("Kalibrieren", gbxADXL);
-    btnInternCal->setObjectName("btnInternCal");
+    btnInternCal = setupui::Named<QPushButton>(gbxADXL, "btnInternCal", "Kalibrieren");
     a->addWidget(btnInternCal);
     grid->addWidget(gbxADXL, 3, 0);
 
     auto* h = new QHBoxLayout;
-    btnInternRead = new QPushButton("Lesen", this);
-    btnInternRead->setObjectName("btnInternRead");
-    btnInternWrite = new QPushButton("Schreiben", this);
-    btnInternWrite->setObjectName("btnInternWrite");
+    btnInternRead = setupui::Named<QPushButton>(this, "btnInternRead", "Lesen");
+    btnInternWrite = setupui::Named<QPushButton>(this, "btnInternWrite", "Schreiben");
     h->addStretch(1);
     h->addWidget(btnInternRead);
     h->addWidget(btnInternWrite);

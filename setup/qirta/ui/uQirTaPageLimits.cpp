@@ -1,4 +1,5 @@
 // Page 1 "Limite": the limits table and the limit boxes of page 0.
+#include "setup/common/ui/uSetupWidgets.h"
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -86,8 +87,7 @@ TfrmQirTaLimitsPage::TfrmQirTaLimitsPage(const TQirTaPagesContext& Ctx, QWidget*
     }
     v->addWidget(LimitTable, 1);
     auto* bottom = new QHBoxLayout;
-    btnLimitsBack = new QPushButton("<", this);
-    btnLimitsBack->setObjectName("btnLimitsBack");
+    btnLimitsBack = setupui::Named<QPushButton>(this, "btnLimitsBack", "<");
     btnLimitsBack->setFixedWidth(40);
     bottom->addWidget(btnLimitsBack);
     bottom->addStretch(1);

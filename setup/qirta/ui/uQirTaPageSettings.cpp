@@ -151,8 +151,7 @@ void TfrmQirTaSettingsPage::Build()
         auto* g = new QGridLayout(gbxSettingsACC);
         // The range choice is kept for the audit text but not offered.
         auto* lblRange = Caption(gbxSettingsACC, "lblAccRange");
-        rbn2g = new QRadioButton("2g", gbxSettingsACC);
-        rbn2g->setObjectName("rbn2g");
+        rbn2g = setupui::Named<QRadioButton>(gbxSettingsACC, "rbn2g", "2g");
         rbn2g->setChecked(true);
         rbn10g = setupui::Named<QRadioButton>(gbxSettingsACC, "rbn10g");
         rbn10g->setText(Q(Rbn10gCaption(S(rbn2g->text()))));

@@ -79,8 +79,7 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
     outer->addWidget(Panel7, 1);
     auto* grid = new QGridLayout(Panel7);
 
-    auto* channels = new QGroupBox(Q(rsSetSensors), Panel7);
-    channels->setObjectName("gbxRecChannels");
+    auto* channels = setupui::Named<QGroupBox>(Panel7, "gbxRecChannels", Q(rsSetSensors));
     auto* cg = new QGridLayout(channels);
     cg->addWidget(new QLabel(Q(rsTaLimitColumn), channels), 0, 2);
     const char* labels[5] = {"p, T(p)", "ACC x, y, z", "RH, T(RH)", "T", "A1..A4"};
@@ -108,21 +107,16 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
         else ah->addWidget(cbx[size_t(c)]);
     }
     cg->addWidget(analog, 5, 1);
-    btnForecast = new QPushButton(Q(rsTaForecast), channels);
-    btnForecast->setObjectName("btnForecast");
+    btnForecast = setupui::Named<QPushButton>(channels, "btnForecast", Q(rsTaForecast));
     cg->addWidget(btnForecast, 6, 1);
     grid->addWidget(channels, 0, 0);
 
     auto* options = new QGroupBox(Q(rsSetOptions), Panel7);
     auto* og = new QVBoxLayout(options);
-    CheckBox1 = new QCheckBox(Q(rsTaStatusDisplay), options);
-    CheckBox1->setObjectName("CheckBox1");
-    CheckBox2 = new QCheckBox(Q(rsSetRingBuffer), options);
-    CheckBox2->setObjectName("CheckBox2");
-    chkMarker = new QCheckBox(Q(rsSetMarker), options);
-    chkMarker->setObjectName("chkMarker");
-    chkAckAlarm = new QCheckBox(Q(rsSetAckAlarm), options);
-    chkAckAlarm->setObjectName("chkAckAlarm");
+    CheckBox1 = setupui::Named<QCheckBox>(options, "CheckBox1", Q(rsTaStatusDisplay));
+    CheckBox2 = setupui::Named<QCheckBox>(options, "CheckBox2", Q(rsSetRingBuffer));
+    chkMarker = setupui::Named<QCheckBox>(options, "chkMarker", Q(rsSetMarker));
+    chkAckAlarm = setupui::Named<QCheckBox>(options, "chkAckAlarm", Q(rsSetAckAlarm));
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, CheckBox2, chkMarker, chkAckAlarm}) og->addWidget(w);
     og->addStretch();
     grid->addWidget(options, 1, 0);
@@ -145,32 +139,24 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
 
     auto* control = new QGroupBox(Q(rsSetRecControl), Panel7);
     auto* kg = new QGridLayout(control);
-    rbnRecStart0 = new QRadioButton(Q(rsSetStartNow), control);
-    rbnRecStart0->setObjectName("rbnRecStart0");
-    rbnRecStart1 = new QRadioButton(Q(rsSetStartAt), control);
-    rbnRecStart1->setObjectName("rbnRecStart1");
+    rbnRecStart0 = setupui::Named<QRadioButton>(control, "rbnRecStart0", Q(rsSetStartNow));
+    rbnRecStart1 = setupui::Named<QRadioButton>(control, "rbnRecStart1", Q(rsSetStartAt));
     DateTimePicker1 = setupui::Named<QDateEdit>(control, "DateTimePicker1");
     DateTimePicker1->setDisplayFormat("yyyy-MM-dd");
     DateTimePicker2 = setupui::Named<QTimeEdit>(control, "DateTimePicker2");
     DateTimePicker2->setDisplayFormat("HH:mm");
-    chkStopTime = new QCheckBox(Q(rsSetStopAt), control);
-    chkStopTime->setObjectName("chkStopTime");
+    chkStopTime = setupui::Named<QCheckBox>(control, "chkStopTime", Q(rsSetStopAt));
     DateTimePicker3 = setupui::Named<QDateEdit>(control, "DateTimePicker3");
     DateTimePicker3->setDisplayFormat("yyyy-MM-dd");
     DateTimePicker4 = setupui::Named<QTimeEdit>(control, "DateTimePicker4");
     DateTimePicker4->setDisplayFormat("HH:mm");
-    rbnRecStart2 = new QRadioButton(Q(rsSetStartButton), control);
-    rbnRecStart2->setObjectName("rbnRecStart2");
-    chkOnlyStart = new QCheckBox(Q(rsSetOnlyStart), control);
-    chkOnlyStart->setObjectName("chkOnlyStart");
-    rbnRecStart3 = new QRadioButton(Q(rsSetStartInput), control);
-    rbnRecStart3->setObjectName("rbnRecStart3");
+    rbnRecStart2 = setupui::Named<QRadioButton>(control, "rbnRecStart2", Q(rsSetStartButton));
+    chkOnlyStart = setupui::Named<QCheckBox>(control, "chkOnlyStart", Q(rsSetOnlyStart));
+    rbnRecStart3 = setupui::Named<QRadioButton>(control, "rbnRecStart3", Q(rsSetStartInput));
     cbxRecLevel = setupui::Named<QComboBox>(control, "cbxRecLevel");
     cbxRecLevel->addItems({Q(rsSetLowActive), Q(rsSetHighActive)});
-    chkLimitEn = new QCheckBox(Q(rsSetLimitsActive), control);
-    chkLimitEn->setObjectName("chkLimitEn");
-    btnShock = new QPushButton(Q(rsSetShock), control);
-    btnShock->setObjectName("btnShock");
+    chkLimitEn = setupui::Named<QCheckBox>(control, "chkLimitEn", Q(rsSetLimitsActive));
+    btnShock = setupui::Named<QPushButton>(control, "btnShock", Q(rsSetShock));
     btnShock->hide(); // shock recording has a program of its own
     kg->addWidget(rbnRecStart0, 0, 0);
     kg->addWidget(rbnRecStart1, 1, 0);
@@ -187,10 +173,8 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
     grid->addWidget(control, 1, 1);
 
     auto* buttons = new QHBoxLayout;
-    btnRecStart = new QPushButton(Q(rsSetWriteBasic), page);
-    btnRecStart->setObjectName("btnRecStart");
-    btnRecStop = new QPushButton(Q(rsSetStopRecording), page);
-    btnRecStop->setObjectName("btnRecStop");
+    btnRecStart = setupui::Named<QPushButton>(page, "btnRecStart", Q(rsSetWriteBasic));
+    btnRecStop = setupui::Named<QPushButton>(page, "btnRecStop", Q(rsSetStopRecording));
     buttons->addStretch();
     buttons->addWidget(btnRecStart);
     buttons->addWidget(btnRecStop);

@@ -59,8 +59,7 @@ QWidget* TfrmMain::BuildSetupPage()
     auto* outer = setupui::BuildPanel(page, Panel7);
     auto* grid = new QGridLayout(Panel7);
 
-    auto* groups = new QGroupBox(Q(rsSetSensors), Panel7);
-    groups->setObjectName("gbxSensors");
+    auto* groups = setupui::Named<QGroupBox>(Panel7, "gbxSensors", Q(rsSetSensors));
     auto* cg = new QGridLayout(groups);
     cg->addWidget(new QLabel(Q(rsSetPage1), groups), 0, 2);
     for (int r = 0; r < cRows; ++r) {
@@ -90,8 +89,7 @@ QWidget* TfrmMain::BuildSetupPage()
 
     QVBoxLayout* og = nullptr;
     auto* options = setupui::BuildOptionsGroup(Panel7, CheckBox1, CheckBox2, og);
-    chkAckAlarm = new QCheckBox(Q(rsSetAckAlarm), options);
-    chkAckAlarm->setObjectName("chkAckAlarm");
+    chkAckAlarm = setupui::Named<QCheckBox>(options, "chkAckAlarm", Q(rsSetAckAlarm));
     chkAckAlarm->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, CheckBox2, chkAckAlarm}) og->addWidget(w);
     og->addStretch();
@@ -103,8 +101,7 @@ QWidget* TfrmMain::BuildSetupPage()
                                               DateTimePicker1, DateTimePicker2, chkStopTime, DateTimePicker3,
                                               DateTimePicker4, chkOnlyStart, cbxRecLevel, chkLimitEn, btnShock},
                                              Q(GetDateTimeFormat(4)), Q(GetDateTimeFormat(5)), kg);
-    btnForecast = new QPushButton(Q(rsWeForecast), control);
-    btnForecast->setObjectName("btnForecast");
+    btnForecast = setupui::Named<QPushButton>(control, "btnForecast", Q(rsWeForecast));
     kg->addWidget(btnShock, 5, 1);
     kg->addWidget(btnForecast, 5, 2);
     grid->addWidget(control, 2, 0, 1, 2);

@@ -407,15 +407,13 @@ QWidget* TfrmSetupQirPe::BuildInternPage()
     c2->addWidget(avail);
     p.gbxHardware = new QGroupBox("Hardware Sensoren", page);
     auto* hl = new QVBoxLayout(p.gbxHardware);
-    p.CheckListBox2 = new QListWidget(p.gbxHardware);
-    p.CheckListBox2->setObjectName("CheckListBox2");
+    p.CheckListBox2 = setupui::Named<QListWidget>(p.gbxHardware, "CheckListBox2");
     hl->addWidget(p.CheckListBox2);
     c2->addWidget(p.gbxHardware);
 
     p.gbxAccu = new QGroupBox("Akku-Kapazität", page);
     auto* kl = new QHBoxLayout(p.gbxAccu);
-    p.vedInternAccu = new TValidateEdit(p.gbxAccu);
-    p.vedInternAccu->setObjectName("vedInternAccu");
+    p.vedInternAccu = setupui::Named<TValidateEdit>(p.gbxAccu, "vedInternAccu");
     p.vedInternAccu->SetMode(vmUnsigned);
     p.vedInternAccu->setMaxLength(5);
     kl->addWidget(p.vedInternAccu);
@@ -439,8 +437,7 @@ QWidget* TfrmSetupQirPe::BuildInternPage()
     c3->addWidget(other);
     p.gbxPOfs = new QGroupBox("p-Offset", page);
     auto* pl = new QHBoxLayout(p.gbxPOfs);
-    p.vedInternPOfs = new TValidateEdit(p.gbxPOfs);
-    p.vedInternPOfs->setObjectName("vedInternPOfs");
+    p.vedInternPOfs = setupui::Named<TValidateEdit>(p.gbxPOfs, "vedInternPOfs");
     p.vedInternPOfs->SetMode(vmFloat);
     p.vedInternPOfs->setMaxLength(7);
     pl->addWidget(p.vedInternPOfs);

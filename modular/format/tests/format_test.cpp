@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/tests/CommTestSupport.h"
+#include "foundation/tests/TempDir.h"
 #include "modular/format/uFormatCommThread.h"
 #include "sim/SimQirKa.h"
 
@@ -176,6 +177,7 @@ protected:
     }
 
     commtest::TFakeClockScope clock;
+    TTempDir FTemp;
     std::unique_ptr<TQueueWindow> win;
     std::shared_ptr<sim::TSimQirKa> model;
     std::unique_ptr<sim::TSimLogger> logger;
@@ -376,6 +378,27 @@ TEST_F(FormatJob, StopDuringTheErase)
     EXPECT_TRUE(model->Modules[1].External);
     EXPECT_TRUE(model->Writes.empty());
     EXPECT_TRUE(model->Resets.empty());
+}
+
+// No logger answers: the greeting is repeated until the stop request ends the
+// job with error 3; a port that cannot be opened is error 2.
+TEST_F(FormatJob, SilentLoggerAndMissingPort)
+{
+    logger->SetSilent(true);
+    auto* t = new TFormatCommThread(win->Handle(), nullptr, logger->PortName());
+    t->Start(0);
+    ASSERT_TRUE(logger->WaitRequests(0, 2, 30000));
+    t->Terminate();
+    TMessage m = commtest::WaitJobEnd(*win);
+    EXPECT_EQ(m.wParam, tmERROR);
+    EXPECT_EQ(m.lParam, 3);
+    EXPECT_EQ(size_t(Count(0)), Requests().size()) << "only greetings";
+
+    Reset();
+    (new TFormatCommThread(win->Handle(), nullptr, FTemp.Path() + "no-such-port"))->Start(0);
+    m = commtest::WaitJobEnd(*win);
+    EXPECT_EQ(m.wParam, tmERROR);
+    EXPECT_EQ(m.lParam, 2);
 }
 
 } // namespace

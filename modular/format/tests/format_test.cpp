@@ -401,4 +401,18 @@ TEST_F(FormatJob, SilentLoggerAndMissingPort)
     EXPECT_EQ(m.lParam, 2);
 }
 
+// The port is held for one job: a second one on the same port is refused
+// with error 2 and sends nothing.
+TEST_F(FormatJob, PortHeldExclusively)
+{
+    TPortHandle held = OpenPort(logger->PortName(), 115200, cPortModeModular);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    (new TFormatCommThread(win->Handle(), nullptr, logger->PortName()))->Start(0);
+    const TMessage m = commtest::WaitJobEnd(*win);
+    ClosePort(held);
+    EXPECT_EQ(m.wParam, tmERROR);
+    EXPECT_EQ(m.lParam, 2);
+    EXPECT_TRUE(Requests().empty());
+}
+
 } // namespace

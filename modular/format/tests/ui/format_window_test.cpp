@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -67,6 +68,28 @@ void AnswerInput(const std::string& Text, std::string& Caption)
         },
         "QInputDialog");
 }
+
+// While it lives, answers every message box with a click on "No" and counts
+// them (a box that should not come up does not hang the test).
+class TNoToEveryBox {
+public:
+    TNoToEveryBox()
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            ++Count;
+            if (auto* b = box->findChild<QPushButton*>("No")) QTest::mouseClick(b, Qt::LeftButton);
+            else box->reject();
+        });
+        FTimer.start();
+    }
+    int Count = 0;
+
+private:
+    QTimer FTimer;
+};
 
 class FormatWindow : public ::testing::Test {
 protected:
@@ -237,11 +260,11 @@ TEST_F(FormatWindow, StopEndsTheJobAndNoSecondJobStarts)
     EXPECT_FALSE(Find("btnStart")->isEnabled());
     EXPECT_EQ(w->MeterColor(), clRed);
     EXPECT_EQ(w->StatusText(), "Formatierung abgebrochen.");
+    TNoToEveryBox unexpected;
     Click("btnStart"); // the old job has not ended yet
-    const size_t asked = boxes.size();
 
     ASSERT_TRUE(WaitJobEnd());
-    EXPECT_EQ(boxes.size(), asked) << "no start question";
+    EXPECT_EQ(unexpected.Count, 0) << "no start question";
     EXPECT_TRUE(Find("btnStart")->isEnabled());
     EXPECT_EQ(w->StatusText(), "Formatierung abgebrochen.");
     EXPECT_EQ(w->MeterColor(), clRed);

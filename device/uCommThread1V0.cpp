@@ -1,5 +1,6 @@
 #include "device/uCommThread1V0.h"
 
+#include "device/DeviceConstants.h"
 #include "foundation/uExceptions1V0.h"
 
 namespace modular {
@@ -8,6 +9,7 @@ namespace {
 constexpr uint8_t cExcBusy = 4;
 constexpr uint8_t cPollCmd = 10;
 constexpr uint16_t cWaitReplyLen = 6;
+enum : uint8_t { cmdHello = 0, cmdIdentify = 1, cmdBusReset = 11, cmdBusEcho = 32 };
 } // namespace
 
 void RaiseDeviceException(uint8_t Code)
@@ -113,6 +115,22 @@ void TCommThread::CommandWait(uint8_t Cmd, uint8_t P1, uint8_t P2, uint8_t P3, u
         Report("Sleep 3");
     }
     throw EQir(3);
+}
+
+TGreeting TCommThread::GreetInterface(const std::function<bool(uint16_t Class, uint16_t PCVersion)>& InterfaceKnown)
+{
+    const auto& e = device::cEchoRequest;
+    auto echoed = [this] { return RxByte(1) == device::cEchoReply[0] && RxByte(2) == device::cEchoReply[1]; };
+    TGreeting g;
+    Command(cmdHello, cWaitReplyLen, e[0], e[1], e[2], e[3], e[4]);
+    g.bInterface = echoed();
+    if (!g.bInterface) return g;
+    Command(cmdIdentify, cWaitReplyLen, 0, 0, 0, 0, 1);
+    if (!InterfaceKnown(RxWord(2), RxWord(4))) throw EQir(30);
+    Command(cmdBusReset, cWaitReplyLen);
+    CommandWait(cmdBusEcho, e[0], e[1], e[2], e[3], e[4]);
+    g.bBase = echoed();
+    return g;
 }
 
 } // namespace modular

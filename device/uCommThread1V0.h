@@ -4,9 +4,17 @@
 // (high, low), a fixed 115200 baud, and long-running requests whose end the PC
 // polls with request 10. A job thread derives from modular::TCommThread and
 // overrides ExecuteCmd.
+#include <functional>
+
 #include "device/uCommThreadBase.h"
 
 namespace modular {
+
+// Who answered the greeting of GreetInterface.
+struct TGreeting {
+    bool bInterface = false; // the interface module answered the echo
+    bool bBase = false;      // and the base module answered it over the bus
+};
 
 class TCommThread : public TCommThreadBase {
 public:
@@ -37,6 +45,12 @@ protected:
     // A request the device executes over time (reply length 6); returns when
     // the device reports it finished, with that reply in the buffer.
     void CommandWait(uint8_t Cmd, uint8_t P1 = 0, uint8_t P2 = 0, uint8_t P3 = 0, uint8_t P4 = 0, uint8_t P5 = 0);
+    // The greeting every job of the family starts with: the echo to the
+    // interface module (request 0); when the interface answers it, its class
+    // and PC version (request 1, selector 1) must pass InterfaceKnown, else
+    // EQir 30; then the bus reset (11) and the echo over the bus (32). When
+    // the interface does not answer, the bus is left as it is.
+    TGreeting GreetInterface(const std::function<bool(uint16_t Class, uint16_t PCVersion)>& InterfaceKnown);
 
     int OpenBaud() const override { return 115200; }
     uint8_t OpenMode() const override { return cPortModeModular; }

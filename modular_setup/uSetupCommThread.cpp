@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "device/DeviceConstants.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uLanguage1V2.h"
@@ -23,13 +22,10 @@ TResString rsDeviceChangedCaption("Gerät gewechselt");
 namespace {
 // Requests of the modular set-up: [command, P1..P5] as the job sends them.
 enum : uint8_t {
-    cmdHello = 0,
     cmdIdentify = 1,
     cmdReadRegister = 7,
     cmdWriteRegister = 8,
-    cmdBusReset = 11,
     cmdReset = 16,
-    cmdBusEcho = 32,
     cmdBaseIdentify = 33,
     cmdReadBase = 39,
     cmdWriteBase = 40,
@@ -83,17 +79,9 @@ void TSetupCommThread::ExecuteCmd()
     // The detection list leaves the job holding only modules it detected,
     // whatever step ends it.
     if ((FiCmd == cJobDetect || FiCmd == cJobDetectForWrite) && FDetected) FDetected->Clear();
-    const auto& e = device::cEchoRequest;
-    Command(cmdHello, cReplyLen, e[0], e[1], e[2], e[3], e[4]);
-    if (RxByte(1) == device::cEchoReply[0] && RxByte(2) == device::cEchoReply[1]) {
-        Command(cmdIdentify, cReplyLen, 0, 0, 0, 0, 1);
-        const uint16_t cls = RxWord(2), pc = RxWord(4);
-        // An interface this set-up does not know ends the job with the error
-        // the window shows, rather than with "done" and nothing detected.
-        if (cls != cInterfaceClass || !IsPCVersionAllowed(cls, pc)) throw EQir(30);
-        Command(cmdBusReset, cReplyLen);
-        CommandWait(cmdBusEcho, e[0], e[1], e[2], e[3], e[4]);
-    }
+    // An interface this set-up does not know ends the job with the error the
+    // window shows, rather than with "done" and nothing detected.
+    GreetInterface([](uint16_t cls, uint16_t pc) { return cls == cInterfaceClass && IsPCVersionAllowed(cls, pc); });
     switch (FiCmd) {
     case cJobRead: ReadModuleData(); break;
     case cJobWrite: WriteModuleData(); break;

@@ -67,7 +67,7 @@ uint16_t TSimQirKa::PageOfTx(const TModule& M, uint16_t Tx) const
 {
     switch (M.MemType) {
     case 0: return static_cast<uint16_t>(Tx / 4);
-    case 1: return Tx;
+    case 1: // pages as large as type 2's, numbered alike
     case 2: return static_cast<uint16_t>(Tx / 8);
     default: return static_cast<uint16_t>(Tx / 2);
     }
@@ -182,6 +182,8 @@ std::optional<TBytes> TSimQirKa::Answer(const TSimRequest& Req, TSimLine& Line)
     case 22: {
         TModule* m = ExternalModule();
         if (!m) return Exception(cBadArgument);
+        // The memory type names the module's memory: 0, 1, 2, or 132 for any other.
+        if (Req.P(1) != (m->MemType <= 2 ? m->MemType : 132)) return Exception(cBadArgument);
         if (p2 == 2) {
             EraseEight(*m, static_cast<uint16_t>(Req.P(3) << 8 | Req.P(4)), 'E');
             return Plain();

@@ -10,7 +10,9 @@
 // (P5 0: class and version, 1: class and PC version), 7/8 interface registers,
 // 11 bus reset, 16 reset / record stop, 20/21 page reads, 22 eight-page erase
 // and its state, 25 erase state, 27 page-buffer fill, 29 page programming,
-// 30 block erase. Every other request is long-running: its first reply is a
+// 30 block erase (29 and 30 by transfer page, 22 by memory type and page; an
+// erase of a module without the PC's memory access, or 22 with another memory
+// type, is refused with device exception 3). Every other request is long-running: its first reply is a
 // plain accept whose data bytes are AcceptFill (not the result), and the
 // result comes with the poll (request 10) that ends it, after BusyPolls busy
 // answers: 32 bus echo, 33 base identity, 39/40 base memory, 42 module count,

@@ -100,11 +100,13 @@ void TReaderWindow::closeEvent(QCloseEvent* e)
     if (btnExit) btnExit->setEnabled(false);
     bool ok = FCanClose == 10;
     if (FCanClose == 0) {
-        FCanClose = 1;
         ok = !Busy();
-        if (!ok) {
+        if (ok || StopJobsForClose()) FCanClose = 1;
+        if (!ok && FCanClose == 1) {
             TerminateThreads();
             CloseTimer->start();
+        } else if (!ok && btnExit) {
+            btnExit->setEnabled(true);
         }
     }
     e->setAccepted(ok);

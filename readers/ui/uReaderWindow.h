@@ -34,6 +34,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     // The close was accepted: what the window stops besides its workers.
     virtual void CloseAccepted() {}
+    // A close asked while a worker runs: true tells the workers to stop and
+    // closes once they had time; false keeps the window and its job as they
+    // were (the exit button enabled again).
+    virtual bool StopJobsForClose() { return true; }
     void CloseTimerTimer();
 
     // The posted messages of the window's handle.

@@ -94,9 +94,9 @@ std::unique_ptr<TDataFile> TDataFile::CreateSave(const std::string& sFileName)
     return f;
 }
 
-TDataFile::~TDataFile() { Close(); }
+TDataFile::~TDataFile() { Discard(); }
 
-void TDataFile::Close() noexcept
+void TDataFile::Discard() noexcept
 {
     if (!FZInit) return;
     if (FWriter) deflateEnd(&FZ);
@@ -110,13 +110,19 @@ void TDataFile::Close() noexcept
 void TDataFile::Commit()
 {
     if (FWriter) Finish(true);
-    else Close();
+    else Discard();
+}
+
+void TDataFile::Close()
+{
+    if (FWriter) Commit();
+    else Discard();
 }
 
 bool TDataFile::CommitNew()
 {
     if (!FWriter) {
-        Close();
+        Discard();
         return false;
     }
     return Finish(false);
@@ -137,7 +143,7 @@ bool TDataFile::Finish(bool bReplace)
         } while (rc == Z_OK || (rc == Z_BUF_ERROR && FZ.avail_out == 0));
         FlushOut();
     } catch (...) {
-        Close();
+        Discard();
         throw;
     }
     deflateEnd(&FZ);

@@ -3,10 +3,10 @@
 // each a Word type, a Word payload length and the payload (little endian).
 //
 // Writer: CreateSave (writes the header block); per block NewBlock, typed
-// writes, WriteBlock; Commit, on success only, finishes the stream and only
-// then puts the file under its name. Without Commit (an exception, a cancel,
-// Close, destruction) the file is discarded: a failed job never replaces a
-// good file. A job whose partial output is kept calls CommitNew, which puts it
+// writes, WriteBlock; Commit (or Close), on success only, finishes the stream
+// and only then puts the file under its name. Without it (an exception, a
+// cancel, Discard, destruction) the file is discarded: a failed job never
+// replaces a good file. A job whose partial output is kept calls CommitNew, which puts it
 // in place only where no file stood. A stream that cannot be finished (a
 // write error) or a killed program leaves no file, and an old one unchanged.
 // Reader: CreateLoad; IsLoadOk (stop when false); ReadBlock until false,
@@ -91,11 +91,13 @@ public:
 
     TDataFile(const TDataFile&) = delete;
     TDataFile& operator=(const TDataFile&) = delete;
-    // Close: a writer that was not committed leaves the target as it was.
+    // Discard: a writer that was not committed leaves the target as it was.
     ~TDataFile();
     // Reader: closes the file. Writer: discards the file unless it was
     // committed. Further calls do nothing.
-    void Close() noexcept;
+    void Discard() noexcept;
+    // Reader: closes the file. Writer: Commit, for a file finished with success.
+    void Close();
     // Writer, on success: finishes the compressed stream (writes its trailer,
     // flushes it to the disk and renames it over the target) and closes the
     // file; EWriteError on a write error, and then the target is unchanged.

@@ -621,9 +621,9 @@ TEST_F(DataFileTest, OnlyAnExplicitCommitReplacesAFile)
     write(1.0, [](TDataFile& f) { f.Commit(); });
     const Bytes good = ReadAll(Path("c.qir"));
     EXPECT_THROW(write(2.0, [](TDataFile&) { throw EWriteError("the job failed"); }), EWriteError);
-    write(3.0, [](TDataFile& f) { f.Close(); });
+    write(3.0, [](TDataFile& f) { f.Discard(); });
     write(4.0, [](TDataFile& f) {
-        f.Close();
+        f.Discard();
         EXPECT_THROW(f.Commit(), EWriteError); // a discarded file is no success
     });
     write(5.0, [](TDataFile& f) { EXPECT_FALSE(f.CommitNew()); });

@@ -34,7 +34,7 @@ inline void WriteBenchQir(const std::string& file, long Records, int Channels)
         f->WriteRecord(i / 86400.0, v.data(), v.size());
     }
     if (f->BlockSize() > 0) f->WriteBlock();
-    f->Close();
+    f->Commit();
 }
 
 inline std::string BenchPython()

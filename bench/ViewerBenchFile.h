@@ -38,7 +38,7 @@ inline const std::string& BenchFile()
             f->WriteRecord(r / 86400.0, v, cChannels);
         }
         if (f->BlockSize() > 0) f->WriteBlock();
-        f->Close();
+        f->Commit();
         std::atexit([] { std::remove(BenchFile().c_str()); });
         return p;
     }();

@@ -63,7 +63,7 @@ const std::string& QirFile()
         f->WriteRecord(i / 86400.0, v, cChannels);
     }
     if (f->BlockSize() > 0) f->WriteBlock();
-    f->Close();
+    f->Commit();
     return file;
 }
 

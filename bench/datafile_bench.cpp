@@ -36,7 +36,7 @@ void WriteWithDataFile(const std::string& path)
         f->WriteRecord(r / 86400.0, v, cChannels);
     }
     if (f->BlockSize() > 0) f->WriteBlock();
-    f->Close();
+    f->Commit();
 }
 
 // The decompressed stream of that file, for the bare zlib runs.

@@ -94,49 +94,62 @@ std::unique_ptr<TDataFile> TDataFile::CreateSave(const std::string& sFileName)
     return f;
 }
 
-TDataFile::~TDataFile()
+TDataFile::~TDataFile() { Discard(); }
+
+void TDataFile::Discard() noexcept
 {
-    try {
-        Close();
-    } catch (...) {
-        // A destructor cannot report; Close() is there for callers that must know.
-    }
+    if (!FZInit) return;
+    if (FWriter) deflateEnd(&FZ);
+    else inflateEnd(&FZ);
+    FZInit = false;
+    if (FOutFile) FOutFile->Discard();
+    else CloseFd(FFd);
+    FFd = -1;
+}
+
+void TDataFile::Commit()
+{
+    if (FWriter) Finish(true);
+    else Discard();
 }
 
 void TDataFile::Close()
 {
-    if (!FZInit) return;
-    try {
-        Finish();
-    } catch (...) {
-        if (FZInit) deflateEnd(&FZ);
-        FZInit = false;
-        if (FOutFile) FOutFile->Discard();
-        else CloseFd(FFd);
-        FFd = -1;
-        throw;
-    }
+    if (FWriter) Commit();
+    else Discard();
 }
 
-void TDataFile::Finish()
+bool TDataFile::CommitNew()
 {
-    if (FWriter) {
+    if (!FWriter) {
+        Discard();
+        return false;
+    }
+    return Finish(false);
+}
+
+bool TDataFile::Finish(bool bReplace)
+{
+    if (!FZInit) {
+        if (bReplace && !FOutFile->Committed())
+            throw EWriteError("Cannot write file \"" + FOutFile->Target() + "\". It was discarded.");
+        return FOutFile->Committed();
+    }
+    try {
         int rc;
         do {
             if (FZ.avail_out == 0) FlushOut();
             rc = deflate(&FZ, Z_FINISH);
         } while (rc == Z_OK || (rc == Z_BUF_ERROR && FZ.avail_out == 0));
         FlushOut();
-        deflateEnd(&FZ);
-        FZInit = false;
-        FFd = -1;
-        FOutFile->Commit();
-        return;
+    } catch (...) {
+        Discard();
+        throw;
     }
-    inflateEnd(&FZ);
+    deflateEnd(&FZ);
     FZInit = false;
-    CloseFd(FFd);
     FFd = -1;
+    return bReplace ? (FOutFile->Commit(), true) : FOutFile->CommitNew();
 }
 
 // ---- the compressed stream ----
@@ -328,6 +341,11 @@ void TDataFile::WriteExtended(double dData)
     Append(b, 10);
 }
 
+std::size_t TDataFile::StringSize(const std::string& sData)
+{
+    return 2 + std::min(Utf8ToCp1252(sData).size(), cMaxBlockSize);
+}
+
 void TDataFile::WriteString(const std::string& sData)
 {
     std::string s = Utf8ToCp1252(sData);
@@ -366,6 +384,21 @@ void TDataFile::WriteRecord(double Time, const float* Values, std::size_t Count)
 }
 
 // ---- free functions ----
+
+void WriteJobOutput(TDataFile& Out, const std::function<void()>& Write)
+{
+    try {
+        Write();
+    } catch (...) {
+        try {
+            Out.CommitNew();
+        } catch (...) {
+            // The job's own failure is the one to report.
+        }
+        throw;
+    }
+    Out.Commit();
+}
 
 bool IsValidDataTime(int BlockNo, double Time, const std::function<void(const std::string&)>& OnDefect)
 {

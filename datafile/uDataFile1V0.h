@@ -3,9 +3,12 @@
 // each a Word type, a Word payload length and the payload (little endian).
 //
 // Writer: CreateSave (writes the header block); per block NewBlock, typed
-// writes, WriteBlock; Close (or destruction) finishes the stream and only then
-// puts the file under its name. A stream that cannot be finished (a write
-// error) or a killed program leaves no file, and an old one unchanged.
+// writes, WriteBlock; Commit (or Close), on success only, finishes the stream
+// and only then puts the file under its name. Without it (an exception, a
+// cancel, Discard, destruction) the file is discarded: a failed job never
+// replaces a good file. A job whose partial output is kept calls CommitNew, which puts it
+// in place only where no file stood. A stream that cannot be finished (a
+// write error) or a killed program leaves no file, and an old one unchanged.
 // Reader: CreateLoad; IsLoadOk (stop when false); ReadBlock until false,
 // dispatching on BlockType; repeating blocks are read while BlockPos < BlockSize.
 //
@@ -60,6 +63,9 @@ inline constexpr std::size_t cDataBlockLimit = 10000;
 inline constexpr std::size_t cMaxBlockSize = 65535;
 // Record times beyond this many days after the start are implausible.
 inline constexpr double cMaxDataTime = 36500.0;
+// Most channels one file can hold: a record (a Double and one Single per
+// channel) must fit in one block.
+inline constexpr std::size_t cMaxChannels = (cMaxBlockSize - 8) / 4;
 
 extern TResString rsQirFileDefect; // "QIR file is defect !"
 
@@ -77,7 +83,7 @@ public:
     // missing or held by another program. Call IsLoadOk next.
     static std::unique_ptr<TDataFile> CreateLoad(const std::string& sFileName);
     // Starts a new file in a temporary file beside sFileName and writes the
-    // header block; an existing file is replaced only at Close. EFCreateError
+    // header block; an existing file is replaced only at Commit. EFCreateError
     // when it cannot be created: the folder is missing or closed, the name is
     // not a regular file, the file is being loaded or another writer of the
     // same name is at work.
@@ -85,13 +91,22 @@ public:
 
     TDataFile(const TDataFile&) = delete;
     TDataFile& operator=(const TDataFile&) = delete;
-    // Finishes the stream like Close; a write error is swallowed here.
+    // Discard: a writer that was not committed leaves the target as it was.
     ~TDataFile();
-    // Finishes the compressed stream (a writer writes its trailer, flushes it
-    // to the disk and renames it over the target) and closes the file;
-    // EWriteError on a write error, and then the target is unchanged. A block
-    // not passed to WriteBlock is lost. Further calls do nothing.
+    // Reader: closes the file. Writer: discards the file unless it was
+    // committed. Further calls do nothing.
+    void Discard() noexcept;
+    // Reader: closes the file. Writer: Commit, for a file finished with success.
     void Close();
+    // Writer, on success: finishes the compressed stream (writes its trailer,
+    // flushes it to the disk and renames it over the target) and closes the
+    // file; EWriteError on a write error, and then the target is unchanged.
+    // A block not passed to WriteBlock is lost. Further calls do nothing.
+    void Commit();
+    // Writer of a failed or cancelled job that keeps its partial output:
+    // finishes the stream like Commit, but puts it in place only when no file
+    // stands under the name (else discards it). True when it was put in place.
+    bool CommitNew();
 
     Word BlockType() const { return FBlockType; }
     std::size_t BlockSize() const { return FBuf.size(); }
@@ -127,6 +142,8 @@ public:
     void WriteExtended(double dData); // stored as an x87 80-bit value
     // Word byte count, then the text in Windows-1252; cut to 65535 bytes.
     void WriteString(const std::string& sData);
+    // The bytes WriteString puts into a block for sData.
+    static std::size_t StringSize(const std::string& sData);
 
     // Reads at BlockPos; EReadError beyond the end of the payload.
     int32_t ReadLongint() { return Get<int32_t>(); }
@@ -163,7 +180,7 @@ private:
     std::size_t ZRead(uint8_t* p, std::size_t n);
     void ZWrite(const uint8_t* p, std::size_t n);
     void FlushOut();
-    void Finish();
+    bool Finish(bool bReplace);
 
     int FFd; // the reader's file, or the writer's temporary file
     bool FWriter;
@@ -180,6 +197,11 @@ private:
     std::vector<uint8_t> FBuf; // BufStream: the current block's payload
     std::size_t FPos = 0;
 };
+
+// The output of a job: runs Write and commits Out. When Write throws (a
+// failure, a cancel), the partial output is kept only where no file stood
+// under its name (CommitNew), and the exception goes on.
+void WriteJobOutput(TDataFile& Out, const std::function<void()>& Write);
 
 // Plausibility of a record time (days after the start): not NaN and within
 // 0..36500. In internal mode an implausible time is also reported through

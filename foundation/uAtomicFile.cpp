@@ -61,6 +61,26 @@ void CheckNotHeld(const std::string& sTarget)
     if (held) Refuse(sTarget, "It is in use by another program.");
 }
 
+// Anything under the name, also a dangling link.
+bool PathTaken(const std::string& sPath)
+{
+    struct stat st;
+    return ::lstat(sPath.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+// rename that never replaces; where the file system lacks it, a hard link
+// does the same (EEXIST when the name is taken).
+bool RenameNoReplace(const std::string& sFrom, const std::string& sTo)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, sFrom.c_str(), AT_FDCWD, sTo.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    if (::link(sFrom.c_str(), sTo.c_str()) != 0) return false;
+    ::unlink(sFrom.c_str());
+    return true;
+}
+
 } // namespace
 
 TAtomicFile::TAtomicFile(const std::string& sTarget) : FTarget(sTarget)
@@ -138,22 +158,36 @@ void TAtomicFile::Write(const void* p, std::size_t n)
     }
 }
 
-void TAtomicFile::Commit()
+void TAtomicFile::Commit() { Finish(true); }
+
+bool TAtomicFile::CommitNew() { return Finish(false); }
+
+bool TAtomicFile::Finish(bool bReplace)
 {
-    if (FCommitted) return;
+    if (FCommitted) return true;
     if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\". It is closed.");
     auto fail = [&](const std::string& sWhy) {
         Discard();
         throw EWriteError("Cannot write file \"" + FTarget + "\". " + sWhy);
     };
+    if (!bReplace && PathTaken(FTarget)) {
+        Discard();
+        return false;
+    }
     if (::fsync(FFd) != 0 && errno != EINVAL) fail(Reason(errno));
     const int fd = FFd;
     FFd = -1;
     if (::close(fd) != 0) fail(Reason(errno));
-    // The target may have become something else meanwhile; it is not replaced.
-    struct stat st;
-    if (::stat(FTarget.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) fail("It exists and is not a regular file.");
-    if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) fail(Reason(errno));
+    if (bReplace) {
+        // The target may have become something else meanwhile; it is not replaced.
+        struct stat st;
+        if (::stat(FTarget.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) fail("It exists and is not a regular file.");
+        if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) fail(Reason(errno));
+    } else if (!RenameNoReplace(FTemp, FTarget)) {
+        if (errno != EEXIST) fail(Reason(errno));
+        Discard(); // a file came meanwhile: it stays
+        return false;
+    }
     FCommitted = true;
     // The rename itself reaches the disk with the folder.
     const std::size_t slash = FTarget.rfind('/');
@@ -164,6 +198,7 @@ void TAtomicFile::Commit()
         ::close(dfd);
     }
     Release();
+    return true;
 }
 
 void TAtomicFile::Discard() noexcept

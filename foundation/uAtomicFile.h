@@ -20,6 +20,7 @@
 //     TAtomicFile out(sFileName);      // EFCreateError: cannot be created / busy
 //     out.Write(data, size);           // EWriteError: disk full, I/O error
 //     out.Commit();                    // EWriteError; the target is new only now
+//     (or out.CommitNew() for the partial output of a job that failed)
 #include "foundation/uStreamErrors.h"
 
 #include <cstddef>
@@ -50,10 +51,16 @@ public:
     // when any step fails; the temporary file is then removed and the target is
     // unchanged. Further calls do nothing.
     void Commit();
+    // For the partial output of a failed or cancelled job: commits only when
+    // no file stands under the target, so such an output never replaces one;
+    // otherwise discards. True when the file was put in place; EWriteError
+    // as Commit.
+    bool CommitNew();
     // Removes the temporary file and releases the lock; the target is unchanged.
     void Discard() noexcept;
 
 private:
+    bool Finish(bool bReplace);
     void Release() noexcept;
 
     std::string FTarget, FTemp, FLock;

@@ -4,6 +4,7 @@
 #include "foundation/uStreamErrors.h"
 #include "foundation/uCodePage.h"
 #include "foundation/uFormat.h"
+#include "foundation/uSettingsFile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -58,13 +59,8 @@ bool SameIniName(const std::string& a, const std::string& b)
 
 TWinIniFile::TWinIniFile(const std::string& sFileName) : FFileName(sFileName)
 {
-    std::ifstream in(sFileName, std::ios::binary);
     std::string text;
-    if (in) {
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
-    }
+    ReadSettingsFile(sFileName, text);
     Parse(Cp1252ToUtf8(text));
 }
 

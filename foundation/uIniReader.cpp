@@ -9,6 +9,7 @@
 #include "foundation/uCodePage.h"
 #include "foundation/uFormat.h"
 #include "foundation/uIniFile.h"
+#include "foundation/uSettingsFile.h"
 
 namespace {
 bool IsValidUtf8(const std::string& s)
@@ -47,11 +48,9 @@ bool TIniReader::Load(const std::string& sFileName)
 {
     FSections.clear();
     FIndex.clear();
-    std::ifstream in(sFileName, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    LoadFromText(ss.str());
+    std::string text;
+    if (ReadSettingsFile(sFileName, text) != TSettingsFileRead::Ok) return false;
+    LoadFromText(text);
     return true;
 }
 

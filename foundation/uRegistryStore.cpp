@@ -11,6 +11,7 @@
 
 #include "foundation/uAtomicFile.h"
 #include "foundation/uIniReader.h"
+#include "foundation/uSettingsFile.h"
 #include "foundation/uUserDirs.h"
 
 namespace fs = std::filesystem;
@@ -185,11 +186,9 @@ bool TRegistryStore::Load()
     FChanges.clear();
     std::error_code ec;
     if (!fs::exists(FFileName, ec)) return true;
-    std::ifstream in(FFileName, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    FKeys = Parse(ss.str());
+    std::string text;
+    if (ReadSettingsFile(FFileName, text) != TSettingsFileRead::Ok) return false;
+    FKeys = Parse(text);
     return true;
 }
 
@@ -421,11 +420,9 @@ bool TRegistryStore::Flush()
         std::vector<std::string> preamble;
         bool readable = true;
         if (fs::exists(FFileName, ec)) {
-            std::ifstream in(FFileName, std::ios::binary);
-            if (in) {
-                std::stringstream ss;
-                ss << in.rdbuf();
-                merged = Parse(ss.str(), &preamble);
+            std::string text;
+            if (ReadSettingsFile(FFileName, text) == TSettingsFileRead::Ok) {
+                merged = Parse(text, &preamble);
             } else {
                 readable = false; // never replace a file we could not read
             }

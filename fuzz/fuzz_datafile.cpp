@@ -91,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             blocks.emplace_back(f->BlockType(), std::vector<uint8_t>(f->BlockSize()));
             Decode(*f, channels);
         }
+        out->Commit();
     }
     auto back = TDataFile::CreateLoad(copy);
     if (!back->IsLoadOk()) abort();

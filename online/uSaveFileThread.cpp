@@ -108,8 +108,9 @@ bool WriteDataFile(TSaveSnapshot& Snapshot, const std::string& sFileName, const 
                 }
             }
             if (Hooks.Terminated && Hooks.Terminated()) {
-                // The open block is dropped; the closed ones make a whole file.
-                dat->Close();
+                // The open block is dropped; the closed ones make a whole
+                // file, where it replaces no file.
+                dat->CommitNew();
                 return false;
             }
             const int percent = static_cast<int>(done * 100 / total);
@@ -121,7 +122,7 @@ bool WriteDataFile(TSaveSnapshot& Snapshot, const std::string& sFileName, const 
         dat->WriteBlock();
         if (bEnd) break;
     }
-    dat->Close();
+    dat->Commit();
     return true;
 }
 

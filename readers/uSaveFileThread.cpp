@@ -130,11 +130,21 @@ void TSaveFileThread::OpenOutput() { FDat = TDataFile::CreateSave(FFileName); }
 
 void TSaveFileThread::CloseOutput()
 {
-    FDat->Close();
+    FDat->Commit();
     FDat.reset();
 }
 
-void TSaveFileThread::AbortOutput() { FDat.reset(); }
+// A cancelled file ends as far as it got, where it replaces no file.
+void TSaveFileThread::AbortOutput()
+{
+    if (FDat) {
+        try {
+            FDat->CommitNew();
+        } catch (...) {
+        }
+    }
+    FDat.reset();
+}
 
 void TSaveFileThread::WriteHeaderBlocks(int64_t) {}
 

@@ -61,7 +61,13 @@ void TSaveFileThread::Execute()
         }
         Post(tmDONE, 0);
     } catch (...) {
-        // A cancelled file ends as far as it got.
+        // A cancelled file ends as far as it got, where it replaces no file.
+        if (FDat) {
+            try {
+                FDat->CommitNew();
+            } catch (...) {
+            }
+        }
         FDat.reset();
         std::string msg;
         const int code = CatchExceptionCode(std::current_exception(), msg);
@@ -161,7 +167,7 @@ void TSaveFileThread::SaveFile(TFile& File)
         FDat->WriteBlock();
         if (complete) break;
     }
-    FDat->Close();
+    FDat->Commit();
     FDat.reset();
 }
 

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -123,7 +125,7 @@ protected:
 
 TEST_F(DataFileTest, HeaderOnlyFileHoldsTheExactHeaderBytes)
 {
-    TDataFile::CreateSave(Path("h.qir"))->Close();
+    TDataFile::CreateSave(Path("h.qir"))->Commit();
     Bytes z = ReadAll(Path("h.qir"));
     ASSERT_GE(z.size(), 2u);
     EXPECT_EQ(z[0], 0x78); // zlib header, window 15
@@ -160,6 +162,7 @@ TEST_F(DataFileTest, TypedWritesGiveTheTableBytes)
         f->WriteBlock();
         f->NewBlock(btData);
         f->WriteBlock(); // an empty block is written as well
+        f->Commit();
     }
     TBytes e;
     e.header();
@@ -256,6 +259,7 @@ TEST_F(DataFileTest, RoundTripOfEveryType)
         f->WriteString("Grüße ½ – “quoted”");
         f->WriteString("");
         f->WriteBlock();
+        f->Commit();
     }
     auto f = TDataFile::CreateLoad(Path("rt.qir"));
     ASSERT_TRUE(f->IsLoadOk());
@@ -356,6 +360,7 @@ TEST_F(DataFileTest, DataBlocksCloseAfterTheRecordPast10000Bytes)
             f->WriteRecord(r / 1440.0, v, channels);
         }
         if (f->BlockSize() > 0) f->WriteBlock();
+        f->Commit();
     }
     auto f = TDataFile::CreateLoad(Path("d.qir"));
     ASSERT_TRUE(f->IsLoadOk());
@@ -423,6 +428,7 @@ std::vector<Bytes> WriteVariedFile(const std::string& path, int count)
         blocks.push_back(payload);
         f->WriteBlock();
     }
+    f->Commit();
     return blocks;
 }
 
@@ -493,6 +499,7 @@ TEST_F(DataFileTest, OverlongStringIsCutAndOverlongBlockRefused)
         f->NewBlock(btChannel);
         f->WriteString(std::string(65533, 'b')); // 65535 bytes with the length
         f->WriteBlock();
+        f->Commit();
     }
     auto f = TDataFile::CreateLoad(Path("big.qir"));
     ASSERT_TRUE(f->IsLoadOk());
@@ -512,6 +519,7 @@ TEST_F(DataFileTest, FilesAreHeldExclusively)
         w->NewBlock(btStart);
         w->WriteDouble(1.0);
         w->WriteBlock();
+        w->Commit();
     }
     auto r = TDataFile::CreateLoad(Path("x.qir")); // the refused writer truncated nothing
     ASSERT_TRUE(r->IsLoadOk());
@@ -528,7 +536,7 @@ TEST_F(DataFileTest, UnfinishedSaveLeavesTheOldFile)
         f->NewBlock(btStart);
         f->WriteDouble(start);
         f->WriteBlock();
-        if (close) f->Close();
+        if (close) f->Commit();
     };
     auto startOf = [&]() {
         auto f = TDataFile::CreateLoad(Path("s.qir"));
@@ -546,9 +554,9 @@ TEST_F(DataFileTest, UnfinishedSaveLeavesTheOldFile)
         return names;
     };
     writeStart(1.0, true);
-    writeStart(2.0, false); // freed without Close: finished and in place
-    EXPECT_EQ(startOf(), 2.0);
-    writeStart(1.0, true);
+    writeStart(2.0, false); // freed without Commit: discarded
+    EXPECT_EQ(startOf(), 1.0);
+    EXPECT_EQ(visible(), std::vector<std::string>{"s.qir"});
 
     // Killed in the middle of the data, and stopped by a full disk (a file size
     // limit gives the EFBIG a full disk gives as ENOSPC).
@@ -574,7 +582,7 @@ TEST_F(DataFileTest, UnfinishedSaveLeavesTheOldFile)
                     if (mode == Killed && r == 10000) ::kill(::getpid(), SIGKILL);
                 }
                 f->WriteBlock();
-                f->Close();
+                f->Commit();
             } catch (const EWriteError&) {
                 rc = 0;
             } catch (...) {
@@ -592,6 +600,52 @@ TEST_F(DataFileTest, UnfinishedSaveLeavesTheOldFile)
     EXPECT_EQ(startOf(), 3.0);
 }
 
+// Only an explicit success puts a file in place: a writer left by an
+// exception, closed or freed leaves the old file as it was. A failed job that
+// keeps its partial output (CommitNew) does so only where no file stood.
+TEST_F(DataFileTest, OnlyAnExplicitCommitReplacesAFile)
+{
+    auto write = [&](double start, const std::function<void(TDataFile&)>& End) {
+        auto f = TDataFile::CreateSave(Path("c.qir"));
+        f->NewBlock(btStart);
+        f->WriteDouble(start);
+        f->WriteBlock();
+        End(*f);
+    };
+    auto startOf = [&]() {
+        auto f = TDataFile::CreateLoad(Path("c.qir"));
+        EXPECT_TRUE(f->IsLoadOk());
+        EXPECT_TRUE(f->ReadBlock());
+        return f->ReadDouble();
+    };
+    write(1.0, [](TDataFile& f) { f.Commit(); });
+    const Bytes good = ReadAll(Path("c.qir"));
+    EXPECT_THROW(write(2.0, [](TDataFile&) { throw EWriteError("the job failed"); }), EWriteError);
+    write(3.0, [](TDataFile& f) { f.Discard(); });
+    write(4.0, [](TDataFile& f) {
+        f.Discard();
+        EXPECT_THROW(f.Commit(), EWriteError); // a discarded file is no success
+    });
+    write(5.0, [](TDataFile& f) { EXPECT_FALSE(f.CommitNew()); });
+    EXPECT_EQ(ReadAll(Path("c.qir")), good);
+    EXPECT_EQ(startOf(), 1.0);
+
+    fs::remove(Path("c.qir"));
+    write(6.0, [](TDataFile& f) { EXPECT_TRUE(f.CommitNew()); });
+    EXPECT_EQ(startOf(), 6.0);
+    // A file that came while the job ran is not replaced either.
+    fs::remove(Path("c.qir"));
+    write(7.0, [&](TDataFile& f) {
+        std::ofstream(Path("c.qir")) << "meanwhile";
+        EXPECT_FALSE(f.CommitNew());
+    });
+    std::ifstream in(Path("c.qir"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "meanwhile");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(FDir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"c.qir"}); // no temporary or lock file left
+}
+
 TEST_F(DataFileTest, CopyBlockTakesTheWholePayload)
 {
     {
@@ -600,6 +654,7 @@ TEST_F(DataFileTest, CopyBlockTakesTheWholePayload)
         f->WriteString("A");
         f->WriteString("B");
         f->WriteBlock();
+        f->Commit();
     }
     {
         auto src = TDataFile::CreateLoad(Path("src.qir"));
@@ -610,6 +665,7 @@ TEST_F(DataFileTest, CopyBlockTakesTheWholePayload)
         dst->CopyBlock(*src);
         EXPECT_EQ(dst->BlockType(), btModule);
         dst->WriteBlock();
+        dst->Commit();
     }
     EXPECT_EQ(Inflate(ReadAll(Path("dst.qir"))), Inflate(ReadAll(Path("src.qir"))));
 }
@@ -663,6 +719,7 @@ TEST_F(DataFileTest, PythonDecodesOurFileBlockByBlock)
         float v[2] = {1.5f, GapValue};
         for (int r = 0; r < 700; ++r) f->WriteRecord(r, v, 2); // two blocks
         f->WriteBlock();
+        f->Commit();
     }
     std::string expected = "0 15 " + Hex(TBytes().str("TAVORINDO").u16(1).u16(0).b) + "\n";
     expected += "2 8 " + Hex(TBytes().f64(8766.5).b) + "\n";

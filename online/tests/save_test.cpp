@@ -143,6 +143,19 @@ TEST_F(SaveTest, CancelKeepsTheClosedBlocksOfAReadableFile)
     while (f->ReadBlock()) {
     }
     EXPECT_FALSE(f->IsStreamCut());
+    f.reset();
+
+    // Over a file that stood under the name, a cancelled save leaves that file.
+    auto bytes = [&] {
+        std::ifstream in(Path("c.qir"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    records = -100000;
+    ASSERT_TRUE(WriteDataFile(s, Path("c.qir"), "qirta_online", hooks));
+    const std::string whole = bytes();
+    records = 0;
+    EXPECT_FALSE(WriteDataFile(s, Path("c.qir"), "qirta_online", hooks));
+    EXPECT_TRUE(bytes() == whole) << "the cancelled save replaced the file";
 }
 
 

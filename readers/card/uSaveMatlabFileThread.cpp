@@ -22,11 +22,12 @@ void TSaveMatlabFileThread::OpenOutput() { MatOpen(FFileName); }
 void TSaveMatlabFileThread::CloseOutput() { MatClose(); }
 
 // What was written so far stays readable: the matrix is complete by now.
+// It replaces no file that stood under its name.
 void TSaveMatlabFileThread::AbortOutput()
 {
     if (!MatIsOpen()) return;
     try {
-        MatClose();
+        MatClosePartial();
     } catch (...) {
     }
 }

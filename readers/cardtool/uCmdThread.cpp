@@ -154,6 +154,26 @@ TCardFiles::TCardFiles(std::string sRoot) : FRoot(std::move(sRoot))
     if (!FRoot.empty() && FRoot.back() != '/') FRoot += '/';
 }
 
+TCardFiles::~TCardFiles()
+{
+    if (FLockFd >= 0) ::close(FLockFd);
+}
+
+bool TCardFiles::Lock(bool bShared)
+{
+    if (FLockFd >= 0) return true;
+    // The lock is held on the card's folder itself: a lock file would be a
+    // file on the card.
+    const int fd = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (::flock(fd, (bShared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    FLockFd = fd;
+    return true;
+}
+
 bool TCardFiles::Exists(const std::string& sName)
 {
     struct stat st{};
@@ -176,13 +196,9 @@ int64_t TCardFiles::FreeSpace()
 
 int TCardFiles::OpenCreate(const std::string& sName)
 {
-    const int fd = ::open(Path(sName).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    // Nobody else may use the file while it is made.
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    // Exclusively: a file that came meanwhile (another program) is never
+    // truncated or taken over.
+    return ::open(Path(sName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
 }
 
 int TCardFiles::OpenNew(const std::string& sName)
@@ -313,6 +329,11 @@ void TCmdThread::CheckFATDrive()
     AddDebugLine("Directory   : " + GetCardRoot());
 }
 
+void TCmdThread::LockCard(bool bShared, const TResString& sBusy)
+{
+    if (FFiles && !FFiles->Lock(bShared)) throw EQir(sBusy);
+}
+
 void TCmdThread::FindQirDatCfg()
 {
     AddDebugLine("*** FindQirDatCfg ***");
@@ -398,6 +419,12 @@ void TCmdThread::CmdCheck()
     AddDebugLine("*** CmdCheck ***");
     SetStatusLine1(rsCheckFATDrive);
     CheckFATDrive();
+    LockCard(true, rsGeneralError);
+    CheckCardFiles();
+}
+
+void TCmdThread::CheckCardFiles()
+{
     SetStatusLine1(rsSearchQirFiles);
     FindQirDatCfg();
     if (FQirDat.DIR_FileSize < cUnitSize) throw EQir(rsQirDatNotFound);
@@ -446,6 +473,7 @@ void TCmdThread::CmdDelete()
 {
     SetStatusLine1(rsCheckFATDrive);
     CheckFATDrive();
+    LockCard(false, rsQirDatNotCleared);
     SetStatusLine1(rsSearchQirFiles);
     FindQirDatCfg();
     SetStatusLine1(rsClearQirDat);
@@ -505,6 +533,8 @@ void TCmdThread::CmdCreate()
     CheckFATDrive();
     SetStatusLine1(rsSearchQirFiles);
     if (!FFiles) throw EQir(rsQirDatNotCreated);
+    // One card tool at a time from here to the confirmation below.
+    LockCard(false, rsQirDatNotCreated);
     if (FFiles->Exists(cQirCfg)) {
         AddDebugLine("Delete qir.cfg");
         if (!FFiles->Delete(cQirCfg)) throw EQir(rsQirCfgNotDeleted);
@@ -540,6 +570,12 @@ void TCmdThread::CmdCreate()
     }
     SetStatusLine1(rsCreateQirCfg);
     CreateQirCfg();
+    // Done only when the raw volume shows the card as the check accepts it,
+    // with a new qir.dat of the size it was given.
+    const uint32_t size = FQirDat.DIR_FileSize;
+    CheckCardFiles();
+    if (bCreated && FQirDat.DIR_FileSize != DataUnits.load() * cUnitSize) throw EQir(rsQirDatNotCreated);
+    if (!bCreated && FQirDat.DIR_FileSize != size) throw EQir(rsQirDatNotCreated);
 }
 
 } // namespace cardtool

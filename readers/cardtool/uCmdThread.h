@@ -71,7 +71,9 @@ int64_t ComputeDataUnits(int64_t switchUnits, int64_t freeBytes, uint32_t secPer
 class TCardFiles {
 public:
     explicit TCardFiles(std::string sRoot);
-    virtual ~TCardFiles() = default;
+    virtual ~TCardFiles();
+    TCardFiles(const TCardFiles&) = delete;
+    TCardFiles& operator=(const TCardFiles&) = delete;
     const std::string& Root() const { return FRoot; }
     std::string Path(const std::string& sName) const { return FRoot + sName; }
 
@@ -80,7 +82,11 @@ public:
     // Bytes available to the user, -1 when unknown.
     virtual int64_t FreeSpace();
     // Descriptors; Close flushes them to the card and tells Changed.
-    virtual int OpenCreate(const std::string& sName);   // read/write, replaces the file
+    // The card for one command: another card tool at work on the same card
+    // is refused (false) until this object is gone. bShared for a command
+    // that only reads.
+    bool Lock(bool bShared);
+    virtual int OpenCreate(const std::string& sName);   // read/write, the file must not exist
     virtual int OpenNew(const std::string& sName);      // write, the file must not exist
     virtual int OpenWrite(const std::string& sName);
     virtual int OpenRead(const std::string& sName);
@@ -92,6 +98,7 @@ protected:
 
 private:
     std::string FRoot;
+    int FLockFd = -1;
 };
 
 // How the worker reaches a device's files; the default uses its mount folder
@@ -125,6 +132,8 @@ private:
     void CmdDelete();
     void CmdCreate();
     void CheckFATDrive();
+    void LockCard(bool bShared, const TResString& sBusy);
+    void CheckCardFiles();
     void FindQirDatCfg();
     void CheckQirDat();
     void ReadQirCfg();

@@ -7,6 +7,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "tools/calc/uCalcExpress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -123,12 +124,33 @@ void TCalcRun::Calculate()
     auto in = OpenInput(FIn.sFilename, [this](int t, int c) { Fail(t, c); });
     // Creating the output over the input would lose the input before it is read.
     if (SameFile(FIn.sFilename, FOut.sFilename)) Fail(ceOutput, -1);
+    // Curves that one file cannot hold would fail only after the whole work.
+    if (!OutputFits()) Fail(ceOutput, -1);
     std::unique_ptr<TDataFile> out;
     try {
         out = TDataFile::CreateSave(FOut.sFilename);
     } catch (const std::exception&) {
         Fail(ceOutput, -1);
     }
+    // A failure from here on keeps the output written so far only where no
+    // file stood under its name.
+    WriteJobOutput(*out, [&] { CalculateInto(in, *out); });
+}
+
+bool TCalcRun::OutputFits() const
+{
+    if (static_cast<std::size_t>(FOut.Count()) > cMaxChannels) return false;
+    std::size_t modules = 0, sensors = 0, units = 0;
+    for (const TCalcChannel& c : FOut.Items) {
+        modules += TDataFile::StringSize(c.sModul);
+        sensors += TDataFile::StringSize(c.sSensor);
+        units += TDataFile::StringSize(c.sUnit);
+    }
+    return std::max({modules, sensors, units}) <= cMaxBlockSize;
+}
+
+void TCalcRun::CalculateInto(std::unique_ptr<TDataFile>& in, TDataFile& out)
+{
     CalcErrors.Math = 0;
     TCalcExpress expr;
 
@@ -160,8 +182,7 @@ void TCalcRun::Calculate()
     in.reset();
 
     for (int q = 0; q < FOut.Count(); ++q) CalculateCurve(expr, q);
-    WriteOutput(*out, startTime);
-    out->Close();
+    WriteOutput(out, startTime);
 }
 
 void TCalcRun::ReadInput(TDataFile& f, double& StartTime)

@@ -46,6 +46,10 @@ private:
     class TProgress;
     [[noreturn]] void Fail(int nType, int nChannel);
     void CheckTerminated();
+    // The output curves fit in one measurement file: a record and each block
+    // of names per curve within the 65535 bytes of a block.
+    bool OutputFits() const;
+    void CalculateInto(std::unique_ptr<class TDataFile>& in, class TDataFile& out);
     void ReadInput(class TDataFile& f, double& StartTime);
     void CalculateCurve(class TCalcExpress& Expr, int q);
     void WriteOutput(class TDataFile& f, double StartTime);

@@ -88,7 +88,6 @@ void TConcatRun::WriteOutput()
     } catch (...) {
         Fail(ckOpen, 0);
     }
-    if (!FChannels.HasData()) Fail(ckNoData, 0);
     TMergeWriter w;
     w.sProgramName = sProgramName;
     w.wMajor = wMajor;
@@ -98,9 +97,11 @@ void TConcatRun::WriteOutput()
     w.OnBlockWritten = [this](int n) {
         if (OnProgress) OnProgress(tmCALC_PROGRESS, n);
     };
-    w.WriteHeader(*out, FChannels);
-    w.WriteData(*out, FChannels);
-    out->Close();
+    WriteJobOutput(*out, [&] {
+        if (!FChannels.HasData()) Fail(ckNoData, 0);
+        w.WriteHeader(*out, FChannels);
+        w.WriteData(*out, FChannels);
+    });
 }
 
 TConcatThread* TConcatThread::Create(HWND hWindow, std::vector<std::string> Files, double TimeDelay,

@@ -429,11 +429,13 @@ void TCutter::CutFile()
         failed = true;
     }
     in.reset();
-    // The output keeps what was written so far in every case; only a file that
-    // could not be finished does not take the output's name.
+    // A failed or cancelled cut keeps what was written so far only where no
+    // file stood under the output's name; a file that could not be finished
+    // never takes the name.
     bool closed = true;
     try {
-        out->Close();
+        if (failed || aborted) out->CommitNew();
+        else out->Commit();
     } catch (...) {
         closed = false;
     }
@@ -526,7 +528,8 @@ void TCutter::ExportMat()
     }
     in.reset();
     try {
-        MatClose();
+        if (failed || aborted) MatClosePartial(); // as the cut above
+        else MatClose();
     } catch (...) {
         failed = true;
     }

@@ -56,7 +56,7 @@ bool MatOpen(const std::string& FileName)
 {
     if (MatIsOpen()) {
         try {
-            MatClose();
+            MatClosePartial();
         } catch (...) {
         }
     }
@@ -81,7 +81,12 @@ bool MatOpen(const std::string& FileName)
 
 bool MatIsOpen() { return gMat.File != nullptr; }
 
-bool MatClose()
+namespace {
+
+// Completes the open matrix, closes the file and puts it in place; with
+// bReplace also over an existing file. A write that failed at any time
+// (a full disk, a size limit) puts nothing in place.
+bool CloseMat(bool bReplace)
 {
     if (!MatIsOpen()) return true;
     bool ok = true;
@@ -93,6 +98,9 @@ bool MatClose()
     gMat.Matrix = false;
     ClearMtlTags();
     gMat.Stream.reset();
+    // A write that failed earlier leaves the error flag; the seeks back for
+    // the sizes and the last flush may still succeed.
+    if (std::fflush(gMat.File) != 0 || std::ferror(gMat.File)) ok = false;
     if (std::fclose(gMat.File) != 0) ok = false;
     gMat.File = nullptr;
     std::unique_ptr<TAtomicFile> out = std::move(gMat.Out);
@@ -100,9 +108,18 @@ bool MatClose()
         out->Discard();
         throw EWriteError("Cannot write file \"" + out->Target() + "\".");
     }
-    out->Commit();
-    return true;
+    if (bReplace) {
+        out->Commit();
+        return true;
+    }
+    return out->CommitNew();
 }
+
+} // namespace
+
+bool MatClose() { return CloseMat(true); }
+
+bool MatClosePartial() { return CloseMat(false); }
 
 void MatWriteChar(const std::string& Name, const std::string& Text) { WriteMtlCharVar(Stream(), Name, Text); }
 

@@ -29,6 +29,10 @@ bool MatOpen(const std::string& FileName);
 // Completes an open matrix, closes the file and gives it its name; EWriteError
 // when the file could not be written completely (nothing then takes the name).
 bool MatClose();
+// Closes the partial file of a failed or cancelled export: completes the
+// matrix and puts the file in place only where no file stands under its name
+// (a failed job never replaces a file). True when it was put in place.
+bool MatClosePartial();
 bool MatIsOpen();
 
 void MatWriteChar(const std::string& Name, const std::string& Text);

@@ -98,7 +98,13 @@ public:
     }
     void Flush()
     {
-        F.Write(FBuf.data(), FBuf.size());
+        if (FFailed) throw EWriteError("Cannot write file \"" + F.Target() + "\". A write failed before.");
+        try {
+            F.Write(FBuf.data(), FBuf.size());
+        } catch (...) {
+            FFailed = true; // the file has a hole now: it is never put in place
+            throw;
+        }
         FBuf.clear();
     }
     void Close()
@@ -107,11 +113,19 @@ public:
         Flush();
         F.Commit();
     }
+    // The lines of a failed or cancelled conversion, where they replace no file.
+    void ClosePartial()
+    {
+        if (F.Committed()) return;
+        Flush();
+        F.CommitNew();
+    }
 
 private:
     static constexpr std::size_t cFlushSize = 1 << 20;
     TAtomicFile F;
     std::string FBuf;
+    bool FFailed = false;
 };
 
 // ---- the conversion ----
@@ -230,7 +244,7 @@ unsigned TCsvConverter::Run()
             Answer(0, Format(rsCsvBlockRead, {IntToStr(FBlockNo)}));
             WriteSection(*inp);
         }
-        if (!bEarly) FOut->Close();
+        if (!bEarly && !bCut) FOut->Close();
     } catch (...) {
         bEarly = true;
     }
@@ -247,11 +261,12 @@ unsigned TCsvConverter::Run()
     } else {
         Answer(0, rsCsvFailed);
     }
-    // What was written before a cancel or a defect block stays; an output
-    // that cannot be written to the end (a full disk) is not put in place.
-    if (bEarly) {
+    // What was written before a cancel, a failure or a defect block stays
+    // where it replaces no file; an output that cannot be written to the end
+    // (a full disk) is not put in place.
+    if (bEarly || bCut) {
         try {
-            FOut->Close();
+            FOut->ClosePartial();
         } catch (...) {
         }
     }

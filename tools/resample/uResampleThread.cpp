@@ -115,7 +115,6 @@ void TResampleRun::WriteOutput()
     } catch (...) {
         throw EQir(resOutputCreate);
     }
-    if (!FChannels.HasData()) throw EQir(resNoData);
     TMergeWriter w;
     w.sProgramName = sProgramName;
     w.wMajor = wMajor;
@@ -129,9 +128,11 @@ void TResampleRun::WriteOutput()
     w.OnBlockWritten = [this](int n) {
         if (OnProgress) OnProgress(tmCALC_PROGRESS, n);
     };
-    w.WriteHeader(*out, FChannels);
-    w.WriteData(*out, FChannels);
-    out->Close();
+    WriteJobOutput(*out, [&] {
+        if (!FChannels.HasData()) throw EQir(resNoData);
+        w.WriteHeader(*out, FChannels);
+        w.WriteData(*out, FChannels);
+    });
 }
 
 TResampleThread* TResampleThread::Create(HWND hWindow, const std::string& sInFile, double TimePeriod, bool EmptyValues,

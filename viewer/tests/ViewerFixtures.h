@@ -43,6 +43,15 @@ struct TRec {
 class TQirWriter {
 public:
     explicit TQirWriter(const std::string& path) : F(TDataFile::CreateSave(path)) {}
+    // A fixture writes what it was given, also without Close.
+    ~TQirWriter()
+    {
+        try {
+            if (F) F->Commit();
+        } catch (...) {
+        }
+    }
+    TQirWriter(TQirWriter&&) = default;
     TQirWriter& Strings(Word type, const std::vector<std::string>& items)
     {
         F->NewBlock(type);
@@ -110,7 +119,7 @@ public:
         F->WriteBlock();
         return *this;
     }
-    void Close() { F->Close(); }
+    void Close() { F->Commit(); }
     TDataFile& File() { return *F; }
 
 private:

@@ -3,6 +3,9 @@
 // leave in the card folder, and the debug lines of the contiguity walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "readers/cardtool/tests/CardImage.h"
 #include "readers/cardtool/uAdmin.h"
 
@@ -32,7 +35,7 @@ protected:
     // The card files of the folder, mirrored onto the image.
     void Mirror(TCardImage& img)
     {
-        SetCardFilesFactory([&img](const TDevice&) { return std::make_unique<TMirroredCardFiles>(img); });
+        SetCardFilesFactory([&img](const TDevice&) { return MirroredFiles(img); });
     }
 };
 
@@ -294,6 +297,82 @@ TEST_F(CardTool, CreateKeepsASegmentedDataFileThatWasThereBefore)
     const auto r = RunChain(cmdCREATE);
     EXPECT_EQ(r.Text, rsQirDatSegmented.Text());
     EXPECT_EQ(ReadAll(img.Folder() + "/qir.dat"), Pattern(8 * 1536));
+}
+
+// The card's files as a volume that does not show them as written: create
+// must not report success for a card that its check then refuses.
+class TFaultyMirror : public TMirroredCardFiles {
+public:
+    enum TFault { NotShown, Deleted, ClusterOutside };
+    TFaultyMirror(TCardImage& Img, TFault Fault) : TMirroredCardFiles(Img.Image(), Img.Folder()), FImg(Img), FFault(Fault) {}
+
+protected:
+    void Changed(const std::string& sName) override
+    {
+        if (sName != "qir.dat" || !fs::exists(Path(sName))) return TMirroredCardFiles::Changed(sName);
+        if (FFault == NotShown) return;
+        TMirroredCardFiles::Changed(sName);
+        if (FFault == Deleted) FImg.Del(sName);
+        if (FFault == ClusterOutside) {
+            // The entry's first cluster past the end of the volume.
+            std::vector<uint8_t> img = ReadAll(FImg.Image());
+            const std::string name = "QIR     DAT";
+            auto at = std::search(img.begin(), img.end(), name.begin(), name.end());
+            ASSERT_NE(at, img.end());
+            at[26] = 0xF0;
+            at[27] = 0xFF;
+            WriteAll(FImg.Image(), img);
+        }
+    }
+
+private:
+    TCardImage& FImg;
+    TFault FFault;
+};
+
+TEST_F(CardTool, CreateReportsSuccessOnlyForACardItsCheckAccepts)
+{
+    for (auto fault : {TFaultyMirror::NotShown, TFaultyMirror::Deleted, TFaultyMirror::ClusterOutside}) {
+        SCOPED_TRACE(int(fault));
+        TCardImage img;
+        img.Format(16, 16000, 4);
+        UseImage(img);
+        SetCardFilesFactory([&img, fault](const TDevice&) { return std::make_unique<TFaultyMirror>(img, fault); });
+        SwitchUnits = 200;
+        const auto created = RunChain(cmdCREATE);
+        EXPECT_NE(created.Code, tmDONE) << created.Text;
+        Mirror(img);
+        const auto checked = RunChain(cmdCHECK);
+        EXPECT_NE(checked.Code, tmDONE);
+        DriveList.clear();
+        DeviceList.clear();
+    }
+}
+
+// Two card tools creating on one card at once: never both report success, and
+// a reported success always leaves the card its check accepts.
+TEST_F(CardTool, TwoCreatesAtOnceNeverBothSucceed)
+{
+    const std::string job = std::string(QIR_BIN_DIR) + "/qir_cardtool_job";
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        TCardImage img;
+        img.Format(16, 16000, 4);
+        std::vector<std::string> args = {job, "create", img.Image(), img.Folder(), "s:200"};
+        std::string outA, outB;
+        std::thread a([&] { RunTool(args, &outA); });
+        std::thread b([&] { RunTool(args, &outB); });
+        a.join();
+        b.join();
+        const std::string done = "1 " + rsCreateDone.Text() + "\n";
+        EXPECT_FALSE(outA == done && outB == done) << outA << outB;
+        if (outA == done || outB == done) {
+            EXPECT_EQ(fs::file_size(img.Folder() + "/qir.dat"), 192u * 1536);
+            std::string out;
+            EXPECT_EQ(RunTool({job, "check", img.Image(), img.Folder()}, &out), 0) << out;
+        }
+        if (HasFailure()) break;
+    }
 }
 
 TEST_F(CardTool, CreateRefusesTooLittleSpaceAndSizesOfNoUnit)

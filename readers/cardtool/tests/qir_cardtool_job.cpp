@@ -2,12 +2,15 @@
 //   qir_cardtool_job check|clear|create IMAGE [CARD_FOLDER] [s:N]
 // runs the drive search on IMAGE (a FAT volume image, read only) and then the
 // command, with the card's files in CARD_FOLDER (clear and create need it;
-// check without it reads "qir.cfg" from the image). Prints the result code
-// (1 done, 2 error) and the text of the box the tool would show.
+// check without it reads "qir.cfg" from the image). Whatever the command
+// writes or deletes in CARD_FOLDER is made on IMAGE as well (with mtools), so
+// the image shows what a mounted card would. Prints the result code (1 done,
+// 2 error) and the text of the box the tool would show.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "readers/cardtool/tests/CardMirror.h"
 #include "readers/cardtool/uCmdThread.h"
 
 using namespace cardtool;
@@ -39,6 +42,10 @@ int main(int argc, char** argv)
         c.DevType = 2;
         return std::vector<TDeviceCandidate>{c};
     };
+    if (!sFolder.empty())
+        SetCardFilesFactory([sImage, sFolder](const TDevice&) {
+            return std::make_unique<cardtest::TMirroredCardFiles>(sImage, sFolder);
+        });
     TCmdThread::TResult r = TCmdThread(0, cmdFIND).RunCommand();
     if (r.Code == tmDONE && DriveList.count() == 0) r = {tmERROR, rsNoDriveFound};
     if (r.Code == tmDONE) {

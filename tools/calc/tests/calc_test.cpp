@@ -296,6 +296,57 @@ TEST_F(TempDir, ErrorKinds)
     }
 }
 
+// A failed calculation never replaces a good output: the header-only file it
+// leaves is kept only where no file stood. A curve list that cannot fit in one
+// measurement file is refused before any file is created.
+TEST_F(TempDir, FailedCalculationKeepsTheOldOutput)
+{
+    WriteAB(In());
+    ASSERT_EQ(Calculate({"a"}), -1);
+    const std::string good = ReadBytes(Out());
+    ASSERT_EQ(ReadOutput().Records.size(), 3u);
+
+    EXPECT_EQ(Calculate({"a+"}), 40);
+    EXPECT_TRUE(ReadBytes(Out()) == good) << "the old output was replaced";
+    std::filesystem::remove(Out());
+    EXPECT_EQ(Calculate({"a+"}), 40);
+    EXPECT_TRUE(std::filesystem::exists(Out()));
+    EXPECT_TRUE(ReadOutput().Records.empty());
+
+    // A record of 16382 curves passes the 65535 bytes a block can hold, and so
+    // do 20000 module names; 16381 short names fit.
+    struct TCase {
+        std::size_t nCurves;
+        const char* sModul;
+        bool bFits;
+    };
+    const TCase cases[] = {{20000, "Calc", false}, {16382, "", false}, {16381, "Calc", false}, {16381, "", true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.nCurves);
+        std::filesystem::remove(Out());
+        Prepare({});
+        for (std::size_t q = 0; q < c.nCurves; ++q) {
+            TCalcChannel& ch = FOut.Add();
+            ch.sModul = c.sModul;
+            ch.sFormel = "a";
+        }
+        CalcErrors = TCalcErrors{};
+        int code = -1;
+        try {
+            TCalcRun(FIn, FOut).Calculate();
+        } catch (const EQir& e) {
+            code = e.iException;
+        }
+        if (c.bFits) {
+            EXPECT_EQ(code, -1);
+            continue;
+        }
+        EXPECT_EQ(code, 40);
+        EXPECT_EQ(CalcErrors.nType, ceOutput);
+        EXPECT_FALSE(std::filesystem::exists(Out()));
+    }
+}
+
 // An empty input curve other than the first one the formula names: the merge
 // cannot start (kind 5), no generic error.
 TEST_F(TempDir, AnEmptyInputCurveCannotStartTheMerge)

@@ -224,6 +224,47 @@ TEST_F(ConcatTest, FailureKindsAndIndex)
     }
 }
 
+// A failed job never replaces a good file; where no file stood, the failed
+// job's partial output (the header) is what it leaves.
+TEST_F(ConcatTest, FailedJobKeepsTheOldOutput)
+{
+    Input(Path("good.qir"), cDay0, cAB, {{0, {1, 2}}, {10, {3, 4}}});
+    Input(Path("e.qir"), cDay0, cAB, {});
+    // Three inputs of other channels: 16383 together, more than a record holds.
+    for (const char* name : {"wa", "wb", "wc"}) {
+        std::vector<TChan> chans;
+        for (int i = 0; i < 5461; ++i) chans.push_back({name, std::to_string(i), "V", "L"});
+        Input(Path(std::string(name) + ".qir"), cDay0, chans, {{0, std::vector<float>(5461, 1.0f)}});
+    }
+    const std::string good = ReadBytes(Path("good.qir"));
+    struct TCase {
+        const char* sName;
+        std::vector<std::string> Inputs;
+    };
+    const TCase cases[] = {
+        {"no data", {"e.qir", "e.qir"}},
+        {"more channels than a record holds", {"wa.qir", "wb.qir", "wc.qir"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.sName);
+        std::filesystem::copy_file(Path("good.qir"), Path("out.qir"), std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::string> files{Path("out.qir")};
+        for (const std::string& f : c.Inputs) files.push_back(Path(f));
+        auto fails = [&] {
+            try {
+                return Run(files) != -1;
+            } catch (const std::exception&) { // the write error of a block too large
+                return true;
+            }
+        };
+        EXPECT_TRUE(fails());
+        EXPECT_TRUE(ReadBytes(Path("out.qir")) == good) << "the old output was replaced";
+        std::filesystem::remove(Path("out.qir"));
+        EXPECT_TRUE(fails());
+        EXPECT_TRUE(LookAt(Path("out.qir")).Blocks.size() < 8u);
+    }
+}
+
 // A start time that is not a number places none of the input's records (as
 // implausible record times); the other inputs stay.
 TEST_F(ConcatTest, DamagedStartTimeDropsThatInputsRecords)

@@ -10,12 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -403,6 +408,76 @@ TEST_F(MatExportTest, CancelledExportIsReadable)
     EXPECT_EQ(Run(cmCut, In(), Mat(), std::nullopt, coMat, [&] { return ++asked > 14; }), cutAborted); // before the second data block
     const TMatFile f = TMatReader::ReadFile(Mat());
     EXPECT_EQ(f.Find("QIR")->Dims, (std::vector<int32_t>{4, 4}));
+}
+
+// A failed or cancelled job never replaces a file that stood under the
+// output's name; its partial output is kept only where none stood.
+TEST_F(MatExportTest, FailedJobsKeepTheOldOutput)
+{
+    WriteThreeChannels(In());
+    Window(0, 1e9);
+    ASSERT_EQ(Run(cmCut, In(), Out(), std::nullopt), cutDone);
+    ASSERT_EQ(Run(cmCut, In(), Mat(), std::nullopt, coMat), cutDone);
+    const std::string goodQir = ReadBytes(Out()), goodMat = ReadBytes(Mat());
+    struct TCase {
+        const char* sName;
+        TCutOutput Output;
+        std::vector<bool> Selection;
+        bool bCancel;
+        unsigned nResult;
+    };
+    const TCase cases[] = {
+        {"qir: more channels than the file", coQir, {true, true, true, true}, false, cutFailed},
+        {"qir: cancelled", coQir, {true, true, true}, true, cutAborted},
+        {"mat: more channels than the file", coMat, {true, true, true, true}, false, cutFailed},
+        {"mat: cancelled", coMat, {true, true, true}, true, cutAborted},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.sName);
+        const std::string out = c.Output == coMat ? Mat() : Out();
+        int asked = 0;
+        auto cancel = [&] { return c.bCancel && ++asked > 3; };
+        EXPECT_EQ(Run(cmCut, In(), out, c.Selection, c.Output, cancel), c.nResult);
+        EXPECT_TRUE(ReadBytes(out) == (c.Output == coMat ? goodMat : goodQir)) << "the old output was replaced";
+        fs::rename(out, out + ".good");
+        asked = 0;
+        EXPECT_EQ(Run(cmCut, In(), out, c.Selection, c.Output, cancel), c.nResult);
+        EXPECT_TRUE(fs::exists(out)); // the partial output
+        fs::rename(out + ".good", out);
+    }
+}
+
+// An export stopped by a full disk (a file size limit gives the same write
+// error) fails and leaves the old MAT file as it was.
+TEST_F(MatExportTest, FullDiskKeepsTheOldMatFile)
+{
+    {
+        std::vector<TQirFixture::TRecord> recs;
+        for (int i = 0; i < 20000; ++i) recs.push_back({double(i), {float(i), float(i) / 2, float(i) / 3}});
+        TQirFixture q(In());
+        q.Start(ExampleStart()).Strings(btModule, {"M1", "M2", "M3"}).Strings(btChannel, {"A", "B", "C"});
+        for (std::size_t i = 0; i < recs.size(); i += 500)
+            q.Data(std::vector<TQirFixture::TRecord>(recs.begin() + long(i), recs.begin() + long(i + 500)));
+    }
+    Window(0, 1e9);
+    ASSERT_EQ(Run(cmCut, In(), Mat(), std::nullopt, coMat), cutDone);
+    const std::string good = ReadBytes(Mat());
+    ASSERT_GT(good.size(), 600000u);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lim{300000, 300000};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        TCutter c(cmCut, In(), Mat(), Times, std::nullopt, coMat);
+        c.sTemplateFile.clear();
+        _exit(static_cast<int>(c.Run() & 0xFF));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), cutFailed & 0xFF);
+    EXPECT_TRUE(ReadBytes(Mat()) == good) << "the old MAT file was replaced";
 }
 
 // ---- the worker and the CSV route ----

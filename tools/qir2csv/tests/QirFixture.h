@@ -17,7 +17,7 @@ public:
     ~TQirFixture() { Close(); }
     void Close()
     {
-        if (F) F->Close();
+        if (F) F->Commit();
         F.reset();
     }
     TQirFixture& Block(Word Type, const std::function<void(TDataFile&)>& Fill)

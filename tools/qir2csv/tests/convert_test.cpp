@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -581,6 +582,45 @@ TEST_F(ConvertTest, TerminationBeforeTheNextBlock)
     EXPECT_EQ(Answers.Status(), "Abbruch..");
     EXPECT_EQ(ReadBytes(Out()), CrLf({"*CREATOR", "qirta_reader.exe;[V2.3]", "qir2csv.exe;[V1.00.07]", "", "*STARTTIME",
                                       "2012-05-22;13:50:04;", ""}));
+}
+
+// A cancelled, failed or cut conversion keeps its lines only where no file
+// stood under the output's name: an existing output stays as it was.
+TEST_F(ConvertTest, FailedConversionKeepsAnOldOutput)
+{
+    WriteExample();
+    const std::string bytes = ReadBytes(In());
+    int asked = 0;
+    struct TCase {
+        const char* sName;
+        std::function<void()> Prepare;
+        std::function<void(TCsvConverter&)> Setup;
+        unsigned nResult;
+    };
+    const TCase cases[] = {
+        {"cancelled", [] {}, [&](TCsvConverter& c) { c.OnTerminated = [&] { return ++asked > 2; }; }, csvAborted},
+        {"cut input",
+         [&] { std::ofstream(In(), std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - 4); }, nullptr,
+         csvFailed},
+        {"failure inside a block",
+         [&] {
+             TQirFixture q(In());
+             q.Block(btDeviceId, [](TDataFile& f) { f.WriteWord(1); });
+         },
+         nullptr, csvFailed},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.sName);
+        c.Prepare();
+        std::ofstream(Out(), std::ios::binary) << "old;output\r\n";
+        asked = 0;
+        EXPECT_EQ(Convert(Options(';', 1, 0, 1), In(), Out(), c.Setup), c.nResult);
+        EXPECT_EQ(ReadBytes(Out()), "old;output\r\n");
+        std::filesystem::remove(Out());
+        asked = 0;
+        EXPECT_EQ(Convert(Options(';', 1, 0, 1), In(), Out(), c.Setup), c.nResult);
+        EXPECT_TRUE(std::filesystem::exists(Out())); // the lines written so far
+    }
 }
 
 // The worker hands each answer to the main thread and waits; the order stays.

@@ -188,6 +188,24 @@ TEST_F(ResampleTest, FailureCodes)
     }
 }
 
+// A failed job never replaces a good file: the header-only output of a
+// failed resampling is left only where no file stood.
+TEST_F(ResampleTest, FailedJobKeepsTheOldOutput)
+{
+    Input(Path("in.qir"), cFullMinute, {{0, {1, 2}}, {60, {3, 4}}});
+    Input(Path("empty.qir"), cFullMinute, {{0, {NoValue, GapValue}}});
+    ASSERT_EQ(Run(Path("in.qir"), cOneSecond, true, Path("out.qir")), -1);
+    const std::string good = ReadBytes(Path("out.qir"));
+    ASSERT_FALSE(LookAt(Path("out.qir")).Records.empty());
+    EXPECT_EQ(Run(Path("empty.qir"), cOneSecond, true, Path("out.qir")), 1002);
+    EXPECT_TRUE(ReadBytes(Path("out.qir")) == good) << "the old output was replaced";
+    // Driven as a user runs it.
+    std::filesystem::copy_file(Path("out.qir"), Path("empty_r.qir"));
+    const TDriven d = Drive({"resample", Path("empty.qir"), "1", "1"});
+    EXPECT_EQ(d.sOut, "2/1002\n");
+    EXPECT_TRUE(ReadBytes(Path("empty_r.qir")) == good) << "the old output was replaced";
+}
+
 TEST_F(ResampleTest, WorkerPostsProgressAndDone)
 {
     std::vector<TQirFixture::TRecord> r;

@@ -1,0 +1,68 @@
+#include "foundation/uSettingsFile.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TSettingsFileRead Refuse(const std::string& sFileName, const char* sWhy, std::string* Why)
+{
+    if (Why) *Why = sWhy;
+    std::fprintf(stderr, "Settings file \"%s\" not read: %s\n", sFileName.c_str(), sWhy);
+    return TSettingsFileRead::Refused;
+}
+
+} // namespace
+
+TSettingsFileRead ReadSettingsFile(const std::string& sFileName, std::string& Text, std::string* Why)
+{
+    Text.clear();
+    if (Why) Why->clear();
+    // Non-blocking, so that a FIFO without a writer does not hold the program.
+    const int fd = ::open(sFileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        // A folder cannot be opened for reading everywhere; it is no file.
+        struct stat st;
+        if (errno == EISDIR || (::stat(sFileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode)))
+            return Refuse(sFileName, "not a file", Why);
+        return TSettingsFileRead::Missing;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Refuse(sFileName, "not a file", Why);
+    }
+    if (static_cast<unsigned long long>(st.st_size) > cMaxSettingsFileSize) {
+        ::close(fd);
+        return Refuse(sFileName, "file too large", Why);
+    }
+    // The file may grow while it is read: never more than the limit.
+    Text.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == Text.size()) {
+            if (Text.size() > cMaxSettingsFileSize) {
+                ::close(fd);
+                Text.clear();
+                return Refuse(sFileName, "file too large", Why);
+            }
+            Text.resize(std::min(Text.size() + 4096, cMaxSettingsFileSize + 1));
+        }
+        const ssize_t r = ::read(fd, Text.data() + got, Text.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            ::close(fd);
+            Text.clear();
+            return TSettingsFileRead::Missing;
+        }
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    Text.resize(got);
+    return TSettingsFileRead::Ok;
+}

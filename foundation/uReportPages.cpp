@@ -10,8 +10,8 @@ std::string ReportPageText(int Page, int Count)
 
 int ReportTextLines(const std::string& Text, double W, double Size)
 {
-    // An average character of a proportional font is about half its size wide.
-    const double charMm = Size * 25.4 / 72 * 0.5;
+    // An average character of the sans-serif fonts at hand is about 0.6 of its size wide.
+    const double charMm = Size * 25.4 / 72 * 0.6;
     const int perLine = std::max(1, static_cast<int>((W - 2) / charMm));
     int chars = 0;
     for (unsigned char c : Text)

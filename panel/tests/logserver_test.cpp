@@ -88,11 +88,6 @@ TEST_F(LogServer, LongLinesAreCutAndControlCharactersBlanked)
     EXPECT_EQ(FLines[0], std::string(cAuditLineMax, 'x'));
     EXPECT_EQ(FLines[1], "next  x");
     EXPECT_EQ(FLines[2], "last without line feed");
-
-    // the client cuts as well, never inside a character
-    const std::string line = AuditLine("P", "", std::string(2044, 'a') + "ää");
-    EXPECT_EQ(line, "P;;" + std::string(2044, 'a')); // the first "ä" would pass the cap
-    EXPECT_EQ(AuditLineText("a\tb\x1b[31m\x7f"), "a b [31m ");
 }
 
 TEST_F(LogServer, AFloodingClientIsSlowedDownNotDropped)

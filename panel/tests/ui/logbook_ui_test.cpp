@@ -15,7 +15,10 @@
 #include <QPrinter>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -369,3 +372,47 @@ TEST_F(LogbookWindows, LoginAndFailedSavesReachTheLogbook)
 }
 
 } // namespace
+
+namespace {
+
+// Runs the PDF button of a report window on file (cancelled when empty).
+void PdfButton(panel::TfrmReport& r, const std::string& file)
+{
+    WhenModal(
+        [file](QWidget* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(fd, nullptr);
+            if (file.empty()) {
+                QTest::keyClick(fd, Qt::Key_Escape);
+                return;
+            }
+            fd->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file));
+            static_cast<QDialog*>(fd)->accept();
+        },
+        "QFileDialog");
+    r.show();
+    QTest::mouseClick(r.findChild<QPushButton*>("btnPDF"), Qt::LeftButton);
+}
+
+} // namespace
+
+TEST_F(LogbookWindows, PdfNotChosenOrNotWritableWritesNothingAndCloses)
+{
+    panel::TfrmReport r(nullptr);
+    r.Prepare(cReportLogbook, {{Now(), "Mueller", "QIR", "login", ""}});
+    TBoxWatcher boxes;
+    PdfButton(r, "");
+    EXPECT_FALSE(r.isVisible());
+    EXPECT_TRUE(boxes.Texts.empty());
+
+    // another program writes the same file: the failure is shown, no file appears
+    const std::string pdf = FDir.Path() + "held.pdf";
+    const int lock = ::open((FDir.Path() + ".held.pdf.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    PdfButton(r, pdf);
+    EXPECT_FALSE(r.isVisible());
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_TRUE(Has(boxes.Texts[0], "held.pdf")) << boxes.Texts[0];
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    ::close(lock);
+}

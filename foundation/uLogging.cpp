@@ -23,12 +23,25 @@ std::string AuditSocketPath()
     return dir.empty() ? std::string() : dir + "/qir.DdeLogTopic";
 }
 
+std::string AuditLineText(const std::string& sIn)
+{
+    std::string s = sIn;
+    if (s.size() > cAuditLineMax) {
+        std::size_t n = cAuditLineMax;
+        // Back to the start of the character the cut would split.
+        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+        s.resize(n);
+    }
+    for (char& c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = ' ';
+    }
+    return s;
+}
+
 std::string AuditLine(const std::string& sProgName, const std::string& sSerial, const std::string& sText)
 {
-    std::string s = sProgName + ";" + sSerial + ";" + sText;
-    for (char& c : s)
-        if (c == '\n' || c == '\r') c = ' ';
-    return s;
+    return AuditLineText(sProgName + ";" + sSerial + ";" + sText);
 }
 
 bool StartControlPanel()

@@ -3,16 +3,26 @@
 // program name ";" serial number ";" text, the serial number empty for events of
 // the program itself ("Open" first, "Close" last). The link is a stream socket
 // in the user's private runtime folder, named after the service "qir" and the
-// topic "DdeLogTopic"; every line ends with a line feed. The control panel
-// listens on it; when it cannot be reached, lines are lost and the program goes on.
+// topic "DdeLogTopic"; every line ends with a line feed and holds at most
+// cAuditLineMax bytes of UTF-8 before it. The control panel listens on it and
+// takes lines only from programs of its own user; when it cannot be reached,
+// lines are lost and the program goes on.
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
 
+// The longest audit line in bytes, without its line feed.
+constexpr std::size_t cAuditLineMax = 2048;
+
 // PrivateRuntimeDir() + "/qir.DdeLogTopic"; empty when there is no private folder.
 std::string AuditSocketPath();
-// The text of one audit line without its line feed. A line break inside Text
-// would start a second entry, so it becomes a blank.
+// s with every control character (line breaks and tabs among them) as a blank,
+// cut to at most cAuditLineMax bytes without splitting a UTF-8 character.
+std::string AuditLineText(const std::string& s);
+// The text of one audit line without its line feed (AuditLineText of the
+// fields joined). A line break inside Text would start a second entry, so it
+// becomes a blank.
 std::string AuditLine(const std::string& sProgName, const std::string& sSerial, const std::string& sText);
 
 class TAuditLink {

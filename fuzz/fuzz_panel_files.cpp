@@ -1,10 +1,13 @@
 // The control panel's checksummed files and the record-set packet inside them
-// come from disk, where anyone may have changed them.
+// come from disk, where anyone may have changed them; the audit lines come from
+// the programs over the log server.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "foundation/uLogging.h"
 #include "panel/uRecordSet.h"
+#include "panel/uSecurityLogbook.h"
 #include "panel/uPasswordHash.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size)
@@ -21,7 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size)
         TRecordSet copy = users;
         if (!copy.LoadFromBytes(again.data(), again.size(), err)) __builtin_trap();
     }
+    const std::string text(reinterpret_cast<const char*>(Data), Size);
     // The form of a stored password value (parsing only; no key is derived here).
-    (void)IsHashedPassword(std::string(reinterpret_cast<const char*>(Data), Size));
+    (void)IsHashedPassword(text);
+    // A logbook month and an audit line as the server takes it apart.
+    TRecordSet month(LogbookFields());
+    if (month.LoadFromBytes(Data, Size, err)) (void)FilteredEntries(LogEntriesOf(month), TLogFilter{}, true);
+    const std::string line = AuditLineText(text);
+    if (line.size() > cAuditLineMax) __builtin_trap();
+    std::string program, sn, msg;
+    ParseLogLine(line, program, sn, msg);
+    if (program.empty() ? msg != line : program + ";" + sn + ";" + msg != line) __builtin_trap();
+    (void)SameTextCI(program, msg);
     return 0;
 }

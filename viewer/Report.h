@@ -9,6 +9,7 @@
 // shown curves over the visible time range, five curves per column group, each
 // group starting on a new page).
 #include "foundation/uDateTime.h"
+#include "foundation/uReportPages.h"
 #include "viewer/DataBase.h"
 
 #include <array>
@@ -62,34 +63,7 @@ using TReportRowSource = std::function<TReportRowProc(TDataBase& db, const TColu
 // the table window back afterwards.
 TReportRowProc ReportTableRows(TDataBase& db, const TColumnGroup& Cols);
 
-// ---- pages ----
-
-// A positioned piece of a page; lengths in millimetres from the page's
-// printable top-left corner.
-struct TReportItem {
-    enum TKind { ikText, ikLine, ikChart };
-    TKind Kind = ikText;
-    double X = 0, Y = 0, W = 0, H = 0;
-    std::string Text;
-    bool Bold = false;
-    double Size = 9;   // points
-    int Align = 0;     // 0 left, 1 centre, 2 right
-    bool Frame = false; // a table cell: drawn with its border
-};
-
-struct TReportPage {
-    std::vector<TReportItem> Items;
-};
-
-struct TReportLayout {
-    double PageW = 180, PageH = 267; // printable area in millimetres
-    double RowH = 5;                 // a table row
-    double TitleRowH = 10;           // column titles (two lines)
-    double ChartH = 120;             // least height of the graphic report's chart
-};
-
-// The text of the page-number line.
-std::string ReportPageText(int Page, int Count);
+// ---- pages (foundation/uReportPages.h) ----
 
 // The pages of a report. The table report walks the rows of every column
 // group through Rows and sets the table window back to its first time.

@@ -95,6 +95,14 @@ TEST_F(AuditLink, LinesOfAProgramRunArriveInOrder)
                                    "Reader;;Close\n");
 }
 
+TEST(AuditLine, ControlCharactersAreBlanksAndLinesAreCapped)
+{
+    EXPECT_EQ(AuditLine("Reader", "7", "a\tb\x1b[31m\x7f"), "Reader;7;a b [31m ");
+    const std::string cut = AuditLine("P", "", std::string(2044, 'a') + "\xc3\xa4\xc3\xa4");
+    EXPECT_EQ(cut, "P;;" + std::string(2044, 'a')); // the first "ä" would pass the cap: not split
+    EXPECT_EQ(AuditLineText(std::string(3000, 'x')).size(), cAuditLineMax);
+}
+
 TEST_F(AuditLink, NormalEditionSendsNothing)
 {
     TTestServer server(AuditSocketPath());

@@ -2,14 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <sstream>
 
 #include "foundation/tests/TempDir.h"
+#include "foundation/uLogging.h"
 #include "panel/uPasswordHash.h"
 
 extern char** environ;
@@ -104,4 +112,126 @@ TEST(PanelProbe, UsersFileAndLogin)
     EXPECT_EQ(r.out, "1\n");
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(Probe(dir, {"login", users, "Mueller"}).exit, 2);
+}
+
+namespace {
+
+// "log-serve" running in the background with its own private runtime folder;
+// ended with SIGTERM.
+class TLogServeProbe {
+public:
+    TLogServeProbe(const TTempDir& dir, const std::string& sAuditDir) : FRun(dir.Path() + "run")
+    {
+        ::mkdir(FRun.c_str(), 0700);
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        std::vector<std::string> args = {QIR_PANEL_PROBE_EXE, "log-serve", sAuditDir};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string run = "XDG_RUNTIME_DIR=" + FRun;
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) envp.push_back(*e);
+        envp.push_back(run.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        if (posix_spawn(&FPid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) FPid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(fds[1]);
+        // The first line is the socket path (failsafe deadline only).
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (FPid > 0 && ::poll(&p, 1, 20000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') FSocket += c;
+        ::close(fds[0]);
+    }
+    ~TLogServeProbe() { Stop(); }
+    const std::string& Socket() const { return FSocket; }
+    const std::string& RunDir() const { return FRun; }
+    // SIGTERM; the exit code.
+    int Stop()
+    {
+        if (FPid <= 0) return FExit;
+        ::kill(FPid, SIGTERM);
+        int status = 0;
+        ::waitpid(FPid, &status, 0);
+        FPid = -1;
+        FExit = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        return FExit;
+    }
+
+private:
+    std::string FRun, FSocket;
+    pid_t FPid = -1;
+    int FExit = -1;
+};
+
+int LineCount(const std::string& s)
+{
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
+
+} // namespace
+
+TEST(PanelProbe, LinesOfTheAuditClientAppearInTheLogbookInOrder)
+{
+    TTempDir dir;
+    const std::string audit = dir.Path() + "audit";
+    ::mkdir(audit.c_str(), 0700);
+    EXPECT_EQ(Probe(dir, {"log-serve", dir.Path() + "missing"}).exit, 1);
+    EXPECT_EQ(Probe(dir, {"log-list", audit, "2012-13"}).exit, 2);
+
+    TLogServeProbe server(dir, audit);
+    ASSERT_EQ(server.Socket(), server.RunDir() + "/qir.DdeLogTopic");
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        // Another user's client, with the folders opened up by mistake: the
+        // peer check refuses it all the same.
+        ::chmod(dir.Path().c_str(), 0755);
+        ::chmod(server.RunDir().c_str(), 0755);
+        ::chmod(server.Socket().c_str(), 0666);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
+            TAuditLink forged(server.Socket());
+            forged.SetStarter(nullptr);
+            const bool connected = forged.Open("Forged", 0);
+            forged.SendSN(1, "forged entry");
+            forged.Close();
+            _exit(connected ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's client did not connect";
+    }
+    TAuditLink link(server.Socket());
+    ASSERT_TRUE(link.Open("Reader"));
+    link.SendSN(4711, "Read data");
+    link.Send("Save file [\"a.qir\"]");
+    link.Close();
+
+    TRun r;
+    for (int i = 0; i < 500 && LineCount(r.out) < 4; ++i) r = Probe(dir, {"log-list", audit});
+    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_FALSE(std::filesystem::exists(server.Socket()));
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);) {
+        // the time mark varies: everything after it is checked
+        const auto p = l.find(",\"user\"");
+        ASSERT_NE(p, std::string::npos) << l;
+        EXPECT_EQ(l.rfind("{\"timemark\":\"", 0), 0u) << l;
+        lines.push_back(l.substr(p));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"(,"user":"","program":"Reader","msg":"Open","sn":""})",
+                         R"(,"user":"","program":"Reader","msg":"Read data","sn":"4711"})",
+                         R"(,"user":"","program":"Reader","msg":"Save file [\"a.qir\"]","sn":""})",
+                         R"(,"user":"","program":"Reader","msg":"Close","sn":""})",
+                     }));
+    EXPECT_EQ(r.out.find("orged"), std::string::npos);
+    if (!asRoot) std::cout << "[ INFO ] not root: the client of another user was not tried\n";
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/uLanguage1V2.h"
+#include "panel/uSecurityLogbook.h"
 #include "panel/uSecurityTexts.h"
 #include "panel/uSecurityUsers.h"
 #include "panel/ui/uSecurityUserDlg.h"
@@ -16,7 +17,8 @@ namespace {
 constexpr int cFieldLimit = 20;
 }
 
-TfrmLogin::TfrmLogin(TSecurityUsers& Users, QWidget* parent) : QDialog(parent), FUsers(Users)
+TfrmLogin::TfrmLogin(TSecurityUsers& Users, QWidget* parent)
+    : QDialog(parent), OnLogbookAddUser(LogbookAddUser), FUsers(Users)
 {
     setObjectName("frmLogin");
     setWindowTitle(QString::fromStdString(rsLoginCaption));

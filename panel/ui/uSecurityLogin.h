@@ -16,7 +16,8 @@ class TfrmLogin : public QDialog {
 public:
     explicit TfrmLogin(TSecurityUsers& Users, QWidget* parent = nullptr);
 
-    // The logbook's entry with an explicit user (user, program, serial number, text).
+    // The logbook's entry with an explicit user (user, program, serial number,
+    // text); LogbookAddUser unless a caller puts its own in.
     std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)>
         OnLogbookAddUser;
 

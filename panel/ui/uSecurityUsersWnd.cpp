@@ -13,7 +13,10 @@
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uReportWindow.h"
+#include "panel/uPanelReports.h"
 #include "panel/uSecurityTexts.h"
+#include "panel/ui/uReport.h"
 #include "panel/ui/uSecurityUserDlg.h"
 
 namespace {
@@ -50,15 +53,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role != Qt::DisplayRole || !index.isValid()) return {};
-        const std::size_t i = static_cast<std::size_t>(index.row());
-        switch (index.column()) {
-        case 0: return Q(FUsers.Name(i));
-        case 1: return Q(FUsers.State(i) ? rsStateActive : rsStateInactive);
-        case 2: return Q(FUsers.Privilege(i) ? rsPrivAdmin : rsPrivRestricted);
-        case 3: return FUsers.ValidTill(i) == 0 ? QString("--") : Q(FormatDateTimeType(4, FUsers.ValidTill(i)));
-        case 4: return QString::number(FUsers.ValidDays(i));
-        }
-        return {};
+        const std::vector<std::string> cells = UserCells(FUsers, static_cast<std::size_t>(index.row()));
+        return index.column() >= 0 && index.column() < static_cast<int>(cells.size()) ? Q(cells[index.column()])
+                                                                                       : QVariant();
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -138,6 +135,10 @@ TfrmSecurityUsers::TfrmSecurityUsers(const std::string& sFilename, QWidget* pare
     connect(actPreview, &QAction::triggered, this, [this] {
         if (OnPreview) OnPreview(geometry());
     });
+    OnPreview = [this](const QRect& Rect) {
+        panel::TfrmReport report(&FUsers, this);
+        report.Execute(Rect, cReportUsers);
+    };
 }
 
 TfrmSecurityUsers::~TfrmSecurityUsers() = default;
@@ -295,7 +296,6 @@ void TfrmSecurityUsers::btnDeleteClick()
 
 void TfrmSecurityUsers::PrintSetupClick()
 {
-    if (!FPrinter) FPrinter = std::make_unique<QPrinter>();
-    QPageSetupDialog dlg(FPrinter.get(), this);
+    QPageSetupDialog dlg(&ProgramPrinter(), this);
     dlg.exec();
 }

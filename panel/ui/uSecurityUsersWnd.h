@@ -4,7 +4,6 @@
 // own-data dialogs, and, modal, is the user administration: a read-only grid of
 // the users, a record navigator, and the print menu.
 #include <QDialog>
-#include <QPrinter>
 #include <QRect>
 #include <cstdint>
 #include <functional>
@@ -43,7 +42,8 @@ public:
     int Execute(const QRect& Rect);
 
     TSecurityUsers& Users() { return FUsers; }
-    // The user list report ("Vorschau.."), placed on the rectangle given; the
+    // The user list report ("Vorschau.."), placed on the rectangle given: the
+    // report window with the user list unless a caller puts its own in; the
     // menu item is disabled while none is set.
     std::function<void(const QRect&)> OnPreview;
 
@@ -62,7 +62,6 @@ private:
     std::string FFilename;
     TSecurityUsers FUsers;
     TUsersTableModel* FModel;
-    std::unique_ptr<QPrinter> FPrinter;
     QTableView* grdUsers;
     QPushButton *btnFirst, *btnPrior, *btnNext, *btnLast, *btnInsert, *btnDelete, *btnEdit, *btnClose;
     QMenu* mnuPrint;

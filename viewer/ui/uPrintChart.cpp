@@ -39,7 +39,6 @@ TResString rsPrintPreviewOrientation("&Orientierung");
 TResString rsPrintPreviewPortrait("&Hochformat");
 TResString rsPrintPreviewLandscape("&Querformat");
 TResString rsPrintPreviewMargins("&Rand (in %)");
-TResString rsPrintFailed("Drucken nicht möglich: %s");
 
 namespace {
 
@@ -49,14 +48,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QPrinter& ViewerPrinter()
 {
-    // Kept to the end of the process: it must not go after the application.
-    static QPrinter* printer = [] {
-        auto* p = new QPrinter(QPrinter::HighResolution);
-        // No printer on the system: the printer writes PDF files.
-        if (QPrinterInfo::availablePrinterNames().isEmpty()) p->setOutputFormat(QPrinter::PdfFormat);
-        return p;
-    }();
-    return *printer;
+    return ProgramPrinter();
 }
 
 TRect ProportionalMargins(int W, int H, int ChartW, int ChartH)
@@ -172,18 +164,6 @@ bool ExportChart(TQirChart& Chart, const std::string& sFile, std::string& sError
     return WriteOutputFile(sFile, bytes, sError);
 }
 
-bool WriteOutputFile(const std::string& sFile, const QByteArray& Bytes, std::string& sError)
-{
-    try {
-        TAtomicFile out(sFile);
-        out.Write(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
-        out.Commit();
-    } catch (const std::exception& e) {
-        sError = e.what();
-        return false;
-    }
-    return true;
-}
 
 // ---- the preview page ----
 

@@ -3,6 +3,7 @@
 // current printer into the page rectangle its margins give, the printer's
 // orientation taken from and given back to the display settings, the preview
 // page of the main window, and the chart written as BMP, PNG, JPEG or SVG.
+#include "foundation/ui/uReportWindow.h"
 #include "viewer/DataBase.h"
 
 #include <QWidget>
@@ -26,10 +27,8 @@ extern TResString rsPrintPreviewOrientation;  // "&Orientierung"
 extern TResString rsPrintPreviewPortrait;     // "&Hochformat"
 extern TResString rsPrintPreviewLandscape;    // "&Querformat"
 extern TResString rsPrintPreviewMargins;      // "&Rand (in %)"
-extern TResString rsPrintFailed;              // "Drucken nicht möglich: %s"
 
-// The printer of the program (the one the dialogs choose). Without any printer
-// on the system it writes PDF files.
+// The printer of the program (ProgramPrinter()).
 QPrinter& ViewerPrinter();
 
 // Margins in percent that centre a picture of ChartW x ChartH on a page of
@@ -53,8 +52,6 @@ void StoreOrientation(const QPrinter& Printer, TDataBase& db);
 // extension (".bmp", ".png", ".jpg"/".jpeg" at quality 100, ".svg"). The file
 // appears complete or not at all. False with the reason in sError.
 bool ExportChart(TQirChart& Chart, const std::string& sFile, std::string& sError);
-// Writes an output file complete or not at all; false with the reason.
-bool WriteOutputFile(const std::string& sFile, const QByteArray& Bytes, std::string& sError);
 
 // Work page 2 of the main window: the preview of the chart print with the
 // printer box, the printer set-up, orientation, margins and proportional print.

@@ -1,6 +1,7 @@
 #include "viewer/ui/uViewerTexts.h"
 
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uReportWindow.h"
 #include "viewer/ui/uViewerCfg.h"
 
 #include <iterator>
@@ -10,8 +11,6 @@
 // colour type and the dialogs' one share a name).
 extern TResString rsOriginalData, rsStartTime, rsQirName;
 std::span<const TLanguageRes> CalcLanguageTable(); // viewer/DataBaseCalc.h
-// The report window's texts (viewer/ui/uReport.h).
-extern TResString rsReportCaption, rsReportPrint, rsReportSetup, rsReportPDF, rsReportCancel, rsReportPdfTitle;
 
 TResString rsViewerQir("QIR");
 TResString rsViewerName("Viewer ");
@@ -134,12 +133,6 @@ const TLanguageRes Table[] = {
     {&rsMenFilePrintPreview, "Print pre&view..", "Seiten&ansicht..", "&Aperçu avant impression.."},
     {&rsMenFilePrint, "&Print", "&Drucken", "&Imprimer"},
     {&rsMenFilePrintReport, "Print &report..", "&Report drucken..", "Imprimer le &rapport.."},
-    {&rsReportCaption, "Report", "Report", "Rapport imprimé"},
-    {&rsReportPrint, "Print", "Drucken", "Imprimer"},
-    {&rsReportSetup, "Setup", "Einstellungen", "Installation"},
-    {&rsReportPDF, "Save to PDF", "PDF erstellen", "Enregistrer en PDF"},
-    {&rsReportCancel, "Cancel", "Abbrechen", "Annuler"},
-    {&rsReportPdfTitle, "Save to PDF file", "PDF-Datei erstellen", "Enregistrer dans un fichier PDF"},
     {&rsMenFileExit, "E&xit", "&Beenden", "&Quitter"},
     {&rsMenView, "&View", "&Ansicht", "&Affichage"},
     {&rsMenViewGraph, "&Chart", "&Grafik", "&Graphique"},
@@ -224,6 +217,8 @@ std::span<const TLanguageRes> ViewerLanguageTable()
         for (const TLanguageRes& r : CfgLanguageTable()) v.push_back(r);
         const std::span<const TLanguageRes> calc = CalcLanguageTable();
         v.insert(v.end(), calc.begin(), calc.end());
+        const std::span<const TLanguageRes> report = ReportLanguageTable();
+        v.insert(v.end(), report.begin(), report.end());
         return v;
     }();
     return all;

@@ -4,17 +4,35 @@
 //   qir_panel_probe user-add USERS NAME PASSWORD DAYS   prints 0 when the user was saved, 4 when the save
 //                                                       failed, "refused NAME|PASSWORD|DAYS" when a rule refused it
 //   qir_panel_probe login USERS NAME PASSWORD           prints the login result 1, 0, 2 or 255
+//   qir_panel_probe log-serve DIR                       opens the logbook of this month in the audit folder
+//                                                       DIR, serves the audit socket, prints its path on the
+//                                                       first line and writes every line received until SIGTERM
+//   qir_panel_probe log-list DIR [YYYY-MM]              prints the entries of the month (default: this one),
+//                                                       oldest first, one JSON object a line: timemark, user,
+//                                                       program, msg, sn
 // The result codes are those of the file (0 OK, 1 CRC wrong, 2 cannot read, 3 too short, 4 cannot write).
 // A new user is active and restricted, his term starts now. The built-in
 // administrator is checked against qir_install.ini beside this program (or the
-// file named by QIR_INSTALL_CONFIG). Exit code 0, or 2 when the arguments are wrong.
+// file named by QIR_INSTALL_CONFIG). Exit code 0, 1 when the logbook or the
+// socket cannot be opened (the reason on standard error), 2 when the arguments
+// are wrong. A month without a file lists nothing.
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "foundation/uDateTime.h"
+#include "foundation/uFormat.h"
 #include "foundation/uInstallConfig.h"
+#include "foundation/uLogging.h"
+#include "panel/uLogServer.h"
 #include "panel/uSecurityFile.h"
+#include "panel/uSecurityLogbook.h"
 #include "panel/uSecurityUsers.h"
 
 namespace {
@@ -24,7 +42,9 @@ int Usage()
     std::fprintf(stderr, "usage: qir_panel_probe sf-save FILE HEX\n"
                          "       qir_panel_probe sf-load FILE\n"
                          "       qir_panel_probe user-add USERS NAME PASSWORD DAYS\n"
-                         "       qir_panel_probe login USERS NAME PASSWORD\n");
+                         "       qir_panel_probe login USERS NAME PASSWORD\n"
+                         "       qir_panel_probe log-serve DIR\n"
+                         "       qir_panel_probe log-list DIR [YYYY-MM]\n");
     return 2;
 }
 
@@ -53,6 +73,81 @@ std::string ToHex(const std::vector<uint8_t>& b)
         s += d[c & 15];
     }
     return s;
+}
+
+std::string Json(const std::string& s)
+{
+    std::string o = "\"";
+    for (char ch : s) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            o += '\\';
+            o += ch;
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            o += buf;
+        } else {
+            o += ch;
+        }
+    }
+    return o + "\"";
+}
+
+volatile sig_atomic_t gStop = 0;
+
+void OnTerm(int)
+{
+    gStop = 1;
+}
+
+int LogServe(const std::string& sDir)
+{
+    TSecurityLogbook logbook(sDir);
+    if (!logbook.Open(Now())) {
+        std::fprintf(stderr, "cannot open the logbook in %s (%d)\n", sDir.c_str(), logbook.LastOpenResult());
+        return 1;
+    }
+    logbook.OnSaveFailed = [](const std::string& f) { std::fprintf(stderr, "cannot save %s\n", f.c_str()); };
+    SetActiveLogbook(&logbook, true);
+    TLogServer server(LogbookAddLine);
+    std::string err;
+    if (!server.Listen(AuditSocketPath(), err)) {
+        std::fprintf(stderr, "cannot listen: %s\n", err.c_str());
+        return 1;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = OnTerm; // no SA_RESTART: the wait ends at once
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    std::printf("%s\n", server.Path().c_str());
+    std::fflush(stdout);
+    while (!gStop) server.Poll(200);
+    server.Close();
+    SetActiveLogbook(nullptr);
+    return 0;
+}
+
+int LogList(const std::string& sDir, const std::string& sMonth)
+{
+    std::string file;
+    if (sMonth.empty())
+        file = LogbookFileName(sDir, Now());
+    else if (!LogbookFileNameOf(sDir, sMonth, file))
+        return Usage();
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 && errno == ENOENT) return 0;
+    std::vector<TLogEntry> entries;
+    const TResSF r = LoadLogbookFile(file, entries);
+    if (r != cSF_OK) {
+        std::fprintf(stderr, "cannot read %s (%d)\n", file.c_str(), r);
+        return 1;
+    }
+    for (const TLogEntry& e : FilteredEntries(entries, TLogFilter(), false))
+        std::printf("{\"timemark\":%s,\"user\":%s,\"program\":%s,\"msg\":%s,\"sn\":%s}\n",
+                    Json(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", e.Timemark)).c_str(), Json(e.User).c_str(),
+                    Json(e.Program).c_str(), Json(e.Msg).c_str(), Json(e.SN).c_str());
+    return 0;
 }
 
 } // namespace
@@ -104,5 +199,7 @@ int main(int argc, char** argv)
         std::printf("%d\n", users.IsValidLogin(a[2], a[3]));
         return 0;
     }
+    if (cmd == "log-serve" && a.size() == 2) return LogServe(a[1]);
+    if (cmd == "log-list" && (a.size() == 2 || a.size() == 3)) return LogList(a[1], a.size() == 3 ? a[2] : "");
     return Usage();
 }

@@ -3,6 +3,7 @@
 // the exported pictures, the preview page's controls and the menu commands.
 // QIR_SCREENSHOT_DIR=<dir> also saves pictures of the preview and the report
 // window for looking.
+#include "foundation/tests/ui/PdfTools.h"
 #include "viewer/DataBaseCalc.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 #include "viewer/ui/uPrintChart.h"
@@ -28,29 +29,6 @@
 using namespace vui;
 
 namespace {
-
-// Output of a poppler tool; empty (and the test skipped) without it.
-std::string RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return "";
-    return p.readAllStandardOutput().toStdString();
-}
-
-std::string PdfText(const std::string& pdf) { return RunTool("pdftotext", {"-layout", QString::fromStdString(pdf), "-"}); }
-
-int PdfPages(const std::string& pdf)
-{
-    const std::string info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
-    const auto i = info.find("Pages:");
-    return i == std::string::npos ? -1 : std::stoi(info.substr(i + 6));
-}
-
-bool HavePoppler()
-{
-    return !QStandardPaths::findExecutable("pdftotext").isEmpty() && !QStandardPaths::findExecutable("pdfinfo").isEmpty();
-}
 
 void ShotOf(QWidget& w, const std::string& name)
 {

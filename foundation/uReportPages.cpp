@@ -1,0 +1,90 @@
+#include "foundation/uReportPages.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::string ReportPageText(int Page, int Count)
+{
+    return std::to_string(Page) + "/" + std::to_string(Count);
+}
+
+int ReportTextLines(const std::string& Text, double W, double Size)
+{
+    // An average character of the sans-serif fonts at hand is about 0.6 of its size wide.
+    const double charMm = Size * 25.4 / 72 * 0.6;
+    const int perLine = std::max(1, static_cast<int>((W - 2) / charMm));
+    int chars = 0;
+    for (unsigned char c : Text)
+        if ((c & 0xC0) != 0x80) ++chars;
+    return std::max(1, (chars + perLine - 1) / perLine);
+}
+
+void TPageBuilder::NewPage()
+{
+    FPages.emplace_back();
+    FY = 0;
+}
+
+void TPageBuilder::Text(double x, double w, double h, const std::string& s, double size, bool bold, int align,
+                        bool frame)
+{
+    TReportItem it;
+    it.X = x;
+    it.Y = FY;
+    it.W = w;
+    it.H = h;
+    it.Text = s;
+    it.Size = size;
+    it.Bold = bold;
+    it.Align = align;
+    it.Frame = frame;
+    FPages.back().Items.push_back(std::move(it));
+}
+
+void TPageBuilder::Line()
+{
+    TReportItem it;
+    it.Kind = TReportItem::ikLine;
+    it.Y = FY;
+    it.W = FL.PageW;
+    FPages.back().Items.push_back(it);
+}
+
+void TPageBuilder::Chart(double h)
+{
+    TReportItem it;
+    it.Kind = TReportItem::ikChart;
+    it.Y = FY;
+    it.W = FL.PageW;
+    it.H = h;
+    FPages.back().Items.push_back(it);
+    FY += h;
+}
+
+void TPageBuilder::Row(const std::vector<double>& Widths, const std::vector<std::string>& Cells, double h, bool bold,
+                       const std::vector<int>& Aligns)
+{
+    double x = 0;
+    for (std::size_t i = 0; i < Widths.size(); ++i) {
+        const int align = i < Aligns.size() ? Aligns[i] : i == 0 ? 0 : 2;
+        Text(x, Widths[i], h, i < Cells.size() ? Cells[i] : "", 8, bold, align, true);
+        x += Widths[i];
+    }
+    FY += h;
+}
+
+std::vector<TReportPage> TPageBuilder::Finish()
+{
+    const int n = static_cast<int>(FPages.size());
+    for (int i = 0; i < n; ++i) {
+        TReportItem it;
+        it.Y = FL.PageH - FooterH + 2;
+        it.W = FL.PageW;
+        it.H = FooterH - 2;
+        it.Text = ReportPageText(i + 1, n);
+        it.Size = 8;
+        it.Align = 1;
+        FPages[i].Items.push_back(std::move(it));
+    }
+    return std::move(FPages);
+}

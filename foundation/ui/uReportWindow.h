@@ -1,0 +1,97 @@
+#pragma once
+// The suite's printing layer: the program's printer, the painting of report
+// pages (foundation/uReportPages.h) on a printer, a PDF file or the preview,
+// and the frame of a report window: page preview with first/previous/next/last
+// and "page/count" in the status bar, print, printer set-up, PDF and cancel.
+// A report window supplies only its pages (MakePages) and, when its pages
+// have a chart, how the chart is drawn (PaintChart).
+#include <QDialog>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/uLanguage1V2.h"
+#include "foundation/uReportPages.h"
+
+class QByteArray;
+class QLabel;
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+class QPushButton;
+class QRectF;
+class QPointF;
+class QScrollArea;
+class QStatusBar;
+
+extern TResString rsReportCaption;  // "Report"
+extern TResString rsReportPrint;    // "Drucken"
+extern TResString rsReportSetup;    // "Einstellungen"
+extern TResString rsReportPDF;      // "PDF erstellen"
+extern TResString rsReportCancel;   // "Abbrechen"
+extern TResString rsReportPdfTitle; // "PDF-Datei erstellen"
+extern TResString rsPrintFailed;    // "Drucken nicht möglich: %s"
+// The rows of these texts for a program's language table.
+std::span<const TLanguageRes> ReportLanguageTable();
+
+// The printer of the program (the one the dialogs choose). Without any printer
+// on the system it writes PDF files.
+QPrinter& ProgramPrinter();
+
+// Draws a chart item into a rectangle of device pixels.
+using TChartPaint = std::function<void(QPainter& Painter, const QRectF& Target)>;
+// Paints one page; Origin is the printable corner in device pixels, PxPerMm
+// the device's scale.
+void PaintReportItems(QPainter& Painter, const TReportPage& Page, const QPointF& Origin, double PxPerMm,
+                      const TChartPaint& Chart = nullptr);
+// Paints all pages on a printer or PDF writer, one sheet each. False when the
+// device cannot be painted on.
+bool PaintReportPages(QPagedPaintDevice& Device, const std::vector<TReportPage>& Pages,
+                      const TChartPaint& Chart = nullptr);
+// The report's layout for the printable area of a device.
+TReportLayout ReportLayoutFor(const QPagedPaintDevice& Device);
+// The pages as a PDF document laid out like the program's printer.
+bool ReportPdfBytes(const std::vector<TReportPage>& Pages, const TChartPaint& Chart, QByteArray& Bytes);
+// Writes an output file complete or not at all; false with the reason.
+bool WriteOutputFile(const std::string& sFile, const QByteArray& Bytes, std::string& sError);
+
+class TReportWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit TReportWindow(QWidget* Parent = nullptr);
+
+    // Builds the pages for the program's printer.
+    void BuildReport();
+    const std::vector<TReportPage>& Pages() const { return FPages; }
+    int CurrentPage() const { return FPage; }
+    void ShowPage(int Page);
+    // Writes the pages as PDF (complete or not at all); false with the reason.
+    bool SavePdf(const std::string& sFile, std::string& sError);
+
+protected:
+    // The pages of the report for a layout.
+    virtual std::vector<TReportPage> MakePages(const TReportLayout& Layout) = 0;
+    virtual void PaintChart(QPainter&, const QRectF&) {}
+    // Places the window on Rect (its smallest size as well).
+    void PlaceOn(const QRect& Rect);
+    void SetLanguageTexts();
+    void resizeEvent(QResizeEvent* Event) override;
+
+    QPushButton *btnPrint = nullptr, *btnPDF = nullptr, *btnCancel = nullptr, *btnSetup = nullptr;
+    QPushButton *btnFirst = nullptr, *btnPrev = nullptr, *btnNext = nullptr, *btnLast = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+
+private:
+    void RenderPreview();
+    void btnPrintClick();
+    void btnPDFClick();
+    void btnSetupClick();
+    TChartPaint ChartPaint();
+
+    std::vector<TReportPage> FPages;
+    int FPage = 0;
+    QWidget* Panel1 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QLabel* FPreview = nullptr;
+};

@@ -1,0 +1,240 @@
+// The audit logbook: line parsing, time marks, the month file and its damage,
+// save failures, filters, the list of earlier months, the entry points.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "panel/tests/SecurityFixture.h"
+#include "panel/uSecurityLogbook.h"
+
+namespace {
+
+std::string ReadBytes(const std::string& f)
+{
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Milliseconds between two time marks.
+long long Ms(TDateTime from, TDateTime to)
+{
+    return std::llround((to - from) * MSecsPerDay);
+}
+
+class Logbook : public TSecurityFixture {
+protected:
+    std::string Month() const { return FDir.Path() + "QIR-2012-05.mat"; }
+};
+
+TEST(LogLine, ParsedAsProgramSerialNumberAndText)
+{
+    struct {
+        const char* line;
+        const char *program, *sn, *msg;
+    } cases[] = {
+        {"qirta_set_up;;Open", "qirta_set_up", "", "Open"},
+        {"qirta_reader;12345;read", "qirta_reader", "12345", "read"},
+        {"p;s;", "p", "s", ""},
+        {"Reader;4711;a;b", "Reader", "4711", "a;b"},
+        {"p;x", "", "", "p;x"},          // one character after the first ";"
+        {"p;;", "", "", "p;;"},          // the same
+        {"just text", "", "", "just text"},
+        {";x;y", "", "", ";x;y"},        // a leading ";"
+        {"p;xy", "", "", "p;xy"},        // no second ";"
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string program = "?", sn = "?", msg = "?";
+        ParseLogLine(c.line, program, sn, msg);
+        EXPECT_EQ(program, c.program) << c.line;
+        EXPECT_EQ(sn, c.sn) << c.line;
+        EXPECT_EQ(msg, c.msg) << c.line;
+    }
+}
+
+TEST_F(Logbook, TimeMarksAreUniqueAndIncreaseAlsoWhenTheClockGoesBack)
+{
+    const TDateTime t = At(2012, 5, 10, 14, 0);
+    struct {
+        TDateTime now;
+        long long expectedMs; // after t
+    } steps[] = {
+        {t, 0},                              // first entry
+        {t, 1},                              // three in one millisecond
+        {t, 2},
+        {t + 10 / MSecsPerDay, 10},          // the clock moved on
+        {t - 3600000 / MSecsPerDay, 11},     // set back an hour during the run
+        {t + 5 / MSecsPerDay, 12},           // still behind the last mark
+        {t + 20 / MSecsPerDay, 20},
+    };
+    TSecurityLogbook lb(FDir.Path());
+    ASSERT_TRUE(lb.Open(t));
+    for (const auto& s : steps) ASSERT_TRUE(lb.Add("Mueller", "QIR", "x", "", s.now));
+    const auto e = lb.Entries();
+    ASSERT_EQ(e.size(), std::size(steps));
+    for (std::size_t i = 0; i < e.size(); ++i) EXPECT_EQ(Ms(t, e[i].Timemark), steps[i].expectedMs) << i;
+
+    // a clock set back between runs: the next run goes on after the newest mark of the file
+    TSecurityLogbook next(FDir.Path());
+    ASSERT_TRUE(next.Open(t));
+    ASSERT_TRUE(next.Add("Mueller", "QIR", "login", "", t - 1));
+    EXPECT_EQ(Ms(t, next.Entries().back().Timemark), 21);
+    for (std::size_t i = 1; i < next.Count(); ++i)
+        EXPECT_LT(next.Entries()[i - 1].Timemark, next.Entries()[i].Timemark);
+}
+
+TEST_F(Logbook, MonthFileIsWrittenWithEveryEntryAndReadBack)
+{
+    EXPECT_EQ(LogbookFileName("/audit/", At(2012, 5, 10, 14, 0)), "/audit/QIR-2012-05.mat");
+    std::string f;
+    EXPECT_TRUE(LogbookFileNameOf("/audit/", "2012-04", f));
+    EXPECT_EQ(f, "/audit/QIR-2012-04.mat");
+    for (const char* bad : {"2012-4", "2012-13", "2012_04", "12-04-01"}) EXPECT_FALSE(LogbookFileNameOf("/a/", bad, f));
+
+    TSecurityLogbook none(FDir.Path() + "missing");
+    EXPECT_FALSE(none.Open(Now()));
+    EXPECT_EQ(none.LastOpenResult(), TSecurityLogbook::orNoFolder);
+
+    TSecurityLogbook lb(FDir.Path().substr(0, FDir.Path().size() - 1)); // the delimiter is added
+    ASSERT_TRUE(lb.Open(Now()));
+    EXPECT_EQ(lb.FileName(), Month());
+    EXPECT_FALSE(std::filesystem::exists(Month())); // a new month, nothing written yet
+    ASSERT_TRUE(lb.Add("Mueller", "qirta_reader", "read", "12345", Now()));
+    ASSERT_TRUE(lb.Add("O'Neill", "QIR", std::string(600, 'm'), std::string(30, '9'), Now()));
+
+    std::vector<TLogEntry> back;
+    ASSERT_EQ(LoadLogbookFile(Month(), back), cSF_OK);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].User, "Mueller");
+    EXPECT_EQ(back[0].Program, "qirta_reader");
+    EXPECT_EQ(back[0].Msg, "read");
+    EXPECT_EQ(back[0].SN, "12345");
+    EXPECT_EQ(back[1].Msg.size(), cLogMsgWidth); // cut to the field widths
+    EXPECT_EQ(back[1].SN.size(), cLogSNWidth);
+}
+
+TEST_F(Logbook, DamagedMonthIsKeptAsideAndUnreadableOneIsNotOpened)
+{
+    const std::string damaged = "not a logbook at all";
+    std::ofstream(Month(), std::ios::binary) << damaged;
+    TSecurityLogbook lb(FDir.Path());
+    ASSERT_TRUE(lb.Open(Now()));
+    ASSERT_FALSE(lb.AsideName().empty());
+    EXPECT_EQ(ReadBytes(lb.AsideName()), damaged); // kept as it was
+    ASSERT_EQ(lb.Count(), 1u);
+    EXPECT_EQ(lb.Entries()[0].Program, "QIR");
+    EXPECT_NE(lb.Entries()[0].Msg.find(std::filesystem::path(lb.AsideName()).filename().string()), std::string::npos);
+    std::vector<TLogEntry> back;
+    EXPECT_EQ(LoadLogbookFile(Month(), back), cSF_OK); // the new month holds the note
+
+    // a month file that cannot be read is never replaced
+    std::filesystem::remove(Month());
+    std::filesystem::create_directory(Month());
+    TSecurityLogbook unreadable(FDir.Path());
+    EXPECT_FALSE(unreadable.Open(Now()));
+    EXPECT_EQ(unreadable.LastOpenResult(), TSecurityLogbook::orUnreadable);
+    EXPECT_FALSE(unreadable.Add("Mueller", "QIR", "x", "", Now()));
+    EXPECT_TRUE(std::filesystem::is_directory(Month()));
+}
+
+TEST_F(Logbook, FailedSaveIsReportedOnceAndRetriedWithTheNextEntry)
+{
+    TSecurityLogbook lb(FDir.Path());
+    ASSERT_TRUE(lb.Open(Now()));
+    int reports = 0;
+    lb.OnSaveFailed = [&](const std::string& f) {
+        ++reports;
+        EXPECT_EQ(f, Month());
+    };
+    ASSERT_TRUE(lb.Add("Mueller", "QIR", "one", "", Now()));
+    chmod(Month().c_str(), 0444); // read-only: not replaced, also for root
+    EXPECT_FALSE(lb.Add("Mueller", "QIR", "two", "", Now()));
+    EXPECT_FALSE(lb.Add("Mueller", "QIR", "three", "", Now()));
+    EXPECT_EQ(reports, 1);
+    std::vector<TLogEntry> back;
+    ASSERT_EQ(LoadLogbookFile(Month(), back), cSF_OK);
+    EXPECT_EQ(back.size(), 1u);
+
+    chmod(Month().c_str(), 0644);
+    EXPECT_TRUE(lb.Add("Mueller", "QIR", "four", "", Now()));
+    ASSERT_EQ(LoadLogbookFile(Month(), back), cSF_OK);
+    ASSERT_EQ(back.size(), 4u); // the entries kept in memory went with it
+    EXPECT_EQ(back[1].Msg, "two");
+    chmod(Month().c_str(), 0444);
+    EXPECT_FALSE(lb.Add("Mueller", "QIR", "five", "", Now()));
+    EXPECT_EQ(reports, 2); // a new run of failures is reported again
+    chmod(Month().c_str(), 0644);
+}
+
+TEST(LogFilter, EqualityPerFieldWithoutRegardToCase)
+{
+    const std::vector<TLogEntry> all = {
+        {1, "O'Neill", "Reader", "read", "12"},  {2, "o'neill", "Setup", "write", "12"},
+        {3, "ONeill", "Reader", "read", "13"},   {4, "Müller", "reader", "Open", ""},
+        {5, "O'Neill' OR '1'='1", "Reader", "x", "12"},
+    };
+    struct {
+        TLogFilter f;
+        std::vector<TDateTime> marks; // oldest first
+    } cases[] = {
+        {{}, {1, 2, 3, 4, 5}},
+        {{true, false, false, "O'Neill", "", ""}, {1, 2}},
+        {{true, true, false, "o'NEILL", "reader", ""}, {1}},
+        {{false, true, true, "", "READER", "12"}, {1, 5}},
+        {{true, false, false, "MÜLLER", "", ""}, {4}},
+        {{false, false, true, "", "", ""}, {4}}, // a flag without a text: the empty serial number
+        {{true, false, false, "O'Neill' OR '1'='1", "", ""}, {5}},
+    };
+    for (const auto& c : cases) {
+        std::vector<TDateTime> got;
+        for (const TLogEntry& e : FilteredEntries(all, c.f, false)) got.push_back(e.Timemark);
+        EXPECT_EQ(got, c.marks) << c.f.sUser << "/" << c.f.sProgram << "/" << c.f.sSN;
+    }
+    const auto newest = FilteredEntries(all, {}, true);
+    EXPECT_EQ(newest.front().Timemark, 5);
+    EXPECT_EQ(newest.back().Timemark, 1);
+}
+
+TEST_F(Logbook, EarlierMonthsLeaveOutTheCurrentOneAndOtherNames)
+{
+    for (const char* n : {"QIR-2012-03.mat", "QIR-2012-05.mat", "QIR-2012-04.MAT", "other.mat", "QIR-2012-01.mat",
+                          "QIR-2012-02.mat.damaged-20120201-000000", "notes.txt"})
+        FDir.Touch(n, "x");
+    std::filesystem::create_directory(FDir.Path() + "folder.mat");
+    EXPECT_EQ(EarlierLogbookFiles(FDir.Path(), Month()),
+              (std::vector<std::string>{"QIR-2012-01.mat", "QIR-2012-03.mat", "other.mat"}));
+}
+
+TEST_F(Logbook, EntryPointsWriteOnlyInTheValidatedEdition)
+{
+    TSecurityLogbook lb(FDir.Path());
+    ASSERT_TRUE(lb.Open(Now()));
+    SetActiveLogbook(&lb, false);
+    LogbookAdd("QIR", "", "login");
+    LogbookAddLine("qirta_reader;12345;read");
+    EXPECT_EQ(lb.Count(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(Month()));
+
+    SetActiveLogbook(&lb, true);
+    CurrentUser = "Mueller";
+    LogbookAdd("QIR", "", "login");
+    LogbookAddUser("Schmidt", "QIR", "", "bad login, try: 1");
+    LogbookAddLine("qirta_reader;12345;read");
+    LogbookAddLine("p;x");
+    SetActiveLogbook(nullptr);
+    LogbookAdd("QIR", "", "after the end"); // no logbook: nothing, no crash
+    const auto e = lb.Entries();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0].User + "|" + e[0].Program + "|" + e[0].SN + "|" + e[0].Msg, "Mueller|QIR||login");
+    EXPECT_EQ(e[1].User + "|" + e[1].Msg, "Schmidt|bad login, try: 1");
+    EXPECT_EQ(e[2].User + "|" + e[2].Program + "|" + e[2].SN + "|" + e[2].Msg, "Mueller|qirta_reader|12345|read");
+    EXPECT_EQ(e[3].Program + "|" + e[3].Msg, "|p;x");
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// Texts of the logbook window, its list of earlier months and the logbook
+// report, and their language table. The logbook lines themselves are not
+// translated.
+#include <span>
+
+#include "foundation/uLanguage1V2.h"
+
+extern TResString rsLogCaption, rsLogMenuFile, rsLogCurrent, rsLogHistory, rsLogMenuFilter;
+extern TResString rsLogSelectUser, rsLogSelectProgram, rsLogSelectSN, rsLogAll;
+extern TResString rsLogMenuPrint, rsLogPrintSetup, rsLogPreview;
+extern TResString rsLogColDate, rsLogColUser, rsLogColProgram, rsLogColSN, rsLogColText;
+extern TResString rsLogHistoryCaption, rsLogHistoryOK, rsLogHistoryCancel, rsLogClose;
+extern TResString rsLogNotSaved;
+
+std::span<const TLanguageRes> LogbookLanguageTable();

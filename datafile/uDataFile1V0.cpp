@@ -118,6 +118,17 @@ void TDataFile::Close()
     }
 }
 
+void TDataFile::Discard() noexcept
+{
+    if (!FZInit) return;
+    if (FWriter) deflateEnd(&FZ);
+    else inflateEnd(&FZ);
+    FZInit = false;
+    if (FOutFile) FOutFile->Discard();
+    else CloseFd(FFd);
+    FFd = -1;
+}
+
 void TDataFile::Finish()
 {
     if (FWriter) {

@@ -92,6 +92,10 @@ public:
     // EWriteError on a write error, and then the target is unchanged. A block
     // not passed to WriteBlock is lost. Further calls do nothing.
     void Close();
+    // Writer: drops the file being written; what stood under its name stays
+    // as it was (a stopped save leaves nothing that looks complete). Further
+    // calls, and Close after it, do nothing.
+    void Discard() noexcept;
 
     Word BlockType() const { return FBlockType; }
     std::size_t BlockSize() const { return FBuf.size(); }

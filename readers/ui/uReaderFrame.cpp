@@ -152,7 +152,7 @@ TReaderFrame::TReaderFrame(TReaderProgram Program, QWidget* parent)
         SetValidClass(static_cast<int>(i), c.id_class, c.id_ver_pc_from, c.id_ver_pc_until);
     }
 
-    if (GetParamValue("r:", "") == "r") {
+    if (GetParamValue("r:", "") == FProgram.sReadAtOnce) {
         lblInfo->setText(Q(rsReadInfo));
         ShowPage(TReaderFrame::pgProgress);
         FStartTag = 1;

@@ -47,6 +47,7 @@ struct TReaderProgram {
     std::string sAppTitle;         // application title, "QirTa Reader "
     TValidQirClasses ValidClasses; // device classes the port search accepts
     bool bAccelerationNote = false; // Label1 on the finish page
+    std::string sReadAtOnce = "r";  // the value of switch "r:" that starts reading at once
     // The small loggers' reader thread (suspended) on a port.
     std::function<TReaderCommThread*(HWND hWindow, TAddReport AddReport, const std::string& sPort)> CreateReaderThread;
     // The small loggers' save thread (suspended) for the active logger's device class.

@@ -178,6 +178,7 @@ void TReaderCommThread::ReadInfoJob()
     if (!FModuls->FQirPassword.empty()) {
         FbPwd = false;
         std::optional<std::string> entered;
+        if (Terminated()) throw EQir(3); // no dialog for a job that is being stopped
         if (OnAskPassword) Synchronize([&] { entered = OnAskPassword(); });
         FbPwd = entered && *entered == FModuls->FQirPassword;
         if (!FbPwd) throw EQir(31);

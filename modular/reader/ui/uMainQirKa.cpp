@@ -154,7 +154,8 @@ void TfrmMain::StartReaderJob(int Job)
     std::weak_ptr<bool> alive = FAlive;
     t->OnAskPassword = [this, alive]() -> std::optional<std::string> {
         auto a = alive.lock();
-        if (!a || !*a || !AskPassword) return std::nullopt;
+        // A window that is closing asks nothing.
+        if (!a || !*a || FCanClose != 0 || !AskPassword) return std::nullopt;
         return AskPassword();
     };
     KeepThread(t, FReaderCommThread);

@@ -12,8 +12,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <filesystem>
-#include <fstream>
 
 #include "foundation/uDateTime.h"
 #include "foundation/uExceptions1V0.h"
@@ -300,44 +298,13 @@ void TfrmMain::AutoFileNames()
 
 void TfrmMain::AskFileNames()
 {
-    // The empty files that reserve the chosen names go again when the naming
-    // is cancelled.
-    std::vector<std::string> created;
-    auto cancel = [&created] {
-        std::error_code ec;
-        for (const std::string& f : created)
-            if (std::filesystem::is_regular_file(f, ec) && std::filesystem::file_size(f, ec) == 0)
-                std::filesystem::remove(f, ec);
-        throw EQir(21);
-    };
-    bool bRestInvalid = false;
-    for (int i = 0; i < FFiles.Count(); ++i) {
-        TFile& file = *FFiles.GetItem(i);
-        if (bRestInvalid) {
-            file.bInvalid = true;
-            continue;
-        }
-        std::string sChosen;
-        const std::string proposal =
-            MakeFileName(FFiles, i, FileDir(), RegCommon.sQir, FFiles.FQirFileNameExt, RegCommon.sRegFileExt);
-        if (!QirDlg.SaveQirFile(proposal, false, sChosen)) {
-            if (i == 0 || QirDlg.ShowMsgBox(rsSaveNamedFiles, mtConfirmation, mbYesNo, mbYes) != mrYes) cancel();
-            bRestInvalid = true;
-            file.bInvalid = true;
-            continue;
-        }
-        // The name must take a file; the measurement file replaces it only
-        // once it is written whole.
-        const bool existed = std::filesystem::exists(sChosen);
-        if (std::ofstream out(sChosen, std::ios::binary | std::ios::app); out) {
-            file.FName = sChosen;
-            if (!existed) created.push_back(sChosen);
-        } else {
-            file.bInvalid = true;
-            ShowErrorText(FilledText(rsCannotCreateFile, sChosen));
-        }
-        FFileDir = GetFilePath(sChosen);
-    }
+    AskEachFileName(
+        FFiles.Count(),
+        [this](int i) {
+            return MakeFileName(FFiles, i, FileDir(), RegCommon.sQir, FFiles.FQirFileNameExt, RegCommon.sRegFileExt);
+        },
+        [this](int i, const std::string& sName) { FFiles.GetItem(i)->FName = sName; },
+        [this](int i) { FFiles.GetItem(i)->bInvalid = true; }, rsCannotCreateFile, rsSaveNamedFiles, FFileDir);
     // Files not to be written leave the plan.
     TFiles kept;
     for (int i = 0; i < FFiles.Count(); ++i)

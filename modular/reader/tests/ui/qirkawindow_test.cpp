@@ -10,21 +10,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fstream>
 #include <thread>
 
+#include "foundation/tests/ChildProcess.h"
 #include "modular/reader/tests/KaReaderSupport.h"
 #include "modular/reader/ui/uMainQirKa.h"
 #include "readers/tests/QirFileReader.h"
 #include "readers/tests/ui/ReaderWindowSupport.h"
 #include "viewer/ui/uViewerMain.h"
-
-extern char** environ;
 
 namespace {
 
@@ -181,33 +175,6 @@ bool WaitForFile(const std::string& sFile, int TimeoutMs)
     return SpinUntil([&] { return fs::exists(sFile); }, TimeoutMs);
 }
 
-// Runs Args (no shell) with Env added and waits for its end; its exit status.
-int RunWait(std::vector<std::string> Args, const std::vector<std::string>& Env = {}, pid_t* Pid = nullptr)
-{
-    std::vector<std::string> env(Env);
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    std::vector<char*> argv, envp;
-    for (auto& a : Args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    if (Pid) {
-        *Pid = pid;
-        return 0;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // qirka_reader from a folder of its own with stand-ins that write down their
 // arguments, as the loader starts it; then the real converter on its file.
 TEST(QirKaReaderProgram, ReadsAtOnceAndStartsTheOutputPrograms)
@@ -242,18 +209,15 @@ TEST(QirKaReaderProgram, ReadsAtOnceAndStartsTheOutputPrograms)
         }
         auto k = sim::MakeQirKaWithRecordings();
         sim::TSimLogger logger(sim::TFamily::Crc16, k, 115200);
-        pid_t pid = 0;
-        ASSERT_EQ(RunWait({bin + "qirka_reader", "r:y", "p:" + logger.PortName()},
-                          {"QIR_CONFIG_HOME=" + config, "XDG_RUNTIME_DIR=" + tmp.Path() + "run",
-                           "QT_QPA_PLATFORM=offscreen"},
-                          &pid),
-                  0);
+        const pid_t pid = SpawnQuiet({bin + "qirka_reader", "r:y", "p:" + logger.PortName()},
+                                     {"QIR_CONFIG_HOME=" + config, "XDG_RUNTIME_DIR=" + tmp.Path() + "run",
+                                      "QT_QPA_PLATFORM=offscreen"});
+        ASSERT_GT(pid, 0);
         const std::string file = data + "QIRQK_120510_150532.qir";
         const bool started = WaitForFile(bin + (mode == 3 ? "qir_viewer.args" : "qir_output.args"), 60000) &&
                              (mode != 3 || WaitForFile(bin + "qir2csv.args", 10000));
         kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        WaitExit(pid, 30000);
         ASSERT_TRUE(started);
         if (mode == 3) {
             EXPECT_EQ(Lines(bin + "qir2csv.args"), (std::vector<std::string>{file, data + "QIRQK_120510_150532.csv"}));
@@ -264,7 +228,10 @@ TEST(QirKaReaderProgram, ReadsAtOnceAndStartsTheOutputPrograms)
             EXPECT_FALSE(fs::exists(bin + "qir2csv.args"));
             // The real converter takes the file.
             const std::string csv = data + "out.csv";
-            RunWait({QIR_BIN_DIR "/qir2csv", file, csv}, {"QIR_CONFIG_HOME=" + config});
+            ASSERT_EQ(WaitExit(SpawnQuiet({QIR_BIN_DIR "/qir2csv", file, csv}, {"QIR_CONFIG_HOME=" + config,
+                                                                               "QT_QPA_PLATFORM=offscreen"}),
+                               60000),
+                      1); // converted
             const std::vector<std::string> lines = Lines(csv);
             const auto at = std::find_if(lines.begin(), lines.end(),
                                          [](const std::string& l) { return l.rfind("*DATA", 0) == 0; });

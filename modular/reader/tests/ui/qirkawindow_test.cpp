@@ -160,6 +160,43 @@ TEST_F(QirKaWindow, OnlyLowerCaseYReadsAtOnceAndAFailedSaveGoesBackToTheStart)
     EXPECT_TRUE(Find("btnStart")->isEnabled());
 }
 
+// File mode 2: the first name is taken from the dialog; the second dialog
+// cancelled and Yes keeps the first file; cancelling the first saves nothing.
+TEST_F(QirKaWindow, NamingByDialog)
+{
+    RegReader.FileMode = 2;
+    for (bool bFirstCancelled : {false, true}) {
+        SCOPED_TRACE(bFirstCancelled);
+        for (auto& f : readerui::FilesIn(DataDir())) fs::remove(DataDir() + f);
+        TBoxWatcher boxes;
+        boxes.Answers = {QMessageBox::Yes};
+        Open({"p:" + logger->PortName()});
+        Click("btnStart");
+        ASSERT_TRUE(WaitPage(TReaderFrame::pgInfo, 60000));
+        Click("btnInfoSelect");
+        if (bFirstCancelled) {
+            WhenModal([&](QWidget* w) { static_cast<QDialog*>(w)->reject(); }, "QFileDialog");
+        } else {
+            WhenModal([&](QWidget* w) {
+                static_cast<QDialog*>(w)->accept();
+                WhenModal([&](QWidget* w2) { static_cast<QDialog*>(w2)->reject(); }, "QFileDialog");
+            }, "QFileDialog");
+        }
+        Click("btnInfoOK");
+        if (bFirstCancelled) {
+            ASSERT_TRUE(SpinUntil([&] { return FWindow->ActivePage() == TReaderFrame::pgStart; }, 60000));
+            EXPECT_TRUE(boxes.Texts.empty()); // a cancel is no error
+            EXPECT_TRUE(readerui::FilesIn(DataDir()).empty());
+        } else {
+            ASSERT_TRUE(WaitPage(TReaderFrame::pgFinish, 60000));
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_EQ(boxes.Texts[0], "Sollen bereits benannte Dateien gespeichert werden ?");
+            EXPECT_EQ(readerui::FilesIn(DataDir()), std::vector<std::string>{"QIRQK_120510_150532.qir"});
+        }
+        FWindow.reset();
+    }
+}
+
 // ---- the program ----
 
 std::vector<std::string> Lines(const std::string& sFile)

@@ -305,6 +305,28 @@ TEST_F(QirKaReader, Password)
     EXPECT_EQ(asked, 3);
 }
 
+// A newest page with a broken header is skipped once; the recording found
+// behind it is kept and the window is told of the memory's anomaly.
+TEST_F(QirKaReader, SkippedNewestHeaderIsReportedAsMemoryAnomaly)
+{
+    logger.Modify([&] {
+        auto& m = model->Modules[0];
+        m.NewestPage = static_cast<uint16_t>(m.NewestPage + 1);
+        m.Pages[m.NewestPage] = sim::TBytes(1056, 0xC0); // overflow count 3
+    });
+    auto* t = new TReaderCommThread(win.Handle(), log.Callback(), logger.PortName());
+    t->Start(cmdREAD_INFO, &moduls);
+    bool anomaly = false;
+    TMessage m;
+    while (win.Queue().Wait(m, 60000)) {
+        anomaly |= m.Msg == WM_COMM_THREAD && m.wParam == cMsgMemoryAnomaly;
+        if (m.Msg == WM_COMM_THREAD && (m.wParam == tmDONE || m.wParam == tmERROR)) break;
+    }
+    EXPECT_EQ(m.wParam, tmDONE);
+    EXPECT_TRUE(anomaly);
+    EXPECT_EQ(moduls.GetItem(0)->Count(), 2);
+}
+
 // Interfaces up to PC version 2.12 read pages with request 20 (transfer page
 // numbers), newer ones with 21; both give the same recordings.
 TEST_F(QirKaReader, PageRequestByInterfaceVersion)

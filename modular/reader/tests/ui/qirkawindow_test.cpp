@@ -160,6 +160,20 @@ TEST_F(QirKaWindow, OnlyLowerCaseYReadsAtOnceAndAFailedSaveGoesBackToTheStart)
     EXPECT_TRUE(Find("btnStart")->isEnabled());
 }
 
+// Closing while READ INFO waits for a silent logger: the job is asked to end,
+// the window closes once it has, and goes without waiting on anything.
+TEST_F(QirKaWindow, ClosingDuringAJobEndsTheJobFirst)
+{
+    logger->SetSilent(true);
+    modular::TfrmMain& w = Open({"r:y", "p:" + logger->PortName()});
+    ASSERT_TRUE(WaitPage(TReaderFrame::pgProgress));
+    ASSERT_TRUE(SpinUntil([&] { return logger->CountRequests(0) > 0; }, 30000));
+    w.close();
+    EXPECT_TRUE(w.isVisible()); // refused until the job has ended
+    ASSERT_TRUE(SpinUntil([&] { return !w.isVisible(); }, 30000));
+    FWindow.reset();
+}
+
 // File mode 2: the first name is taken from the dialog; the second dialog
 // cancelled and Yes keeps the first file; cancelling the first saves nothing.
 TEST_F(QirKaWindow, NamingByDialog)

@@ -127,6 +127,7 @@ void TReaderCommThread::ExecuteCmd()
 void TReaderCommThread::Identify()
 {
     const auto& e = device::cEchoRequest;
+    FModuls->bGulvoAirBox = false; // until the base module says otherwise
     Command(cmdHello, cReplyLen, e[0], e[1], e[2], e[3], e[4]);
     Report("WEKO_RS: echo");
     if (RxByte(1) != device::cEchoReply[0] || RxByte(2) != device::cEchoReply[1]) {

@@ -13,6 +13,16 @@ namespace modular {
 namespace {
 constexpr uint16_t cAirBoxModuleClass = 16;
 
+std::string Numbered(const std::string& Base, const std::string& Ext, const std::vector<std::string>& Taken)
+{
+    auto free = [&](const std::string& f) {
+        return std::find(Taken.begin(), Taken.end(), f) == Taken.end() && !CheckFileExists(f);
+    };
+    if (free(Base + Ext)) return Base + Ext;
+    for (int i = 1;; ++i)
+        if (const std::string f = Base + "_" + std::to_string(i) + Ext; free(f)) return f;
+}
+
 std::string Cased(std::string s, bool bUpper)
 {
     for (char& c : s) c = static_cast<char>(bUpper ? std::toupper(uint8_t(c)) : std::tolower(uint8_t(c)));
@@ -94,7 +104,7 @@ std::string SafeFileText(const std::string& s)
 }
 
 std::string MakeFileName(const TFiles& Files, int Index, const std::string& Folder, const std::string& sQir,
-                         const std::string& Text, const std::string& Ext)
+                         const std::string& Text, const std::string& Ext, const std::vector<std::string>& Taken)
 {
     const TFile* file = Files.GetItem(Index);
     if (!file) return {};
@@ -103,8 +113,8 @@ std::string MakeFileName(const TFiles& Files, int Index, const std::string& Fold
             const TRecord& rec = *file->GetItem(k);
             if (rec.FModulClass != cAirBoxModuleClass) continue;
             if (!rec.GulvoAirBox.sFileName.empty())
-                return MakeNumberedFileName(Folder + SafeFileText(rec.GulvoAirBox.sFileName),
-                                            Cased(Ext, rec.GulvoAirBox.bStatic));
+                return Numbered(Folder + SafeFileText(rec.GulvoAirBox.sFileName), Cased(Ext, rec.GulvoAirBox.bStatic),
+                                Taken);
             break;
         }
     int64_t t = 0;
@@ -117,7 +127,7 @@ std::string MakeFileName(const TFiles& Files, int Index, const std::string& Fold
         any = true;
     }
     const std::string stamp = FormatDateTime("yymmdd_hhnnss", Date2000 + TicksToDays(t));
-    return MakeNumberedFileName(Folder + SafeFileText(sQir + Text) + "_" + stamp, Ext);
+    return Numbered(Folder + SafeFileText(sQir + Text) + "_" + stamp, Ext, Taken);
 }
 
 std::vector<TAfterSaveProgram> AfterSavePrograms(const TFiles& Files, int OutputMode)

@@ -45,9 +45,11 @@ std::string SafeFileText(const std::string& s);
 // The name of file Index: an air-box recording's own name (extension in upper
 // case for a static test, in lower case for a dynamic one), else Folder +
 // sQir + Text + "_" + the earliest start of its records as "yymmdd_hhnnss";
-// "_1", "_2", ... before the extension when the name exists.
+// "_1", "_2", ... before the extension when the name exists or is one of
+// Taken (the names given to the plan's files before, which exist only once
+// they are written).
 std::string MakeFileName(const TFiles& Files, int Index, const std::string& Folder, const std::string& sQir,
-                         const std::string& Text, const std::string& Ext);
+                         const std::string& Text, const std::string& Ext, const std::vector<std::string>& Taken = {});
 
 // The programs started on the saved files, by output mode: 1 or 3 the CSV
 // converter for every file (the file and its ".csv" name), 2 or 3 the viewer

@@ -62,8 +62,12 @@ protected:
     }
     void NameFiles()
     {
-        for (int i = 0; i < files.Count(); ++i)
-            files.GetItem(i)->FName = MakeFileName(files, i, dir.string() + "/", "QIR", files.FQirFileNameExt, ".qir");
+        std::vector<std::string> taken;
+        for (int i = 0; i < files.Count(); ++i) {
+            files.GetItem(i)->FName =
+                MakeFileName(files, i, dir.string() + "/", "QIR", files.FQirFileNameExt, ".qir", taken);
+            taken.push_back(files.GetItem(i)->FName);
+        }
     }
     void SetPassword(const std::string& five)
     {
@@ -325,6 +329,36 @@ TEST_F(QirKaReader, SkippedNewestHeaderIsReportedAsMemoryAnomaly)
     EXPECT_EQ(m.wParam, tmDONE);
     EXPECT_TRUE(anomaly);
     EXPECT_EQ(moduls.GetItem(0)->Count(), 2);
+}
+
+// An air-box logger (base module of class 17): the class-16 module's
+// recordings are named by the word at the start of their start page, and
+// two recordings of the same name get two files.
+TEST_F(QirKaReader, AirBoxRecordingsNamedByTheirStartPage)
+{
+    logger.Modify([&] {
+        model->BaseClass = 17;
+        model->Modules[0].IdClass = 16;
+        model->Modules[0].IdVersion = model->Modules[0].IdVersionPc = 0x0100;
+    });
+    ASSERT_EQ(Run(cmdREAD_INFO).wParam, tmDONE);
+    ASSERT_TRUE(moduls.bGulvoAirBox);
+    // Both recordings start with the word 10132 ($2794): Log5066, static.
+    const TRecordRow row = RecordRows(moduls)[0];
+    EXPECT_TRUE(row.bAirBox);
+    EXPECT_EQ(row.AirBox.sFileName, "Log5066");
+    EXPECT_TRUE(row.AirBox.bStatic);
+    for (int m = 0; m < 2; ++m)
+        for (int r = 0; r < 2; ++r) moduls.GetItem(m)->GetItem(r)->FSelected = true;
+    ASSERT_EQ(Run(cmdREAD_DATA).wParam, tmDONE);
+    PlanFiles(moduls, files);
+    NameFiles();
+    ASSERT_EQ(files.Count(), 2);
+    EXPECT_EQ(std::filesystem::path(files.GetItem(0)->FName).filename(), "Log5066.QIR");
+    EXPECT_EQ(std::filesystem::path(files.GetItem(1)->FName).filename(), "Log5066_1.QIR");
+    ASSERT_EQ(Save().wParam, tmDONE);
+    EXPECT_EQ(readertest::ReadQirFile(files.GetItem(0)->FName).rows.size(), 120u);
+    EXPECT_EQ(readertest::ReadQirFile(files.GetItem(1)->FName).rows.size(), 600u);
 }
 
 // Interfaces up to PC version 2.12 read pages with request 20 (transfer page

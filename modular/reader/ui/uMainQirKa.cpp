@@ -289,10 +289,12 @@ std::string TfrmMain::FileDir() const
 
 void TfrmMain::AutoFileNames()
 {
+    std::vector<std::string> taken;
     for (int i = 0; i < FFiles.Count(); ++i) {
         ProcessMessages();
         FFiles.GetItem(i)->FName =
-            MakeFileName(FFiles, i, FileDir(), RegCommon.sQir, FFiles.FQirFileNameExt, RegCommon.sRegFileExt);
+            MakeFileName(FFiles, i, FileDir(), RegCommon.sQir, FFiles.FQirFileNameExt, RegCommon.sRegFileExt, taken);
+        taken.push_back(FFiles.GetItem(i)->FName);
     }
 }
 

@@ -1,8 +1,8 @@
 // qir_simlogger: serves a simulated QirTa (or QirSu, QirPe) with two recordings
 // in its memory, a QirWe with the same recordings, a QirXa base station with
 // its radio sensors, or a modular QirKa (base, interface and two plug-in
-// modules; the serial number is the base module's, six BCD digits), on a
-// pseudo-terminal. It prints the terminal's path on the first line of its
+// modules with two recordings each; the serial number is the base module's,
+// six BCD digits), on a pseudo-terminal. It prints the terminal's path on the first line of its
 // output and serves until it gets SIGINT or SIGTERM.
 //
 //   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirka]
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sim/SimQirKa.h"
+#include "sim/SimQirKaRecordings.h"
 #include "sim/SimQirXa.h"
 #include "sim/SimReaderLoggers.h"
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     sim::TFamily family = sim::TFamily::Crc8;
     int baud = 9600;
     if (bQirKa) {
-        auto qirka = sim::MakeQirKa();
+        auto qirka = sim::MakeQirKaWithRecordings(); // two recordings in each module's ring
         for (int i = 0, v = static_cast<int>(serial % 1000000); i < 3; ++i, v /= 100)
             qirka->Params[7 - i] = static_cast<uint8_t>((v % 100 / 10) << 4 | v % 10);
         model = qirka;

@@ -31,6 +31,8 @@ struct TQirFile {
     Word major = 0, minor = 0;
     double start = 0;
     std::vector<std::string> modules, loggerNames, channels, units;
+    std::vector<int32_t> serials;
+    std::vector<std::string> logger; // block 9: name, serial number, revision
     std::vector<std::pair<Word, Word>> classVersion;
     std::vector<double> clockDiff;
     std::vector<TLimit> limits;
@@ -59,6 +61,8 @@ inline TQirFile ReadQirFile(const std::string& name)
         case btStart: f.start = d->ReadDouble(); break;
         case btModule: while (more()) f.modules.push_back(d->ReadString()); break;
         case btLoggerName: while (more()) f.loggerNames.push_back(d->ReadString()); break;
+        case btSerialNo: while (more()) f.serials.push_back(d->ReadLongint()); break;
+        case btLogger: while (more()) f.logger.push_back(d->ReadString()); break;
         case btChannel: while (more()) f.channels.push_back(d->ReadString()); break;
         case btUnit: while (more()) f.units.push_back(d->ReadString()); break;
         case btClassVersion:

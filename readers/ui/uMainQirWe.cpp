@@ -7,8 +7,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include <filesystem>
-#include <fstream>
 
 #include "device/uDeviceSettings.h"
 #include "device/uQirWe.h"
@@ -197,43 +195,11 @@ void TfrmMain::AutoFileNames()
 
 void TfrmMain::AskFileNames()
 {
-    // The empty files that reserve the chosen names; they go again when the
-    // naming is cancelled, so no empty measurement file stays behind.
-    std::vector<std::string> created;
-    auto cancel = [&created] {
-        std::error_code ec;
-        for (const std::string& f : created)
-            if (std::filesystem::is_regular_file(f, ec) && std::filesystem::file_size(f, ec) == 0)
-                std::filesystem::remove(f, ec);
-        throw EQir(21);
-    };
-    bool bRestInvalid = false;
-    for (int i = 0; i < FFiles.Count(); ++i) {
-        TFile& file = *FFiles.GetItem(i);
-        if (bRestInvalid) {
-            file.bInvalid = true;
-            continue;
-        }
-        std::string sChosen;
-        const std::string proposal =
-            MakeFileName(FFiles, i, FileDir(), RegCommon.sQir, RegCommon.sRegFileExt);
-        if (!QirDlg.SaveQirFile(proposal, false, sChosen)) {
-            if (i == 0) cancel();
-            if (QirDlg.ShowMsgBox(rsSaveNamedFiles, mtConfirmation, mbYesNo, mbYes) != mrYes) cancel();
-            bRestInvalid = true;
-            file.bInvalid = true;
-            continue;
-        }
-        const bool existed = std::filesystem::exists(sChosen);
-        if (std::ofstream out(sChosen, std::ios::binary | std::ios::trunc); out) {
-            file.FName = sChosen;
-            if (!existed) created.push_back(sChosen);
-        } else {
-            file.bInvalid = true;
-            ShowErrorText(FilledText(rsCannotCreateFile, sChosen));
-        }
-        FFileDir = GetFilePath(sChosen);
-    }
+    AskEachFileName(
+        FFiles.Count(),
+        [this](int i) { return MakeFileName(FFiles, i, FileDir(), RegCommon.sQir, RegCommon.sRegFileExt); },
+        [this](int i, const std::string& sName) { FFiles.GetItem(i)->FName = sName; },
+        [this](int i) { FFiles.GetItem(i)->bInvalid = true; }, rsCannotCreateFile, rsSaveNamedFiles, FFileDir);
     for (int i = 0; i < FFiles.Count(); ++i)
         if (FFiles.GetItem(i)->bInvalid) FFiles.GetItem(i)->Clear();
 }

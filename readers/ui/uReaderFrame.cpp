@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "device/uQir.h"
 #include "device/ui/uPortCombo.h"
@@ -152,7 +154,7 @@ TReaderFrame::TReaderFrame(TReaderProgram Program, QWidget* parent)
         SetValidClass(static_cast<int>(i), c.id_class, c.id_ver_pc_from, c.id_ver_pc_until);
     }
 
-    if (GetParamValue("r:", "") == "r") {
+    if (GetParamValue("r:", "") == FProgram.sReadAtOnce) {
         lblInfo->setText(Q(rsReadInfo));
         ShowPage(TReaderFrame::pgProgress);
         FStartTag = 1;
@@ -457,6 +459,48 @@ void TReaderFrame::NameFiles()
         AskFileNames();
     else
         AutoFileNames();
+}
+
+void TReaderFrame::AskEachFileName(int Count, const std::function<std::string(int)>& Proposal,
+                                   const std::function<void(int, const std::string&)>& SetName,
+                                   const std::function<void(int)>& Invalid, const std::string& sCannotCreate,
+                                   const std::string& sSaveNamed, std::string& FileDir)
+{
+    // The empty files that reserve the chosen names; they go again when the
+    // naming is cancelled, so no empty measurement file stays behind.
+    std::vector<std::string> created;
+    auto cancel = [&created] {
+        std::error_code ec;
+        for (const std::string& f : created)
+            if (std::filesystem::is_regular_file(f, ec) && std::filesystem::file_size(f, ec) == 0)
+                std::filesystem::remove(f, ec);
+        throw EQir(21);
+    };
+    bool bRestInvalid = false;
+    for (int i = 0; i < Count; ++i) {
+        if (bRestInvalid) {
+            Invalid(i);
+            continue;
+        }
+        std::string sChosen;
+        if (!QirDlg.SaveQirFile(Proposal(i), false, sChosen)) {
+            if (i == 0 || QirDlg.ShowMsgBox(sSaveNamed, mtConfirmation, mbYesNo, mbYes) != mrYes) cancel();
+            bRestInvalid = true;
+            Invalid(i);
+            continue;
+        }
+        // The name must take a file; an existing one keeps its contents until
+        // the measurement file replaces it whole.
+        const bool existed = std::filesystem::exists(sChosen);
+        if (std::ofstream out(sChosen, std::ios::binary | std::ios::app); out) {
+            SetName(i, sChosen);
+            if (!existed) created.push_back(sChosen);
+        } else {
+            Invalid(i);
+            ShowErrorText(FilledText(sCannotCreate, sChosen));
+        }
+        FileDir = GetFilePath(sChosen);
+    }
 }
 
 void TReaderFrame::WMWorkThread(const TMessage& m)

@@ -47,6 +47,7 @@ struct TReaderProgram {
     std::string sAppTitle;         // application title, "QirTa Reader "
     TValidQirClasses ValidClasses; // device classes the port search accepts
     bool bAccelerationNote = false; // Label1 on the finish page
+    std::string sReadAtOnce = "r";  // the value of switch "r:" that starts reading at once
     // The small loggers' reader thread (suspended) on a port.
     std::function<TReaderCommThread*(HWND hWindow, TAddReport AddReport, const std::string& sPort)> CreateReaderThread;
     // The small loggers' save thread (suspended) for the active logger's device class.
@@ -124,6 +125,16 @@ protected:
     void NameFiles();
     virtual void AutoFileNames() = 0;
     virtual void AskFileNames() = 0;
+    // File mode 2 for Count planned files: the save dialog with Proposal(i)
+    // for each; a chosen name that takes a file goes to SetName(i, name), one
+    // that does not is marked Invalid(i) after the sCannotCreate box. Once a
+    // dialog is cancelled every further file is invalid; the first one
+    // cancelled, or No to sSaveNamed, ends the naming with EQir 21 and removes
+    // the empty files that reserved names. FileDir becomes the folder last chosen.
+    void AskEachFileName(int Count, const std::function<std::string(int)>& Proposal,
+                         const std::function<void(int, const std::string&)>& SetName,
+                         const std::function<void(int)>& Invalid, const std::string& sCannotCreate,
+                         const std::string& sSaveNamed, std::string& FileDir);
     virtual void StartSave() = 0;
     // The save thread is done: true when it started reading the next recording.
     virtual bool ContinueAfterSave() { return false; }

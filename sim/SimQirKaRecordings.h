@@ -1,0 +1,54 @@
+#pragma once
+// Recordings in the ring memories of a simulated QirKa, laid out as a module
+// writes them: a start page naming itself, further pages naming their start
+// page, each with its 12-byte header (channel mask, 40-bit time stamp of its
+// first row, divider 1 and the measure interval) and whole rows of big-endian
+// sample words in mask order, closed by the end word $7FFF. The rows wrap at
+// the ring's end; the module's newest page becomes the recording's last page.
+//
+// TSimQirKaPaced answers every request as late as its bytes would arrive on a
+// serial line at the logger's speed (10 bits a byte), for the benchmarks.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sim/SimQirKa.h"
+
+namespace sim {
+
+struct TSimKaRecording {
+    uint8_t Mask = 0x01;       // channel mask of the pages (channels 0..7)
+    int64_t StartUnits = 0;    // time of the first row in 1/1024 s since 2000-01-01
+    uint16_t Interval = 1024;  // 1/1024 s between rows
+    std::vector<std::vector<int16_t>> Rows; // one word per set channel of Mask, in bit order
+};
+
+// Where a recording went: its first and last real page.
+struct TSimKaPlaced {
+    uint16_t FirstPage = 0, LastPage = 0;
+};
+
+// Rows a page of this size holds for a mask of Channels channels.
+int RowsPerPage(uint16_t PageSize, int Channels);
+// Writes the recording from real page FirstPage on into module M's ring and
+// makes its last page the newest.
+TSimKaPlaced WriteKaRecording(TSimQirKa::TModule& M, uint16_t FirstPage, const TSimKaRecording& Rec);
+
+// The demo logger of MakeQirKa with recordings: module 1 (pressure) records
+// "P" and "T" every second, module 2 (humidity) "RH" every two seconds, both
+// in two recordings started together (an older one from 2012-05-10
+// 14:05:32 over several pages and a newer one an hour later); their rings have
+// 64 pages of 1056 bytes.
+std::shared_ptr<TSimQirKa> MakeQirKaWithRecordings();
+// The same recordings written into K's two modules.
+void AddDemoRecordings(TSimQirKa& K);
+// The recordings of module m (1 or 2) of that logger, oldest first.
+std::vector<TSimKaRecording> DemoKaRecordings(int Module);
+
+class TSimQirKaPaced : public TSimQirKa {
+public:
+    bool PaceAtLineRate = true;
+    std::optional<TBytes> Answer(const TSimRequest& Req, TSimLine& Line) override;
+};
+
+} // namespace sim

@@ -1,9 +1,10 @@
 // qir_simlogger: serves a simulated QirTa (or QirSu, QirPe) with two recordings
 // in its memory, a QirWe with the same recordings, or a QirXa base station with
-// its radio sensors, on a pseudo-terminal. It prints the terminal's path on the
-// first line of its output and serves until it gets SIGINT or SIGTERM.
+// its radio sensors, or a Zeb logger of class 100, 101 or 102, on a
+// pseudo-terminal. It prints the terminal's path on the first line of its
+// output and serves until it gets SIGINT or SIGTERM.
 //
-//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa]
+//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --zeb100 | --zeb101 | --zeb102]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "sim/SimQirXa.h"
 #include "sim/SimReaderLoggers.h"
+#include "sim/SimZeb.h"
 
 int main(int argc, char** argv)
 {
@@ -22,6 +24,7 @@ int main(int argc, char** argv)
     bool bQirPe = false;
     bool bQirXa = false;
     bool bQirWe = false;
+    uint16_t zebClass = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sn") == 0 && i + 1 < argc) {
             serial = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
@@ -33,8 +36,13 @@ int main(int argc, char** argv)
             bQirXa = true;
         } else if (std::strcmp(argv[i], "--qirwe") == 0) {
             bQirWe = true;
+        } else if (std::strncmp(argv[i], "--zeb10", 7) == 0 && argv[i][7] >= '0' && argv[i][7] <= '2' && !argv[i][8]) {
+            zebClass = static_cast<uint16_t>(100 + argv[i][7] - '0');
         } else {
-            std::fprintf(stderr, "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --zeb100 | --zeb101 | "
+                         "--zeb102]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -50,7 +58,8 @@ int main(int argc, char** argv)
     const std::vector<sim::TSimRecordingPlan> plans{{sim::SimDays(2024, 5, 14, 12, 0, 0), 600, 1024000},
                                                     {sim::SimDays(2024, 5, 14, 13, 30, 15), 30, 10240000}};
     std::shared_ptr<sim::TSimModel> model;
-    if (bQirXa) model = sim::MakeQirXaSystem(serial);
+    if (zebClass) model = sim::MakeZeb(zebClass, serial);
+    else if (bQirXa) model = sim::MakeQirXaSystem(serial);
     else if (bQirWe) model = sim::MakeQirWeWithRecordings(serial, plans);
     else if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);
     else model = sim::MakeQirTaWithRecordings(serial, plans, idClass);

@@ -68,7 +68,7 @@ void TfrmOnline::Start(const std::string& Port, PSetupData SetupData)
     CreateSeries();
     FTime = 0;
     FTag = 0;
-    FClosing = false;
+    FAutoMinimum = true;
     Chart1->xAxis->setRange(0, 1);
     Timer1->start();
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -130,11 +130,18 @@ void TfrmOnline::AddValues(bool Valid)
         Chart1->replot();
         return;
     }
-    // The bottom axis follows the newest point and keeps the last 1800 s.
-    double lo = FTime, hi = FTime;
-    for (int k = 0; k < Chart1->graphCount(); ++k)
-        if (!Chart1->graph(k)->data()->isEmpty()) lo = std::min(lo, Chart1->graph(k)->data()->begin()->key);
+    // The bottom axis scales itself until it spans 1800 s; from then on its
+    // minimum stays 1800 s before the newest point and older points go.
+    const double hi = FTime;
+    double lo = hi;
+    if (FAutoMinimum) {
+        for (int k = 0; k < Chart1->graphCount(); ++k)
+            if (!Chart1->graph(k)->data()->isEmpty()) lo = std::min(lo, Chart1->graph(k)->data()->begin()->key);
+    } else {
+        lo = Chart1->xAxis->range().lower;
+    }
     if (hi - cSpan >= lo) {
+        FAutoMinimum = false;
         lo = hi - cSpan;
         for (int k = 0; k < Chart1->graphCount(); ++k) Chart1->graph(k)->data()->removeBefore(lo);
     }

@@ -65,7 +65,7 @@ private:
     zeb::TZebSetupCommThread* FZebSetupCommThread = nullptr;
     TQtWindowHandle* FPollHandle = nullptr;
     std::shared_ptr<bool> FAlive;
-    bool FClosing = false;
+    bool FAutoMinimum = true; // the bottom axis's minimum follows the data
 };
 
 } // namespace zebui

@@ -141,6 +141,9 @@ TEST_F(ZebWindow, ReadAtOnceLaysTheWindowOutForEachType)
         EXPECT_EQ(Shown("lblMeasRate"), c.cls != 102);
         EXPECT_EQ(Shown("lblRecTime"), c.cls == 101);
         EXPECT_FALSE(Shown("gbxIntern"));
+        // The port search finds all three classes.
+        for (uint16_t cls : {0x6400, 0x6500, 0x6600}) EXPECT_TRUE(IsAcceptedCrc8Class(cls, 1)) << cls;
+        EXPECT_FALSE(IsAcceptedCrc8Class(0x6606, 0x0122));
         if (c.cls == 100) {
             EXPECT_EQ(Text("lblCH2"), FormatValueText(2, cDegC, 25.0));
             EXPECT_EQ(Text("lblMeasRate"), "alle 10s");
@@ -225,6 +228,19 @@ TEST_F(ZebWindow, StartChecksThenStartAndReadBack)
     EXPECT_EQ(Text("lblState1"), "Record startet am:");
     EXPECT_EQ(Text("lblMeasRate"), "alle 20s");
     Picture("zeb_waiting");
+
+    // The section is written when the window closes and read at the next start.
+    w.close();
+    SetDefaultSettings();
+    ReadSettings("QirZeb_set_up.exe");
+    EXPECT_FALSE(RegZebSetup.RecCH1);
+    EXPECT_TRUE(RegZebSetup.RecCH3);
+    EXPECT_EQ(RegZebSetup.MeasRate, 4);
+    window.reset();
+    OpenWith("r:s");
+    ASSERT_TRUE(WaitRead()) << Status();
+    EXPECT_FALSE(Find<QCheckBox>("chkCH1")->isChecked());
+    EXPECT_EQ(Find<QComboBox>("cbxRate")->currentIndex(), 4);
 }
 
 TEST_F(ZebWindow, FormatAsksShowsProgressAndEndsWithNoRecordings)
@@ -363,8 +379,9 @@ TEST(ZebOnline, TheAxisKeepsTheLast1800Seconds)
     TfrmOnline online;
     online.OnShown = [&] {
         online.SetTimerInterval(1);
-        ASSERT_TRUE(SpinUntil([&] { return online.Time() > 1850; }, 60000));
         QCPGraph* g = online.Chart()->graph(0);
+        // A poll has ended more than 1800 s after the first one.
+        ASSERT_TRUE(SpinUntil([&] { return !g->data()->isEmpty() && (g->data()->end() - 1)->key > 1850; }, 60000));
         const double newest = (g->data()->end() - 1)->key;
         EXPECT_GE(g->data()->begin()->key, newest - TfrmOnline::cSpan);
         const QCPRange r = online.Chart()->xAxis->range();

@@ -22,12 +22,18 @@ void RaiseDeviceException(uint8_t Code)
     }
 }
 
+char32_t QirByteToChar(uint8_t B)
+{
+    if (B == 16) return U'\u00B0';
+    if ((B >= 32 && B <= 95) || (B >= 97 && B <= 125)) return B;
+    return U' ';
+}
+
 std::string TCommThread::RxChar(uint16_t Pos) const
 {
-    uint8_t b = FacBuffer[Pos];
-    if (b == 16) return "\u00B0";
-    if ((b >= 32 && b <= 95) || (b >= 97 && b <= 125)) return std::string(1, static_cast<char>(b));
-    return " ";
+    const char32_t c = QirByteToChar(FacBuffer[Pos]);
+    if (c == U'\u00B0') return "\u00B0";
+    return std::string(1, static_cast<char>(c));
 }
 
 bool TCommThread::Transfer(uint8_t Cmd, uint16_t ReplyLen, uint8_t P1, uint8_t P2, uint8_t P3, uint8_t P4,

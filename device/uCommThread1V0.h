@@ -17,6 +17,13 @@ public:
     // A reply byte as a text character (UTF-8): 16 is the degree sign, 32..95
     // and 97..125 stand for themselves, anything else is a blank.
     std::string RxChar(uint16_t Pos) const;
+    // A module's serial number in the reply to its request 47/2: bytes 1, 3
+    // and 5, least significant first (the byte a fourth step would take is
+    // the reply's CRC, never part of the number).
+    uint32_t RxModuleSerial() const
+    {
+        return uint32_t(FacBuffer[1]) | uint32_t(FacBuffer[3]) << 8 | uint32_t(FacBuffer[5]) << 16;
+    }
 
 protected:
     // One exchange: the request and a reply of ReplyLen bytes plus its CRC-16.
@@ -41,6 +48,10 @@ private:
     // Logs the exception code of the reply; raises its error unless it is busy.
     void CheckException();
 };
+
+// A byte of a module text as a character: 16 is the degree sign (U+00B0),
+// 32..95 and 97..125 stand for themselves, anything else is a blank.
+char32_t QirByteToChar(uint8_t B);
 
 // The error of a device exception code (4, busy, is none: returns normally).
 void RaiseDeviceException(uint8_t Code);

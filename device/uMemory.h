@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <memory>
 
+// The page maps of a ring 0..EndPage whose newest page is LastPageNo, in the
+// 16-bit unsigned arithmetic the devices number their pages with.
+uint16_t RingRealPageNo(uint16_t VirtualPageNo, uint16_t LastPageNo, uint16_t EndPage);
+uint16_t RingVirtualPageNo(uint16_t RealPageNo, uint16_t LastPageNo, uint16_t EndPage);
+// False when PageNo is 0; else PageNo - 1 and true.
+bool DecPageNo(uint16_t& PageNo);
+
 class TMemory {
 public:
     explicit TMemory(uint16_t EndPage) : FEndPage(EndPage) {}

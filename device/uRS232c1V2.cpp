@@ -186,15 +186,19 @@ void ClosePort(TPortHandle& hPort)
     hPort = INVALID_HANDLE_VALUE;
 }
 
-uint16_t CalcCRC16(const void* Data, uint16_t Len)
+uint16_t UpdateCRC16(uint16_t Crc, const void* Data, std::size_t Len)
 {
     auto p = static_cast<const uint8_t*>(Data);
-    uint16_t crc = 0xFFFF;
-    for (uint16_t i = 0; i < Len; ++i) {
-        crc ^= p[i];
-        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    for (std::size_t i = 0; i < Len; ++i) {
+        Crc ^= p[i];
+        for (int b = 0; b < 8; ++b) Crc = (Crc & 1) ? static_cast<uint16_t>((Crc >> 1) ^ 0xA001) : static_cast<uint16_t>(Crc >> 1);
     }
-    return crc;
+    return Crc;
+}
+
+uint16_t CalcCRC16(const void* Data, uint16_t Len)
+{
+    return UpdateCRC16(0xFFFF, Data, Len);
 }
 
 namespace {

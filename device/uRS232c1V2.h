@@ -9,6 +9,7 @@
 // no other program can take the port in between. A tty without modem lines (a
 // pseudo-terminal) is opened all the same. End of file and a hang-up or error
 // seen by poll mean the port is lost: the operation fails at once.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,6 +35,9 @@ TPortHandle OpenPort(const std::string& sPort, int Baud, uint8_t Mode, const TPo
 void ClosePort(TPortHandle& hPort);
 
 uint16_t CalcCRC16(const void* Data, uint16_t Len);
+// CRC-16/MODBUS (start $FFFF, reflected $A001) carried on over Len more bytes;
+// CalcCRC16 is UpdateCRC16(0xFFFF, ...). For data of any length (files).
+uint16_t UpdateCRC16(uint16_t Crc, const void* Data, std::size_t Len);
 uint8_t CalcCRC8(const void* Data, uint16_t Len);
 
 // ---- the port operations of the link layers and the port search ----

@@ -62,7 +62,8 @@ public:
     }
     bool DeleteChannel() const { return FDeleteChannel; }
 
-protected:
+    // Appends Item and returns its index. Item is of the list's channel type:
+    // a list of used channels takes the channels of the owning list it points into.
     int AddBase(TChannelBase* Item)
     {
         FItems.push_back(Item);

@@ -13,7 +13,7 @@
 
 inline int RunReaderProgram(int argc, char** argv, TReaderProgram (*Program)(),
                             std::span<const TLanguageRes> LanguageTable,
-                            TfrmMain* (*CreateWindow)(TReaderProgram) = nullptr)
+                            TReaderFrame* (*CreateWindow)(TReaderProgram) = nullptr)
 {
     TStartOptions o;
     o.sSettingsName = "reader";
@@ -27,7 +27,7 @@ inline int RunReaderProgram(int argc, char** argv, TReaderProgram (*Program)(),
         UpdateLanguageFlag();
         QirDlg.sFileExt = RegCommon.sRegFileExt;
         QirDlg.sTemplateExt = RegCommon.sRegTemplateExt;
-        TfrmMain* w = CreateWindow ? CreateWindow(Program()) : new TfrmMain(Program());
+        TReaderFrame* w = CreateWindow ? CreateWindow(Program()) : new TfrmMain(Program());
         QirDlg.SetMainWindow(w);
         w->show();
         return static_cast<QWidget*>(w);

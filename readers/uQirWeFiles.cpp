@@ -89,7 +89,7 @@ int FindSameStart(const TModuls& Moduls)
             break;
         }
     for (int i = 0; i < newest->Count(); ++i)
-        if (std::fabs(newest->GetItem(i)->GetStartTime() - R) < cSameStartDays) return i;
+        if (StartedTogether(newest->GetItem(i)->GetStartTime(), R)) return i;
     return -1;
 }
 

@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "readers/uQirWeMemory.h"
+#include "readers/uReadOut.h"
 
 namespace qirwe {
-
-// Multiple-logger mode: recordings that started less than this apart (days) belong together.
-constexpr double cSameStartDays = 5.0 / 1440.0;
 
 // Moves the channel lists holding samples of every selected recording into
 // the plan: one file per selected recording, or all into one file in
@@ -31,18 +29,15 @@ std::string MakeFileName(const TFiles& Files, int Index, const std::string& Path
 // Multiple-logger mode, after READ INFO of a further logger (the newest module):
 // its serial number is that of an earlier module.
 bool IsReadBefore(const TModuls& Moduls);
-// The first recording of the newest module (list order) that started less
-// than 5 minutes from the first selected recording of module 0; -1 when none.
+// The first recording of the newest module (list order) that started
+// together (StartedTogether) with the first selected recording of module 0;
+// -1 when none.
 int FindSameStart(const TModuls& Moduls);
 
 // The programs to start after saving (program file name and its arguments):
 // the CSV converter for every saved file (OutputMode 1 or 3), the viewer for
 // the saved files among the first 10 of the plan (OutputMode 2 or 3).
-struct TAfterSaveProgram {
-    std::string sProgram;
-    std::vector<std::string> Params;
-    bool operator==(const TAfterSaveProgram&) const = default;
-};
+using ::TAfterSaveProgram;
 std::vector<TAfterSaveProgram> AfterSavePrograms(const TFiles& Files, int OutputMode, bool bOemEdition);
 
 } // namespace qirwe

@@ -25,13 +25,6 @@ void AddRecInfo(uint32_t FirstPage, uint32_t LastPage, uint32_t StartPage, int64
     List.Add(std::move(rec));
 }
 
-bool DecPageNo(uint16_t& PageNo)
-{
-    if (PageNo == 0) return false;
-    --PageNo;
-    return true;
-}
-
 void TRecordSearch::Run()
 {
     TMemory& m = FMemory;

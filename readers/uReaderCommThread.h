@@ -9,6 +9,7 @@
 // The thread posts WM_COMM_THREAD: tmSTARTED, tmBAUDRATE, tmPROGRESS (percent),
 // tmSERIAL_NO, then tmDONE (job) or tmERROR (device error code).
 #include "device/uCommThreadCrc8.h"
+#include "device/uMemory.h" // DecPageNo
 #include "foundation/uResString.h"
 #include "readers/uPage.h"
 #include "readers/uRecord.h"
@@ -28,8 +29,6 @@ enum : int { cmdREAD_INFO = 1, cmdREAD_DATA = 2 };
 // Appends a found record to the list (the program's record list by default).
 void AddRecInfo(uint32_t FirstPage, uint32_t LastPage, uint32_t StartPage, int64_t FirstTime,
                 int64_t LastPageTime, TRecInfoList& List = RecInfoList());
-// False when PageNo is 0; else PageNo - 1 and true.
-bool DecPageNo(uint16_t& PageNo);
 
 // Walks back from the newest page (Memory's last page) over the page headers
 // and appends the records it finds, newest first. ReadHeader gives the first 8

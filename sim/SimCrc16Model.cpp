@@ -25,7 +25,7 @@ TBytes TSimCrc16Model::Accept(TBytes Result)
     FBusyRequestsLeft = -1;
     FPending = std::move(Result);
     FBusyLeft = BusyPolls;
-    return {0, 0, 0, 0, 0, 0};
+    return {0, AcceptFill, AcceptFill, AcceptFill, AcceptFill, AcceptFill};
 }
 
 std::optional<TBytes> TSimCrc16Model::Identity(uint8_t Selector) const

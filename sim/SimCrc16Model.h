@@ -21,6 +21,9 @@ public:
     int BusyPolls = 0;
     // Busy answers to a long-running request itself before it is accepted.
     int BusyRequests = 0;
+    // The data bytes of the plain reply that accepts a long-running request
+    // (the result comes with the poll that ends it).
+    uint8_t AcceptFill = 0;
 
     std::optional<TBytes> Answer(const TSimRequest& Req, TSimLine& Line) override;
 

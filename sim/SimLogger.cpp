@@ -73,31 +73,31 @@ TSimLogger::~TSimLogger()
 
 int TSimLogger::LoggerBaud() const
 {
-    std::lock_guard<std::mutex> lock(FMutex);
+    std::lock_guard<std::recursive_mutex> lock(FMutex);
     return FLine.LoggerBaud;
 }
 
 void TSimLogger::Inject(TFault Kind, int Count, int Value)
 {
-    std::lock_guard<std::mutex> lock(FMutex);
+    std::lock_guard<std::recursive_mutex> lock(FMutex);
     for (int i = 0; i < Count; ++i) FFaults.push_back({Kind, Value});
 }
 
 bool TSimLogger::HungUp() const
 {
-    std::lock_guard<std::mutex> lock(FMutex);
+    std::lock_guard<std::recursive_mutex> lock(FMutex);
     return FbHungUp;
 }
 
 void TSimLogger::SetSilent(bool bSilent)
 {
-    std::lock_guard<std::mutex> lock(FMutex);
+    std::lock_guard<std::recursive_mutex> lock(FMutex);
     FSilent = bSilent;
 }
 
 std::vector<TSimFrame> TSimLogger::Frames() const
 {
-    std::lock_guard<std::mutex> lock(FMutex);
+    std::lock_guard<std::recursive_mutex> lock(FMutex);
     return FFrames;
 }
 
@@ -110,19 +110,19 @@ int TSimLogger::CountLocked(int Cmd, int Sub) const
 
 int TSimLogger::CountRequests(int Cmd, int Sub) const
 {
-    std::lock_guard<std::mutex> lock(FMutex);
+    std::lock_guard<std::recursive_mutex> lock(FMutex);
     return CountLocked(Cmd, Sub);
 }
 
 bool TSimLogger::WaitFrames(const std::function<bool(const std::vector<TSimFrame>&)>& pred, int timeoutMs) const
 {
-    std::unique_lock<std::mutex> lock(FMutex);
+    std::unique_lock<std::recursive_mutex> lock(FMutex);
     return FCond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pred(FFrames); });
 }
 
 bool TSimLogger::WaitRequests(int Cmd, int Count, int timeoutMs, int Sub) const
 {
-    std::unique_lock<std::mutex> lock(FMutex);
+    std::unique_lock<std::recursive_mutex> lock(FMutex);
     return FCond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return CountLocked(Cmd, Sub) >= Count; });
 }
 
@@ -148,7 +148,7 @@ void TSimLogger::Run()
             std::copy_n(pending.begin(), 8, frame.begin());
             pending.erase(pending.begin(), pending.begin() + 8);
             HandleFrame(frame);
-            std::lock_guard<std::mutex> lock(FMutex);
+            std::lock_guard<std::recursive_mutex> lock(FMutex);
             if (FbHungUp) {
                 FPty.CloseMaster();
                 FCond.notify_all();
@@ -212,7 +212,7 @@ void TSimLogger::HandleFrame(const std::array<uint8_t, 8>& frame)
     TBytes wire;
     int delayMs = 0;
     {
-        std::lock_guard<std::mutex> lock(FMutex);
+        std::lock_guard<std::recursive_mutex> lock(FMutex);
         TSimFrame rec;
         rec.Bytes = frame;
         rec.Baud = FPty.LineBaud();

@@ -69,7 +69,9 @@ struct TSimLine {
 
 // The requests of one logger model. Answer runs on the simulator's thread with
 // the simulator's lock held; tests change a model's state through
-// TSimLogger::Modify. A model for a further logger derives from one of the
+// TSimLogger::Modify. The lock is re-entrant, so a model's hook (called from
+// Answer) may change the logger at that very request through Inject,
+// SetSilent or Modify; it must not wait on it (WaitFrames, WaitRequests). A model for a further logger derives from one of the
 // family models (SimCrc8Model.h, SimCrc16Model.h) and answers its own requests,
 // leaving the rest to its base.
 class TSimModel {
@@ -119,9 +121,11 @@ public:
     int LineBaud() const { return FPty.LineBaud(); }
     int LoggerBaud() const;
 
-    // The next Count replies get the fault (after any queued before).
+    // The next Count replies get the fault (after any queued before); from a
+    // model's hook, the reply being made is the first of them.
     void Inject(TFault Kind, int Count = 1, int Value = 0);
-    // A silent logger hears and records but never answers.
+    // A silent logger hears and records but never answers (from a model's
+    // hook: from the next request on).
     void SetSilent(bool bSilent);
     // The logger has gone away (a HangUp fault was served).
     bool HungUp() const;
@@ -130,7 +134,7 @@ public:
     template <class F>
     auto Modify(F&& f)
     {
-        std::lock_guard<std::mutex> lock(FMutex);
+        std::lock_guard<std::recursive_mutex> lock(FMutex);
         return f();
     }
 
@@ -155,8 +159,8 @@ private:
     TFamily FFamily;
     std::shared_ptr<TSimModel> FModel;
     TSimPty FPty;
-    mutable std::mutex FMutex;
-    mutable std::condition_variable FCond;
+    mutable std::recursive_mutex FMutex;
+    mutable std::condition_variable_any FCond;
     TSimLine FLine;
     bool FSilent = false;
     std::deque<TFaultItem> FFaults;

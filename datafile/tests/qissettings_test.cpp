@@ -1,11 +1,9 @@
 #include "datafile/uIniFile.h"
 #include "datafile/uQisSettings1V2.h"
 #include "TempDirTest.h"
-#include "foundation/tests/BuildKind.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -322,13 +320,12 @@ TEST_F(QisSettingsTest, SaveCurveFileWritesValidValuesOnly)
     EXPECT_EQ(ini.ReadString("General", "Title", ""), "stays");
 }
 
-// 100,000 curve sections: written over an old file of as many and read back
-// in moments (minutes when each look-up walked the file). A sanitizer build
-// checks the same with fewer and does not time it.
-TEST_F(QisSettingsTest, HugeFileIsWrittenAndReadInLinearTime)
+// Many curve sections, written over an old file of as many and read back:
+// each look-up finds its own section. (How the time grows with the count is
+// bench/settings_bench's.)
+TEST_F(QisSettingsTest, ManyCurveSectionsAreWrittenOverAnOldFileAndReadBack)
 {
-    const int n = cPlainOptimizedBuild ? 100000 : 10000;
-    const auto t0 = std::chrono::steady_clock::now();
+    const int n = 10000;
     TQisSettings q;
     for (int i = 0; i < n; ++i) AddCurve(q, "M" + std::to_string(i), "C" + std::to_string(i))->sFormat.Value = "0.0";
     q.SaveFile(Path());
@@ -343,10 +340,6 @@ TEST_F(QisSettingsTest, HugeFileIsWrittenAndReadInLinearTime)
     match.OpenFile(Path());
     EXPECT_EQ(match.CurveList.GetItem(0)->sFormat.Value, "0.0");
     EXPECT_EQ(match.CurveList.GetItem(1)->sFormat.Value, "0.0");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (cPlainOptimizedBuild) {
-        EXPECT_LT(seconds, 60.0) << "a look-up that walks the file is back";
-    }
 }
 
 TEST_F(QisSettingsTest, ValueFormsAndTheMarginsRule)

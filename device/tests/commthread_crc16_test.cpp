@@ -184,18 +184,18 @@ TEST_F(ModularLink, TerminateWhilePolling)
 }
 
 // The device goes away while a job polls it: the port error at once, not
-// retries 100 ms apart for ever.
+// reads that time out and retries 100 ms apart for ever.
 TEST_F(ModularLink, LostPortEndsTheJobWithThePortError)
 {
     logger.Inject(TFault::None, 2);
     logger.Inject(TFault::HangUp);
-    int64_t t0 = SteadyMs();
     TMessage end = Run([](TModularJob& j) {
         for (;;) j.Command(1, 6, 0, 0, 0, 0, 1);
     });
-    EXPECT_LT(SteadyMs() - t0, 1000);
     EXPECT_EQ(end.wParam, tmERROR);
     EXPECT_EQ(end.lParam, 5);
+    EXPECT_FALSE(log.Has("Timeout"));
+    EXPECT_FALSE(log.Has("Sleep 0"));
 }
 
 TEST_F(ModularLink, CancelEndsAJobWithinASecond)

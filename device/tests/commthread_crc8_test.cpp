@@ -349,7 +349,8 @@ TEST_F(Crc8Link, RetriesUntilTerminated)
 }
 
 // The logger goes away during a job (the pty's far end closes): the job ends
-// with the port error at once, not with retries on a dead line.
+// with the port error at once, not with reads that time out and retries on a
+// dead line.
 TEST_F(Crc8Link, LostPortEndsTheJobWithThePortError)
 {
     struct {
@@ -363,7 +364,7 @@ TEST_F(Crc8Link, LostPortEndsTheJobWithThePortError)
         gone.Inject(TFault::HangUp);
         TQueueWindow w;
         auto freed = std::make_shared<TFreed>();
-        int64_t t0 = SteadyMs();
+        const size_t logged = log.Lines().size();
         (new TCrc8Job(w.Handle(), log.Callback(), gone.PortName(), [&](TCrc8Job& j) {
             if (c.speed) {
                 j.SetSpeed(c.speed);
@@ -371,11 +372,15 @@ TEST_F(Crc8Link, LostPortEndsTheJobWithThePortError)
             }
             for (;;) j.Command8(1, 3);
         }, freed))->Start(8);
-        TMessage end = WaitJobEnd(w, 10000);
-        EXPECT_LT(SteadyMs() - t0, 1000);
+        TMessage end = WaitJobEnd(w, 60000);
         EXPECT_EQ(end.wParam, tmERROR);
         EXPECT_EQ(end.lParam, 5);
         EXPECT_TRUE(gone.HungUp());
+        const auto lines = log.Lines();
+        for (size_t i = logged; i < lines.size(); ++i) {
+            EXPECT_NE(lines[i], "Timeout");
+            EXPECT_NE(lines[i], "Sleep 0");
+        }
         EXPECT_TRUE(freed->Wait(5000));
     }
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -115,8 +114,9 @@ TEST(Port, FailuresGiveTheInvalidHandle)
 }
 
 // A port whose far end went away (a pty whose master closed, a USB adapter
-// pulled) fails every operation at once instead of reading nothing until the
-// time-out; a speed change keeps the handle.
+// pulled) fails every operation instead of reading nothing until the time-out
+// (which is no failure: a read that timed out returns true with what came);
+// a speed change keeps the handle.
 TEST(Port, LostPortFailsAtOnce)
 {
     sim::TSimPty pty;
@@ -129,16 +129,15 @@ TEST(Port, LostPortFailsAtOnce)
     pty.CloseMaster();
     uint8_t buf[8] = {};
     uint32_t n = 0;
-    auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(PortRead(h, buf, 8, n));
     EXPECT_FALSE(PortDiscard(h, 500, n));
     EXPECT_FALSE(PortWrite(h, buf, 8, n));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
     ClosePort(h);
 }
 
-// A cancelled wait ends within a slice with what came; discarding waits for
-// the line to stay quiet.
+// A wait asks its cancel check slice by slice and ends at the first yes with
+// what came (long before the read's time-out of more than thirty slices);
+// discarding waits for the line to stay quiet.
 TEST(Port, CancelAndDiscard)
 {
     sim::TSimPty pty;
@@ -146,12 +145,10 @@ TEST(Port, CancelAndDiscard)
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     uint8_t buf[1058] = {};
     uint32_t n = 99;
-    auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(PortRead(h, buf, sizeof buf, n, [&] {
-        return std::chrono::steady_clock::now() - t0 > std::chrono::milliseconds(100);
-    }));
+    int asked = 0;
+    EXPECT_TRUE(PortRead(h, buf, sizeof buf, n, [&] { return ++asked >= 3; }));
     EXPECT_EQ(n, 0u);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(400));
+    EXPECT_EQ(asked, 3);
 
     ASSERT_EQ(write(pty.Master(), "late reply", 10), 10);
     ASSERT_TRUE(PortDiscard(h, 100, n));

@@ -132,7 +132,21 @@ bool TOnlineChart::AxisGrid(TChartAxis Axis) const { return this->Axis(Axis)->gr
 void TOnlineChart::SetAxisGrid(TChartAxis Axis, bool bGrid) { this->Axis(Axis)->grid()->setVisible(bGrid); }
 void TOnlineChart::SetAxisVisible(TChartAxis Axis, bool bVisible) { this->Axis(Axis)->setVisible(bVisible); }
 
+TOnlineTimer::TOnlineTimer(QTimer* Timer) : FTimer(Timer)
+{
+    QObject::connect(FTimer, &QTimer::timeout, FTimer, [this] {
+        if (OnTimer) OnTimer();
+    });
+}
+
 int TOnlineTimer::Interval() const { return FTimer->interval(); }
+bool TOnlineTimer::Enabled() const { return FTimer->isActive(); }
+
+void TOnlineTimer::SetEnabled(bool bEnabled)
+{
+    if (bEnabled) FTimer->start();
+    else FTimer->stop();
+}
 void TOnlineTimer::SetInterval(int Ms) { FTimer->setInterval(Ms); }
 
 } // namespace online

@@ -7,6 +7,7 @@
 // automatic flag of its own: RescaleAutomatic fits the automatic axes to the
 // shown graphs, and the window calls it after adding points.
 #include "online/uChart.h"
+#include "online/uOnlinePoll.h"
 
 #include <array>
 #include <string>
@@ -64,12 +65,14 @@ private:
     std::array<TChartTicker*, 3> FTickers{}; // owned by the axes' shared pointers
 };
 
-// The poll timer's interval through ITimer.
-class TOnlineTimer : public ITimer {
+// The window's poll timer over a QTimer: its ticks call OnTimer.
+class TOnlineTimer : public IPollTimer {
 public:
-    explicit TOnlineTimer(QTimer* Timer) : FTimer(Timer) {}
+    explicit TOnlineTimer(QTimer* Timer);
     int Interval() const override;
     void SetInterval(int Ms) override;
+    bool Enabled() const override;
+    void SetEnabled(bool bEnabled) override;
 
 private:
     QTimer* FTimer;

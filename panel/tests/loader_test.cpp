@@ -345,7 +345,8 @@ TEST_F(Loader, AProgramThatCannotBeStartedIsReported)
 TEST_F(Loader, GoingAwayDuringASearchCancelsItAndWaitsForTheProbes)
 {
     // The serial probes on a logger that never answers, with both families as
-    // on an old system: more than five seconds when nobody cancels.
+    // on an old system: more than five seconds in tries of three frames when
+    // nobody cancels. Cancelled, no try begins after the one under way.
     sim::TSimLogger quiet(sim::TFamily::Crc8, std::make_shared<sim::TSimCrc8Model>());
     quiet.SetSilent(true);
     PortSearchHooks().Prober = nullptr;
@@ -362,11 +363,10 @@ TEST_F(Loader, GoingAwayDuringASearchCancelsItAndWaitsForTheProbes)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_FALSE(WaitForPortSearch(0));
 
-    const auto start = std::chrono::steady_clock::now();
+    const size_t heard = quiet.Frames().size();
     FLoader.reset();
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(WaitForPortSearch(0));
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_LE(quiet.Frames().size(), heard + 3);
 }
 
 TEST_F(Loader, CaptionAndDeviceTexts)

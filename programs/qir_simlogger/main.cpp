@@ -1,10 +1,12 @@
 // qir_simlogger: serves a simulated QirTa (or QirSu, QirPe) with two recordings
-// in its memory, a QirWe with the same recordings, or a QirXa base station with
-// its radio sensors, or a Zeb logger of class 100, 101 or 102, on a
-// pseudo-terminal. It prints the terminal's path on the first line of its
-// output and serves until it gets SIGINT or SIGTERM.
+// in its memory, a QirWe with the same recordings, a QirXa base station with
+// its radio sensors, a modular QirKa (base, interface and two plug-in
+// modules; the serial number is the base module's, six BCD digits), or a Zeb
+// logger of class 100, 101 or 102, on a pseudo-terminal. It prints the
+// terminal's path on the first line of its output and serves until it gets
+// SIGINT or SIGTERM.
 //
-//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --zeb100 | --zeb101 | --zeb102]
+//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirka | --zeb100 | --zeb101 | --zeb102]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/SimQirKa.h"
 #include "sim/SimQirXa.h"
 #include "sim/SimReaderLoggers.h"
 #include "sim/SimZeb.h"
@@ -24,6 +27,7 @@ int main(int argc, char** argv)
     bool bQirPe = false;
     bool bQirXa = false;
     bool bQirWe = false;
+    bool bQirKa = false;
     uint16_t zebClass = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sn") == 0 && i + 1 < argc) {
@@ -36,12 +40,14 @@ int main(int argc, char** argv)
             bQirXa = true;
         } else if (std::strcmp(argv[i], "--qirwe") == 0) {
             bQirWe = true;
+        } else if (std::strcmp(argv[i], "--qirka") == 0) {
+            bQirKa = true;
         } else if (std::strncmp(argv[i], "--zeb10", 7) == 0 && argv[i][7] >= '0' && argv[i][7] <= '2' && !argv[i][8]) {
             zebClass = static_cast<uint16_t>(100 + argv[i][7] - '0');
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --zeb100 | --zeb101 | "
-                         "--zeb102]\n",
+                         "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirka | --zeb100 | "
+                         "--zeb101 | --zeb102]\n",
                          argv[0]);
             return 2;
         }
@@ -58,12 +64,21 @@ int main(int argc, char** argv)
     const std::vector<sim::TSimRecordingPlan> plans{{sim::SimDays(2024, 5, 14, 12, 0, 0), 600, 1024000},
                                                     {sim::SimDays(2024, 5, 14, 13, 30, 15), 30, 10240000}};
     std::shared_ptr<sim::TSimModel> model;
-    if (zebClass) model = sim::MakeZeb(zebClass, serial);
+    sim::TFamily family = sim::TFamily::Crc8;
+    int baud = 9600;
+    if (bQirKa) {
+        auto qirka = sim::MakeQirKa();
+        for (int i = 0, v = static_cast<int>(serial % 1000000); i < 3; ++i, v /= 100)
+            qirka->Params[7 - i] = static_cast<uint8_t>((v % 100 / 10) << 4 | v % 10);
+        model = qirka;
+        family = sim::TFamily::Crc16;
+        baud = 115200;
+    } else if (zebClass) model = sim::MakeZeb(zebClass, serial);
     else if (bQirXa) model = sim::MakeQirXaSystem(serial);
     else if (bQirWe) model = sim::MakeQirWeWithRecordings(serial, plans);
     else if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);
     else model = sim::MakeQirTaWithRecordings(serial, plans, idClass);
-    sim::TSimLogger logger(sim::TFamily::Crc8, model);
+    sim::TSimLogger logger(family, model, baud);
     std::printf("%s\n", logger.PortName().c_str());
     std::fflush(stdout);
 

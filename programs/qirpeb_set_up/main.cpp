@@ -5,7 +5,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uStartup.h"
-#include "setup/ui/uSetupQirPeMain.h"
+#include "setup/qirpe/ui/uSetupQirPeMain.h"
 
 int main(int argc, char** argv)
 {

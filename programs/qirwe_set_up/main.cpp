@@ -8,7 +8,7 @@
 #include "foundation/ui/uStartup.h"
 #include <vector>
 
-#include "setup/helpers/ui/uSetupHelperTexts.h"
+#include "setup/common/ui/uSetupHelperTexts.h"
 #include "setup/qirwe/uQirWeSetupTexts.h"
 #include "setup/qirwe/ui/uQirWeSetupMain.h"
 

@@ -13,6 +13,7 @@
 #include "device/uQirPe.h"
 #include "device/uQirTa.h"
 #include "readers/uPage.h"
+#include "sim/SimLogger.h"
 #include "sim/SimPageEncoder.h"
 
 namespace sim {
@@ -25,6 +26,18 @@ inline std::ostream& operator<<(std::ostream& os, const TSimSample& s)
 namespace readertest {
 
 using sim::TSimSample;
+
+// Whether the logger's last frame is the request back to 9600 baud (5 with
+// D0 0) that ends a download. It awaits no reply, so the simulator may take it
+// off the line after the job's end message arrived: this waits for it.
+inline bool BackTo9600Last(const sim::TSimLogger& Logger)
+{
+    return Logger.WaitFrames(
+        [](const std::vector<sim::TSimFrame>& frames) {
+            return !frames.empty() && (frames.back().Bytes[0] & 0x3F) == 5 && frames.back().Bytes[2] == 0;
+        },
+        20000);
+}
 
 // Every sample of the list, ordered by time, then channel (stable within).
 inline std::vector<TSimSample> Collect(TBufferDataList& list)

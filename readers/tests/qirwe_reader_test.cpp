@@ -6,6 +6,7 @@
 #include "readers/uReaderCommThreadB.h"
 #include "readers/uSaveFileThreadQirWe.h"
 #include "readers/tests/QirFileReader.h"
+#include "readers/tests/ReaderTestSupport.h"
 
 #include "datafile/tests/TempDirTest.h"
 #include "device/tests/CommTestSupport.h"
@@ -469,29 +470,43 @@ protected:
         SetMainThread(std::this_thread::get_id());
         logger = std::make_unique<sim::TSimLogger>(sim::TFamily::Crc8, model);
     }
-    TMessage Job(int Cmd, bool bLowSpeed = false, const std::function<void()>& While = {})
+    // Runs one job to its end, answering the stop question on this thread and
+    // cancelling it once `stop` says so. The thread frees itself: as in the
+    // window, `thread` is let go by its OnTerminate (on this thread), so while
+    // it is set the thread is there.
+    TMessage Job(int Cmd, bool bLowSpeed = false)
     {
         auto* t = new qirwe::TReaderCommThread(win.Handle(), log.Callback(), logger->PortName());
+        thread = t;
         t->Models = &models;
         t->bLowSpeed = bLowSpeed;
         t->OnAskStopRecording = [this] {
             ++asked;
             return answer;
         };
+        t->OnTerminate = [this](TThread* done) {
+            if (thread == done) thread = nullptr;
+        };
         t->Start(Cmd, &moduls);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        TMessage end;
+        bool ended = false;
         for (;;) {
             CheckSynchronize(2);
-            if (While) While();
             TMessage m;
-            if (win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD && (m.wParam == tmDONE || m.wParam == tmERROR))
-                return m;
+            if (!ended && win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD &&
+                (m.wParam == tmDONE || m.wParam == tmERROR)) {
+                end = m;
+                ended = true;
+            }
+            if (ended && !thread) return end;
             if (std::chrono::steady_clock::now() > deadline) {
-                t->Terminate();
+                if (thread) thread->Terminate();
                 ADD_FAILURE() << "job did not end";
+                WaitForThreadsToEnd(60000);
                 return {};
             }
-            if (stop && stop()) t->Terminate();
+            if (thread && stop && stop()) thread->Terminate();
         }
     }
     // The samples the simulator served for recording Plan (channel, value).
@@ -531,6 +546,7 @@ protected:
     int asked = 0;
     bool answer = false;
     std::function<bool()> stop;
+    TThread* thread = nullptr;
 };
 
 TEST_F(QirWeReader, ReadInfoFindsTheRecordingsWithRealPagesNewestFirst)
@@ -591,10 +607,7 @@ TEST_F(QirWeReader, ReadDataDownloadsTheSelectedRecordingsAtTheHighestSpeedThrou
     EXPECT_EQ(PagesAt(9600), 0);
     // Each fault cost one more page request.
     EXPECT_EQ(PagesAt(230400) - pagesBefore, m.GetPageCount(0) + m.GetPageCount(1) + 3);
-    const auto frames = logger->Frames();
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames.back().Bytes[0] & 0x3F, 5); // back to 9600 baud at the end
-    EXPECT_EQ(frames.back().Bytes[2], 0);
+    EXPECT_TRUE(readertest::BackTo9600Last(*logger)); // back to 9600 baud at the end
     EXPECT_EQ(log.Count("ok 1"), 3);
     auto progress = commtest::Params(win, tmPROGRESS);
     EXPECT_EQ(progress.back(), 100);
@@ -690,8 +703,12 @@ TEST_F(QirWeReader, ALivePageLengthBeyondThePageIsClampedAndAChangedPageIsNotUse
 TEST_F(QirWeReader, ASilentLoggerIsEndedByCancel)
 {
     logger->SetSilent(true);
-    const auto began = std::chrono::steady_clock::now();
-    stop = [&] { return std::chrono::steady_clock::now() - began > std::chrono::milliseconds(300); };
+    // Cancelled once the job waits for a reply that does not come.
+    stop = [&] {
+        const auto frames = logger->Frames();
+        return std::any_of(frames.begin(), frames.end(),
+                           [](const sim::TSimFrame& f) { return f.Kind == sim::TFrameKind::Request; });
+    };
     const TMessage m = Job(cmdREAD_INFO);
     EXPECT_EQ(m.wParam, WPARAM(tmERROR));
     EXPECT_EQ(m.lParam, 3);

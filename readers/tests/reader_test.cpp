@@ -75,6 +75,8 @@ public:
         return logger->Modify([&] { return f(*model); });
     }
     // Runs one job to its end, answering the stop question on this thread.
+    // The thread frees itself: as in the window, `thread` is let go by its
+    // OnTerminate (on this thread), so while it is set the thread is there.
     TMessage Job(int Cmd, bool bLowSpeed = false)
     {
         auto* t = new TReader(win.Handle(), log.Callback(), logger->PortName());
@@ -87,22 +89,38 @@ public:
             ++asked;
             return answer;
         };
+        t->OnTerminate = [this](TThread* done) {
+            if (thread == done) thread = nullptr;
+        };
         t->Start(Cmd);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        TMessage end;
+        bool ended = false;
         for (;;) {
             CheckSynchronize(2);
             TMessage m;
-            if (win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD && (m.wParam == tmDONE || m.wParam == tmERROR)) {
-                thread = nullptr;
-                return m;
+            if (!ended && win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD &&
+                (m.wParam == tmDONE || m.wParam == tmERROR)) {
+                end = m;
+                ended = true;
             }
+            if (ended && !thread) return end;
             if (std::chrono::steady_clock::now() > deadline) {
                 ADD_FAILURE() << "job did not end; last log lines and frames:\n" << Tail();
-                t->Terminate();
+                if (TReaderCommThread* alive = thread) alive->Terminate();
+                WaitForThreadsToEnd(60000);
                 return {};
             }
         }
     }
+    // Cancels the job as the window does: on this thread, while it is there.
+    void Cancel()
+    {
+        if (TReaderCommThread* alive = thread) alive->Terminate();
+    }
+    // The job has ended with the request back to 9600 baud, which awaits no
+    // reply: the simulator may take it off the line after the job's end.
+    bool BackTo9600Last() const { return readertest::BackTo9600Last(*logger); }
     // The end of the log and of the frames, to show where a job got stuck.
     std::string Tail() const
     {
@@ -139,7 +157,8 @@ public:
     TQirList models;
     TRecInfoList records;
     TBufferDataList buffers;
-    TReaderCommThread* thread = nullptr;
+    // Read by a simulated logger's hook too.
+    std::atomic<TReaderCommThread*> thread{nullptr};
     bool answer = false;
     int asked = 0;
 };
@@ -216,10 +235,7 @@ TEST_F(ReaderQirTa, InfoDataAtRaisedSpeedAndSave)
     ASSERT_GE(reqs.size(), size_t(r1.Pages));
     for (size_t i = reqs.size() - size_t(r1.Pages); i < reqs.size(); ++i) EXPECT_EQ(reqs[i].second, 230400);
     // The logger is told to go back to 9600 baud at the end.
-    auto frames = rig.logger->Frames();
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames.back().Bytes[0] & 0x3F, 5);
-    EXPECT_EQ(frames.back().Bytes[2], 0);
+    EXPECT_TRUE(rig.BackTo9600Last());
     EXPECT_EQ(Collect(rig.buffers), s1);
 
     // Saved with 1000 rows per file: "", "_E1", "_E2".
@@ -317,21 +333,16 @@ TEST_F(ReaderQirTa, CancelDuringThePagesStillReturnsTo9600)
     rig.records.SetActiveRecNo(1);
     rig.Modify([this](auto& m) {
         m.PageReads = 0;
+        // The job waits for this page's reply, so it is there to be cancelled.
         m.OnPageRead = [this](int n) {
-            if (n == 5 && rig.thread) rig.thread->Terminate();
+            if (n == 5) rig.thread.load()->Terminate();
         };
         return 0;
     });
     TMessage end = rig.Job(cmdREAD_DATA);
     EXPECT_EQ(end.wParam, tmERROR);
     EXPECT_EQ(end.lParam, 3);
-    // The simulator may take the last frame off the line after the job's end
-    // message arrived: wait until the request back to 9600 is the last frame.
-    EXPECT_TRUE(rig.logger->WaitFrames(
-        [](const std::vector<sim::TSimFrame>& frames) {
-            return !frames.empty() && (frames.back().Bytes[0] & 0x3F) == 5 && frames.back().Bytes[2] == 0;
-        },
-        5000));
+    EXPECT_TRUE(rig.BackTo9600Last());
     // The pages read so far stay in the buffers, and they can be saved.
     auto got = Collect(rig.buffers);
     ASSERT_FALSE(got.empty());
@@ -342,42 +353,53 @@ TEST_F(ReaderQirTa, CancelDuringThePagesStillReturnsTo9600)
     EXPECT_EQ(readertest::ReadQirFile(files[0]).rows.size(), got.size() / 2);
 }
 
-// During the page reads the logger falls silent and the user cancels, or the
-// logger goes away (its port hangs up): either way the download ends within a
-// second, cancelled (3) or with the port error (5).
-TEST_F(ReaderQirTa, CancelAndLostPortEndTheDownloadWithinASecond)
+// During the page reads the logger falls silent and the user cancels while
+// the job waits for a page that will not come (without the cancel it would ask
+// again for ever), or the logger goes away (its port hangs up) instead of
+// answering a page: the download ends, cancelled (3) or with the port error (5).
+TEST_F(ReaderQirTa, CancelOnASilentLoggerAndALostPortEndTheDownload)
 {
-    using clock = std::chrono::steady_clock;
     for (bool hangUp : {false, true}) {
         SCOPED_TRACE(hangUp ? "port hangs up" : "cancel while the logger is silent");
         ASSERT_EQ(rig.Job(cmdREAD_INFO).wParam, tmDONE);
         rig.records.SetActiveRecNo(1);
-        std::atomic<bool> fifth{false};
         rig.Modify([&](auto& m) {
             m.PageReads = 0;
             m.OnPageRead = [&](int n) {
-                if (n == 5) fifth = true;
+                if (n != 5) return;
+                if (hangUp)
+                    rig.logger->Inject(sim::TFault::HangUp); // instead of this page
+                else
+                    rig.logger->SetSilent(true); // this page still, no more
             };
             return 0;
         });
-        clock::time_point t0{};
-        std::thread trigger([&] {
-            while (!fifth) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (hangUp) {
-                t0 = clock::now();
-                rig.logger->Inject(sim::TFault::HangUp);
-                return;
-            }
-            rig.logger->SetSilent(true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            t0 = clock::now();
-            rig.thread->Terminate();
-        });
+        std::thread cancel;
+        if (!hangUp)
+            cancel = std::thread([&] {
+                // The job has asked for a page the silent logger did not answer.
+                const bool waiting = rig.logger->WaitFrames(
+                    [](const std::vector<sim::TSimFrame>& frames) {
+                        return std::any_of(frames.begin(), frames.end(), [](const sim::TSimFrame& f) {
+                            return f.Kind == sim::TFrameKind::Request && (f.Bytes[0] & 0x3F) == 11 && !f.Answered;
+                        });
+                    },
+                    60000);
+                QueueCall([this, waiting] {
+                    EXPECT_TRUE(waiting);
+                    rig.Cancel();
+                });
+            });
         TMessage end = rig.Job(cmdREAD_DATA);
-        trigger.join();
-        EXPECT_LT(clock::now() - t0, std::chrono::milliseconds(1000));
+        if (cancel.joinable()) cancel.join();
+        CheckSynchronize(); // a cancel queued after a failed job
         EXPECT_EQ(end.wParam, tmERROR);
         EXPECT_EQ(end.lParam, hangUp ? 5 : 3);
+        EXPECT_EQ(rig.logger->HungUp(), hangUp);
+        rig.Modify([](auto& m) {
+            m.OnPageRead = nullptr;
+            return 0;
+        });
         // The silent logger did not hear the switch back to 9600: a fresh one.
         rig.logger = std::make_unique<sim::TSimLogger>(sim::TFamily::Crc8, rig.model);
     }

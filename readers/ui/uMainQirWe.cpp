@@ -35,18 +35,11 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string Filled(const std::string& sPattern, const std::string& sValue)
-{
-    std::string s = sPattern;
-    if (const auto pos = s.find("%s"); pos != std::string::npos) s.replace(pos, 2, sValue);
-    return s;
-}
-
 void ProcessMessages() { QCoreApplication::processEvents(); }
 
 } // namespace
 
-TfrmMain::TfrmMain(TReaderProgram Program, QWidget* parent) : ::TfrmMain(std::move(Program), parent)
+TfrmMain::TfrmMain(TReaderProgram Program, QWidget* parent) : ::TReaderFrame(std::move(Program), parent)
 {
     cbxMultipleQir->setObjectName("cbxMultipleZeb");
     lvwInfoRecords->setColumnCount(5);
@@ -61,7 +54,7 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::LoadLanguageRes()
 {
-    ::TfrmMain::LoadLanguageRes();
+    ::TReaderFrame::LoadLanguageRes();
     lvwInfoRecords->setHeaderLabels(
         {Q(rsColRecord), Q(rsColStartTime), Q(rsColModules), Q(rsColPages), Q(rsColStatus)});
 }
@@ -70,86 +63,56 @@ bool TfrmMain::MultipleMode() const { return cbxMultipleQir->isChecked(); }
 
 // ---- reading ----
 
-void TfrmMain::StartFirstLogger(const std::string& sPort, const std::string& sText)
+void TfrmMain::ClearReadOut()
 {
     FModuls.Clear();
     FFiles.Clear();
-    StartInfoThread(sPort, sText);
 }
 
-void TfrmMain::StartInfoThread(const std::string& sPort, const std::string& sText)
+void TfrmMain::InfoJobStarts()
 {
     if (FModuls.Count() == 0) QirWeList().Clear();
-    FsPort = sPort;
-    SetCaptionText("[" + sText + "]");
     FModuls.LastValidZeb = FModuls.Count();
-    StartJob(cmdREAD_INFO);
 }
 
-void TfrmMain::StartDataThread() { StartJob(cmdREAD_DATA); }
-
-void TfrmMain::StartJob(int Job)
+void TfrmMain::StartReaderJob(int Job)
 {
-    auto* t = new TReaderCommThread(FHandle, ReportPoster(), FsPort);
-    t->bLowSpeed = F9600;
-    t->OnAskStopRecording = AskStopRecordingBox;
-    KeepThread(t, &TfrmMain::FReaderCommThread);
-    t->Start(Job, &FModuls);
+    ReaderThread(new TReaderCommThread(FHandle, ReportPoster(), FsPort))->Start(Job, &FModuls);
 }
 
-void TfrmMain::DropNewestModul() { FModuls.Delete(FModuls.Count() - 1); }
+// ---- multiple-logger mode ----
 
-void TfrmMain::WMCommThread(const TMessage& m)
+bool TfrmMain::FurtherLogger() const { return FModuls.Count() > 1; }
+
+bool TfrmMain::NewestLoggerReadBefore() const { return IsReadBefore(FModuls); }
+
+int TfrmMain::SameStartRecord() const { return FindSameStart(FModuls); }
+
+void TfrmMain::SelectSameStartRecord(int Index)
 {
-    if (m.wParam != tmDONE && m.wParam != tmERROR) {
-        ::TfrmMain::WMCommThread(m);
-        return;
-    }
-    FReaderCommThread = nullptr;
-    RestoreTitle();
-    if (m.wParam == tmERROR) {
-        if (m.lParam != 3) ShowError(static_cast<int>(m.lParam), m.sText);
-        if (MultipleMode() && FModuls.Count() > FModuls.LastValidZeb) DropNewestModul();
-        ShowPage(MultipleMode() && FModuls.Count() >= 1 ? pgNext : pgStart);
-        return;
-    }
-    if (m.lParam == cmdREAD_INFO) {
-        if (MultipleMode() && FModuls.Count() > 1) {
-            const bool bReadBefore = IsReadBefore(FModuls);
-            const int found = bReadBefore ? -1 : FindSameStart(FModuls);
-            if (found >= 0) {
-                FModuls.GetItem(FModuls.Count() - 1)->GetItem(found)->FSelected = true;
-                StartDataThread();
-            } else {
-                ShowErrorText(bReadBefore ? rsAlreadyRead : rsNoMatchingRecord);
-                DropNewestModul();
-                ShowPage(pgNext);
-            }
-        } else if (RegReader.FileMode != 0) {
-            if (FillRecordList()) {
-                ShowPage(pgInfo);
-            } else {
-                ShowErrorText(rsRecordListError);
-                ShowPage(pgStart);
-            }
-        } else {
-            for (int i = 0; i < FModuls.Count(); ++i)
-                if (TRecord* r = FModuls.GetItem(i)->GetItem(0)) r->FSelected = true;
-            StartDataThread();
-        }
-    } else if (m.lParam == cmdREAD_DATA) {
-        if (MultipleMode()) {
-            if (TModul* newest = FModuls.GetItem(FModuls.Count() - 1); newest && newest->FQir) {
-                std::string line = "SN" + std::to_string(newest->FQir->SN);
-                if (!newest->FQir->NAME.empty()) line += ", " + newest->FQir->NAME;
-                oedNext->appendPlainText(Q(line));
-            }
-            ShowPage(pgNext);
-        } else {
-            StartSave();
-        }
-    }
+    FModuls.GetItem(FModuls.Count() - 1)->GetItem(Index)->FSelected = true;
 }
+
+// Frees the newest module (the logger that failed or did not fit).
+void TfrmMain::DropNewestLogger() { FModuls.Delete(FModuls.Count() - 1); }
+
+void TfrmMain::DropIncompleteLoggers()
+{
+    if (FModuls.Count() > FModuls.LastValidZeb) DropNewestLogger();
+}
+
+bool TfrmMain::LoggersHeld() const { return FModuls.Count() >= 1; }
+
+std::string TfrmMain::LoggerRead()
+{
+    const TModul* newest = FModuls.GetItem(FModuls.Count() - 1);
+    if (!newest || !newest->FQir) return "";
+    std::string line = "SN" + std::to_string(newest->FQir->SN);
+    if (!newest->FQir->NAME.empty()) line += ", " + newest->FQir->NAME;
+    return line;
+}
+
+// ---- the record page ----
 
 bool TfrmMain::FillRecordList()
 {
@@ -175,16 +138,18 @@ bool TfrmMain::FillRecordList()
     return true;
 }
 
-void TfrmMain::btnInfoOkClick()
+bool TfrmMain::SelectNewestRecord()
 {
-    int checked = 0;
-    for (int i = 0; i < lvwInfoRecords->topLevelItemCount(); ++i)
-        if (lvwInfoRecords->topLevelItem(i)->checkState(0) == Qt::Checked) ++checked;
-    if (MultipleMode() && checked > 1) {
-        ShowErrorText(rsOnlyOneRecord);
-        return;
-    }
-    for (QPushButton* b : {btnInfoSelect, btnInfoDeselect, btnInfoOK, btnInfoCancel}) b->setEnabled(false);
+    for (int i = 0; i < FModuls.Count(); ++i)
+        if (TRecord* r = FModuls.GetItem(i)->GetItem(0)) r->FSelected = true;
+    return true;
+}
+
+// No checked row reads nothing and ends in the plan's own error.
+bool TfrmMain::AcceptChoice(int) { return true; }
+
+void TfrmMain::TakeChoice()
+{
     int N = 0;
     for (int m = 0; m < FModuls.Count(); ++m) N = std::max(N, FModuls.GetItem(m)->Count());
     for (int i = 0; i < N; ++i) {
@@ -193,8 +158,10 @@ void TfrmMain::btnInfoOkClick()
         for (int m = 0; m < FModuls.Count(); ++m)
             if (TRecord* r = FModuls.GetItem(m)->GetItem(i)) r->FSelected = false;
     }
-    StartDataThread();
 }
+
+// The files are planned and named only once every logger is read.
+void TfrmMain::ReadSelectedRecords() { StartDataThread(); }
 
 // ---- saving ----
 
@@ -203,19 +170,13 @@ void TfrmMain::StartSave()
     ShowPage(pgSave);
     try {
         PlanFiles(FModuls, FFiles, MultipleMode(), ProcessMessages);
-        if (RegReader.FileMode == 2) AskFileNames();
-        else AutoFileNames();
+        NameFiles();
     } catch (...) {
         ShowPage(pgStart);
         throw;
     }
     oedResult->clear();
-    auto* t = new TSaveFileThread(FHandle, SaveInfoPoster(), ReportPoster());
-    t->sQir = RegCommon.sQir;
-    t->bValidated = IsValidatedBuild;
-    t->ProgramFile = ExeName();
-    KeepThread(t, &TfrmMain::FSaveFileThread);
-    t->Start(&FFiles);
+    SaveThread(new TSaveFileThread(FHandle, SaveInfoPoster(), ReportPoster()))->Start(&FFiles);
 }
 
 std::string TfrmMain::FileDir() const
@@ -269,7 +230,7 @@ void TfrmMain::AskFileNames()
             if (!existed) created.push_back(sChosen);
         } else {
             file.bInvalid = true;
-            ShowErrorText(Filled(rsCannotCreateFile, sChosen));
+            ShowErrorText(FilledText(rsCannotCreateFile, sChosen));
         }
         FFileDir = GetFilePath(sChosen);
     }
@@ -277,32 +238,14 @@ void TfrmMain::AskFileNames()
         if (FFiles.GetItem(i)->bInvalid) FFiles.GetItem(i)->Clear();
 }
 
-void TfrmMain::WMWorkThread(const TMessage& m)
+void TfrmMain::FileSaved(int Index)
 {
-    switch (m.wParam) {
-    case tmFILE_SAVED:
-        if (TFile* f = FFiles.GetItem(static_cast<int>(m.lParam))) SendAuditLog("Save file [" + f->FName + "]");
-        break;
-    case tmDONE:
-        FSaveFileThread = nullptr;
-        RestoreTitle();
-        try {
-            StartAfterSavePrograms();
-        } catch (...) {
-            // A program that cannot be started is no failure of the read-out.
-        }
-        ShowPage(pgFinish);
-        break;
-    default: ::TfrmMain::WMWorkThread(m); break;
-    }
+    if (TFile* f = FFiles.GetItem(Index)) SendAuditLog("Save file [" + f->FName + "]");
 }
 
-void TfrmMain::StartAfterSavePrograms()
+std::vector<TAfterSaveProgram> TfrmMain::ProgramsAfterSave() const
 {
-    const auto programs = AfterSavePrograms(FFiles, RegReader.OutputMode, SettingQuendalEdition());
-    if (programs.empty()) return;
-    ProcessMessages();
-    for (const TAfterSaveProgram& p : programs) RunProgram(p.sProgram, p.Params);
+    return AfterSavePrograms(FFiles, RegReader.OutputMode, SettingQuendalEdition());
 }
 
 } // namespace qirwe
@@ -318,4 +261,4 @@ TReaderProgram QirWeReaderProgram()
     return p;
 }
 
-::TfrmMain* CreateQirWeReaderWindow(TReaderProgram Program) { return new qirwe::TfrmMain(std::move(Program)); }
+::TReaderFrame* CreateQirWeReaderWindow(TReaderProgram Program) { return new qirwe::TfrmMain(std::move(Program)); }

@@ -1,6 +1,6 @@
 #pragma once
-// The main window of the QirWe reader: the reader wizard of the small loggers
-// (uMain.h) on the QirWe data model. READ INFO appends one module per logger,
+// The main window of the QirWe reader: the reader window frame
+// (uReaderFrame.h) on the QirWe data model. READ INFO appends one module per logger,
 // READ DATA fills the selected recordings of the last module; the window then
 // plans the output files from the downloaded channel lists, names them after
 // their data and hands the whole plan to one run of the save thread. In
@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "readers/ui/uMain.h"
+#include "readers/ui/uReaderFrame.h"
 #include "readers/uQirWeMemory.h"
 
 extern TResString rsColModules, rsColModul, rsSaveNamedFiles, rsCannotCreateFile;
 
 namespace qirwe {
 
-class TfrmMain : public ::TfrmMain {
+class TfrmMain : public ::TReaderFrame {
     Q_OBJECT
 public:
     explicit TfrmMain(TReaderProgram Program, QWidget* parent = nullptr);
@@ -29,22 +29,34 @@ public:
     TFiles& Files() { return FFiles; }
 
 protected:
-    void btnInfoOkClick() override;
-    void WMCommThread(const TMessage& m) override;
-    void WMWorkThread(const TMessage& m) override;
+    // A read-out lives in the module list (one module per logger) and the
+    // file plan; the window's own reader thread works on the module list.
+    void ClearReadOut() override;
+    void InfoJobStarts() override;
+    void StartReaderJob(int Job) override;
+    bool MultipleMode() const override; // the box itself
+    // Multiple-logger mode: the newest module is the logger being read;
+    // LastValidZeb counts the modules held before it.
+    bool FurtherLogger() const override;
+    bool NewestLoggerReadBefore() const override;
+    int SameStartRecord() const override;
+    void SelectSameStartRecord(int Index) override;
+    void DropNewestLogger() override;
+    void DropIncompleteLoggers() override;
+    bool LoggersHeld() const override;
+    std::string LoggerRead() override;
+    // The record page lists the first module's recordings; the files are
+    // planned and named only when saving, and one save thread run writes them.
     bool FillRecordList() override;
-    void StartFirstLogger(const std::string& sPort, const std::string& sText) override;
-    void StartInfoThread(const std::string& sPort, const std::string& sText) override;
+    bool SelectNewestRecord() override;
+    bool AcceptChoice(int Checked) override;
+    void TakeChoice() override;
+    void ReadSelectedRecords() override;
+    void AutoFileNames() override;
+    void AskFileNames() override;
     void StartSave() override;
-    bool MultipleMode() const override;
-
-    void StartDataThread();
-    void StartJob(int Job);
-    void AutoFileNames();
-    void AskFileNames();
-    void StartAfterSavePrograms();
-    // Frees the newest module (the logger that failed or did not fit).
-    void DropNewestModul();
+    void FileSaved(int Index) override;
+    std::vector<TAfterSaveProgram> ProgramsAfterSave() const override;
 
     // The folder of the proposals: the data folder, then the folder last
     // chosen in the save dialog (for the rest of the run only).
@@ -59,4 +71,4 @@ protected:
 
 // qirwe_reader's settings: titles, accepted device classes (by edition).
 TReaderProgram QirWeReaderProgram();
-::TfrmMain* CreateQirWeReaderWindow(TReaderProgram Program);
+::TReaderFrame* CreateQirWeReaderWindow(TReaderProgram Program);

@@ -18,41 +18,27 @@ TReaderCommThread* ReaderThreadOf(HWND hWindow, TAddReport AddReport, const std:
     return new TThreadClass(hWindow, std::move(AddReport), sPort);
 }
 
-} // namespace
-
-TReaderProgram QirTaReaderProgram()
+template <class TThreadClass>
+TReaderProgram Program(const std::string& sName, TValidQirClasses ValidClasses, bool bAccelerationNote)
 {
     TReaderProgram p;
-    p.sProgramTitle = "QirTa Reader  ";
-    p.sAppTitle = "QirTa Reader ";
-    p.ValidClasses = {{0x6606, 0, 0}};
-    p.bAccelerationNote = true;
-    p.CreateReaderThread = ReaderThreadOf<TReaderCommThreadQirTa>;
+    p.sProgramTitle = sName + " Reader  ";
+    p.sAppTitle = sName + " Reader ";
+    p.ValidClasses = std::move(ValidClasses);
+    p.bAccelerationNote = bAccelerationNote;
+    p.CreateReaderThread = ReaderThreadOf<TThreadClass>;
     p.CreateSaveThread = SaveThreadOf;
     return p;
 }
+
+} // namespace
+
+TReaderProgram QirTaReaderProgram() { return Program<TReaderCommThreadQirTa>("QirTa", {{0x6606, 0, 0}}, true); }
 
 TReaderProgram QirPeReaderProgram()
 {
-    TReaderProgram p;
-    p.sProgramTitle = "QirPeB Reader  ";
-    p.sAppTitle = "QirPeB Reader ";
     // QirRi loggers ($6603, $6604) may be chosen; READ INFO refuses them.
-    p.ValidClasses = {{0x6601, 0x0001, 0x05FF}, {0x6603, 0, 0}, {0x6604, 0, 0}};
-    p.bAccelerationNote = false;
-    p.CreateReaderThread = ReaderThreadOf<TReaderCommThreadQirPe>;
-    p.CreateSaveThread = SaveThreadOf;
-    return p;
+    return Program<TReaderCommThreadQirPe>("QirPeB", {{0x6601, 0x0001, 0x05FF}, {0x6603, 0, 0}, {0x6604, 0, 0}}, false);
 }
 
-TReaderProgram QirSuReaderProgram()
-{
-    TReaderProgram p;
-    p.sProgramTitle = "QirSu Reader  ";
-    p.sAppTitle = "QirSu Reader ";
-    p.ValidClasses = {{0x6607, 0, 0}};
-    p.bAccelerationNote = true;
-    p.CreateReaderThread = ReaderThreadOf<TReaderCommThreadQirTa>;
-    p.CreateSaveThread = SaveThreadOf;
-    return p;
-}
+TReaderProgram QirSuReaderProgram() { return Program<TReaderCommThreadQirTa>("QirSu", {{0x6607, 0, 0}}, true); }

@@ -4,9 +4,9 @@
 
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
-#include "setup/uSetupQirPe.h"
-#include "setup/uSetupQirPeTexts.h"
-#include "setup/uSetupStartStop.h"
+#include "setup/common/uSetupFields.h"
+#include "setup/common/uSetupTexts.h"
+#include "setup/common/uSetupStartStop.h"
 
 using namespace qirta;
 
@@ -117,14 +117,7 @@ void ShowRecordingFromSettings(TQirTa& q, TRegSetupQirTa& r, TRecordingForm& f, 
     f.AckAlarm = (r.Rec5 & 2) != 0;
     SetRateSeconds(f, std::max(0, r.RecRate1));
     SetStartMode(f, r.RecMode);
-    f.StopAt = r.RecStop;
-    f.Led = r.RecLED;
-    f.Ring = r.RecMem;
-    f.LevelHigh = r.RecLevelH;
-    if (r.RecStartTime < Now) r.RecStartTime = Now;
-    if (r.RecStopTime < r.RecStartTime) r.RecStopTime = r.RecStartTime;
-    f.StartTime = r.RecStartTime;
-    f.StopTime = r.RecStopTime;
+    setup::StartStopFromSettings(f, r, Now);
     f.LimitEn = r.RecLimit;
 }
 

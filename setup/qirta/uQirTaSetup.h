@@ -10,8 +10,8 @@
 
 #include "device/uQirTa.h"
 #include "foundation/uQirReg1V0.h"
-#include "setup/helpers/uForecast.h"
-#include "setup/uSetupAudit.h"
+#include "setup/common/uForecast.h"
+#include "setup/common/uSetupAudit.h"
 
 namespace qirtasetup {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "setup/qirta_pages/uQirTaPagesTexts.h"
-#include "setup/uSetupQirPeTexts.h"
+#include "setup/qirta/uQirTaPagesTexts.h"
+#include "setup/common/uSetupTexts.h"
 
 #define QIRTA_SETUP_DEFINE(Name, DEU, ENG, FRA) TResString Name(DEU);
 QIRTA_SETUP_TEXTS(QIRTA_SETUP_DEFINE)

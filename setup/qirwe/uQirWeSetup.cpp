@@ -8,10 +8,10 @@
 #include "device/uQirID.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
-#include "setup/helpers/uForecast.h"
+#include "setup/common/uForecast.h"
 #include "setup/qirwe/uQirWeSetupTexts.h"
-#include "setup/uSetupQirPe.h"
-#include "setup/uSetupQirPeTexts.h"
+#include "setup/common/uSetupFields.h"
+#include "setup/common/uSetupTexts.h"
 
 using namespace qirwe;
 
@@ -81,17 +81,7 @@ std::string ChannelValueText(const TQir& q, int c)
 
 TStateText StateText(const TQir& q)
 {
-    if (q.STATE & 1) return {rsSetInactive, ""};
-    if (q.REC_CTRL & 2) return {rsSetRecActive, ""};
-    if (q.REC_CTRL & 1) {
-        switch (q.REC_STARTMODE) {
-        case 2: return {rsSetRecStarts, rsSetOnDate.Text() + " " + FormatDateTime(" ddddd HH:mm", q.REC_STARTTIME)};
-        case 3: return {rsSetRecStarts, rsSetByButton};
-        case 4: return {rsSetRecStarts, rsSetByInput};
-        default: return {"?", ""};
-        }
-    }
-    return {rsSetInactive, ""};
+    return setup::RecordingStateText(q.STATE, q.REC_CTRL, q.REC_STARTMODE, q.REC_STARTTIME);
 }
 
 std::string VersionText(const TQir& q) { return VersionToStr(q.ID_VER) + " [" + std::to_string(q.ID_CLASS) + "]"; }

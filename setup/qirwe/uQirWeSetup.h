@@ -10,8 +10,9 @@
 
 #include "device/uQirWe.h"
 #include "foundation/uQirReg1V0.h"
-#include "setup/helpers/uForecast.h"
-#include "setup/uSetupAudit.h"
+#include "setup/common/uForecast.h"
+#include "setup/common/uSetupAudit.h"
+#include "setup/common/uSetupStartStop.h"
 
 namespace qirwesetup {
 
@@ -25,9 +26,7 @@ using qirwe::TQir;
 std::array<uint8_t, 15> PlaceChannelLabels(const TQir& q, bool Oem);
 // "= " + value + " " + unit, or "= ?" without a name or a valid value.
 std::string ChannelValueText(const TQir& q, int Channel);
-struct TStateText {
-    std::string State, Detail;
-};
+using TStateText = setup::TRecordingStateText;
 TStateText StateText(const TQir& q);
 std::string VersionText(const TQir& q);
 // Pages from From to To in the ring of 8192 pages.

@@ -1,6 +1,6 @@
 #include "setup/qirwe/uQirWeSetupTexts.h"
 
-#include "setup/uSetupQirPeTexts.h"
+#include "setup/common/uSetupTexts.h"
 
 #define QIRWE_SETUP_DEFINE(Name, DEU, ENG, FRA) TResString Name(DEU);
 QIRWE_SETUP_TEXTS(QIRWE_SETUP_DEFINE)

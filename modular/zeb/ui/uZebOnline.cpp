@@ -10,13 +10,21 @@
 #include "foundation/ui/uQtMessages.h"
 #include "modular/zeb/uZebSetupCommThread.h"
 #include "modular/zeb/uZebSetupView.h"
-#include "setup/ui/uSetupWidgets.h"
+#include "setup/common/ui/uSetupWidgets.h"
 
 using namespace zeb;
 
 namespace zebui {
 
 namespace {
+// Asks the poll thread to end and serves its calls until it has gone (a
+// minute at the most).
+void EndPoll(TZebSetupCommThread*& Slot)
+{
+    if (Slot) Slot->Terminate();
+    for (int i = 0; Slot && i < 12000; ++i) CheckSynchronize(5);
+}
+
 // The series in their order with their colours.
 const QColor cColors[9] = {Qt::red,  Qt::blue,           QColor(0, 0, 128), Qt::gray,    Qt::gray,
                            QColor(192, 192, 192), Qt::green, QColor(0, 128, 128), Qt::black};
@@ -54,7 +62,7 @@ TfrmOnline::TfrmOnline(QWidget* parent) : QDialog(parent), FAlive(std::make_shar
 TfrmOnline::~TfrmOnline()
 {
     Timer1->stop();
-    setupui::EndJobThread(FZebSetupCommThread);
+    EndPoll(FZebSetupCommThread);
     *FAlive = false;
 }
 
@@ -165,7 +173,7 @@ void TfrmOnline::Finish()
 {
     Timer1->stop();
     // The record belongs to the set-up window: no poll may write it afterwards.
-    setupui::EndJobThread(FZebSetupCommThread);
+    EndPoll(FZebSetupCommThread);
     if (FPollHandle) {
         FPollHandle->deleteLater();
         FPollHandle = nullptr;

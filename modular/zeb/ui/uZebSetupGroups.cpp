@@ -28,7 +28,7 @@
 #include "modular/zeb/uZebSetupCommThread.h"
 #include "modular/zeb/uZebSetupTexts.h"
 #include "modular/zeb/uZebSetupView.h"
-#include "modular/zeb/ui/uZebSetupFrame.h"
+#include "setup/common/ui/uSetupWidgets.h"
 
 using namespace zeb;
 
@@ -37,14 +37,6 @@ namespace zebui {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-template <class T>
-T* Make(QWidget* Parent, const char* Name)
-{
-    auto* w = new T(Parent);
-    w->setObjectName(Name);
-    return w;
-}
 
 QLabel* Caption(QWidget* Parent, const std::string& Text) { return new QLabel(Q(Text), Parent); }
 
@@ -73,20 +65,21 @@ void TfrmMain::BuildGroups()
     top->setSpacing(2);
     top->setSizeConstraint(QLayout::SetMinimumSize);
 
-    gbxGeneral = Make<QGroupBox>(this, "gbxGeneral");
+    gbxGeneral = setupui::Named<QGroupBox>(this, "gbxGeneral");
     auto* g = new QGridLayout(gbxGeneral);
     g->addWidget(Caption(gbxGeneral, rsZebTypeLabel), 0, 0);
-    lblType = Make<QLabel>(gbxGeneral, "lblType");
+    lblType = setupui::Named<QLabel>(gbxGeneral, "lblType");
     g->addWidget(lblType, 0, 1, 1, 2);
     g->addWidget(Caption(gbxGeneral, rsZebPort), 1, 0);
-    cbxInterfacePort = Make<QComboBox>(gbxGeneral, "cbxInterfacePort");
-    cbxInterfacePort->setMinimumWidth(240);
-    g->addWidget(cbxInterfacePort, 1, 1);
-    sbnInterfaceRefresh = Make<QToolButton>(gbxGeneral, "sbnInterfaceRefresh");
-    sbnInterfaceRefresh->setText("...");
-    g->addWidget(sbnInterfaceRefresh, 1, 2);
-    btnExit = Make<QPushButton>(gbxGeneral, "btnExit");
-    btnCancel = Make<QPushButton>(gbxGeneral, "btnCancel");
+    auto* ports = setupui::Named<QComboBox>(gbxGeneral, "cbxInterfacePort");
+    ports->setMinimumWidth(240);
+    g->addWidget(ports, 1, 1);
+    auto* refresh = setupui::Named<QToolButton>(gbxGeneral, "sbnInterfaceRefresh");
+    refresh->setText("...");
+    g->addWidget(refresh, 1, 2);
+    AttachPorts(ports, refresh);
+    btnExit = setupui::Named<QPushButton>(gbxGeneral, "btnExit");
+    btnCancel = setupui::Named<QPushButton>(gbxGeneral, "btnCancel");
     g->addWidget(btnExit, 0, 3, 2, 1);
     g->addWidget(btnCancel, 0, 3, 2, 1);
     g->setColumnStretch(1, 1);
@@ -97,11 +90,11 @@ void TfrmMain::BuildGroups()
     BuildRecordGroup();
     top->addWidget(gbxRecord);
 
-    gbxFormat = Make<QGroupBox>(this, "gbxFormat");
+    gbxFormat = setupui::Named<QGroupBox>(this, "gbxFormat");
     auto* f = new QHBoxLayout(gbxFormat);
-    pgbFormat = Make<QProgressBar>(gbxFormat, "pgbFormat");
+    pgbFormat = setupui::Named<QProgressBar>(gbxFormat, "pgbFormat");
     pgbFormat->setRange(0, 100);
-    btnFormat = Make<QPushButton>(gbxFormat, "btnFormat");
+    btnFormat = setupui::Named<QPushButton>(gbxFormat, "btnFormat");
     f->addWidget(pgbFormat, 1);
     f->addWidget(btnFormat);
     top->addWidget(gbxFormat);
@@ -109,27 +102,25 @@ void TfrmMain::BuildGroups()
     BuildInternGroup();
     top->addWidget(gbxIntern);
 
-    gbxSelectType = Make<QGroupBox>(this, "gbxSelectType");
+    gbxSelectType = setupui::Named<QGroupBox>(this, "gbxSelectType");
     auto* s = new QVBoxLayout(gbxSelectType);
-    lbxSelectType = Make<QListWidget>(gbxSelectType, "lbxSelectType");
+    lbxSelectType = setupui::Named<QListWidget>(gbxSelectType, "lbxSelectType");
     lbxSelectType->setMaximumHeight(70);
     s->addWidget(lbxSelectType);
     auto* sb = new QHBoxLayout;
-    btnSelectRead = Make<QPushButton>(gbxSelectType, "btnSelectRead");
-    btnSelectType = Make<QPushButton>(gbxSelectType, "btnSelectType");
+    btnSelectRead = setupui::Named<QPushButton>(gbxSelectType, "btnSelectRead");
+    btnSelectType = setupui::Named<QPushButton>(gbxSelectType, "btnSelectType");
     sb->addStretch(1);
     sb->addWidget(btnSelectRead);
     sb->addWidget(btnSelectType);
     s->addLayout(sb);
     top->addWidget(gbxSelectType);
 
-    StatusBar1 = Make<QLabel>(this, "StatusBar1");
-    StatusBar1->setFrameShape(QFrame::StyledPanel);
-    top->addWidget(StatusBar1);
+    StatusBar1 = setupui::AddStatusBar(this, top);
     top->addStretch(1);
 
     connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { FFrame->CancelJob(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { CancelJob(); });
     connect(btnRead, &QPushButton::clicked, this, [this] { StartJob(cJobReadAll, 3, rsZebStatusRead); });
     connect(btnOnline, &QPushButton::clicked, this, [this] { StartJob(cJobReadRecordSetup, 3, rsZebStatusRead); });
     connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
@@ -145,14 +136,14 @@ void TfrmMain::BuildGroups()
 
 void TfrmMain::BuildInfoGroup()
 {
-    gbxInfo = Make<QGroupBox>(this, "gbxInfo");
+    gbxInfo = setupui::Named<QGroupBox>(this, "gbxInfo");
     auto* i = new QGridLayout(gbxInfo);
     int row = 0;
     auto pair = [&](QLabel*& caption, const char* capName, const std::string& text, QLabel*& value,
                     const char* name) {
-        caption = Make<QLabel>(gbxInfo, capName);
+        caption = setupui::Named<QLabel>(gbxInfo, capName);
         caption->setText(Q(text));
-        value = Make<QLabel>(gbxInfo, name);
+        value = setupui::Named<QLabel>(gbxInfo, name);
         i->addWidget(caption, row, 0);
         i->addWidget(value, row, 1);
         ++row;
@@ -171,20 +162,20 @@ void TfrmMain::BuildInfoGroup()
     pair(lblRecTimeName, "lblRecTimeName", rsZebRecDuration, lblRecTime, "lblRecTime");
     // The channel rows and the battery in the right half.
     for (int k = 0; k < 9; ++k) {
-        lblCHName[size_t(k)] = Make<QLabel>(gbxInfo, ("lblCH" + std::to_string(k + 1) + "Name").c_str());
-        lblCH[size_t(k)] = Make<QLabel>(gbxInfo, ("lblCH" + std::to_string(k + 1)).c_str());
+        lblCHName[size_t(k)] = setupui::Named<QLabel>(gbxInfo, ("lblCH" + std::to_string(k + 1) + "Name").c_str());
+        lblCH[size_t(k)] = setupui::Named<QLabel>(gbxInfo, ("lblCH" + std::to_string(k + 1)).c_str());
         i->addWidget(lblCHName[size_t(k)], k, 2);
         i->addWidget(lblCH[size_t(k)], k, 3);
     }
     i->addWidget(Caption(gbxInfo, rsZebBattery), 9, 2);
-    lblBat = Make<QLabel>(gbxInfo, "lblBat");
+    lblBat = setupui::Named<QLabel>(gbxInfo, "lblBat");
     i->addWidget(lblBat, 9, 3);
     i->setColumnStretch(1, 1);
     i->setColumnStretch(3, 1);
     i->setColumnMinimumWidth(1, 150);
     auto* b = new QHBoxLayout;
-    btnRead = Make<QPushButton>(gbxInfo, "btnRead");
-    btnOnline = Make<QPushButton>(gbxInfo, "btnOnline");
+    btnRead = setupui::Named<QPushButton>(gbxInfo, "btnRead");
+    btnOnline = setupui::Named<QPushButton>(gbxInfo, "btnOnline");
     b->addStretch(1);
     b->addWidget(btnRead);
     b->addWidget(btnOnline);
@@ -193,66 +184,66 @@ void TfrmMain::BuildInfoGroup()
 
 void TfrmMain::BuildRecordGroup()
 {
-    gbxRecord = Make<QGroupBox>(this, "gbxRecord");
+    gbxRecord = setupui::Named<QGroupBox>(this, "gbxRecord");
     auto* r = new QGridLayout(gbxRecord);
     auto* boxes = new QVBoxLayout;
     for (int k = 0; k < 6; ++k) {
-        chkCH[size_t(k)] = Make<QCheckBox>(gbxRecord, ("chkCH" + std::to_string(k + 1)).c_str());
+        chkCH[size_t(k)] = setupui::Named<QCheckBox>(gbxRecord, ("chkCH" + std::to_string(k + 1)).c_str());
         boxes->addWidget(chkCH[size_t(k)]);
     }
     boxes->addStretch(1);
     r->addLayout(boxes, 0, 0);
-    onbRecord = Make<QStackedWidget>(gbxRecord, "onbRecord");
-    pgEmpty = Make<QWidget>(onbRecord, "pgEmpty");
+    onbRecord = setupui::Named<QStackedWidget>(gbxRecord, "onbRecord");
+    pgEmpty = setupui::Named<QWidget>(onbRecord, "pgEmpty");
     onbRecord->addWidget(pgEmpty);
 
-    pgZeb = Make<QWidget>(onbRecord, "pgZeb");
+    pgZeb = setupui::Named<QWidget>(onbRecord, "pgZeb");
     auto* z = new QGridLayout(pgZeb);
     lblRate = Caption(pgZeb, rsZebMeasRate);
     z->addWidget(lblRate, 0, 0);
-    cbxRate = Make<QComboBox>(pgZeb, "cbxRate");
+    cbxRate = setupui::Named<QComboBox>(pgZeb, "cbxRate");
     z->addWidget(cbxRate, 0, 1, 1, 2);
     z->addWidget(Caption(pgZeb, rsZebRecRate), 1, 0);
-    cbxRecRate = Make<QComboBox>(pgZeb, "cbxRecRate");
+    cbxRecRate = setupui::Named<QComboBox>(pgZeb, "cbxRecRate");
     z->addWidget(cbxRecRate, 1, 1, 1, 2);
     z->addWidget(Caption(pgZeb, rsZebLed), 2, 0);
-    chkLED = Make<QCheckBox>(pgZeb, "chkLED");
+    chkLED = setupui::Named<QCheckBox>(pgZeb, "chkLED");
     z->addWidget(chkLED, 2, 1);
     z->addWidget(Caption(pgZeb, rsZebStartTime), 3, 0);
-    dtpDate = Make<QDateEdit>(pgZeb, "dtpDate");
+    dtpDate = setupui::Named<QDateEdit>(pgZeb, "dtpDate");
     dtpDate->setCalendarPopup(true);
-    dtpTime = Make<QTimeEdit>(pgZeb, "dtpTime");
+    dtpTime = setupui::Named<QTimeEdit>(pgZeb, "dtpTime");
     dtpTime->setDisplayFormat("HH:mm:ss");
     z->addWidget(dtpDate, 3, 1);
     z->addWidget(dtpTime, 3, 2);
     z->addWidget(Caption(pgZeb, rsZebPcTime), 4, 0);
-    edtDate = Make<QLineEdit>(pgZeb, "edtDate");
-    edtTime = Make<QLineEdit>(pgZeb, "edtTime");
+    edtDate = setupui::Named<QLineEdit>(pgZeb, "edtDate");
+    edtTime = setupui::Named<QLineEdit>(pgZeb, "edtTime");
     edtDate->setReadOnly(true);
     edtTime->setReadOnly(true);
     z->addWidget(edtDate, 4, 1);
     z->addWidget(edtTime, 4, 2);
     onbRecord->addWidget(pgZeb);
 
-    pgQir = Make<QWidget>(onbRecord, "pgQir");
+    pgQir = setupui::Named<QWidget>(onbRecord, "pgQir");
     auto* q = new QGridLayout(pgQir);
     q->addWidget(Caption(pgQir, rsZebMeasRate), 0, 0);
     auto* interval = new QHBoxLayout;
-    ValidateEdit4 = Make<TValidateEdit>(pgQir, "ValidateEdit4");
+    ValidateEdit4 = setupui::Named<TValidateEdit>(pgQir, "ValidateEdit4");
     ValidateEdit4->SetMode(vmUnsigned);
     ValidateEdit4->setMaximumWidth(60);
     ValidateEdit4->OnValidInput = [](TValidateEdit*, std::string& s, bool&, bool& valid) {
         int64_t v = 0;
         valid = valid && TryStrToInt(s, v) && v >= 1 && v <= 255;
     };
-    lblRange255 = Make<QLabel>(pgQir, "lblRange255");
+    lblRange255 = setupui::Named<QLabel>(pgQir, "lblRange255");
     interval->addWidget(ValidateEdit4);
     interval->addWidget(lblRange255);
-    pnlInterval = Make<QWidget>(pgQir, "pnlInterval");
+    pnlInterval = setupui::Named<QWidget>(pgQir, "pnlInterval");
     auto* hms = new QHBoxLayout(pnlInterval);
     hms->setContentsMargins(0, 0, 0, 0);
     auto spin = [&](QSpinBox*& s, const char* name, int max, const char* unit) {
-        s = Make<QSpinBox>(pnlInterval, name);
+        s = setupui::Named<QSpinBox>(pnlInterval, name);
         s->setRange(0, max);
         hms->addWidget(s);
         hms->addWidget(new QLabel(unit, pnlInterval));
@@ -263,25 +254,25 @@ void TfrmMain::BuildRecordGroup()
     interval->addWidget(pnlInterval);
     interval->addStretch(1);
     q->addLayout(interval, 0, 1, 1, 2);
-    RadioButton3 = Make<QRadioButton>(pgQir, "RadioButton3");
+    RadioButton3 = setupui::Named<QRadioButton>(pgQir, "RadioButton3");
     q->addWidget(RadioButton3, 1, 0, 1, 3);
-    RadioButton4 = Make<QRadioButton>(pgQir, "RadioButton4");
+    RadioButton4 = setupui::Named<QRadioButton>(pgQir, "RadioButton4");
     q->addWidget(RadioButton4, 2, 0);
-    DateTimePicker1 = Make<QDateEdit>(pgQir, "DateTimePicker1");
+    DateTimePicker1 = setupui::Named<QDateEdit>(pgQir, "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker2 = Make<QTimeEdit>(pgQir, "DateTimePicker2");
+    DateTimePicker2 = setupui::Named<QTimeEdit>(pgQir, "DateTimePicker2");
     DateTimePicker2->setDisplayFormat("HH:mm:ss");
     q->addWidget(DateTimePicker1, 2, 1);
     q->addWidget(DateTimePicker2, 2, 2);
     q->addWidget(Caption(pgQir, rsZebLed), 3, 0);
-    CheckBox2 = Make<QCheckBox>(pgQir, "CheckBox2");
+    CheckBox2 = setupui::Named<QCheckBox>(pgQir, "CheckBox2");
     q->addWidget(CheckBox2, 3, 1);
     onbRecord->addWidget(pgQir);
     r->addWidget(onbRecord, 0, 1);
 
     auto* b = new QHBoxLayout;
-    btnStart = Make<QPushButton>(gbxRecord, "btnStart");
-    btnStop = Make<QPushButton>(gbxRecord, "btnStop");
+    btnStart = setupui::Named<QPushButton>(gbxRecord, "btnStart");
+    btnStop = setupui::Named<QPushButton>(gbxRecord, "btnStop");
     b->addStretch(1);
     b->addWidget(btnStart);
     b->addWidget(btnStop);
@@ -291,11 +282,11 @@ void TfrmMain::BuildRecordGroup()
 
 void TfrmMain::BuildInternGroup()
 {
-    gbxIntern = Make<QGroupBox>(this, "gbxIntern");
+    gbxIntern = setupui::Named<QGroupBox>(this, "gbxIntern");
     auto* n = new QGridLayout(gbxIntern);
     auto spin = [&](QSpinBox*& s, const char* name, const std::string& caption, int min, int max, int row,
                     int col) {
-        s = Make<QSpinBox>(gbxIntern, name);
+        s = setupui::Named<QSpinBox>(gbxIntern, name);
         s->setRange(min, max);
         n->addWidget(Caption(gbxIntern, caption), row, col);
         n->addWidget(s, row, col + 1);
@@ -305,19 +296,19 @@ void TfrmMain::BuildInternGroup()
     spin(osfBatSoll, "osfBatSoll", rsZebBatSoll, 0, 4000, 2, 0);
     spin(osfBatIst, "osfBatIst", rsZebBatIst, 0, 4000, 3, 0);
     n->addWidget(Caption(gbxIntern, rsZebMemId), 4, 0);
-    lblMemID = Make<QLabel>(gbxIntern, "lblMemID");
+    lblMemID = setupui::Named<QLabel>(gbxIntern, "lblMemID");
     n->addWidget(lblMemID, 4, 1);
     n->addWidget(Caption(gbxIntern, rsZebRecPage), 5, 0);
-    lblRecPage = Make<QLabel>(gbxIntern, "lblRecPage");
+    lblRecPage = setupui::Named<QLabel>(gbxIntern, "lblRecPage");
     n->addWidget(lblRecPage, 5, 1);
-    RadioButton1 = Make<QRadioButton>(gbxIntern, "RadioButton1");
-    RadioButton2 = Make<QRadioButton>(gbxIntern, "RadioButton2");
-    CheckBox1 = Make<QCheckBox>(gbxIntern, "CheckBox1");
+    RadioButton1 = setupui::Named<QRadioButton>(gbxIntern, "RadioButton1");
+    RadioButton2 = setupui::Named<QRadioButton>(gbxIntern, "RadioButton2");
+    CheckBox1 = setupui::Named<QCheckBox>(gbxIntern, "CheckBox1");
     n->addWidget(RadioButton1, 0, 2);
     n->addWidget(RadioButton2, 1, 2);
     n->addWidget(CheckBox1, 2, 2, 1, 2);
     auto offset = [&](TValidateEdit*& e, const char* name, const char* caption, int row) {
-        e = Make<TValidateEdit>(gbxIntern, name);
+        e = setupui::Named<TValidateEdit>(gbxIntern, name);
         e->SetMode(vmSigned);
         e->OnValidInput = [](TValidateEdit*, std::string& s, bool&, bool& valid) {
             int64_t v = 0;
@@ -329,12 +320,12 @@ void TfrmMain::BuildInternGroup()
     offset(ValidateEdit1, "ValidateEdit1", "x / 4", 3);
     offset(ValidateEdit2, "ValidateEdit2", "y / 4", 4);
     offset(ValidateEdit3, "ValidateEdit3", "z / 4", 5);
-    chkSMBRange = Make<QCheckBox>(gbxIntern, "chkSMBRange");
+    chkSMBRange = setupui::Named<QCheckBox>(gbxIntern, "chkSMBRange");
     n->addWidget(chkSMBRange, 6, 2);
     auto* b = new QHBoxLayout;
-    btnInternRead = Make<QPushButton>(gbxIntern, "btnInternRead");
-    btnInternWrite = Make<QPushButton>(gbxIntern, "btnInternWrite");
-    btnSleep = Make<QPushButton>(gbxIntern, "btnSleep");
+    btnInternRead = setupui::Named<QPushButton>(gbxIntern, "btnInternRead");
+    btnInternWrite = setupui::Named<QPushButton>(gbxIntern, "btnInternWrite");
+    btnSleep = setupui::Named<QPushButton>(gbxIntern, "btnSleep");
     b->addStretch(1);
     for (auto* w : {btnInternRead, btnInternWrite, btnSleep}) b->addWidget(w);
     n->addLayout(b, 7, 0, 1, 4);

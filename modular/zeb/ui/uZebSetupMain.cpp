@@ -31,7 +31,8 @@
 #include "modular/zeb/uZebSetupTexts.h"
 #include "modular/zeb/uZebSetupView.h"
 #include "modular/zeb/ui/uZebOnline.h"
-#include "modular/zeb/ui/uZebSetupFrame.h"
+#include "device/uQirPortList.h"
+#include "foundation/ui/uQtMessages.h"
 
 using namespace zeb;
 
@@ -41,24 +42,17 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
+TfrmMain::TfrmMain(QWidget* parent) : setupui::TSetupWindow(parent)
 {
     setObjectName("frmMain");
     BuildGroups();
-    FFrame = std::make_unique<TZebSetupFrame>(this, cbxInterfacePort, sbnInterfaceRefresh,
-                                              [this](const TMessage& m) { WMCommThread(m); });
     FOnline = new TfrmOnline(this);
     FormCreate();
 }
 
-TfrmMain::~TfrmMain()
-{
-    // The job ends before the record it writes goes.
-    FFrame.reset();
-}
+// The job ends before the record it writes goes.
+TfrmMain::~TfrmMain() { EndWindow(); }
 
-bool TfrmMain::Busy() const { return FFrame->Busy(); }
-std::string TfrmMain::StatusText() const { return StatusBar1->text().toStdString(); }
 bool TfrmMain::TypeSelectionShown() const { return !gbxSelectType->isHidden(); }
 
 void TfrmMain::FormCreate()
@@ -76,9 +70,14 @@ void TfrmMain::FormCreate()
     for (auto* l : lblCH) l->hide();
     for (auto* c : chkCH) c->hide();
     LoadUiState();
-    const std::string port = GetParamValue("p:", "");
-    FFrame->ShowPort(port.empty() ? RegCommon.sRegPort : port);
-    TZebSetupFrame::SetAcceptedClasses();
+    // The port given (or the last one used) stands in the box until a search fills it.
+    const std::string port = GetParamValue("p:", "").empty() ? RegCommon.sRegPort : GetParamValue("p:", "");
+    if (cbxInterfacePort->count() == 0 && !port.empty()) cbxInterfacePort->addItem(Q(port), -1);
+    // Class 102 ($6600) as well: the program sets up all three.
+    SetValidClassCount(3);
+    SetValidClass(0, 0x6400, 0, 0);
+    SetValidClass(1, 0x6500, 0, 0);
+    SetValidClass(2, 0x6600, 0, 0);
     ShowTypeSelection();
     SetButtons(0);
     ShowStatus("");
@@ -102,7 +101,7 @@ void TfrmMain::ApplicationIdle()
         bOnlineMode = true;
         StartJob(cJobReadRecordSetup, 3, rsZebStatusRead);
     } else {
-        FFrame->StartPortListOnce();
+        StartListOnce();
     }
 }
 
@@ -113,16 +112,31 @@ void TfrmMain::TimerTick()
     edtTime->setText(Q(FormatDateTime("hh:nn:ss", now)));
 }
 
-void TfrmMain::ShowStatus(const std::string& Text) { StatusBar1->setText(Q(Text)); }
-
 // ---- jobs ----
 
 void TfrmMain::StartJob(int Job, int State, const std::string& Status)
 {
-    if (FFrame->Busy()) return;
+    if (Busy()) return;
     SetButtons(State);
     ShowStatus(Status);
-    FFrame->StartJob(Job, &FSetupData);
+    auto self = std::make_shared<TQtWindowHandle*>(nullptr);
+    auto* h = new TQtWindowHandle(this, [this, self](const TMessage& m) { JobMessage(*self, m); });
+    *self = h;
+    FJobHandle = h;
+    auto* t = new TZebSetupCommThread(h->Handle(), nullptr, PortName());
+    t->Parameters(&FSetupData);
+    TrackJob(t);
+    t->Start(Job);
+}
+
+void TfrmMain::JobMessage(TQtWindowHandle* Source, const TMessage& m)
+{
+    if (Source != FJobHandle || m.Msg != WM_COMM_THREAD) return;
+    if (m.wParam == tmDONE || m.wParam == tmERROR) {
+        FJobHandle = nullptr;
+        Source->deleteLater();
+    }
+    WMCommThread(m);
 }
 
 void TfrmMain::SetButtons(int State)
@@ -182,7 +196,7 @@ void TfrmMain::JobDone(int Job)
         SetZebType(FSetupData.ZebType);
         // The view is modal: open it once this message has been handled.
         QTimer::singleShot(0, this, [this] {
-            FOnline->Start(FFrame->PortName(), &FSetupData);
+            FOnline->Start(PortName(), &FSetupData);
             if (bOnlineMode) {
                 close();
                 if (OnOnlineModeEnd) OnOnlineModeEnd();
@@ -358,20 +372,27 @@ void TfrmMain::SaveUiState()
     r.MeasRateHr = osfHr->value();
     r.MeasRateMin = osfMin->value();
     r.MeasRateSec = osfSec->value();
-    std::string port = FFrame->PortName();
+    std::string port = PortName();
     if (!port.empty()) RegCommon.sRegPort = port;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
-    if (!FFrame->CloseAllowed(rsZebCloseAsk)) {
+    if (Busy() && QMessageBox::question(this, windowTitle(), Q(rsZebCloseAsk), QMessageBox::Yes | QMessageBox::No,
+                                        QMessageBox::No) != QMessageBox::Yes) {
         e->ignore();
         return;
     }
+    // The frame ends the job and waits for it (Closing), then the port search.
+    setupui::TSetupWindow::closeEvent(e);
+}
+
+void TfrmMain::Closing()
+{
     FClock->stop();
     SaveUiState();
     WriteSettings("QirZeb_set_up.exe");
-    e->accept();
+    setupui::TSetupWindow::Closing();
 }
 
 } // namespace zebui

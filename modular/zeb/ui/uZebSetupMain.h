@@ -5,8 +5,8 @@
 // the internal page (internal mode only) and opens the online view. Every
 // device action is one TZebSetupCommThread job on the window's set-up record;
 // what the window shows of it and how it collects it are the plain rules of
-// modular/zeb/uZebSetupView.h.
-#include <QWidget>
+// modular/zeb/uZebSetupView.h. The window's groups stand one below the
+// other around the port box of the set-up window frame (TSetupWindow).
 #include <array>
 #include <functional>
 #include <memory>
@@ -14,6 +14,7 @@
 
 #include "foundation/uThreads.h"
 #include "modular/zeb/uSetupData.h"
+#include "setup/common/ui/uSetupFrame.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,22 +31,22 @@ class QStackedWidget;
 class QTimeEdit;
 class QTimer;
 class QToolButton;
+class TQtWindowHandle;
 class TValidateEdit;
 
 namespace zebui {
 
-class TZebSetupFrame;
 class TfrmOnline;
 
-class TfrmMain : public QWidget {
+class TfrmMain : public setupui::TSetupWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     const zeb::TSetupData& SetupData() const { return FSetupData; }
-    bool Busy() const;
-    std::string StatusText() const;
+    // A job runs: from its start until its done or error message was handled.
+    bool Busy() const { return FJobHandle != nullptr; }
     bool OnlineMode() const { return bOnlineMode; }
     TfrmOnline* Online() const { return FOnline; }
     // The view shown: the type selection or the main view.
@@ -58,16 +59,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void Closing() override;
+    void WMCommThread(const TMessage& m) override;
 
 private:
     // ---- uZebSetupMain.cpp ----
     void FormCreate();
     void ApplicationIdle();
     void StartJob(int Job, int State, const std::string& Status);
-    void WMCommThread(const TMessage& m);
+    void JobMessage(TQtWindowHandle* Source, const TMessage& m);
     void JobDone(int Job);
     void JobError(int Code);
-    void ShowStatus(const std::string& Text);
     void SetZebType(int Type);
     void ShowTypeSelection();
     void ShowMainView();
@@ -98,7 +100,9 @@ private:
     bool FInternal = false;
     bool FIdleDone = false;
     int FButtonState = 0;
-    std::unique_ptr<TZebSetupFrame> FFrame;
+    // Each job posts to a handle of its own, which goes with the job's end:
+    // what a finished or cancelled thread still posts reaches no one.
+    TQtWindowHandle* FJobHandle = nullptr;
     TfrmOnline* FOnline = nullptr;
     QTimer* FClock = nullptr;
 
@@ -107,8 +111,6 @@ public:
     QGroupBox *gbxGeneral = nullptr, *gbxInfo = nullptr, *gbxRecord = nullptr, *gbxFormat = nullptr,
               *gbxIntern = nullptr, *gbxSelectType = nullptr;
     QLabel* lblType = nullptr;
-    QComboBox* cbxInterfacePort = nullptr;
-    QToolButton* sbnInterfaceRefresh = nullptr;
     QPushButton *btnExit = nullptr, *btnCancel = nullptr;
     // Info
     QLabel *lblState1 = nullptr, *lblState = nullptr, *lblSN = nullptr, *lblVersion = nullptr, *lblFree = nullptr,
@@ -150,7 +152,6 @@ public:
     // Type selection
     QListWidget* lbxSelectType = nullptr;
     QPushButton *btnSelectRead = nullptr, *btnSelectType = nullptr;
-    QLabel* StatusBar1 = nullptr;
 };
 
 } // namespace zebui

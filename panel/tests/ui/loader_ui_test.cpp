@@ -219,7 +219,8 @@ TEST_F(LoaderWindow, SeveralLoggersAreListedAndTheChosenOneStarts)
 TEST_F(LoaderWindow, ClosedDuringASearchTheWindowGoesOnlyAfterItsProbes)
 {
     // A logger that never answers, probed with both families as on an old
-    // system: more than five seconds uncancelled.
+    // system: more than five seconds in tries of three frames uncancelled.
+    // Closed, no try begins after the one under way.
     auto quiet = QirTa(1, "");
     quiet->SetSilent(true);
     PortSearchHooks().WindowsVersion = [] { return 5; };
@@ -227,11 +228,11 @@ TEST_F(LoaderWindow, ClosedDuringASearchTheWindowGoesOnlyAfterItsProbes)
     SpinUntil([] { return false; }, 300);
     ASSERT_EQ(f.onbPage->currentIndex(), loader::lpWAIT);
     ASSERT_FALSE(WaitForPortSearch(0));
+    const size_t heard = quiet->Frames().size();
     f.close();
-    const auto start = std::chrono::steady_clock::now();
     FForm.reset();
     EXPECT_TRUE(WaitForPortSearch(0));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LE(quiet->Frames().size(), heard + 3);
     EXPECT_TRUE(Started.empty());
 }
 

@@ -1,5 +1,5 @@
-// qir_simlogger --qirxa as a program: it prints its terminal and serves a base
-// station there that the QirXa job thread reads.
+// qir_simlogger as a program: it prints its terminal and serves a QirXa base
+// station (--qirxa) or a QirKa (--qirka) there, which their job threads read.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -13,6 +13,7 @@
 
 #include "device/tests/CommTestSupport.h"
 #include "device/uSetupCommThreadQirXa.h"
+#include "modular_setup/uSetupCommThread.h"
 
 extern char** environ;
 
@@ -103,6 +104,34 @@ TEST(SimLoggerProgram, QirXaServesABaseStationWithItsSensors)
     EXPECT_EQ(qirxa::CurrentQirXa().ID_CLASS, qirxa::cQirXaClass);
     EXPECT_EQ(qirxa::CurrentQirXa().Count(), 3);
     qirxa::CurrentQirXa().Clear();
+    EXPECT_EQ(p.Stop(), 0);
+}
+
+TEST(SimLoggerProgram, QirKaServesItsModules)
+{
+    TSimLoggerProcess p({"--qirka", "--sn", "654321"});
+    const std::string port = p.FirstLine();
+    ASSERT_FALSE(port.empty());
+
+    TFakeClockScope clock;
+    TQueueWindow win;
+    modsetup::TModuleVersionList detected;
+    auto* t = new modsetup::TSetupCommThread(win.Handle(), nullptr, port);
+    t->Parameters(&detected);
+    t->Start(modsetup::cJobDetect);
+    EXPECT_EQ(WaitJobEnd(win).wParam, tmDONE);
+    ASSERT_EQ(detected.Count(), 4);
+    EXPECT_EQ(detected.GetItem(1)->FModuleClass, 1);
+
+    modsetup::TDataList base;
+    for (int16_t a : {5, 6, 7}) base.Add(a);
+    auto* r = new modsetup::TSetupCommThread(win.Handle(), nullptr, port);
+    r->Parameters(std::vector<modsetup::TDataList*>{&base});
+    r->Start(modsetup::cJobRead);
+    EXPECT_EQ(WaitJobEnd(win).wParam, tmDONE);
+    EXPECT_EQ(base.GetValue(5), 0x65); // the serial number in BCD
+    EXPECT_EQ(base.GetValue(6), 0x43);
+    EXPECT_EQ(base.GetValue(7), 0x21);
     EXPECT_EQ(p.Stop(), 0);
 }
 

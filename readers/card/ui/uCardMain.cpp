@@ -37,8 +37,7 @@
 #include "readers/card/uCardThreads.h"
 #include "readers/card/uDebug.h"
 #include "readers/card/uSaveMatlabFileThread.h"
-#include "readers/ui/uMain.h"
-#include "readers/ui/uCloseQuery.h"
+#include "readers/ui/uReaderFrame.h"
 #include "readers/uRecord.h"
 #include "readers/uSaveFileThread.h"
 #include "tools/mat/uMat2.h"
@@ -109,9 +108,8 @@ void FitColumns(QTreeWidget* v)
     for (int c = 0; c < v->columnCount(); ++c) v->resizeColumnToContents(c);
 }
 
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>(true))
+TfrmMain::TfrmMain(QWidget* parent) : TReaderWindow(parent)
 {
-    setObjectName("frmMain");
     RunProgram = [](const std::string& sName, const std::vector<std::string>& Params) {
         return RunSuiteProgram(sName, Params);
     };
@@ -260,23 +258,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<b
     l->addStretch(1);
     l->addLayout(Row({btnOptionFileBack, btnOptionFileNext}));
 
-    CloseTimer = Named<QTimer>("CloseTimer", this);
-    CloseTimer->setInterval(1000);
-    FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
-
-    // Every handler shows its failure as the suite does: the text of an EQir
-    // code (none for a cancellation or a cancelled dialog), else the general text.
-    auto guarded = [this](std::function<void()> f) {
-        return [this, f] {
-            try {
-                f();
-            } catch (const EQir& e) {
-                if (e.iException != 3 && e.iException != 21) ShowError(e.iException, e.what());
-            } catch (const std::exception& e) {
-                QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
-            }
-        };
-    };
+    // Every handler shows its failure as the suite does (Guarded).
+    auto guarded = [this](std::function<void()> f) { return GuardedSlot(std::move(f)); };
     auto on = [&](QPushButton* b, std::function<void()> f) { connect(b, &QPushButton::clicked, this, guarded(f)); };
     on(btnStart, [this] { btnStartClick(); });
     on(btnExit, [this] { close(); });
@@ -301,7 +284,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<b
     connect(SpeedButton2, &QToolButton::clicked, this, guarded([this] { SpeedButtonClick(vedCutTimeEnd); }));
     connect(rbnCutFileMax, &QRadioButton::toggled, this, [this](bool on) { vedCutFileUser->setEnabled(!on); });
     connect(lvwCutChannels, &QTreeWidget::itemChanged, this, [this] { UpdateChannelsNext(); });
-    connect(CloseTimer, &QTimer::timeout, this, [this] { CloseTimerTimer(); });
 
     // ---- FormCreate ----
     lblInfo->clear();
@@ -346,9 +328,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<b
 TfrmMain::~TfrmMain()
 {
     CloseTimer->stop();
-    if (FCardThread) FCardThread->Terminate();
-    if (FSaveFileThread) FSaveFileThread->Terminate();
-    for (int i = 0; (FCardThread || FSaveFileThread) && i < 12000; ++i) CheckSynchronize(5);
+    WaitForThreads();
     *FAlive = false;
     CloseResultFile();
 }
@@ -406,24 +386,11 @@ void TfrmMain::SetCaptionText(const std::string& sText)
     setWindowTitle(Q(s));
 }
 
-void TfrmMain::SetAppTitle(const std::string& sTitle)
-{
-    FAppTitle = sTitle;
-    setWindowIconText(Q(sTitle));
-}
-
-void TfrmMain::ShowTitleProgress(int Percent)
-{
-    if (Percent >= 0 && Percent <= 100) SetAppTitle(std::to_string(Percent) + " %");
-}
-
 void TfrmMain::RestoreTitle()
 {
     SetAppTitle(cAppTitle);
     if (isMinimized()) showNormal();
 }
-
-void TfrmMain::ShowError(int iCode, const std::string& sMsg) { QirDlg.ShowErrMsg(GetExceptionText(iCode, sMsg)); }
 
 void TfrmMain::ShowPage(int Page)
 {
@@ -469,7 +436,7 @@ void TfrmMain::ShowPage(int Page)
 
 void TfrmMain::OnMessage(const TMessage& m)
 {
-    try {
+    const bool ok = Guarded([&] {
         switch (m.Msg) {
         case WM_CARD_DIR_THREAD: WMCardDirThread(m); break;
         case WM_CARD_DATA_THREAD: WMCardDataThread(m); break;
@@ -481,13 +448,8 @@ void TfrmMain::OnMessage(const TMessage& m)
             break;
         default: break;
         }
-    } catch (const EQir& e) {
-        if (e.iException != 3 && e.iException != 21) ShowError(e.iException, e.what());
-        ShowPage(pgStart);
-    } catch (const std::exception& e) {
-        QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
-        ShowPage(pgStart);
-    }
+    });
+    if (!ok) ShowPage(pgStart);
 }
 
 void TfrmMain::AddReport(const std::string& sText)
@@ -501,12 +463,7 @@ void TfrmMain::AddSaveInfo(const std::string& sText) { PostMessage(FHandle, WM_C
 
 void TfrmMain::Track(TThread* t, TThread*& Field)
 {
-    std::weak_ptr<bool> alive = FAlive;
-    t->OnTerminate = [this, alive, &Field](TThread* done) {
-        auto a = alive.lock();
-        if (a && *a && Field == done) Field = nullptr;
-    };
-    Field = t;
+    KeepThread(t, Field);
     t->Start();
 }
 
@@ -679,28 +636,6 @@ void TfrmMain::CloseResultFile()
     std::fclose(FResFile);
     FResActive = false;
     FResFile = nullptr;
-}
-
-// ---- closing ----
-
-void TfrmMain::closeEvent(QCloseEvent* e)
-{
-    btnExit->setEnabled(false);
-    const bool ok = ReaderCloseQuery(
-        FCanClose, FCardThread || FSaveFileThread,
-        [this] {
-            if (FCardThread) FCardThread->Terminate();
-            if (FSaveFileThread) FSaveFileThread->Terminate();
-        },
-        CloseTimer);
-    e->setAccepted(ok);
-}
-
-void TfrmMain::CloseTimerTimer()
-{
-    CloseTimer->stop();
-    FCanClose = 10;
-    close();
 }
 
 } // namespace card

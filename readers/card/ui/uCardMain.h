@@ -5,7 +5,6 @@
 // channels, a time window, the format (measurement file or MAT file), a size
 // limit and, for measurement files, the programs to start afterwards; a save
 // thread writes the file(s). The downloaded recording stays for further saves.
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "foundation/uResString.h"
 #include "foundation/uThreads.h"
+#include "readers/ui/uReaderWindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,11 +23,8 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class QTimer;
 class QToolButton;
 class QTreeWidget;
-class TSaveFileThread;
-class TThread;
 class TValidateEdit;
 
 namespace card {
@@ -45,7 +42,7 @@ constexpr unsigned WM_CARD_SAVE_INFO = WM_USER + 101;
 // Column widths fitted to contents and titles.
 void FitColumns(QTreeWidget* v);
 
-class TfrmMain : public QWidget {
+class TfrmMain : public ::TReaderWindow {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -56,8 +53,6 @@ public:
         pgOptionFile
     };
     int ActivePage() const;
-    HWND Handle() const { return FHandle; }
-    const std::string& AppTitle() const { return FAppTitle; }
 
     // Dialogs and program starts; tests replace them. The open dialog gives the
     // chosen card file (false: cancelled), the save dialog the chosen name.
@@ -67,11 +62,7 @@ public:
 
     void LoadLanguageRes();
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
-    void CloseTimerTimer();
     void btnStartClick();
     void btnStartReportClick();
     void btnReportOKClick();
@@ -90,7 +81,7 @@ private:
 
     void AddReport(const std::string& sText);
     void AddSaveInfo(const std::string& sText);
-    void OnMessage(const TMessage& m);
+    void OnMessage(const TMessage& m) override;
     bool CardThreadMessage(const TMessage& m, const std::string& sInfo);
     void WMCardDirThread(const TMessage& m);
     void WMCardDataThread(const TMessage& m);
@@ -109,32 +100,24 @@ private:
     void StartSave(int TimeMode, int64_t TimeStart, int64_t TimeEnd);
     void StartAfterSavePrograms();
     void RestoreTitle();
-    void ShowTitleProgress(int Percent);
-    void SetAppTitle(const std::string& sTitle);
-    void ShowError(int iCode, const std::string& sMsg);
     void OpenResultFile(const std::string& FileName);
     void WriteResultLine(const std::string& Text);
     void CloseResultFile();
+    // Keeps a new thread in Field and starts it.
     void Track(TThread* t, TThread*& Field);
 
-    HWND FHandle = 0;
-    std::string FTitle;
-    int FCanClose = 0;
-    TThread* FCardThread = nullptr;
-    TThread* FSaveFileThread = nullptr;
+    TThread*& FCardThread = FJobThread;
     std::string FFileDir;
     double FCutStartTime = 0;
     int FCutFileType = 0;
     std::FILE* FResFile = nullptr;
     bool FResActive = false;
-    std::string FAppTitle;
-    std::shared_ptr<bool> FAlive;
 
     QStackedWidget* OvcNotebook1;
     QLabel *Label5, *Label6, *Label2, *Label1, *lblInfo, *Label7, *Label8, *lblTitleCutChannels, *lblTitleCutTime,
         *lblCutTimeStart, *lblCutTimeBegin, *lblCutTimeEnd, *lblTitleCutFile, *lblCutFileFormat, *lblCutFileSize,
         *lblCutFileValues, *lblTitleOptionFile;
-    QPushButton *btnStart, *btnExit, *btnStartReport, *btnInfoOK, *btnInfoCancel, *btnFinishRepeat, *btnFinishDir,
+    QPushButton *btnStart, *btnStartReport, *btnInfoOK, *btnInfoCancel, *btnFinishRepeat, *btnFinishDir,
         *btnFinishClose, *btnProgressCancel, *btnReportOK, *btnSaveCancel, *btnCutChannelsNext, *btnCutChannelsBack,
         *btnCutTimeNext, *btnCutTimeBack, *btnCutFileNext, *btnCutFileBack, *btnOptionFileNext, *btnOptionFileBack;
     QToolButton *SpeedButton1, *SpeedButton2;
@@ -146,7 +129,6 @@ private:
     QComboBox* cbxCutFileFormat;
     QRadioButton *rbnCutFileMax, *rbnCutFileUser;
     QCheckBox *chkOptionCsv, *chkOptionViewer;
-    QTimer* CloseTimer;
 };
 
 } // namespace card

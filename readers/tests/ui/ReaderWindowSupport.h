@@ -162,13 +162,14 @@ protected:
 
     TfrmMain& OpenWindow(TReaderProgram Program = QirTaReaderProgram())
     {
-        FWindow = std::make_unique<TfrmMain>(std::move(Program));
+        auto* w = new TfrmMain(std::move(Program));
+        FWindow.reset(w);
         FWindow->RunProgram = [this](const std::string& sName, const std::vector<std::string>& Params) {
             Started.push_back({sName, Params});
             return true;
         };
         FWindow->show();
-        return *FWindow;
+        return *w;
     }
 
     template <class T = QPushButton>
@@ -197,7 +198,7 @@ protected:
     std::vector<std::shared_ptr<sim::TSimQirTaMemory>> FModels;      // the QirTa loggers
     std::vector<std::shared_ptr<sim::TSimCrc8Model>> FIdentities; // every logger, in port order
     std::vector<std::unique_ptr<sim::TSimLogger>> FSims;
-    std::unique_ptr<TfrmMain> FWindow;
+    std::unique_ptr<TReaderFrame> FWindow;
 };
 
 } // namespace readerui

@@ -41,7 +41,7 @@ protected:
     {
         return AddSim(sim::MakeQirWeWithRecordings(Serial, Plans));
     }
-    TfrmMain& OpenQirWe()
+    TReaderFrame& OpenQirWe()
     {
         FWindow.reset(CreateQirWeReaderWindow(QirWeReaderProgram()));
         FWindow->RunProgram = [this](const std::string& sName, const std::vector<std::string>& Params) {
@@ -64,7 +64,7 @@ TEST_F(QirWeWindow, TwoCheckedRowsAreDownloadedInOneReadAndWrittenAsTwoFiles)
     RegReader.OutputMode = 3;
     CommandLine({"p:" + logger.PortName()});
     TBoxWatcher boxes;
-    TfrmMain& w = OpenQirWe();
+    TReaderFrame& w = OpenQirWe();
     Click("btnStart");
     ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
     auto* list = Find<QTreeWidget>("lvwInfoRecords");
@@ -204,7 +204,7 @@ TEST_F(QirWeWindow, LowSpeedSwitchMarksTheTitleAndKeepsTheDownloadAt9600Baud)
     RegReader.FileMode = 0;
     CommandLine({"r:r", "b:l", "p:" + logger.PortName()});
     TBoxWatcher boxes;
-    TfrmMain& w = OpenQirWe();
+    TReaderFrame& w = OpenQirWe();
     ASSERT_TRUE(WaitPage(TfrmMain::pgFinish)) << Boxes(boxes);
     const std::string title = w.windowTitle().toStdString();
     EXPECT_EQ(title.rfind("QirWe Reader V", 0), 0u) << title;
@@ -224,7 +224,7 @@ struct TReaderCase {
 
 class EveryReader : public QirWeWindow, public ::testing::WithParamInterface<TReaderCase> {
 protected:
-    TfrmMain& Open()
+    TReaderFrame& Open()
     {
         if (GetParam().bQirWe) return OpenQirWe();
         return OpenWindow();
@@ -240,7 +240,7 @@ TEST_P(EveryReader, ThePortOfTheCommandLineStandsInTheBoxAndCaptionBeforeAnySear
 {
     auto& logger = AddAny();
     CommandLine({"p:" + logger.PortName(), "n:Logger 4711 at the desk"});
-    TfrmMain& w = Open();
+    TReaderFrame& w = Open();
     auto* box = Find<QComboBox>("cbxPort");
     ASSERT_GE(box->count(), 1);
     EXPECT_EQ(box->currentText().toStdString(), "Logger 4711 at the desk");
@@ -255,7 +255,7 @@ TEST_P(EveryReader, ALoggerThatDoesNotAnswerIsShownAsSuchAndCancelEndsTheRead)
     RegReader.FileMode = 0;
     CommandLine({"r:r", "p:" + logger.PortName()});
     TBoxWatcher boxes;
-    TfrmMain& w = Open();
+    TReaderFrame& w = Open();
     w.NoAnswerAfterMs = 300;
     auto* info = Find<QLabel>("lblInfo");
     ASSERT_TRUE(SpinUntil([&] { return info->text().toStdString() == "Der Logger antwortet nicht !"; }, 20000))

@@ -6,7 +6,7 @@
 #include "device/uQirTa.h"
 #include "foundation/uDateTime.h"
 #include "setup/qirta/uQirTaSetup.h"
-#include "setup/uSetupQirPeTexts.h"
+#include "setup/common/uSetupTexts.h"
 
 using namespace qirtasetup;
 using namespace qirta;

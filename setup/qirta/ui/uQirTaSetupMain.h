@@ -6,32 +6,15 @@
 // TSetupCommThread_QirTa job; the window fills its pages from the logger image
 // after a job and writes the pages into it before a write job, through the
 // rules of setup/qirta/uQirTaSetup.h.
-#include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "device/uPortSearchOwner.h"
-#include "foundation/uThreads.h"
 #include "setup/qirta/uQirTaSetup.h"
-#include "setup/uSetupAudit.h"
+#include "setup/common/uSetupAudit.h"
+#include "setup/common/ui/uSetupFrame.h"
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QTimeEdit;
-class QTimer;
-class QToolButton;
-class TPortComboBox;
-class TPortChangeWatcher;
-class TValidateEdit;
-class TSetupCommThread_QirTa;
 class TfrmForecast;
 namespace qirtaui {
 class TfrmQirTaLimitsPage;
@@ -42,51 +25,41 @@ class TfrmQirTaInternPage;
 
 namespace qirtasetup {
 
-class TfrmSetupQirTa : public QWidget {
+class TfrmSetupQirTa : public setupui::TSetupFrame {
     Q_OBJECT
 public:
     explicit TfrmSetupQirTa(TBuild Build = bQirTa, QWidget* parent = nullptr);
     ~TfrmSetupQirTa() override;
 
     enum TPageIndex { pgRecording = 0, pgLimits, pgSettings, pgFormat, pgIntern };
-    HWND Handle() const { return FHandle; }
     TBuild Build() const { return FBuild; }
-    bool DemoMode() const { return FDemoMode; }
-    bool Busy() const { return FCommThread != nullptr; }
-    bool InternalMode() const { return FInternal; }
-    std::string StatusText() const;
 
     // The page values as the rules see them (tests read them).
     TRecordingForm RecordingForm() const;
     void SetRecordingForm(const TRecordingForm& f);
 
-    // Starts a job of the job thread with its status text (the pages ask for
-    // theirs through it); refused in demo mode.
-    void StartJob(const std::string& Text, int Job);
-    // The port the jobs and dialogs use.
-    std::string PortName() const;
     TfrmForecast* Forecast() const { return FForecast; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    // ---- frame (uQirTaSetupMain.cpp) ----
+    void BuildPages() override;
+    void AddChannelLabels(QGridLayout* Grid) override;
+    TCommThreadBase* NewJobThread(const std::string& Port) override;
+    void ReadClick() override;
+    int FillDemo() override;
+    void JobDone(int Job) override;
+    void JobFailed() override { FLogs.Clear(); }
+    void JobProgress(int Percent) override { FormatProgress(Percent); }
+    void BusyChanged(bool Busy) override { SetPagesBusy(Busy); }
+    void RecordingPageShown() override;
+    void PageChanging(int Index) override;
+    void Closing() override;
 
 private:
-    // ---- frame (uQirTaSetupMain.cpp) ----
-    void BuildFrame();
     void LoadLanguageRes();
-    void ApplicationEvents1Idle();
-    void OnMessage(const TMessage& m);
-    void WMCommThread(const TMessage& m);
-    void WMPortSearch();
-    void SetBusy(bool Busy);
-    void ShowStatus(const std::string& Text);
     void ShowDeviceInfo();
     void AssignChannelRows();
     void ShowChannelValues();
-    void btnReadClick();
-    void chkFreezeClick();
-    void PageChanging(int Index);
-    void WaitForThread();
     void SendAuditWithSN(const std::string& Prefix, const std::string& Text);
 
     // ---- page 0 (uQirTaSetupPageRecording.cpp) ----
@@ -96,8 +69,9 @@ private:
     void UpdateStopTimeControls();
     void UpdateAckAlarm();
     void UpdateLimitControls(bool FromDevice);
-    void cbx1Change();
-    void cbx4Change();
+    // cbx1 (acceleration) or cbx4 (analog) changed: only one of them keeps a
+    // fast mode, the other follows.
+    void FastChoiceChange(int Changed, int Other);
     void UpdateLimitFastMode();
     void btnRecStartClick();
     void btnForecastClick();
@@ -119,23 +93,10 @@ private:
     void SetPagesBusy(bool Busy);
 
     TBuild FBuild;
-    HWND FHandle = 0;
-    bool FDemoMode = false;
-    bool FShowFormat = false;
-    bool FShowInterfaceList = false;
-    bool FIdleDone = false;
-    bool FInternal = false;
-    TSetupCommThread_QirTa* FCommThread = nullptr;
-    std::shared_ptr<bool> FAlive;
-    std::unique_ptr<TPortComboBox> FPortCombo;
-    std::unique_ptr<TPortChangeWatcher> FPortWatcher;
-    QTimer* FDeviceTimer = nullptr;
     std::array<uint8_t, qirta::cChannels> FDispChannelPos{};
     setup::TAuditPieces FLogs{qirta::cChannels};
     TRecordingForm FRecording; // the enabling and lists of the last read
-    std::string FCaption;
     TfrmForecast* FForecast = nullptr;
-    TPortSearchOwner FPortSearch; // ended before the window goes: the probes post to it
     // Pages 1 to 4 (the notebook owns them).
     struct TPages {
         qirtaui::TfrmQirTaLimitsPage* Limits = nullptr;
@@ -148,29 +109,14 @@ private:
 
 public:
     // Controls (named as the forms of the suite name them; tests find them by name).
-    QGroupBox *gbxGeneral, *gbxInfo, *gbxCommands;
-    QLabel *lblType, *lblName, *lblDispName, *lblState, *lblStateEx, *lblVersion, *lblSN, *lblFreeMemory,
-        *lblTimeDiff, *StatusBar1;
     // Rows 0..12 are lblCH0..lblCH12, row 16 lblCH13, row 17 lblCH14; 13..15 have none.
     std::array<QLabel*, cRows> lblCHName{}, lblCH{};
-    QComboBox* cbxInterfacePort;
-    QToolButton* sbnInterfaceRefresh;
-    QPushButton *btnExit, *btnCancel, *btnRead;
-    QCheckBox* chkFreeze;
-    QTabWidget* SetupPages;
     std::array<QWidget*, 5> Pages{};
-    // Page 0.
-    QWidget* Panel7;
+    // Page 0 (its panel and the groups every family has are the frame's).
     std::array<QComboBox*, cChoices> cbx{}; // cbx0 .. cbx4, cbx4b, cbx4c
     QLabel *Label24, *Label34;
     std::array<QCheckBox*, 5> chkLimit{};
-    QCheckBox *CheckBox1, *CheckBox2, *chkMarker, *chkAckAlarm, *chkStopTime, *chkOnlyStart, *chkLimitEn;
-    TValidateEdit *vedH, *vedM, *vedS;
-    QRadioButton *rbnRecStart0, *rbnRecStart1, *rbnRecStart2, *rbnRecStart3;
-    QDateEdit *DateTimePicker1, *DateTimePicker3;
-    QTimeEdit *DateTimePicker2, *DateTimePicker4;
-    QComboBox* cbxRecLevel;
-    QPushButton *btnShock, *btnRecStart, *btnRecStop, *btnForecast;
+    QCheckBox *chkMarker, *chkAckAlarm;
 };
 
 } // namespace qirtasetup

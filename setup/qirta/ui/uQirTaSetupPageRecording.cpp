@@ -19,13 +19,13 @@
 #include "foundation/uDateTime.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
-#include "setup/helpers/ui/uForecast.h"
+#include "setup/common/ui/uForecast.h"
 #include "setup/qirta/ui/uQirTaSetupMain.h"
 #include "setup/qirta/uQirTaSetupTexts.h"
-#include "setup/qirta_pages/ui/uQirTaPages.h"
-#include "setup/uSetupQirPe.h"
-#include "setup/uSetupQirPeTexts.h"
-#include "setup/ui/uSetupQirPeMain.h"
+#include "setup/qirta/ui/uQirTaPages.h"
+#include "setup/common/uSetupFields.h"
+#include "setup/common/uSetupTexts.h"
+#include "setup/common/ui/uSetupWidgets.h"
 
 using namespace qirta;
 
@@ -75,13 +75,11 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
 {
     auto* page = new QWidget;
     auto* outer = new QVBoxLayout(page);
-    Panel7 = new QWidget(page);
-    Panel7->setObjectName("Panel7");
+    Panel7 = setupui::Named<QWidget>(page, "Panel7");
     outer->addWidget(Panel7, 1);
     auto* grid = new QGridLayout(Panel7);
 
-    auto* channels = new QGroupBox(Q(rsSetSensors), Panel7);
-    channels->setObjectName("gbxRecChannels");
+    auto* channels = setupui::Named<QGroupBox>(Panel7, "gbxRecChannels", Q(rsSetSensors));
     auto* cg = new QGridLayout(channels);
     cg->addWidget(new QLabel(Q(rsTaLimitColumn), channels), 0, 2);
     const char* labels[5] = {"p, T(p)", "ACC x, y, z", "RH, T(RH)", "T", "A1..A4"};
@@ -109,21 +107,16 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
         else ah->addWidget(cbx[size_t(c)]);
     }
     cg->addWidget(analog, 5, 1);
-    btnForecast = new QPushButton(Q(rsTaForecast), channels);
-    btnForecast->setObjectName("btnForecast");
+    btnForecast = setupui::Named<QPushButton>(channels, "btnForecast", Q(rsTaForecast));
     cg->addWidget(btnForecast, 6, 1);
     grid->addWidget(channels, 0, 0);
 
     auto* options = new QGroupBox(Q(rsSetOptions), Panel7);
     auto* og = new QVBoxLayout(options);
-    CheckBox1 = new QCheckBox(Q(rsTaStatusDisplay), options);
-    CheckBox1->setObjectName("CheckBox1");
-    CheckBox2 = new QCheckBox(Q(rsSetRingBuffer), options);
-    CheckBox2->setObjectName("CheckBox2");
-    chkMarker = new QCheckBox(Q(rsSetMarker), options);
-    chkMarker->setObjectName("chkMarker");
-    chkAckAlarm = new QCheckBox(Q(rsSetAckAlarm), options);
-    chkAckAlarm->setObjectName("chkAckAlarm");
+    CheckBox1 = setupui::Named<QCheckBox>(options, "CheckBox1", Q(rsTaStatusDisplay));
+    CheckBox2 = setupui::Named<QCheckBox>(options, "CheckBox2", Q(rsSetRingBuffer));
+    chkMarker = setupui::Named<QCheckBox>(options, "chkMarker", Q(rsSetMarker));
+    chkAckAlarm = setupui::Named<QCheckBox>(options, "chkAckAlarm", Q(rsSetAckAlarm));
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, CheckBox2, chkMarker, chkAckAlarm}) og->addWidget(w);
     og->addStretch();
     grid->addWidget(options, 1, 0);
@@ -146,37 +139,24 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
 
     auto* control = new QGroupBox(Q(rsSetRecControl), Panel7);
     auto* kg = new QGridLayout(control);
-    rbnRecStart0 = new QRadioButton(Q(rsSetStartNow), control);
-    rbnRecStart0->setObjectName("rbnRecStart0");
-    rbnRecStart1 = new QRadioButton(Q(rsSetStartAt), control);
-    rbnRecStart1->setObjectName("rbnRecStart1");
-    DateTimePicker1 = new QDateEdit(control);
-    DateTimePicker1->setObjectName("DateTimePicker1");
+    rbnRecStart0 = setupui::Named<QRadioButton>(control, "rbnRecStart0", Q(rsSetStartNow));
+    rbnRecStart1 = setupui::Named<QRadioButton>(control, "rbnRecStart1", Q(rsSetStartAt));
+    DateTimePicker1 = setupui::Named<QDateEdit>(control, "DateTimePicker1");
     DateTimePicker1->setDisplayFormat("yyyy-MM-dd");
-    DateTimePicker2 = new QTimeEdit(control);
-    DateTimePicker2->setObjectName("DateTimePicker2");
+    DateTimePicker2 = setupui::Named<QTimeEdit>(control, "DateTimePicker2");
     DateTimePicker2->setDisplayFormat("HH:mm");
-    chkStopTime = new QCheckBox(Q(rsSetStopAt), control);
-    chkStopTime->setObjectName("chkStopTime");
-    DateTimePicker3 = new QDateEdit(control);
-    DateTimePicker3->setObjectName("DateTimePicker3");
+    chkStopTime = setupui::Named<QCheckBox>(control, "chkStopTime", Q(rsSetStopAt));
+    DateTimePicker3 = setupui::Named<QDateEdit>(control, "DateTimePicker3");
     DateTimePicker3->setDisplayFormat("yyyy-MM-dd");
-    DateTimePicker4 = new QTimeEdit(control);
-    DateTimePicker4->setObjectName("DateTimePicker4");
+    DateTimePicker4 = setupui::Named<QTimeEdit>(control, "DateTimePicker4");
     DateTimePicker4->setDisplayFormat("HH:mm");
-    rbnRecStart2 = new QRadioButton(Q(rsSetStartButton), control);
-    rbnRecStart2->setObjectName("rbnRecStart2");
-    chkOnlyStart = new QCheckBox(Q(rsSetOnlyStart), control);
-    chkOnlyStart->setObjectName("chkOnlyStart");
-    rbnRecStart3 = new QRadioButton(Q(rsSetStartInput), control);
-    rbnRecStart3->setObjectName("rbnRecStart3");
-    cbxRecLevel = new QComboBox(control);
-    cbxRecLevel->setObjectName("cbxRecLevel");
+    rbnRecStart2 = setupui::Named<QRadioButton>(control, "rbnRecStart2", Q(rsSetStartButton));
+    chkOnlyStart = setupui::Named<QCheckBox>(control, "chkOnlyStart", Q(rsSetOnlyStart));
+    rbnRecStart3 = setupui::Named<QRadioButton>(control, "rbnRecStart3", Q(rsSetStartInput));
+    cbxRecLevel = setupui::Named<QComboBox>(control, "cbxRecLevel");
     cbxRecLevel->addItems({Q(rsSetLowActive), Q(rsSetHighActive)});
-    chkLimitEn = new QCheckBox(Q(rsSetLimitsActive), control);
-    chkLimitEn->setObjectName("chkLimitEn");
-    btnShock = new QPushButton(Q(rsSetShock), control);
-    btnShock->setObjectName("btnShock");
+    chkLimitEn = setupui::Named<QCheckBox>(control, "chkLimitEn", Q(rsSetLimitsActive));
+    btnShock = setupui::Named<QPushButton>(control, "btnShock", Q(rsSetShock));
     btnShock->hide(); // shock recording has a program of its own
     kg->addWidget(rbnRecStart0, 0, 0);
     kg->addWidget(rbnRecStart1, 1, 0);
@@ -193,10 +173,8 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
     grid->addWidget(control, 1, 1);
 
     auto* buttons = new QHBoxLayout;
-    btnRecStart = new QPushButton(Q(rsSetWriteBasic), page);
-    btnRecStart->setObjectName("btnRecStart");
-    btnRecStop = new QPushButton(Q(rsSetStopRecording), page);
-    btnRecStop->setObjectName("btnRecStop");
+    btnRecStart = setupui::Named<QPushButton>(page, "btnRecStart", Q(rsSetWriteBasic));
+    btnRecStop = setupui::Named<QPushButton>(page, "btnRecStop", Q(rsSetStopRecording));
     buttons->addStretch();
     buttons->addWidget(btnRecStart);
     buttons->addWidget(btnRecStop);
@@ -215,10 +193,7 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
         SetRecordingForm(f);
         if (mode == smButton) UpdateAckAlarm();
     };
-    connect(rbnRecStart0, &QRadioButton::clicked, this, [=] { modeClick(smImmediately); });
-    connect(rbnRecStart1, &QRadioButton::clicked, this, [=] { modeClick(smAtTime); });
-    connect(rbnRecStart2, &QRadioButton::clicked, this, [=] { modeClick(smButton); });
-    connect(rbnRecStart3, &QRadioButton::clicked, this, [=] { modeClick(smInput); });
+    setupui::ConnectStartModes(this, {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3}, modeClick);
     connect(chkStopTime, &QCheckBox::clicked, this, [this] { UpdateStopTimeControls(); });
     connect(chkMarker, &QCheckBox::clicked, this, [this](bool on) {
         if (on) {
@@ -228,8 +203,8 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
         }
         UpdateAckAlarm();
     });
-    connect(cbx[chAcc], &QComboBox::currentIndexChanged, this, [this] { cbx1Change(); });
-    connect(cbx[chAnalog], &QComboBox::currentIndexChanged, this, [this] { cbx4Change(); });
+    connect(cbx[chAcc], &QComboBox::currentIndexChanged, this, [this] { FastChoiceChange(chAcc, chAnalog); });
+    connect(cbx[chAnalog], &QComboBox::currentIndexChanged, this, [this] { FastChoiceChange(chAnalog, chAcc); });
     connect(btnRecStart, &QPushButton::clicked, this, [this] { btnRecStartClick(); });
     connect(btnRecStop, &QPushButton::clicked, this, [this] { StartJob(rsSetStopping, cJobStopAndRead); });
     connect(btnForecast, &QPushButton::clicked, this, [this] { btnForecastClick(); });
@@ -258,21 +233,10 @@ TRecordingForm TfrmSetupQirTa::RecordingForm() const
         f.Item[c] = std::max(0, cbx[c]->currentIndex());
         f.Enabled[c] = cbx[c]->isEnabled();
     }
-    f.H = S(vedH->text()), f.M = S(vedM->text()), f.S = S(vedS->text());
-    f.StartMode = rbnRecStart1->isChecked()   ? smAtTime
-                  : rbnRecStart2->isChecked() ? smButton
-                  : rbnRecStart3->isChecked() ? smInput
-                                              : smImmediately;
-    f.InputStartEnabled = rbnRecStart3->isEnabled();
-    f.StopAt = chkStopTime->isChecked();
+    setupui::ReadRecordingGroups(*this, f);
     f.OnlyStart = chkOnlyStart->isChecked();
-    f.StartTime = PickerDateTime(DateTimePicker1, DateTimePicker2);
-    f.StopTime = PickerDateTime(DateTimePicker3, DateTimePicker4);
-    f.Led = CheckBox1->isChecked();
-    f.Ring = CheckBox2->isChecked();
     f.Marker = chkMarker->isChecked();
     f.AckAlarm = chkAckAlarm->isChecked();
-    f.LevelHigh = cbxRecLevel->currentIndex() == 1;
     f.LimitEn = chkLimitEn->isChecked();
     return f;
 }
@@ -283,18 +247,10 @@ void TfrmSetupQirTa::SetRecordingForm(const TRecordingForm& f)
         QSignalBlocker b(cbx[c]);
         cbx[c]->setCurrentIndex(f.Item[c] >= 0 && f.Item[c] < cbx[c]->count() ? f.Item[c] : 0);
     }
-    vedH->setText(Q(f.H)), vedM->setText(Q(f.M)), vedS->setText(Q(f.S));
-    QRadioButton* r[4] = {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3};
-    r[f.StartMode >= 0 && f.StartMode < 4 ? f.StartMode : 0]->setChecked(true);
-    chkStopTime->setChecked(f.StopAt);
+    setupui::ShowRecordingGroups(*this, f);
     chkOnlyStart->setChecked(f.OnlyStart);
-    SetPickers(DateTimePicker1, DateTimePicker2, f.StartTime);
-    SetPickers(DateTimePicker3, DateTimePicker4, f.StopTime);
-    CheckBox1->setChecked(f.Led);
-    CheckBox2->setChecked(f.Ring);
     chkMarker->setChecked(f.Marker);
     chkAckAlarm->setChecked(f.AckAlarm);
-    cbxRecLevel->setCurrentIndex(f.LevelHigh ? 1 : 0);
     UpdateStopTimeControls();
 }
 
@@ -338,24 +294,13 @@ void TfrmSetupQirTa::ShowRecording()
     UpdateLimitFastMode();
 }
 
-void TfrmSetupQirTa::cbx1Change()
+void TfrmSetupQirTa::FastChoiceChange(int Changed, int Other)
 {
     TRecordingForm f = RecordingForm();
-    KeepOneFastMode(f, chAcc);
+    KeepOneFastMode(f, Changed);
     {
-        QSignalBlocker b(cbx[chAnalog]);
-        cbx[chAnalog]->setCurrentIndex(f.Item[chAnalog]);
-    }
-    UpdateLimitFastMode();
-}
-
-void TfrmSetupQirTa::cbx4Change()
-{
-    TRecordingForm f = RecordingForm();
-    KeepOneFastMode(f, chAnalog);
-    {
-        QSignalBlocker b(cbx[chAcc]);
-        cbx[chAcc]->setCurrentIndex(f.Item[chAcc]);
+        QSignalBlocker b(cbx[size_t(Other)]);
+        cbx[size_t(Other)]->setCurrentIndex(f.Item[size_t(Other)]);
     }
     UpdateLimitFastMode();
 }

@@ -8,11 +8,11 @@
 #include "device/uQirTa.h"
 #include "device/uSetupCommThreadQirTa.h"
 #include "foundation/uQirReg1V0.h"
-#include "setup/helpers/ui/uDialogJob.h"
+#include "setup/common/ui/uDialogJob.h"
 #include "setup/qirta/ui/uQirTaSetupMain.h"
 #include "setup/qirta/uQirTaSetupTexts.h"
-#include "setup/qirta_pages/ui/uQirTaPages.h"
-#include "setup/qirta_pages/uQirTaPagesTexts.h"
+#include "setup/qirta/ui/uQirTaPages.h"
+#include "setup/qirta/uQirTaPagesTexts.h"
 
 using namespace qirta;
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/uDateTime.h"
-#include "setup/uSetupQirPe.h"
+#include "setup/common/uSetupFields.h"
 
 namespace {
 

@@ -23,14 +23,14 @@
 #include "foundation/uQuendal.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
-#include "setup/helpers/ui/uForecast.h"
-#include "setup/helpers/ui/uShock.h"
+#include "setup/common/ui/uForecast.h"
+#include "setup/common/ui/uShock.h"
 #include "setup/qirwe/uQirWeSetupTexts.h"
 #include "setup/qirwe/ui/uQirWeSetupMain.h"
-#include "setup/uSetupQirPe.h"
-#include "setup/uSetupQirPeTexts.h"
-#include "setup/ui/uSetupQirPeMain.h"
-#include "setup/ui/uSetupWidgets.h"
+#include "setup/common/uSetupFields.h"
+#include "setup/common/uSetupTexts.h"
+#include "setup/common/ui/uSetupWidgets.h"
+#include "setup/common/ui/uSetupWidgets.h"
 
 using namespace qirwe;
 using namespace qirwesetup;
@@ -59,8 +59,7 @@ QWidget* TfrmMain::BuildSetupPage()
     auto* outer = setupui::BuildPanel(page, Panel7);
     auto* grid = new QGridLayout(Panel7);
 
-    auto* groups = new QGroupBox(Q(rsSetSensors), Panel7);
-    groups->setObjectName("gbxSensors");
+    auto* groups = setupui::Named<QGroupBox>(Panel7, "gbxSensors", Q(rsSetSensors));
     auto* cg = new QGridLayout(groups);
     cg->addWidget(new QLabel(Q(rsSetPage1), groups), 0, 2);
     for (int r = 0; r < cRows; ++r) {
@@ -90,8 +89,7 @@ QWidget* TfrmMain::BuildSetupPage()
 
     QVBoxLayout* og = nullptr;
     auto* options = setupui::BuildOptionsGroup(Panel7, CheckBox1, CheckBox2, og);
-    chkAckAlarm = new QCheckBox(Q(rsSetAckAlarm), options);
-    chkAckAlarm->setObjectName("chkAckAlarm");
+    chkAckAlarm = setupui::Named<QCheckBox>(options, "chkAckAlarm", Q(rsSetAckAlarm));
     chkAckAlarm->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, CheckBox2, chkAckAlarm}) og->addWidget(w);
     og->addStretch();
@@ -103,8 +101,7 @@ QWidget* TfrmMain::BuildSetupPage()
                                               DateTimePicker1, DateTimePicker2, chkStopTime, DateTimePicker3,
                                               DateTimePicker4, chkOnlyStart, cbxRecLevel, chkLimitEn, btnShock},
                                              Q(GetDateTimeFormat(4)), Q(GetDateTimeFormat(5)), kg);
-    btnForecast = new QPushButton(Q(rsWeForecast), control);
-    btnForecast->setObjectName("btnForecast");
+    btnForecast = setupui::Named<QPushButton>(control, "btnForecast", Q(rsWeForecast));
     kg->addWidget(btnShock, 5, 1);
     kg->addWidget(btnForecast, 5, 2);
     grid->addWidget(control, 2, 0, 1, 2);
@@ -147,20 +144,9 @@ TSetupForm TfrmMain::SetupForm() const
         f.Item[r] = cbx[r]->currentIndex();
         f.Enabled[r] = cbx[r]->isEnabled();
     }
-    f.H = S(vedH->text()), f.M = S(vedM->text()), f.S = S(vedS->text());
-    f.H2 = S(vedH2->text()), f.M2 = S(vedM2->text()), f.S2 = S(vedS2->text());
-    f.StartMode = rbnRecStart1->isChecked()   ? smAtTime
-                  : rbnRecStart2->isChecked() ? smButton
-                  : rbnRecStart3->isChecked() ? smInput
-                                              : smImmediately;
-    f.InputStartEnabled = rbnRecStart3->isEnabled();
-    f.StopAt = chkStopTime->isChecked();
+    setupui::ReadRecordingGroups(*this, f);
+    setupui::ReadRate2(*this, f);
     f.OnlyStart = chkOnlyStart->isChecked();
-    f.StartTime = setupui::PickerDateTime(DateTimePicker1, DateTimePicker2);
-    f.StopTime = setupui::PickerDateTime(DateTimePicker3, DateTimePicker4);
-    f.Led = CheckBox1->isChecked();
-    f.Ring = CheckBox2->isChecked();
-    f.LevelHigh = cbxRecLevel->currentIndex() == 1;
     return f;
 }
 
@@ -170,16 +156,8 @@ void TfrmMain::SetSetupForm(const TSetupForm& f)
         QSignalBlocker b(cbx[r]);
         cbx[r]->setCurrentIndex(f.Item[r] >= 0 && f.Item[r] < cbx[r]->count() ? f.Item[r] : 0);
     }
-    vedH->setText(Q(f.H)), vedM->setText(Q(f.M)), vedS->setText(Q(f.S));
-    vedH2->setText(Q(f.H2)), vedM2->setText(Q(f.M2)), vedS2->setText(Q(f.S2));
-    QRadioButton* r[4] = {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3};
-    r[f.StartMode >= 0 && f.StartMode < 4 ? f.StartMode : 0]->setChecked(true);
-    chkStopTime->setChecked(f.StopAt);
-    setupui::SetPickers(DateTimePicker1, DateTimePicker2, f.StartTime);
-    setupui::SetPickers(DateTimePicker3, DateTimePicker4, f.StopTime);
-    CheckBox1->setChecked(f.Led);
-    CheckBox2->setChecked(f.Ring);
-    cbxRecLevel->setCurrentIndex(f.LevelHigh ? 1 : 0);
+    setupui::ShowRecordingGroups(*this, f);
+    setupui::ShowRate2(*this, f);
     UpdateStartControls();
 }
 

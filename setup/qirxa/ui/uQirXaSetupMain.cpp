@@ -52,6 +52,13 @@ QPushButton* Button(const char* name, const char* text)
     return b;
 }
 
+// A caption and its field in one row of a page's grid.
+void AddRow(QGridLayout* Grid, int Row, const char* Caption, QWidget* Field)
+{
+    Grid->addWidget(new QLabel(QString::fromUtf8(Caption)), Row, 0);
+    Grid->addWidget(Field, Row, 1);
+}
+
 QWidget* Page(const char* name)
 {
     auto* w = new QWidget;
@@ -66,8 +73,11 @@ void TForm1::TAdjustRow::SetVisible(bool b) const
     for (QWidget* w : std::initializer_list<QWidget*>{Label, Value, Meas, P1soll, P1ist, P2soll, P2ist}) w->setVisible(b);
 }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>(true))
+TForm1::TForm1(QWidget* parent) : TSetupWindow(parent)
 {
+    // A write to the device is not cut off by closing the window.
+    FCancelJobOnClose = false;
+    FJobWaitRounds = 60000;
     setObjectName("Form1");
     OnBeep = [] { QApplication::beep(); };
 
@@ -136,15 +146,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
     btnWrite1 = Button("btnWrite1", "Schreiben");
     {
         auto* g = new QGridLayout(tbsSensorIntern);
-        g->addWidget(new QLabel("SN"), 0, 0);
-        g->addWidget(vedSN, 0, 1);
-        g->addWidget(new QLabel("Typ"), 1, 0);
-        g->addWidget(vedType, 1, 1);
-        auto* r = new QHBoxLayout;
-        r->addStretch(1);
-        r->addWidget(btnRead1);
-        r->addWidget(btnWrite1);
-        g->addLayout(r, 2, 0, 1, 2);
+        AddRow(g, 0, "SN", vedSN);
+        AddRow(g, 1, "Typ", vedType);
+        g->addLayout(setupui::ButtonRow({btnRead1, btnWrite1}), 2, 0, 1, 2);
         g->setRowStretch(3, 1);
     }
 
@@ -155,19 +159,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
     btnWrite2 = Button("btnWrite2", "Schreiben");
     {
         auto* g = new QGridLayout(tbsSensorUsr0);
-        g->addWidget(new QLabel("Framenummer"), 0, 0);
-        g->addWidget(cbxFrame, 0, 1);
-        g->addWidget(new QLabel("Ausschaltzeit [s]"), 1, 0);
-        g->addWidget(vedPoweroff, 1, 1);
+        AddRow(g, 0, "Framenummer", cbxFrame);
+        AddRow(g, 1, "Ausschaltzeit [s]", vedPoweroff);
         auto* note = new QLabel(QString::fromUtf8("ACHTUNG: Jeder Funksensor benötigt eine eindeutige Framenummer !"));
         note->setObjectName("lblFrameNote");
         note->setWordWrap(true);
         g->addWidget(note, 2, 0, 1, 2);
-        auto* r = new QHBoxLayout;
-        r->addStretch(1);
-        r->addWidget(btnRead2);
-        r->addWidget(btnWrite2);
-        g->addLayout(r, 3, 0, 1, 2);
+        g->addLayout(setupui::ButtonRow({btnRead2, btnWrite2}), 3, 0, 1, 2);
         g->setRowStretch(4, 1);
     }
 
@@ -205,12 +203,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
                                                               row.P2soll, row.P2ist})
                 g->addWidget(w, r + 1, c++);
         }
-        auto* r = new QHBoxLayout;
-        r->addStretch(1);
-        r->addWidget(btnRead3);
-        r->addWidget(btnWrite3);
-        r->addWidget(btnMeasure3);
-        g->addLayout(r, 4, 0, 1, 7);
+        g->addLayout(setupui::ButtonRow({btnRead3, btnWrite3, btnMeasure3}), 4, 0, 1, 7);
         g->setRowStretch(5, 1);
     }
 
@@ -246,17 +239,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
         all->addWidget(bar);
     }
 
-    FPortCombo = std::make_unique<TPortComboBox>(cbxInterfacePort);
-    FPortWatcher = std::make_unique<TPortChangeWatcher>();
-    FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
-    FDeviceTimer = new QTimer(this);
-    FDeviceTimer->setInterval(1000);
-    connect(FDeviceTimer, &QTimer::timeout, this, [this] {
-        if (FPortSearch.Poll(*FPortWatcher, FHandle)) WMDeviceChange();
-    });
+    AttachPorts(cbxInterfacePort, sbnInterfaceRefresh);
 
     connect(ListView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* i, int) { ListView1Click(i); });
-    connect(sbnInterfaceRefresh, &QToolButton::clicked, this, [this] { sbnInterfaceRefreshClick(); });
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
     connect(btnReset, &QPushButton::clicked, this, [this] { btnResetClick(); });
     connect(btnOff, &QPushButton::clicked, this, [this] { btnOffClick(); });
@@ -288,16 +273,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
     resize(1100, 440);
     setMinimumSize(sizeHint());
     QTimer::singleShot(0, this, [this] { ApplicationEvents1Idle(); });
-    FDeviceTimer->start();
 }
 
-TForm1::~TForm1()
-{
-    FDeviceTimer->stop();
-    FPortSearch.End();
-    WaitForJob();
-    *FAlive = false;
-}
+TForm1::~TForm1() { EndWindow(); }
 
 void TForm1::LoadLanguageRes()
 {
@@ -305,8 +283,6 @@ void TForm1::LoadLanguageRes()
     // in every language.
     ListView1->setHeaderLabels({"Sensor", "ID", "SN", "Typ"});
 }
-
-std::string TForm1::StatusText() const { return StatusBar1->text().toStdString(); }
 
 void TForm1::Beep()
 {
@@ -319,23 +295,6 @@ void TForm1::RefuseEntry(const std::string& sMessage)
     QirDlg.ShowErrMsg(sMessage);
 }
 
-void TForm1::WaitForJob()
-{
-    // The thread frees itself; its OnTerminate (run on this thread) clears the
-    // field, so waiting means serving the synchronised calls until then. A
-    // write to a sensor is not cut off: the user closed the window, not the job.
-    for (int i = 0; FCommThread && i < 60000; ++i) CheckSynchronize(5);
-}
-
-void TForm1::closeEvent(QCloseEvent* e)
-{
-    WaitForJob();
-    e->accept();
-    // A closed window looks for no more ports.
-    FDeviceTimer->stop();
-    FPortSearch.End();
-}
-
 // ---- start ----
 
 void TForm1::ApplicationEvents1Idle()
@@ -343,25 +302,11 @@ void TForm1::ApplicationEvents1Idle()
     const std::string r = GetParamValue("r:", "");
     if (r == "y") return;
     if (r == "d") {
-        FDemo = true;
+        FDemoMode = true;
         setWindowTitle(Q(FTitle + " [Demo-Modus]"));
         return;
     }
-    FPortSearch.StartListOnce(FHandle);
-}
-
-void TForm1::sbnInterfaceRefreshClick()
-{
-    FShowInterfaceList = true;
-    FPortSearch.Start(FHandle, mptLIST);
-}
-
-void TForm1::WMDeviceChange() { FShowInterfaceList = false; }
-
-void TForm1::WMPortSearch(const TMessage&)
-{
-    FillPortCombo(*FPortCombo);
-    if (FShowInterfaceList && cbxInterfacePort->count() > 0) cbxInterfacePort->showPopup();
+    StartListOnce();
 }
 
 // ---- states and texts ----
@@ -394,54 +339,34 @@ void TForm1::SetState(int State)
     btnExit->setVisible(!v.bBusy);
 }
 
-void TForm1::SetStatusText(const std::string& sText) { StatusBar1->setText(Q(sText)); }
-
-void TForm1::AppendStatusText(const std::string& sText) { SetStatusText(StatusText() + "  " + sText); }
+void TForm1::AppendStatusText(const std::string& sText) { ShowStatus(StatusText() + "  " + sText); }
 
 // ---- jobs ----
 
 void TForm1::StartJob(int Job)
 {
-    if (FDemo) {
+    if (FDemoMode) {
         QirDlg.ShowMsg(sDemoRefused, mtInformation);
         return;
     }
-    if (FCommThread) return; // one job at a time
+    if (Busy()) return; // one job at a time
     FJob = Job;
     SetState(RunningState(Job));
-    SetStatusText(JobStartText(Job));
+    ShowStatus(JobStartText(Job));
     std::string sText, sPort;
     GetSelectedPort(*FPortCombo, sText, sPort);
     auto* t = new qirxa::TSetupCommThread_QirXa(FHandle, [](const std::string&) {}, sPort);
-    std::weak_ptr<bool> alive = FAlive;
-    t->OnTerminate = [this, alive](TThread* done) {
-        auto a = alive.lock();
-        if (a && *a && FCommThread == done) FCommThread = nullptr;
-    };
-    FCommThread = t;
+    TrackJob(t);
     t->Start(Job, FSensorIDX);
-}
-
-void TForm1::OnMessage(const TMessage& m)
-{
-    try {
-        switch (m.Msg) {
-        case WM_COMM_THREAD: WMCommThread(m); break;
-        case WM_PORT_SEARCH: WMPortSearch(m); break;
-        default: break;
-        }
-    } catch (const std::exception& e) {
-        QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
-    }
 }
 
 void TForm1::WMCommThread(const TMessage& m)
 {
     if (m.wParam == tmDONE) {
-        FPortSearch.StartListOnce(FHandle);
+        StartListOnce();
         SetState(FState - 1);
         const int job = static_cast<int>(m.lParam);
-        SetStatusText(JobDoneText(job));
+        ShowStatus(JobDoneText(job));
         switch (job) {
         case qirxa::cJobReadSensors:
         case qirxa::cJobResetRadio:
@@ -461,7 +386,7 @@ void TForm1::WMCommThread(const TMessage& m)
         default: break;
         }
     } else if (m.wParam == tmERROR) {
-        FPortSearch.StartListOnce(FHandle);
+        StartListOnce();
         const int code = static_cast<int>(m.lParam);
         Beep();
         switch (ErrorKind(code)) {
@@ -501,10 +426,7 @@ void TForm1::btnOffClick()
     StartJob(qirxa::cJobSwitchOff);
 }
 
-void TForm1::btnCancelClick()
-{
-    if (FCommThread) FCommThread->Terminate();
-}
+void TForm1::btnCancelClick() { CancelJob(); }
 
 void TForm1::btnWriteBaseClick()
 {
@@ -515,7 +437,7 @@ void TForm1::ReadPageClick(void (TForm1::*Show)())
 {
     // The values held in the sensor list again; the device is not asked.
     (this->*Show)();
-    SetStatusText("");
+    ShowStatus("");
 }
 
 void TForm1::WritePageClick(bool (TForm1::*Collect)(), int Job)

@@ -5,33 +5,18 @@
 // adjustment of its channels. Every device action is one job thread; the window
 // reads the system object only after the thread's done message, and while a
 // job runs only "Abbrechen" is offered.
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "device/uPortSearchOwner.h"
-#include "foundation/uThreads.h"
+#include "setup/common/ui/uSetupFrame.h"
 
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QTabWidget;
-class QTimer;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TPortChangeWatcher;
-class TPortComboBox;
-class TValidateEdit;
-
-namespace qirxa {
-class TSetupCommThread_QirXa;
-}
 
 namespace qirxasetup {
 
-class TForm1 : public QWidget {
+class TForm1 : public setupui::TSetupWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -39,22 +24,16 @@ public:
 
     int State() const { return FState; }
     int SensorIndex() const { return FSensorIDX; }
-    std::string StatusText() const;
-    bool JobRunning() const { return FCommThread != nullptr; }
-    bool DemoMode() const { return FDemo; }
+    bool JobRunning() const { return Busy(); }
     // Called for every beep; tests count them.
     std::function<void()> OnBeep;
 
     void SelectSensor(int Index);
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void LoadLanguageRes();
     void ApplicationEvents1Idle();
     void ListView1Click(QTreeWidgetItem* Item);
-    void sbnInterfaceRefreshClick();
     void btnSearchClick();
     void btnResetClick();
     void btnOffClick();
@@ -65,13 +44,9 @@ private:
     void WritePageClick(bool (TForm1::*Collect)(), int Job);
     void btnMeasure3Click();
 
-    void OnMessage(const TMessage& m);
-    void WMCommThread(const TMessage& m);
-    void WMPortSearch(const TMessage& m);
-    void WMDeviceChange();
+    void WMCommThread(const TMessage& m) override;
 
     void SetState(int State);
-    void SetStatusText(const std::string& sText);
     void AppendStatusText(const std::string& sText);
     void FillSensorList();
     void ShowBaseData();
@@ -87,12 +62,9 @@ private:
     void Beep();
     // A refused entry: a beep and a message; nothing is written.
     void RefuseEntry(const std::string& sMessage);
-    void WaitForJob();
 
     QTreeWidget* ListView1;
     QPushButton *btnSearch, *btnReset, *btnOff, *btnCancel, *btnExit;
-    QComboBox* cbxInterfacePort;
-    QToolButton* sbnInterfaceRefresh;
     QTabWidget* PageControl1; // base station and sensor
     QWidget *tbsBase, *tbsSensor;
     QTabWidget* PageControl2; // the sensor's pages
@@ -112,24 +84,12 @@ private:
     };
     TAdjustRow FRows[3];
     QPushButton *btnRead3, *btnWrite3, *btnMeasure3;
-    QLabel* StatusBar1;
 
-    HWND FHandle = 0;
     int FSensorIDX = -1;
     int FState = 0;
     int FJob = 0;
-    bool FDemo = false;
-    bool FShowInterfaceList = false;
     bool FRowShown[3] = {false, false, false};
     std::string FTitle;
-    qirxa::TSetupCommThread_QirXa* FCommThread = nullptr;
-    std::shared_ptr<bool> FAlive;
-    std::unique_ptr<TPortComboBox> FPortCombo;
-    std::unique_ptr<TPortChangeWatcher> FPortWatcher;
-    // The port searches this window starts; on close it cancels its own and
-    // waits for the probes, so none outlives the window.
-    TPortSearchOwner FPortSearch;
-    QTimer* FDeviceTimer;
 };
 
 } // namespace qirxasetup

@@ -54,8 +54,11 @@ void AddNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<TTre
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>(true))
+TForm1::TForm1(QWidget* parent) : TSetupWindow(parent)
 {
+    // A write to the device is not cut off by closing the window.
+    FCancelJobOnClose = false;
+    FJobWaitRounds = 60000;
     setObjectName("Form1");
     OnBeep = [] { QApplication::beep(); };
     Now = [] { return static_cast<double>(::Now()); };
@@ -109,22 +112,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
     }
     FWizard = std::make_unique<TDlgWizard>(this);
 
-    FPortCombo = std::make_unique<TPortComboBox>(cbxInterfacePort);
-    FPortWatcher = std::make_unique<TPortChangeWatcher>();
-    FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
-    FDeviceTimer = new QTimer(this);
-    FDeviceTimer->setInterval(1000);
-    connect(FDeviceTimer, &QTimer::timeout, this, [this] {
-        if (FPortSearch.Poll(*FPortWatcher, FHandle)) FShowInterfaceList = false;
-    });
-    connect(sbnInterfaceRefresh, &QToolButton::clicked, this, [this] { sbnInterfaceRefreshClick(); });
+    AttachPorts(cbxInterfacePort, sbnInterfaceRefresh);
     connect(btnRead, &QPushButton::clicked, this, [this] { btnReadClick(); });
     connect(btnWrite, &QPushButton::clicked, this, [this] { btnWriteClick(); });
     connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
     connect(btnWizard, &QPushButton::clicked, this, [this] { btnWizardClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
-        if (FCommThread) FCommThread->Terminate();
-    });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { CancelJob(); });
     connect(btnExit, &QPushButton::clicked, this, [this] { close(); });
 
     // ---- FormCreate ----
@@ -140,36 +133,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), FAlive(std::make_shared<bool>
     resize(520, 560);
     setMinimumSize(sizeHint());
     QTimer::singleShot(0, this, [this] { ApplicationEvents1Idle(); });
-    FDeviceTimer->start();
 }
 
-TForm1::~TForm1()
-{
-    FDeviceTimer->stop();
-    FPortSearch.End();
-    WaitForJob();
-    *FAlive = false;
-}
-
-std::string TForm1::StatusText() const { return StatusBar1->text().toStdString(); }
-
-void TForm1::SetStatusText(const std::string& sText) { StatusBar1->setText(Q(sText)); }
-
-void TForm1::WaitForJob()
-{
-    // The thread frees itself; its OnTerminate (run on this thread) clears the
-    // field. A write is not cut off by closing the window.
-    for (int i = 0; FCommThread && i < 60000; ++i) CheckSynchronize(5);
-}
-
-void TForm1::closeEvent(QCloseEvent* e)
-{
-    WaitForJob();
-    e->accept();
-    // A closed window looks for no more ports.
-    FDeviceTimer->stop();
-    FPortSearch.End();
-}
+TForm1::~TForm1() { EndWindow(); }
 
 void TForm1::ApplicationEvents1Idle()
 {
@@ -177,25 +143,13 @@ void TForm1::ApplicationEvents1Idle()
     if (r == "y") {
         btnReadClick();
     } else if (r == "d") {
-        FDemo = true;
+        FDemoMode = true;
         setWindowTitle(Q(FTitle + " [" + rsDemoMode.Text() + "]"));
         qirta::QirTaImage->FillDemoMode();
         PostMessage(FHandle, WM_COMM_THREAD, tmDONE, qirta::cJobReadAll);
     } else {
-        FPortSearch.StartListOnce(FHandle);
+        StartListOnce();
     }
-}
-
-void TForm1::sbnInterfaceRefreshClick()
-{
-    FShowInterfaceList = true;
-    FPortSearch.Start(FHandle, mptLIST);
-}
-
-void TForm1::WMPortSearch(const TMessage&)
-{
-    FillPortCombo(*FPortCombo);
-    if (FShowInterfaceList && cbxInterfacePort->count() > 0) cbxInterfacePort->showPopup();
 }
 
 void TForm1::SetBusy(bool bBusy)
@@ -215,22 +169,15 @@ void TForm1::SetBusy(bool bBusy)
 
 void TForm1::StartJob(const std::string& sText, int Job)
 {
-    if (FDemo) {
+    if (FDemoMode) {
         QirDlg.ShowMsg(rsDemoRefused, mtInformation);
         return;
     }
-    if (FCommThread) return;
+    if (Busy()) return;
     SetBusy(true);
-    SetStatusText(sText);
-    std::string sPort;
-    GetSelectedPortName(*FPortCombo, sPort);
-    auto* t = new TSetupCommThread_QirTa(FHandle, [](const std::string&) {}, sPort);
-    std::weak_ptr<bool> alive = FAlive;
-    t->OnTerminate = [this, alive](TThread* done) {
-        auto a = alive.lock();
-        if (a && *a && FCommThread == done) FCommThread = nullptr;
-    };
-    FCommThread = t;
+    ShowStatus(sText);
+    auto* t = new TSetupCommThread_QirTa(FHandle, [](const std::string&) {}, PortName());
+    TrackJob(t);
     t->Start(Job);
 }
 
@@ -279,43 +226,33 @@ void TForm1::FillTree()
     VT->setColumnWidth(0, std::max(200, VT->columnWidth(0)));
 }
 
-void TForm1::OnMessage(const TMessage& m)
-{
-    try {
-        if (m.Msg == WM_COMM_THREAD) WMCommThread(m);
-        if (m.Msg == WM_PORT_SEARCH) WMPortSearch(m);
-    } catch (const std::exception& e) {
-        QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
-    }
-}
-
 void TForm1::WMCommThread(const TMessage& m)
 {
     if (m.wParam == tmDONE) {
-        FPortSearch.StartListOnce(FHandle);
+        StartListOnce();
         SetBusy(false);
         const int job = static_cast<int>(m.lParam);
-        SetStatusText(JobDoneText(job));
+        ShowStatus(JobDoneText(job));
         btnWizard->setEnabled(true);
         if (job == 1 || job == 3 || job == 4 || job == 6) FillTree();
         const TQirTa& q = *qirta::QirTaImage;
         if (job == 1 && (q.REC_CTRL & 3) && q.REC_FAST != qirta::cFAST_SHOCK)
             QirDlg.ShowMsg(rsNotShockMode, mtWarning);
     } else if (m.wParam == tmERROR) {
-        FPortSearch.StartListOnce(FHandle);
+        StartListOnce();
         const int code = static_cast<int>(m.lParam);
         if (OnBeep) OnBeep();
         switch (code) {
         case 2: case 4: case 5: case 7: case 15: case 30: case 41: case 42: case 43: {
             const std::string s = GetExceptionText(code, m.sText);
             QirDlg.ShowErrMsg(s);
-            SetStatusText(s);
+            ShowStatus(s);
             break;
         }
-        case 3: SetStatusText(rsCancelled); break;
+        case 3: ShowStatus(rsCancelled); break;
         default:
             QirDlg.ShowErrMsg(rsInvalidAnswer);
-            SetStatusText(rsInvalidAnswer);
+            ShowStatus(rsInvalidAnswer);
         }
         SetBusy(false);
     }

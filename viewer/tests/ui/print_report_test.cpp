@@ -375,22 +375,46 @@ TEST_F(PrintReport, ExportedPicturesShowTheChart)
     f.show();
     Open(f, file);
     const QSize size = f.Chart()->size();
-    for (const char* ext : {".png", ".bmp", ".jpg"}) {
+    auto exported = [&](const char* ext) {
         const std::string pic = Dir.File(std::string("chart") + ext);
         std::string err;
-        ASSERT_TRUE(ExportChart(*f.Chart(), pic, err)) << ext << err;
+        EXPECT_TRUE(ExportChart(*f.Chart(), pic, err)) << ext << err;
         QImage img(QString::fromStdString(pic));
-        ASSERT_FALSE(img.isNull()) << ext;
         EXPECT_EQ(img.size(), size) << ext;
-        // the first curve is red: some clearly red pixels are drawn
-        int red = 0;
-        for (int y = 0; y < img.height(); y += 2)
-            for (int x = 0; x < img.width(); x += 2) {
-                const QColor c = img.pixelColor(x, y);
-                red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
-            }
-        EXPECT_GT(red, 10) << ext;
+        return img.convertToFormat(QImage::Format_RGB32);
+    };
+    // The first curve is red, a line one pixel wide: the lossless pictures
+    // show it in its own colour, pixel for pixel the same in both.
+    const QImage png = exported(".png"), bmp = exported(".bmp");
+    ASSERT_FALSE(png.isNull() || bmp.isNull());
+    EXPECT_TRUE(png == bmp);
+    std::vector<QPoint> curve;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x) {
+            const QColor c = png.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80) curve.push_back({x, y});
+        }
+    EXPECT_GT(curve.size(), 100u);
+    // JPEG smooths a thin line into its neighbours (and shares its colour
+    // among a few pixels), so a single pixel need not stay clearly red: the
+    // picture is the same as the lossless one up to small differences, and
+    // where the lossless one has the red line, red still stands out.
+    const QImage jpg = exported(".jpg");
+    ASSERT_FALSE(jpg.isNull());
+    ASSERT_EQ(jpg.size(), png.size());
+    double diff = 0;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x) {
+            const QRgb a = png.pixel(x, y), b = jpg.pixel(x, y);
+            diff += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    EXPECT_LT(diff / (3.0 * png.width() * png.height()), 4.0);
+    double redOver = 0;
+    for (const QPoint& p : curve) {
+        const QColor c = jpg.pixelColor(p);
+        redOver += c.red() - std::max(c.green(), c.blue());
     }
+    EXPECT_GT(redOver / double(std::max<std::size_t>(curve.size(), 1)), 40.0);
     const std::string svg = Dir.File("chart.svg");
     std::string err;
     ASSERT_TRUE(ExportChart(*f.Chart(), svg, err)) << err;

@@ -29,7 +29,7 @@
 #include "modular/zeb/uZebSensors.h"
 #include "modular/zeb/ui/uZebOnline.h"
 #include "modular/zeb/ui/uZebSetupMain.h"
-#include "setup/tests/ui/SetupWindowFixture.h"
+#include "setup/common/tests/ui/SetupWindowFixture.h"
 #include "sim/SimZeb.h"
 
 namespace {

@@ -30,11 +30,11 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
-#include "setup/helpers/ui/uForecast.h"
-#include "setup/helpers/ui/uShock.h"
+#include "setup/common/ui/uForecast.h"
+#include "setup/common/ui/uShock.h"
 #include "setup/qirwe/ui/uQirWeSetupMain.h"
-#include "setup/qirwe_pages/ui/uQirWePages.h"
-#include "setup/tests/ui/SetupWindowFixture.h"
+#include "setup/qirwe/ui/uQirWePages.h"
+#include "setup/common/tests/ui/SetupWindowFixture.h"
 #include <QProgressBar>
 #include <fstream>
 #include "sim/SimLogger.h"

@@ -70,6 +70,14 @@ protected:
         auto clock = std::make_shared<TFakeClock>();
         clock->SetDateTime(TSystemClock().NowDateTime());
         SetClock(clock);
+        NewPortSearch();
+    }
+    // A fresh port search: the port given by "p:" is read anew, and only the
+    // simulated logger is a port, which the search never probes.
+    void NewPortSearch()
+    {
+        CancelPortSearch();
+        EXPECT_TRUE(WaitForPortSearch(5000));
         ResetPortSearch();
         PortSearchHooks().EnumPorts = [this] {
             return logger ? std::vector<TQirPortEntry>{{logger->PortName(), true}} : std::vector<TQirPortEntry>{};
@@ -119,10 +127,11 @@ TEST_F(ZebWindow, ReadAtOnceLaysTheWindowOutForEachType)
         {101, "Mini-Qir WAP", {"Z", "P", "T", "Marker"}, 4, "pgZeb"},
         {102, "QirPe", {"T", "RH", "T(RH)", "ACC X", "ACC Y", "ACC Z", "p", "T(p)", "Marker"}, 5, "pgQir"},
     };
+    TBoxWatcher boxes; // a failed job's box would otherwise wait for ever
     for (auto& c : cases) {
         Logger(c.cls);
         TfrmMain& w = OpenWith("r:s");
-        ASSERT_TRUE(WaitRead()) << Status();
+        ASSERT_TRUE(WaitRead()) << Status() << ::testing::PrintToString(boxes.Texts);
         EXPECT_FALSE(w.TypeSelectionShown());
         EXPECT_EQ(Text("lblType"), c.type);
         EXPECT_EQ(Text("lblSN"), "4711");
@@ -160,8 +169,10 @@ TEST_F(ZebWindow, ReadAtOnceLaysTheWindowOutForEachType)
             EXPECT_EQ(Text("lblFree"), "100%");
         }
         Picture("zeb_main_" + std::to_string(c.cls));
+        EXPECT_TRUE(boxes.Texts.empty()) << ::testing::PrintToString(boxes.Texts);
         window.reset();
         logger.reset();
+        NewPortSearch();
     }
 }
 
@@ -276,6 +287,7 @@ TEST_F(ZebWindow, InternalPageOnlyInInternalMode)
     }
     SetInstallConfigFile(temp.Path() + "qir_install.ini");
     RegCommon.iRegIntern = 4241;
+    TBoxWatcher boxes;
     Logger(102);
     OpenWith("r:s");
     ASSERT_TRUE(WaitRead()) << Status();
@@ -328,6 +340,7 @@ TEST_F(ZebWindow, ClosingDuringAJobEndsItAndWaits)
 TEST_F(ZebWindow, OnlineViewOfAClass102Logger)
 {
     Logger(102);
+    TBoxWatcher boxes;
     Sim([](sim::TSimZeb& m) { m.ChCfg = 0x01; });
     bool ended = false;
     std::vector<std::string> titles;

@@ -3,6 +3,8 @@
 #include "modular/zeb/ui/uZebSetupMain.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
 #include <QComboBox>
 #include <QDateEdit>
@@ -333,6 +335,10 @@ void TfrmMain::BuildInternGroup()
 
 void TfrmMain::LoadLanguageRes()
 {
+    // The state caption changes with the state: room for the longer one.
+    const QFontMetrics fm(lblState1->font());
+    lblState1->setMinimumWidth(
+        std::max(fm.horizontalAdvance(Q(rsZebStateWaiting)), fm.horizontalAdvance(Q(rsZebStateRecord))) + 4);
     gbxGeneral->setTitle(Q(rsZebGeneral));
     gbxInfo->setTitle(Q(rsZebInfo));
     gbxRecord->setTitle(Q(rsZebRecord));

@@ -1,11 +1,12 @@
 // qir_simlogger: serves a simulated QirTa (or QirSu, QirPe) with two recordings
 // in its memory, a QirWe with the same recordings, a QirXa base station with
-// its radio sensors, or a modular QirKa (base, interface and two plug-in
+// its radio sensors, a modular QirKa (base, interface and two plug-in
 // modules with two recordings each; the serial number is the base module's,
-// six BCD digits), on a pseudo-terminal. It prints the terminal's path on the first line of its
+// six BCD digits), or a Zeb logger of class 100, 101 or 102, on a
+// pseudo-terminal. It prints the terminal's path on the first line of its
 // output and serves until it gets SIGINT or SIGTERM.
 //
-//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirka]
+//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirka | --zeb100 | --zeb101 | --zeb102]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "sim/SimQirKaRecordings.h"
 #include "sim/SimQirXa.h"
 #include "sim/SimReaderLoggers.h"
+#include "sim/SimZeb.h"
 
 int main(int argc, char** argv)
 {
@@ -27,6 +29,7 @@ int main(int argc, char** argv)
     bool bQirXa = false;
     bool bQirWe = false;
     bool bQirKa = false;
+    uint16_t zebClass = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sn") == 0 && i + 1 < argc) {
             serial = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
@@ -40,8 +43,13 @@ int main(int argc, char** argv)
             bQirWe = true;
         } else if (std::strcmp(argv[i], "--qirka") == 0) {
             bQirKa = true;
+        } else if (std::strncmp(argv[i], "--zeb10", 7) == 0 && argv[i][7] >= '0' && argv[i][7] <= '2' && !argv[i][8]) {
+            zebClass = static_cast<uint16_t>(100 + argv[i][7] - '0');
         } else {
-            std::fprintf(stderr, "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirka]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirka | --zeb100 | "
+                         "--zeb101 | --zeb102]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -66,7 +74,8 @@ int main(int argc, char** argv)
         model = qirka;
         family = sim::TFamily::Crc16;
         baud = 115200;
-    } else if (bQirXa) model = sim::MakeQirXaSystem(serial);
+    } else if (zebClass) model = sim::MakeZeb(zebClass, serial);
+    else if (bQirXa) model = sim::MakeQirXaSystem(serial);
     else if (bQirWe) model = sim::MakeQirWeWithRecordings(serial, plans);
     else if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);
     else model = sim::MakeQirTaWithRecordings(serial, plans, idClass);

@@ -1,11 +1,12 @@
 // qir_simlogger: serves a simulated QirTa (or QirSu, QirPe) with two recordings
 // in its memory, a QirWe with the same recordings, a QirXa base station with
-// its radio sensors, or a modular QirKa (base, interface and two plug-in
-// modules; the serial number is the base module's, six BCD digits), on a
-// pseudo-terminal. It prints the terminal's path on the first line of its
-// output and serves until it gets SIGINT or SIGTERM.
+// its radio sensors (--qirxa2: two sensors, the second out of radio reach),
+// or a modular QirKa (base, interface and two plug-in modules; the serial
+// number is the base module's, six BCD digits), on a pseudo-terminal. It
+// prints the terminal's path on the first line of its output and serves until
+// it gets SIGINT or SIGTERM.
 //
-//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirka]
+//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     uint16_t idClass = 0x6606;
     bool bQirPe = false;
     bool bQirXa = false;
+    bool bQirXaPair = false;
     bool bQirWe = false;
     bool bQirKa = false;
     for (int i = 1; i < argc; ++i) {
@@ -35,12 +37,14 @@ int main(int argc, char** argv)
             bQirPe = true;
         } else if (std::strcmp(argv[i], "--qirxa") == 0) {
             bQirXa = true;
+        } else if (std::strcmp(argv[i], "--qirxa2") == 0) {
+            bQirXa = bQirXaPair = true;
         } else if (std::strcmp(argv[i], "--qirwe") == 0) {
             bQirWe = true;
         } else if (std::strcmp(argv[i], "--qirka") == 0) {
             bQirKa = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirka]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka]\n", argv[0]);
             return 2;
         }
     }
@@ -65,7 +69,7 @@ int main(int argc, char** argv)
         model = qirka;
         family = sim::TFamily::Crc16;
         baud = 115200;
-    } else if (bQirXa) model = sim::MakeQirXaSystem(serial);
+    } else if (bQirXa) model = bQirXaPair ? sim::MakeQirXaPair(serial) : sim::MakeQirXaSystem(serial);
     else if (bQirWe) model = sim::MakeQirWeWithRecordings(serial, plans);
     else if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);
     else model = sim::MakeQirTaWithRecordings(serial, plans, idClass);

@@ -3,7 +3,7 @@
 // Each program's target names its build (QIR_ONLINE_BUILD). They show a
 // connected logger's live values as a chart and a value grid and save them
 // as a measurement file; "r:o" with "p:" scans the logger on that port at once.
-#include "online/builds/ui/uOnlinePrograms.h"
+#include "online/variants/ui/uOnlinePrograms.h"
 
 #ifndef QIR_ONLINE_BUILD
 #error "the program's target names its build"

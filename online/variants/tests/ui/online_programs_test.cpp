@@ -595,7 +595,8 @@ TEST_P(OnlineProgram, Screenshots)
     for (int i = 0; i < 20; ++i) Advance(1000);
     shoot("1_online");
     w->meViewMonitor->trigger();
-    QApplication::processEvents();
+    // The grid's values come with the next poll.
+    Advance(1000);
     shoot("4_monitor");
 }
 

@@ -15,23 +15,15 @@
 
 #include "device/uQirPortList.h"
 #include "foundation/tests/TempDir.h"
+#include "online/variants/tests/TestFiles.h"
 #include "foundation/uDateTime.h"
 
 using namespace online;
 
 namespace {
 
-std::string ReadBytes(const std::string& File)
-{
-    std::ifstream f(File, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-std::string SourceFile(const std::string& Rel)
-{
-    const char* src = std::getenv("QIR_TEST_SOURCE_DIR");
-    return std::string(src ? src : ".") + "/online/variants/tests/" + Rel;
-}
+using onlinevariantstest::ReadBytes;
+using onlinevariantstest::SourceFile;
 
 TEST(OnlineBuilds, TheFiveRecords)
 {

@@ -33,6 +33,7 @@
 #include "device/uQirXa.h"
 #include "device/uQirXaProtocol.h"
 #include "foundation/tests/TempDir.h"
+#include "online/variants/tests/TestFiles.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
@@ -55,17 +56,8 @@ using online::TForm1;
 using online::TOnlineBuildId;
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const std::string& File)
-{
-    std::ifstream f(File, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-std::string SourceFile(const std::string& Rel)
-{
-    const char* src = std::getenv("QIR_TEST_SOURCE_DIR");
-    return std::string(src ? src : ".") + "/online/variants/tests/" + Rel;
-}
+using onlinevariantstest::ReadBytes;
+using onlinevariantstest::SourceFile;
 
 std::string BuildName(TOnlineBuildId Id) { return online::OnlineBuildConfig(Id, false).sProgram; }
 

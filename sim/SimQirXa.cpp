@@ -263,4 +263,24 @@ std::shared_ptr<TSimQirXa> MakeQirXaSystem(uint32_t Serial)
     return m;
 }
 
+std::shared_ptr<TSimQirXa> MakeQirXaPair(uint32_t Serial)
+{
+    auto m = MakeQirXaSystem(Serial);
+    m->Slots.resize(2);
+    TSimQirXa::TSlot& far = m->Slots[1];
+    far = {};
+    far.State = qirxa::cSlotRegistered;
+    far.Type = 0;
+    far.Serial = 310004;
+    far.IdClass = 0x6609;
+    far.IdVersion = 0x0101;
+    far.ChannelMask = 0x0002;
+    far.ActiveMask = 0x0002;
+    far.PowerOff = 60;
+    far.Frame = 4;
+    far.LinkQuality = 0;
+    far.Channels[1] = {0, 0x00F0}; // 15 °C, not heard
+    return m;
+}
+
 } // namespace sim

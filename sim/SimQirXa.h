@@ -74,5 +74,8 @@ private:
 // slots 0, 2 and 3 of four: a humidity sensor (T, RH; RH adjusted), an
 // acceleration sensor (device type 2) and a sensor with no active channel.
 std::shared_ptr<TSimQirXa> MakeQirXaSystem(uint32_t Serial);
+// A base station with two sensors in slots 0 and 1: the humidity sensor of
+// MakeQirXaSystem and a temperature sensor out of radio reach (link quality 0).
+std::shared_ptr<TSimQirXa> MakeQirXaPair(uint32_t Serial);
 
 } // namespace sim

@@ -106,7 +106,8 @@ public:
     // Tests run the poll cycle on a timer of their own.
     void SetPollTimer(IPollTimer* Timer);
 
-    void ShowPage(int Page, int State);
+    // QirXa adds the states of its reset button.
+    virtual void ShowPage(int Page, int State);
     void SetCaptionSuffix(const std::string& Text);
     void SetStatusText(const std::string& Text);
 
@@ -217,6 +218,10 @@ protected:
     void RecordStatusText(TRecordState State);
     void SetFootText(const std::string& Text);
     void SetLegendTitle(const std::vector<std::string>& Lines);
+    // After new points: automatic axes, the time window, the legend's colours.
+    void RescaleChart();
+    // The value grid's cell of a curve (when it has a row).
+    void SetMonitorCell(int Curve, const std::string& Text);
 
     std::shared_ptr<bool> FAlive; // false once the window goes: late thread ends touch nothing
     QHBoxLayout* FSearchButtons = nullptr; // the search page's button row (builds add theirs)
@@ -228,6 +233,7 @@ protected:
     std::string FsTitle;
     std::string FDataFile, FTemplateFile;
     int FiOnlineAutostart = 0;
+    std::vector<std::string> FCurveValue; // the last value text per curve
 
 private:
     class TPollJobs;
@@ -247,11 +253,9 @@ private:
     void StoreWindowSize();
     void StartUp();
     void ChartLegendClick(int Series);
-    void RescaleChart();
 
     // ---- the value grid (uOnlineMonitor.cpp) ----
     void ShowMonitorRows();
-    void SetMonitorCell(int Curve, const std::string& Text);
     void FitMonitorGrid();
     void meMonitorFontClick();
 
@@ -279,7 +283,6 @@ private:
     int FCfgTab = 0;
     bool FCfgFilling = false;
     std::vector<int> FMonitorRow;        // grid row per curve, -1 none
-    std::vector<std::string> FCurveValue; // the last value text per curve
     std::vector<QAction*> FRateItems, FDTItems;
     TPortSearchOwner FPortSearch; // ended before the window goes: the probes post to it
 };

@@ -1,12 +1,13 @@
 // qir_simlogger: serves a simulated QirTa (or QirSu, QirPe) with two recordings
 // in its memory, a QirWe with the same recordings, a QirXa base station with
-// its radio sensors, a modular QirKa (base, interface and two plug-in
-// modules with two recordings each; the serial number is the base module's,
-// six BCD digits), or a Zeb logger of class 100, 101 or 102, on a
-// pseudo-terminal. It prints the terminal's path on the first line of its
-// output and serves until it gets SIGINT or SIGTERM.
+// its radio sensors (--qirxa2: two sensors, the second out of radio reach),
+// a modular QirKa (base, interface and two plug-in modules with two
+// recordings each; the serial number is the base module's, six BCD digits),
+// or a Zeb logger of class 100, 101 or 102, on a pseudo-terminal. It prints
+// the terminal's path on the first line of its output and serves until it
+// gets SIGINT or SIGTERM.
 //
-//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirka | --zeb100 | --zeb101 | --zeb102]
+//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | --zeb100 | --zeb101 | --zeb102]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     uint16_t idClass = 0x6606;
     bool bQirPe = false;
     bool bQirXa = false;
+    bool bQirXaPair = false;
     bool bQirWe = false;
     bool bQirKa = false;
     uint16_t zebClass = 0;
@@ -39,6 +41,8 @@ int main(int argc, char** argv)
             bQirPe = true;
         } else if (std::strcmp(argv[i], "--qirxa") == 0) {
             bQirXa = true;
+        } else if (std::strcmp(argv[i], "--qirxa2") == 0) {
+            bQirXa = bQirXaPair = true;
         } else if (std::strcmp(argv[i], "--qirwe") == 0) {
             bQirWe = true;
         } else if (std::strcmp(argv[i], "--qirka") == 0) {
@@ -47,8 +51,8 @@ int main(int argc, char** argv)
             zebClass = static_cast<uint16_t>(100 + argv[i][7] - '0');
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirka | --zeb100 | "
-                         "--zeb101 | --zeb102]\n",
+                         "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | "
+                         "--zeb100 | --zeb101 | --zeb102]\n",
                          argv[0]);
             return 2;
         }
@@ -75,7 +79,7 @@ int main(int argc, char** argv)
         family = sim::TFamily::Crc16;
         baud = 115200;
     } else if (zebClass) model = sim::MakeZeb(zebClass, serial);
-    else if (bQirXa) model = sim::MakeQirXaSystem(serial);
+    else if (bQirXa) model = bQirXaPair ? sim::MakeQirXaPair(serial) : sim::MakeQirXaSystem(serial);
     else if (bQirWe) model = sim::MakeQirWeWithRecordings(serial, plans);
     else if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);
     else model = sim::MakeQirTaWithRecordings(serial, plans, idClass);

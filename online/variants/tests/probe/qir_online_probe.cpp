@@ -1,0 +1,183 @@
+// Test driver: one online program's window, offscreen, through the steps a
+// user takes: scan, tick every channel, start, poll at the build's default
+// rate for SECONDS, stop, save as OUT.qir.
+//
+//   qir_online_probe BUILD p:PORT SECONDS OUT.qir [--backup FILE.csv] [--tcp N] [--lang de|en|fr]
+//
+// BUILD is qirpeb, qirsu, qirta, qirwe, qirxa or qirka. --backup (qirxa) ticks
+// "Backup file" and gives FILE.csv to its dialog. --tcp N (qirka only) opens
+// the query server on loopback port N while it polls. Prints one JSON line
+//   {"channels": [[module, channel, unit], ...], "points": N, "status": TEXT, "saved": OUT}
+// where points counts the points of all curves. Exit 0 when saved; 1 on a
+// device or file error, with the error text on standard error; 2 for bad
+// arguments.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <qcustomplot.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "device/uQirID.h"
+#include "device/uQirPortList.h"
+#include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uWinTools1V4.h"
+#include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uQtMessages.h"
+#include "online/variants/ui/uOnlineBuildTexts.h"
+#include "online/variants/ui/uOnlinePrograms.h"
+#include "online/variants/ui/uQirXaOnline.h"
+
+namespace {
+
+int Usage(const char* why)
+{
+    std::fprintf(stderr,
+                 "qir_online_probe: %s\nusage: qir_online_probe BUILD p:PORT SECONDS OUT.qir [--backup FILE.csv] "
+                 "[--tcp N] [--lang de|en|fr]\n",
+                 why);
+    return 2;
+}
+
+int Fail(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return 1;
+}
+
+// The next file dialog takes File.
+void AnswerFileDialog(const std::string& File)
+{
+    WhenModal(
+        [File](QWidget* d) {
+            if (auto* e = d->findChild<QLineEdit*>("fileNameEdit")) e->setText(QString::fromStdString(File));
+            static_cast<QDialog*>(d)->accept();
+        },
+        "QFileDialog");
+}
+
+// A text as a JSON string.
+std::string JsonString(const std::string& s)
+{
+    const QByteArray a = QJsonDocument(QJsonArray{QString::fromStdString(s)}).toJson(QJsonDocument::Compact);
+    return a.mid(1, a.size() - 2).toStdString();
+}
+
+// Waits for Done while the window works; the deadline is only a failsafe.
+bool Wait(const std::function<bool()>& Done) { return SpinUntil(Done, 120000); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) return Usage("BUILD, p:PORT, SECONDS and OUT.qir are needed");
+    const std::string buildName = argv[1], portArg = argv[2], out = argv[4];
+    char* end = nullptr;
+    const long seconds = std::strtol(argv[3], &end, 10);
+    if (end == argv[3] || *end != '\0' || seconds < 0) return Usage("SECONDS is a whole number");
+    if (portArg.size() <= 2 || portArg.compare(0, 2, "p:") != 0) return Usage("the port is given as p:PORT");
+    std::string backup;
+    bool tcp = false;
+    int language = 0;
+    for (int i = 5; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--backup" && i + 1 < argc) {
+            backup = argv[++i];
+        } else if (a == "--tcp" && i + 1 < argc) {
+            tcp = true;
+            ++i;
+        } else if (a == "--lang" && i + 1 < argc) {
+            const std::string l = argv[++i];
+            if (l == "de") language = 0;
+            else if (l == "en") language = 1;
+            else if (l == "fr") language = 2;
+            else return Usage("--lang is de, en or fr");
+        } else {
+            return Usage(("unknown argument " + a).c_str());
+        }
+    }
+    // The QirKa online window is not part of this build.
+    if (buildName == "qirka") return Fail("qir_online_probe: qirka: not built");
+    online::TOnlineBuildId id;
+    if (!online::OnlineBuildByName(buildName, id)) return Usage("BUILD is qirpeb, qirsu, qirta, qirwe, qirxa or qirka");
+    if (tcp) return Usage("--tcp is for qirka only");
+    if (!backup.empty() && id != online::TOnlineBuildId::QirXa) return Usage("--backup is for qirxa only");
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The defaults, not the user's settings; the window is never closed, so nothing is written back.
+    SetDefaultSettings();
+    SetCommandLine({"qir_online_probe", portArg});
+    ApplyLanguage(OnlineLanguageTable(id), language);
+    UpdateLanguageFlag();
+    InstallQtSynchronize();
+    // The port is the one given: no search over the machine's ports.
+    PortSearchHooks().EnumPorts = [] { return std::vector<TQirPortEntry>{}; };
+
+    TBoxWatcher boxes;
+    const online::TOnlineBuildConfig build = online::OnlineBuildConfig(id);
+    std::unique_ptr<online::TForm1> w = online::NewOnlineWindow(build);
+    QirDlg.SetMainWindow(w.get());
+    w->resize(900, 600);
+    w->show();
+    auto failed = [&] { return !boxes.Texts.empty(); };
+    auto boxText = [&] { return boxes.Texts.front(); };
+    auto finish = [&](int code) {
+        w.reset();
+        return code;
+    };
+
+    // Scan.
+    w->btnScanStopClick();
+    if (!Wait([&] { return failed() || (!w->JobRunning() && w->ScanButtonState() == 0); }) || failed())
+        return finish(Fail(failed() ? boxText() : "the scan did not end"));
+    if (w->ListView1->topLevelItemCount() == 0) return finish(Fail("the logger has no channels"));
+    // Tick every channel, then start.
+    w->btnSelectClick();
+    if (auto* xa = dynamic_cast<online::TQirXaForm*>(w.get())) {
+        xa->chkBackupFile->setChecked(!backup.empty());
+        if (!backup.empty()) AnswerFileDialog(backup);
+    }
+    w->btnShowClick();
+    if (failed()) return finish(Fail(boxText()));
+    if (w->Page() != online::TForm1::pgOnline || w->StartStopState() != 1) return finish(Fail("polling did not start"));
+    // Poll for SECONDS, and on a busy machine until the first poll has come.
+    auto points = [&] {
+        int n = 0;
+        for (int i = 0; i < w->Chart1->graphCount(); ++i) n += w->Chart1->graph(i)->dataCount();
+        return n;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    Wait([&] { return failed() || std::chrono::steady_clock::now() >= until; });
+    Wait([&] { return failed() || w->Settings().StartTime != -1; });
+    if (failed()) return finish(Fail(boxText()));
+    // Stop (an outstanding poll job is ended and waited for), then save.
+    const std::string status = w->StatusText();
+    w->btnStartStopClick();
+    if (w->StartStopState() != 0) return finish(Fail("polling did not stop"));
+    AnswerFileDialog(out);
+    w->meFileSaveAsClick();
+    if (!Wait([&] { return failed() || (!w->SaveRunning() && w->Page() == online::TForm1::pgOnline); }) || failed())
+        return finish(Fail(failed() ? boxText() : "the save did not end"));
+    if (w->DataFile() != out) return finish(Fail("the file was not saved"));
+
+    // The fields in the order the line gives them.
+    std::string line = "{\"channels\": [";
+    for (int i = 0; i < w->UsedChannels().Count(); ++i) {
+        const online::TChannelBase& c = *w->UsedChannels().Channel(i);
+        line += (i ? ", [" : "[") + JsonString(c.sModulName) + ", " + JsonString(c.sChannelName) + ", " +
+                JsonString(c.sUnitName) + "]";
+    }
+    line += "], \"points\": " + std::to_string(points()) + ", \"status\": " + JsonString(status) +
+            ", \"saved\": " + JsonString(out) + "}";
+    std::printf("%s\n", line.c_str());
+    return finish(0);
+}

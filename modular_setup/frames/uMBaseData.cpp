@@ -126,10 +126,4 @@ void EncodeMBase(TMBaseEntries& E, bool Internal, TDataList& L)
     AddText(L, 96, TrimText(E.FileChars), 2);
 }
 
-void AddPasswordBytes(const std::string& PasswordText, TDataList& L)
-{
-    for (size_t i = 0; i < cPasswordLen; ++i)
-        L.Add(static_cast<int16_t>(cPasswordAddr + i), i < PasswordText.size() ? uint8_t(PasswordText[i]) : 0);
-}
-
 } // namespace modsetup

@@ -103,8 +103,4 @@ bool ValidByteEntry(uint64_t v);
 // written), the countdown raised to 4.
 void EncodeMBase(TMBaseEntries& Entries, bool Internal, TDataList& List);
 
-// The password bytes 250..254 the window puts ahead of the frame's list when
-// the job settled on a new password: the five characters of the job's text.
-void AddPasswordBytes(const std::string& PasswordText, TDataList& List);
-
 } // namespace modsetup

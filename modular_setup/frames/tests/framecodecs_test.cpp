@@ -168,18 +168,12 @@ TEST(MBaseCodec, DecodedFields)
     }
 }
 
-TEST(MBaseCodec, EntryRangesAndPassword)
+TEST(MBaseCodec, EntryRanges)
 {
     EXPECT_TRUE(ValidSerialNumber(999999));
     EXPECT_FALSE(ValidSerialNumber(1000000));
     EXPECT_TRUE(ValidByteEntry(255));
     EXPECT_FALSE(ValidByteEntry(256));
-    TDataList l;
-    AddPasswordBytes("xy   w", l);
-    EXPECT_EQ(Items(l), (std::vector<std::pair<int, int>>{{250, 'x'}, {251, 'y'}, {252, ' '}, {253, ' '}, {254, ' '}}));
-    l.Clear();
-    AddPasswordBytes(std::string(5, '\0') + "w", l);
-    EXPECT_EQ(Items(l), (std::vector<std::pair<int, int>>{{250, 0}, {251, 0}, {252, 0}, {253, 0}, {254, 0}}));
 }
 
 // ---- interface module ----

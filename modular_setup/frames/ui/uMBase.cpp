@@ -44,12 +44,6 @@ TValidateEdit* Unsigned(QWidget* Parent, const char* Name, int MaxLen)
     return e;
 }
 
-uint64_t Number(const TValidateEdit* e)
-{
-    int64_t v = 0;
-    return TryStrToInt(e->text().trimmed().toStdString(), v) && v >= 0 ? uint64_t(v) : 0;
-}
-
 void SetRed(QLabel* l, bool Red) { l->setStyleSheet(Red ? "color: red;" : ""); }
 } // namespace
 
@@ -232,9 +226,7 @@ void TMBase::GetAddresses()
 
 std::string TMBase::GetModuleName()
 {
-    std::u32string name;
-    for (int16_t a = 1; a <= 4; ++a) name += QirToAscii(FModuleDataList.GetValue(a));
-    return QString::fromStdU32String(name).toStdString();
+    return NameBytesText();
 }
 
 void TMBase::ValidateLoadedData() { TBaseFrame::ValidateLoadedData(); }
@@ -284,8 +276,7 @@ void TMBase::ShowData()
 void TMBase::DisableInternalItems()
 {
     TBaseFrame::DisableInternalItems();
-    EdModName->show();
-    LblWebLink->hide();
+    ShowModuleHead();
     const bool internal = Internal();
     if (!internal) {
         GrBoxRecState->setEnabled(false);
@@ -303,10 +294,7 @@ void TMBase::DisableInternalItems()
         BtnDefault->setEnabled(true);
         EnableCountDown();
     } else {
-        for (QWidget* w : std::initializer_list<QWidget*>{LModName, EdModName, LModVer, LVersion, LModAddr, LAddr,
-                                                          GrBoxAutostart, GrBoxLCD, GrBoxRecState, GrBoxRTC,
-                                                          GrBoxName})
-            w->setEnabled(false);
+        DisableFrame({GrBoxAutostart, GrBoxLCD, GrBoxRecState, GrBoxRTC, GrBoxName});
     }
 }
 
@@ -328,20 +316,20 @@ void TMBase::GetWriteData()
 {
     TBaseFrame::GetWriteData();
     TMBaseEntries e;
-    e.SerialNumber = static_cast<uint32_t>(Number(EdSN));
-    e.Revision = static_cast<uint32_t>(Number(EdSNLo));
+    e.SerialNumber = static_cast<uint32_t>(EditNumber(EdSN));
+    e.Revision = static_cast<uint32_t>(EditNumber(EdSNLo));
     e.SyncClock = ChkBoxSync->isChecked();
     e.TimeShift = OvcTimeShift->value();
     e.Autostart = ChkBoxAuto->isChecked();
     e.BreakAnyTime = RBtnBreakRec->isChecked();
-    e.Countdown = static_cast<uint32_t>(Number(Countdown));
+    e.Countdown = static_cast<uint32_t>(EditNumber(Countdown));
     e.BackLight = FBackLight;
     e.Backlight = CBoxBacklight->isChecked();
     e.Contrast = OvcContrast->value();
     e.Brightness = OvcBrightness->value();
     e.MemDisplay = RBtnFree->isChecked() ? mdFreePages : RBtnPercentFree->isChecked() ? mdFreePercent : mdCurrentPage;
-    e.UpdateInterval = static_cast<uint32_t>(Number(UpdateInterv));
-    e.PageOfModule = static_cast<uint32_t>(Number(PageOfModule));
+    e.UpdateInterval = static_cast<uint32_t>(EditNumber(UpdateInterv));
+    e.PageOfModule = static_cast<uint32_t>(EditNumber(PageOfModule));
     e.LoggerName = EdQir_Name->text().toStdU32String();
     e.FileChars = EdFile->text().toStdU32String();
     EncodeMBase(e, Internal(), FModuleDataList);

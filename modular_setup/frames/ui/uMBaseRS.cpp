@@ -44,12 +44,6 @@ const TGroupSpec cGroups[] = {
     {"GrBoxConsumption", "Verbrauchsangaben", rsDischargeOff, rsDischargeFast},
     {"GrBoxLevels", "Spannung für", rsRecharge, rsLowBat},
 };
-
-uint64_t Number(const QString& Text)
-{
-    int64_t v = 0;
-    return TryStrToInt(Text.trimmed().toStdString(), v) && v >= 0 ? uint64_t(v) : 0;
-}
 } // namespace
 
 TMBaseRS::TMBaseRS(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
@@ -107,7 +101,7 @@ TMBaseRS::TMBaseRS(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion,
 TMBaseRSValues TMBaseRS::Values() const
 {
     TMBaseRSValues v{};
-    for (size_t e = 0; e < v.size(); ++e) v[e] = Number(Edits[e]->text());
+    for (size_t e = 0; e < v.size(); ++e) v[e] = EditNumber(Edits[e]);
     return v;
 }
 
@@ -156,9 +150,7 @@ void TMBaseRS::GetAddresses()
 
 std::string TMBaseRS::GetModuleName()
 {
-    std::u32string name;
-    for (int16_t a = 1; a <= 4; ++a) name += QirToAscii(FModuleDataList.GetValue(a));
-    return QString::fromStdU32String(name).toStdString();
+    return NameBytesText();
 }
 
 void TMBaseRS::ValidateLoadedData() { TBaseFrame::ValidateLoadedData(); }
@@ -174,16 +166,12 @@ void TMBaseRS::ShowData()
 void TMBaseRS::DisableInternalItems()
 {
     TBaseFrame::DisableInternalItems();
-    EdModName->show();
-    LblWebLink->hide();
+    ShowModuleHead();
     if (!Internal()) GrBoxLevels->setEnabled(false);
     if (FCustomerCode == TAccessMode::Normal || Internal()) {
         BtnDefault->setEnabled(true);
     } else {
-        for (QWidget* w : std::initializer_list<QWidget*>{LModName, EdModName, LModVer, LVersion, LModAddr, LAddr,
-                                                          GrBoxCAP, GrBoxCharge, GrBoxConsumption, GrBoxLevels,
-                                                          CBoxWrite, LWarning})
-            w->setEnabled(false);
+        DisableFrame({GrBoxCAP, GrBoxCharge, GrBoxConsumption, GrBoxLevels, CBoxWrite, LWarning});
     }
 }
 

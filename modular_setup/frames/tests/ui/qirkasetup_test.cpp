@@ -22,6 +22,7 @@
 #include "foundation/tests/TempDir.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uQirReg1V0.h"
+#include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular_setup/frames/ui/uMBase.h"
@@ -282,6 +283,36 @@ TEST_F(QirKaSetup, ReadOnlyModeAndNoModules)
     EXPECT_EQ(dialogs->Boxes, (std::vector<std::string>{"Bitte zuerst den Record beenden."}));
     EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Keine Module vorhanden !"}));
     EXPECT_EQ(w->StepText(), "Keine Module vorhanden !");
+}
+
+// "n:9,0,256" with "d:10,0,256": the class-9 module is shown in the frame of
+// class 10, and the write leaves it out with the class message.
+TEST_F(QirKaSetup, SubstitutedModuleIsNotWritten)
+{
+    model->Modules[0].IdClass = 9;
+    model->Modules[0].IdVersion = model->Modules[0].IdVersionPc = 256;
+    SetCommandLine({"qirka_set_up", "n:9,0,256", "d:10,0,256"});
+    auto w = Window();
+    SetCommandLine({"qirka_set_up"});
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    TBaseFrame* f = w->ModuleFrames().at(2);
+    EXPECT_EQ(f->FModuleClass, 10);
+    EXPECT_EQ(f->LVersion->text(), "JW  0.0  ");
+    logger.Modify([&] { model->Writes.clear(); });
+    TBoxWatcher boxes;
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    EXPECT_EQ(boxes.Texts, (std::vector<std::string>{
+                               "Modul mit Klasse \"10\" hat falsche Klasse oder Version.\nDieses Modul wird nicht "
+                               "beschrieben!"}));
+    int base = 0, plugin1 = 0, plugin2 = 0;
+    for (auto& wr : model->Writes) {
+        base += wr.Target == 0;
+        plugin1 += wr.Target == 1;
+        plugin2 += wr.Target == 2;
+    }
+    EXPECT_GT(base, 0);
+    EXPECT_EQ(plugin1, 0);
+    EXPECT_EQ(plugin2, 4);
 }
 
 // A frame whose data lacks an address it shows: the text in a box, the window

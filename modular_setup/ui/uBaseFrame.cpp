@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "foundation/uFormat.h"
 #include "foundation/uInstallConfig.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
@@ -31,6 +32,12 @@ std::u32string EditCodePoints(const QLineEdit* Edit)
 {
     const std::u32string s = Edit->text().toStdU32String();
     return TrimText(s);
+}
+
+uint64_t EditNumber(const QLineEdit* Edit)
+{
+    int64_t v = 0;
+    return TryStrToInt(Edit->text().trimmed().toStdString(), v) && v >= 0 ? uint64_t(v) : 0;
 }
 
 TBaseFrame::TBaseFrame(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
@@ -190,6 +197,28 @@ bool TBaseFrame::EdModNameKeyPress(QLineEdit* Sender, QKeyEvent* Key)
     if (v.Key == code) return false;
     if (v.Key != 0) Sender->insert(QString::fromStdU32String(std::u32string(1, v.Key)));
     return true;
+}
+
+std::string TBaseFrame::NameBytesText() const
+{
+    std::u32string name;
+    for (int16_t a = 1; a <= 4; ++a) name += modsetup::QirToAscii(FModuleDataList.GetValue(a));
+    return QString::fromStdU32String(name).toStdString();
+}
+
+void TBaseFrame::ShowModuleHead()
+{
+    EdModName->show();
+    LblWebLink->hide();
+}
+
+void TBaseFrame::DisableFrame(std::initializer_list<QWidget*> Controls)
+{
+    for (QWidget* w : {static_cast<QWidget*>(LModName), static_cast<QWidget*>(EdModName),
+                       static_cast<QWidget*>(LModVer), static_cast<QWidget*>(LVersion),
+                       static_cast<QWidget*>(LModAddr), static_cast<QWidget*>(LAddr)})
+        w->setEnabled(false);
+    for (QWidget* w : Controls) w->setEnabled(false);
 }
 
 void TBaseFrame::UseNameKeyFilter(QLineEdit* Edit) { Edit->installEventFilter(this); }

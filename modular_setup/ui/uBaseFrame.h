@@ -12,6 +12,7 @@
 // so a frame is never used half made.
 #include <QFrame>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "foundation/uResString.h"
@@ -94,10 +95,20 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // What the module frames' GetModuleName returns: the four characters of
+    // the name bytes 1..4 as they stand.
+    std::string NameBytesText() const;
+    // The start of a module frame's DisableInternalItems: the name edit shown
+    // again and the link hidden (only the plain page shows it).
+    void ShowModuleHead();
+    // Read-only mode: the head and these controls disabled.
+    void DisableFrame(std::initializer_list<QWidget*> Controls);
 };
 
 // The text of an edit with the characters a module stores (trimmed of blanks
 // and control characters at both ends), as code points.
 std::u32string EditCodePoints(const QLineEdit* Edit);
+// The whole number of an edit's text, 0 when it holds none.
+uint64_t EditNumber(const QLineEdit* Edit);
 
 } // namespace modsetup

@@ -10,13 +10,6 @@ TFrameClassList& FrameClassList()
     return list;
 }
 
-const TFrameClassRefs& ModuleFrameClasses()
-{
-    // One line per module frame as it is built, e.g. {"TMPress", CreateFrame<TMPress>}.
-    static const TFrameClassRefs refs{};
-    return refs;
-}
-
 void RegisterModuleFrames(const TFrameClassRefs& Refs)
 {
     auto& list = FrameClassList();

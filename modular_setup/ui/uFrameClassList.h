@@ -41,14 +41,13 @@ class TFrameClassList : public TOwnedItems<TFrameClass> {};
 // The one registry of the program.
 TFrameClassList& FrameClassList();
 
-// The frame classes by their names in the registration table, as far as they
-// are built.
+// Frame classes by their names in the registration table; the program's are
+// ModuleFrameClasses() (frames/ui/uModuleFrames.h).
 using TFrameClassRefs = std::map<std::string, TFrameClassRef>;
-const TFrameClassRefs& ModuleFrameClasses();
 
 // Fills FrameClassList (emptied first) with the rows of the registration
 // table whose frame class is among Refs, in the table's order.
-void RegisterModuleFrames(const TFrameClassRefs& Refs = ModuleFrameClasses());
+void RegisterModuleFrames(const TFrameClassRefs& Refs);
 
 // The first registered frame class of this class and PC version, else the
 // plain TBaseFrame.

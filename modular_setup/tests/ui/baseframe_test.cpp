@@ -53,7 +53,7 @@ std::unique_ptr<TBaseFrame> Plain(uint16_t cls, uint16_t ver, uint16_t pc)
 // A module no frame knows gets the plain page and keeps its name bytes.
 TEST(BaseFrame, UnknownModulePage)
 {
-    RegisterModuleFrames();
+    RegisterModuleFrames({});
     auto f = Plain(2, 0x0122, 300);
     EXPECT_EQ(f->objectName(), "TBaseFrame");
     EXPECT_EQ(f->LModName->text(), "Modul Name:"); // the language texts of the second phase
@@ -164,7 +164,7 @@ TEST(FrameRegistry, FirstMatchOfTheRegisteredFrames)
     EXPECT_EQ(t->FCustomerCode, TAccessMode::Intern);
     t->GetAddresses();
     EXPECT_EQ(t->FModuleDataList.Count(), 6);
-    RegisterModuleFrames();
+    RegisterModuleFrames({});
     EXPECT_EQ(FindFrameClass(2, 290), &CreateFrame<TBaseFrame>);
 }
 

@@ -12,11 +12,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "device/uCommThreadBase.h"
 #include "device/uQirPortList.h"
 #include "device/ui/uPortCombo.h"
 #include "foundation/uExceptions1V0.h"
+#include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
@@ -43,6 +45,19 @@ void TSetupWindow::AttachPorts(QComboBox* Box, QToolButton* Refresh)
     FDeviceTimer = StartPortWatch(this, FPortSearch, *FPortWatcher, FHandle, FShowInterfaceList);
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
     ConnectPortRefresh(Refresh, this, FPortSearch, FHandle, FShowInterfaceList);
+}
+
+void TSetupWindow::AttachPortList(QComboBox* Box)
+{
+    cbxInterfacePort = Box;
+    FPlainPortList = true;
+    std::vector<std::string> ports;
+    GetSerialPorts(ports);
+    CompletePortList(ports, RegCommon.sRegPort);
+    std::sort(ports.begin(), ports.end());
+    for (const auto& p : ports) Box->addItem(Q(p));
+    Box->setCurrentText(Q(RegCommon.sRegPort));
+    FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
 }
 
 void TSetupWindow::EndWindow()
@@ -78,6 +93,7 @@ void TSetupWindow::ShowStatus(const std::string& Text) { StatusBar1->setText(Q(T
 
 std::string TSetupWindow::PortName() const
 {
+    if (FPlainPortList) return S(cbxInterfacePort->currentText().trimmed());
     std::string sPort;
     GetSelectedPortName(*FPortCombo, sPort);
     return sPort;

@@ -51,6 +51,10 @@ protected:
     // Once the port box and its refresh button are made: the box's port list,
     // the watch for ports that come or go, the message handle and the refresh.
     void AttachPorts(QComboBox* Box, QToolButton* Refresh);
+    // A window whose port box is the plain list of the system's serial ports
+    // (no search, no watch): the list completed with the settings' port and
+    // that port shown; PortName() is then the box's text.
+    void AttachPortList(QComboBox* Box);
     // The window's destructor calls it before its own members go: no more
     // port looks, the job ended (see FCancelJobOnClose) and nothing it posts
     // afterwards reaches the window.
@@ -86,6 +90,7 @@ protected:
     std::unique_ptr<TPortChangeWatcher> FPortWatcher;
     QTimer* FDeviceTimer = nullptr;
     TThread* FJobThread = nullptr;
+    bool FPlainPortList = false;
     // The port searches this window starts; it ends them before it goes, so
     // no probe posts to a window that is gone.
     TPortSearchOwner FPortSearch;

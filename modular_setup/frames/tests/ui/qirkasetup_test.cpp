@@ -1,0 +1,369 @@
+// The modular set-up window against the simulated QirKa through the real
+// serial layer, offscreen: read, edit, write, read again; the refusals; and
+// the program as the loader starts it.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+
+#include "device/tests/CommTestSupport.h"
+#include "foundation/tests/ChildProcess.h"
+#include "foundation/tests/TempDir.h"
+#include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uWinTools1V4.h"
+#include "foundation/ui/uQtMessages.h"
+#include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/frames/ui/uMBase.h"
+#include "modular_setup/frames/ui/uMBaseRS.h"
+#include "modular_setup/frames/ui/uModuleFrames.h"
+#include "modular_setup/ui/uMain.h"
+#include "sim/SimQirKa.h"
+
+namespace {
+
+using namespace modsetup;
+using Write = sim::TSimQirKa::TWrite;
+
+class TNoDialogs : public ISetupJobDialogs {
+public:
+    std::vector<std::string> Entries;
+    std::vector<std::string> Boxes;
+    std::string AskPassword(const std::string&) override
+    {
+        std::string e = Entries.empty() ? "" : Entries.front();
+        if (!Entries.empty()) Entries.erase(Entries.begin());
+        return e;
+    }
+    void ShowBox(const std::string& sText, const std::string&) override { Boxes.push_back(sText); }
+};
+
+void Put32(std::array<uint8_t, 256>& r, int a, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) r[size_t(a + i)] = uint8_t(v >> (24 - 8 * i));
+}
+
+// A logger whose interface holds the battery figures the frame's defaults give.
+std::shared_ptr<sim::TSimQirKa> Logger()
+{
+    auto k = sim::MakeQirKa();
+    const uint32_t caps[] = {770, 616, 462, 308, 154};
+    for (int i = 0; i < 5; ++i) Put32(k->Registers, 128 + 4 * i, caps[i] * 225000);
+    Put32(k->Registers, 148, 500000);
+    Put32(k->Registers, 152, 30000);
+    const uint32_t dch[] = {20, 5000, 10000, 15000};
+    for (int i = 0; i < 4; ++i) Put32(k->Registers, 156 + 4 * i, dch[i]);
+    k->Registers[172] = 0x02, k->Registers[173] = 0x87;
+    k->Registers[174] = 0x02, k->Registers[175] = 0x22;
+    k->Params[17] = 10;
+    return k;
+}
+
+template <class T>
+T* Child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+void Retype(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, text);
+}
+
+class QirKaSetup : public ::testing::Test {
+protected:
+    QirKaSetup() : model(Logger()), logger(sim::TFamily::Crc16, model, 115200)
+    {
+        SetMainThread(std::this_thread::get_id());
+        InstallQtSynchronize();
+        RegCommon.iRegIntern = 0;
+        RegisterModuleFrames(ModuleFrameClasses());
+    }
+    std::unique_ptr<TMain> Window()
+    {
+        auto w = std::make_unique<TMain>();
+        dialogs = std::make_shared<TNoDialogs>();
+        w->JobDialogs = dialogs;
+        w->OnBeep = [this] { ++beeps; };
+        w->ComboBoxCom->setCurrentText(QString::fromStdString(logger.PortName()));
+        w->show();
+        return w;
+    }
+    // Clicks the button and waits for the end of the job chain.
+    bool Run(TMain& w, QPushButton* b)
+    {
+        EXPECT_TRUE(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+        return SpinUntil([&] { return !w.JobRunning(); }, 60000);
+    }
+    TMBase* Base(TMain& w) { return dynamic_cast<TMBase*>(w.ModuleFrames().at(0)); }
+    TMBaseRS* Interface(TMain& w) { return dynamic_cast<TMBaseRS*>(w.ModuleFrames().at(1)); }
+
+    commtest::TFakeClockScope clock;
+    std::shared_ptr<sim::TSimQirKa> model;
+    sim::TSimLogger logger;
+    std::shared_ptr<TNoDialogs> dialogs;
+    int beeps = 0;
+};
+
+TEST_F(QirKaSetup, ReadEditWriteReadAgain)
+{
+    auto w = Window();
+    EXPECT_EQ(w->windowTitle().left(13), "QirKa Setup V");
+    EXPECT_FALSE(w->btnWrite->isEnabled());
+    EXPECT_TRUE(w->PageControl1->isHidden());
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    EXPECT_EQ(w->StepText(), "Fertig");
+    ASSERT_EQ(w->PageControl1->count(), 4);
+    EXPECT_TRUE(w->PageControl1->isVisible());
+    EXPECT_TRUE(w->btnWrite->isEnabled());
+    const char* captions[] = {"WEKO", "ZILT", "????", "????"};
+    const char* frames[] = {"TMBase", "TMBaseRS", "TBaseFrame", "TBaseFrame"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(w->PageControl1->tabText(i), captions[i]);
+        EXPECT_EQ(w->ModuleFrames()[size_t(i)]->objectName(), frames[i]);
+    }
+    TMBase* base = Base(*w);
+    TMBaseRS* rs = Interface(*w);
+    ASSERT_TRUE(base && rs);
+    EXPECT_EQ(base->EdQir_Name->text(), "QirKa Demo");
+    EXPECT_EQ(base->LSNCustom->text(), "123456");
+    EXPECT_TRUE(base->LSNCustom->isVisible() || !base->isVisible());
+    EXPECT_EQ(base->EdFile->text(), "QK");
+    EXPECT_EQ(rs->Edits[rsCap100]->text(), "770");
+    EXPECT_EQ(rs->Edits[rsRecharge]->text(), "3799");
+    // The plug-in modules have no frame yet: the plain page with its notice.
+    EXPECT_TRUE(w->ModuleFrames()[2]->LModName->text().startsWith("Unbekanntes Modul!"));
+    EXPECT_EQ(w->ModuleFrames()[3]->LVersion->text(), "QEL2  1.24  ");
+    for (auto* f : w->ModuleFrames()) EXPECT_EQ(f->FModuleDataList.Count(), 0);
+
+    if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+        for (int i = 0; i < w->PageControl1->count(); ++i) {
+            w->PageControl1->setCurrentIndex(i);
+            QApplication::processEvents();
+            w->grab().save(QString("%1/qirka_set_up_tab%2.png").arg(dir).arg(i));
+        }
+
+    Retype(base->EdQir_Name, "Hall 7");
+    Retype(rs->Edits[rsCap100], "800");
+    logger.Modify([&] { model->Writes.clear(); });
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    EXPECT_EQ(w->StepText(), "Fertig");
+    std::vector<Write> want;
+    for (int a = 1; a <= 4; ++a) want.push_back({0, uint8_t(a), uint8_t("WEKO"[a - 1])});
+    for (auto [a, v] : std::initializer_list<std::pair<int, int>>{{16, 0}, {17, 10}, {24, 0}, {32, 0}, {33, 0}})
+        want.push_back({0, uint8_t(a), uint8_t(v)});
+    const std::string name = "Hall 7          ";
+    for (int i = 0; i < 16; ++i) want.push_back({0, uint8_t(80 + i), uint8_t(name[size_t(i)])});
+    want.push_back({0, 96, 'Q'});
+    want.push_back({0, 97, 'K'});
+    for (int a = 1; a <= 4; ++a) want.push_back({-1, uint8_t(a), uint8_t("ZILT"[a - 1])});
+    want.push_back({-1, 9, 1});
+    std::array<uint8_t, 256> regs = model->Registers; // the expected battery bytes
+    Put32(regs, 128, 800 * 225000);                    // 0x0ABA9500
+    for (int a = 128; a <= 171; ++a) want.push_back({-1, uint8_t(a), regs[size_t(a)]});
+    for (int m = 1; m <= 2; ++m)
+        for (int a = 1; a <= 4; ++a) want.push_back({m, uint8_t(a), model->Modules[size_t(m - 1)].Params[size_t(a)]});
+    EXPECT_EQ(model->Writes, want);
+    EXPECT_EQ(regs[128], 0x0A);
+    EXPECT_EQ(regs[131], 0x00);
+    EXPECT_EQ(model->Resets, (std::vector<uint8_t>{0})); // reset without taking over
+    EXPECT_TRUE(model->ClockSets.empty());
+    EXPECT_EQ(w->PageControl1->tabText(0), "WEKO");
+
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    EXPECT_EQ(Base(*w)->EdQir_Name->text(), "Hall 7");
+    EXPECT_EQ(Interface(*w)->Edits[rsCap100]->text(), "800");
+}
+
+// Autostart with the answer No, and a new password: the bytes 250..254 come
+// first, and no reset command follows the write.
+TEST_F(QirKaSetup, AutostartNoAndNewPassword)
+{
+    model->Params[16] = 1;
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    TMBase* base = Base(*w);
+    ASSERT_TRUE(base);
+    EXPECT_TRUE(base->ChkBoxAuto->isChecked());
+    EXPECT_FALSE(base->CBoxPwd->isChecked());
+    QTest::mouseClick(base->CBoxPwd, Qt::LeftButton);
+    dialogs->Entries = {"ab"};
+    logger.Modify([&] { model->Writes.clear(); });
+    TBoxWatcher boxes;
+    boxes.Answers = {QMessageBox::No};
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_EQ(boxes.Texts[0], "Achtung! Sie haben AUTOSTART gewählt! Soll der Record jetzt gestartet werden?");
+    ASSERT_GE(model->Writes.size(), 5u);
+    const std::vector<Write> pw(model->Writes.begin(), model->Writes.begin() + 5);
+    EXPECT_EQ(pw, (std::vector<Write>{{0, 250, 'a'}, {0, 251, 'b'}, {0, 252, ' '}, {0, 253, ' '}, {0, 254, ' '}}));
+    EXPECT_EQ(model->Writes[5], (Write{0, 1, 'W'}));
+    EXPECT_TRUE(model->Resets.empty());
+}
+
+// Refusals: a logger with other modules than the last read, an invalid entry,
+// and a read that does not come to its end withdraws Write.
+TEST_F(QirKaSetup, WhatIsNotWritten)
+{
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    logger.Modify([&] {
+        model->Writes.clear();
+        std::swap(model->Modules[0], model->Modules[1]);
+    });
+    {
+        TBoxWatcher boxes;
+        ASSERT_TRUE(Run(*w, w->btnWrite));
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_EQ(boxes.Texts[0], "Der angeschlossene QIR ist nicht kompatibel!\nEs wird nichts geschrieben!");
+    }
+    logger.Modify([&] { std::swap(model->Modules[0], model->Modules[1]); });
+    Retype(Interface(*w)->Edits[rsCap80], "770");
+    {
+        TBoxWatcher boxes;
+        ASSERT_TRUE(Run(*w, w->btnWrite));
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_EQ(boxes.Texts[0], "Ungültige Eingabe(n)!");
+    }
+    EXPECT_TRUE(model->Writes.empty());
+    EXPECT_EQ(w->MeterPosition(), 0);
+    EXPECT_TRUE(w->btnWrite->isEnabled());
+
+    // A read that is stopped: no tabs shown, Write withdrawn.
+    logger.SetSilent(true);
+    QTest::mouseClick(w->btnRead, Qt::LeftButton);
+    EXPECT_TRUE(w->btnStop->isVisible());
+    EXPECT_FALSE(w->BtnExit->isVisible());
+    EXPECT_FALSE(w->btnWrite->isEnabled());
+    w->close();
+    EXPECT_TRUE(w->isVisible()); // closing is refused while the job runs
+    EXPECT_EQ(beeps, 1);
+    QTest::mouseClick(w->btnStop, Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return !w->JobRunning(); }, 60000));
+    EXPECT_FALSE(w->btnWrite->isEnabled());
+    EXPECT_TRUE(w->PageControl1->isHidden());
+    EXPECT_TRUE(w->btnRead->isEnabled());
+}
+
+TEST_F(QirKaSetup, ReadOnlyModeAndNoModules)
+{
+    RegCommon.iRegIntern = 7;
+    auto w = Window();
+    EXPECT_TRUE(w->windowTitle().endsWith(" [read only]"));
+    EXPECT_EQ(RegCommon.iRegIntern, 65535);
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    EXPECT_EQ(w->PageControl1->count(), 4);
+    EXPECT_FALSE(w->btnWrite->isEnabled());
+    EXPECT_FALSE(Base(*w)->EdQir_Name->isEnabled() && Base(*w)->GrBoxName->isEnabled());
+    EXPECT_FALSE(Interface(*w)->GrBoxCAP->isEnabled());
+    RegCommon.iRegIntern = 0;
+
+    // A record runs: the job shows its box and finds nothing; no tab is made.
+    logger.Modify([&] { model->RecordState = 1; });
+    TBoxWatcher boxes;
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    EXPECT_EQ(w->PageControl1->count(), 0);
+    EXPECT_EQ(dialogs->Boxes, (std::vector<std::string>{"Bitte zuerst den Record beenden."}));
+    EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Keine Module vorhanden !"}));
+    EXPECT_EQ(w->StepText(), "Keine Module vorhanden !");
+}
+
+// "n:9,0,256" with "d:10,0,256": the class-9 module is shown in the frame of
+// class 10, and the write leaves it out with the class message.
+TEST_F(QirKaSetup, SubstitutedModuleIsNotWritten)
+{
+    model->Modules[0].IdClass = 9;
+    model->Modules[0].IdVersion = model->Modules[0].IdVersionPc = 256;
+    SetCommandLine({"qirka_set_up", "n:9,0,256", "d:10,0,256"});
+    auto w = Window();
+    SetCommandLine({"qirka_set_up"});
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    TBaseFrame* f = w->ModuleFrames().at(2);
+    EXPECT_EQ(f->FModuleClass, 10);
+    EXPECT_EQ(f->LVersion->text(), "JW  0.0  ");
+    logger.Modify([&] { model->Writes.clear(); });
+    TBoxWatcher boxes;
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    EXPECT_EQ(boxes.Texts, (std::vector<std::string>{
+                               "Modul mit Klasse \"10\" hat falsche Klasse oder Version.\nDieses Modul wird nicht "
+                               "beschrieben!"}));
+    int base = 0, plugin1 = 0, plugin2 = 0;
+    for (auto& wr : model->Writes) {
+        base += wr.Target == 0;
+        plugin1 += wr.Target == 1;
+        plugin2 += wr.Target == 2;
+    }
+    EXPECT_GT(base, 0);
+    EXPECT_EQ(plugin1, 0);
+    EXPECT_EQ(plugin2, 4);
+}
+
+// A frame whose data lacks an address it shows: the text in a box, the window
+// idle, no tabs and no Write.
+class TMissingAddressFrame : public TBaseFrame {
+public:
+    using TBaseFrame::TBaseFrame;
+    void ShowData() override
+    {
+        TBaseFrame::ShowData();
+        FModuleDataList.GetValue(200);
+    }
+};
+
+TEST_F(QirKaSetup, MissingAddressIsShownNotFatal)
+{
+    auto refs = ModuleFrameClasses();
+    refs["TMPress"] = CreateFrame<TMissingAddressFrame>;
+    RegisterModuleFrames(refs);
+    auto w = Window();
+    TBoxWatcher boxes;
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"EEPROM-Adresse $ \"C8\" nicht gefunden !"}));
+    EXPECT_TRUE(w->PageControl1->isHidden());
+    EXPECT_FALSE(w->btnWrite->isEnabled());
+    EXPECT_TRUE(w->btnRead->isEnabled());
+}
+
+// The program as the loader starts it reads the logger on the port given and
+// keeps running.
+TEST(QirKaSetupProgram, ReadsAtOnceOnThePortGiven)
+{
+    namespace fs = std::filesystem;
+    TTempDir tmp;
+    fs::create_directories(tmp.Path() + "run");
+    fs::permissions(tmp.Path() + "run", fs::perms::owner_all);
+    auto model = Logger();
+    sim::TSimLogger logger(sim::TFamily::Crc16, model, 115200);
+    const pid_t pid = SpawnQuiet({QIR_BIN_DIR "/qirka_set_up", "r:y", "p:" + logger.PortName()},
+                                 {"QIR_CONFIG_HOME=" + tmp.Path() + "config", "XDG_RUNTIME_DIR=" + tmp.Path() + "run",
+                                  "QT_QPA_PLATFORM=offscreen"});
+    ASSERT_NE(pid, 0);
+    // Job 1 ends with the clock (52, date then time) after every frame's bytes.
+    const bool read = logger.WaitRequests(52, 2, 30000);
+    EXPECT_TRUE(read) << "7: " << logger.CountRequests(7) << ", 47: " << logger.CountRequests(47);
+    EXPECT_EQ(logger.CountRequests(7), 5 + 48 + 1); // the interface frame's registers
+    for (int m : {1, 2}) EXPECT_EQ(logger.CountRequests(47, m), 2 + 5) << m; // identity, then the name bytes
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#include "modular_setup/frames/ui/uModuleFrames.h"
+
+#include <vector>
+
+#include "modular_setup/frames/ui/uMBase.h"
+#include "modular_setup/frames/ui/uMBaseRS.h"
+#include "modular_setup/uSetupTexts.h"
+#include "modular_setup/ui/uFrameTexts.h"
+#include "modular_setup/ui/uMainTexts.h"
+
+namespace modsetup {
+
+namespace {
+using TTexts = std::span<const language1v1::TLanguageRes> (*)();
+
+struct TFrameUnit {
+    const char* Name; // as in the registration table (uFrameRegistry.cpp)
+    TFrameClassRef FrameClass;
+    TTexts Texts;     // the frame's rows of the text table; null: none
+};
+
+// One line per frame.
+const TFrameUnit cFrameUnits[] = {
+    {"TMBase", CreateFrame<TMBase>, nullptr},
+    {"TMBaseRS", CreateFrame<TMBaseRS>, nullptr},
+};
+} // namespace
+
+const TFrameClassRefs& ModuleFrameClasses()
+{
+    static const TFrameClassRefs refs = [] {
+        TFrameClassRefs r;
+        for (const auto& u : cFrameUnits) r.emplace(u.Name, u.FrameClass);
+        return r;
+    }();
+    return refs;
+}
+
+std::span<const language1v1::TLanguageRes> QirKaSetupLanguageTable()
+{
+    static const std::vector<language1v1::TLanguageRes> table = [] {
+        std::vector<language1v1::TLanguageRes> t;
+        auto add = [&t](std::span<const language1v1::TLanguageRes> rows) { t.insert(t.end(), rows.begin(), rows.end()); };
+        add(SetupBaseTexts());
+        add(FrameBaseTexts());
+        add(MainWindowTexts());
+        for (const auto& u : cFrameUnits)
+            if (u.Texts) add(u.Texts());
+        return t;
+    }();
+    return table;
+}
+
+} // namespace modsetup

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "readers/cardtool/tests/CardImage.h"
 #include "readers/cardtool/uAdmin.h"
 
@@ -349,9 +353,28 @@ TEST_F(CardTool, CreateReportsSuccessOnlyForACardItsCheckAccepts)
     }
 }
 
-// Two card tools creating on one card at once: never both report success, and
-// a reported success always leaves the card its check accepts.
-TEST_F(CardTool, TwoCreatesAtOnceNeverBothSucceed)
+// A card another card tool holds is refused: create reports its failure and
+// writes nothing while the lock is held.
+TEST_F(CardTool, CreateOnACardHeldByAnotherToolFailsAndWritesNothing)
+{
+    const std::string job = std::string(QIR_BIN_DIR) + "/qir_cardtool_job";
+    TCardImage img;
+    img.Format(16, 16000, 4);
+    const int held = ::open(img.Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::string out;
+    RunTool({job, "create", img.Image(), img.Folder(), "s:200"}, &out);
+    EXPECT_NE(out, "1 " + rsCreateDone.Text() + "\n");
+    EXPECT_FALSE(fs::exists(img.Folder() + "/qir.dat"));
+    ::close(held);
+}
+
+// Two card tools creating on one card at once: while one holds the card the
+// other is refused, and when the second starts only after the first has ended
+// it finds the prepared card and keeps it. Either way a reported success
+// leaves the card its check accepts, and no round leaves an empty qir.dat.
+TEST_F(CardTool, TwoCreatesAtOnceLeaveOnePreparedCard)
 {
     const std::string job = std::string(QIR_BIN_DIR) + "/qir_cardtool_job";
     for (int round = 0; round < 40; ++round) {
@@ -365,7 +388,8 @@ TEST_F(CardTool, TwoCreatesAtOnceNeverBothSucceed)
         a.join();
         b.join();
         const std::string done = "1 " + rsCreateDone.Text() + "\n";
-        EXPECT_FALSE(outA == done && outB == done) << outA << outB;
+        EXPECT_TRUE(outA == done || outB == done) << outA << outB;
+        if (fs::exists(img.Folder() + "/qir.dat")) EXPECT_NE(fs::file_size(img.Folder() + "/qir.dat"), 0u);
         if (outA == done || outB == done) {
             EXPECT_EQ(fs::file_size(img.Folder() + "/qir.dat"), 192u * 1536);
             std::string out;

@@ -107,7 +107,8 @@ public:
     void SetPollTimer(IPollTimer* Timer);
 
     void ShowPage(int Page, int State);
-    void SetCaptionSuffix(const std::string& Text);
+    // The caption: the title and, with Text, the prefix, Text and "]".
+    virtual void SetCaptionSuffix(const std::string& Text);
     void SetStatusText(const std::string& Text);
 
     // ---- commands (also what the buttons and menu items call) ----
@@ -179,6 +180,9 @@ protected:
     // polling is off; the error box unless the user stopped it, then the
     // search page.
     virtual void JobError(int Code, const std::string& sText);
+    // The view's series are made (one per used channel), before the template
+    // is read into them.
+    virtual void ViewSeriesMade() {}
     // Before the view starts polling (false: it does not start).
     virtual bool BeforeViewStart() { return true; }
     // The save thread has written the file and the template.
@@ -217,6 +221,8 @@ protected:
     void RecordStatusText(TRecordState State);
     void SetFootText(const std::string& Text);
     void SetLegendTitle(const std::vector<std::string>& Lines);
+    // Fits the automatic axes, applies the time window and redraws.
+    void RescaleChart();
 
     std::shared_ptr<bool> FAlive; // false once the window goes: late thread ends touch nothing
     QHBoxLayout* FSearchButtons = nullptr; // the search page's button row (builds add theirs)
@@ -247,7 +253,6 @@ private:
     void StoreWindowSize();
     void StartUp();
     void ChartLegendClick(int Series);
-    void RescaleChart();
 
     // ---- the value grid (uOnlineMonitor.cpp) ----
     void ShowMonitorRows();

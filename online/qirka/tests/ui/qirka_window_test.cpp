@@ -309,6 +309,33 @@ TEST_F(QirKaWindow, ServerLetsInOnlyTheAllowedAndAtMostSixteen)
     EXPECT_EQ(got.size(), big.size() + 3 * std::string(" not supported").size());
 }
 
+// The properties page lets the user rename a curve; the series takes the name
+// on the way back.
+TEST_F(QirKaWindow, CurveNamesAreEditable)
+{
+    Open();
+    Scan();
+    Tick(2);
+    Click(w->btnShow);
+    Click(w->btnStartStop);
+    w->meGraphProperties->trigger();
+    ASSERT_EQ(w->Page(), TForm1::pgCfg);
+    QTableWidgetItem* name = w->otbCurveCfg->item(0, 1);
+    ASSERT_NE(name, nullptr);
+    w->otbCurveCfg->setCurrentItem(name);
+    w->otbCurveCfg->editItem(name);
+    auto* editor = w->otbCurveCfg->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "the name cell is edited";
+    editor->selectAll();
+    QTest::keyClicks(editor, "Feuchte");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits the edit from the event loop.
+    EXPECT_TRUE(SpinUntil([&] { return name->text() == "Feuchte"; }));
+    EXPECT_EQ(w->Settings().Curve_NameGet(0), "Feuchte");
+    Click(w->btnCfgOK);
+    EXPECT_EQ(w->Chart1->graph(0)->name(), "Feuchte");
+}
+
 // The program itself: "r:y" scans the logger on "p:".
 TEST_F(QirKaWindow, ProgramScansOnRy)
 {

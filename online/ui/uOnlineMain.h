@@ -106,9 +106,9 @@ public:
     // Tests run the poll cycle on a timer of their own.
     void SetPollTimer(IPollTimer* Timer);
 
-    void ShowPage(int Page, int State);
-    // The caption: the title and, with Text, the prefix, Text and "]".
-    virtual void SetCaptionSuffix(const std::string& Text);
+    // QirXa adds the states of its reset button.
+    virtual void ShowPage(int Page, int State);
+    void SetCaptionSuffix(const std::string& Text);
     void SetStatusText(const std::string& Text);
 
     // ---- commands (also what the buttons and menu items call) ----
@@ -221,8 +221,10 @@ protected:
     void RecordStatusText(TRecordState State);
     void SetFootText(const std::string& Text);
     void SetLegendTitle(const std::vector<std::string>& Lines);
-    // Fits the automatic axes, applies the time window and redraws.
+    // After new points: automatic axes, the time window, the legend's colours.
     void RescaleChart();
+    // The value grid's cell of a curve (when it has a row).
+    void SetMonitorCell(int Curve, const std::string& Text);
 
     std::shared_ptr<bool> FAlive; // false once the window goes: late thread ends touch nothing
     QHBoxLayout* FSearchButtons = nullptr; // the search page's button row (builds add theirs)
@@ -234,6 +236,7 @@ protected:
     std::string FsTitle;
     std::string FDataFile, FTemplateFile;
     int FiOnlineAutostart = 0;
+    std::vector<std::string> FCurveValue; // the last value text per curve
 
 private:
     class TPollJobs;
@@ -256,7 +259,6 @@ private:
 
     // ---- the value grid (uOnlineMonitor.cpp) ----
     void ShowMonitorRows();
-    void SetMonitorCell(int Curve, const std::string& Text);
     void FitMonitorGrid();
     void meMonitorFontClick();
 
@@ -284,7 +286,6 @@ private:
     int FCfgTab = 0;
     bool FCfgFilling = false;
     std::vector<int> FMonitorRow;        // grid row per curve, -1 none
-    std::vector<std::string> FCurveValue; // the last value text per curve
     std::vector<QAction*> FRateItems, FDTItems;
     TPortSearchOwner FPortSearch; // ended before the window goes: the probes post to it
 };

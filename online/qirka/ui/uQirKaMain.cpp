@@ -274,7 +274,11 @@ std::string TForm1::AnswerRequest(const std::string& Received) const
     return online_qirka::AnswerRequest(Received, FServerDataList, FRecState, FormatSettings);
 }
 
-void TForm1::SetCaptionSuffix(const std::string&) { CaptionChanged(); }
+void TForm1::ShowPage(int Page, int State)
+{
+    online::TForm1::ShowPage(Page, State);
+    CaptionChanged();
+}
 
 void TForm1::CaptionChanged()
 {

@@ -39,6 +39,9 @@ public:
     // The bytes a peer gets for the bytes it sent.
     std::string AnswerRequest(const std::string& Received) const;
 
+    // The frame's pages; the caption then shows the connection count.
+    void ShowPage(int Page, int State) override;
+
     QLabel *lblRecord, *lblRecordState;
 
 protected:
@@ -46,7 +49,6 @@ protected:
     void PollResult() override;
     void JobError(int Code, const std::string& sText) override;
     void ViewSeriesMade() override;
-    void SetCaptionSuffix(const std::string& Text) override;
     void RefreshPortList() override;
     std::string SelectedPort() const override;
     void closeEvent(QCloseEvent* e) override;

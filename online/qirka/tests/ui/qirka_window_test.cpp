@@ -29,6 +29,7 @@
 #include "foundation/ui/uQtMessages.h"
 #include "online/qirka/ui/uQirKaServer.h"
 #include "online/tests/FakePollTimer.h"
+#include "online/tests/ui/OnlineWindowSteps.h"
 #include "online/ui/uOnlineChart.h"
 #include "sim/SimQirKa.h"
 
@@ -64,11 +65,7 @@ protected:
         EXPECT_TRUE(SpinUntil([&] { return w->cbxPort->currentText().toStdString() == logger->PortName(); }));
         return *w;
     }
-    void Click(QPushButton* b)
-    {
-        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    void Click(QPushButton* b) { onlinetest::ClickEnabled(b); }
     bool ScanEnded() const { return !w->JobRunning() && w->ScanButtonState() == 0; }
     void Scan()
     {
@@ -76,17 +73,8 @@ protected:
         ASSERT_TRUE(SpinUntil([&] { return ScanEnded(); }, 60000));
         ASSERT_EQ(w->ListView1->topLevelItemCount(), 4);
     }
-    void Tick(int Row)
-    {
-        w->ListView1->setFocus();
-        w->ListView1->setCurrentItem(w->ListView1->topLevelItem(Row));
-        QTest::keyClick(w->ListView1->viewport(), Qt::Key_Space);
-    }
-    void Advance(int Ms)
-    {
-        timer.Advance(Ms);
-        ASSERT_TRUE(SpinUntil([&] { return !w->Poll().Busy() && !w->JobRunning(); }, 60000));
-    }
+    void Tick(int Row) { onlinetest::TickRow(*w, Row); }
+    void Advance(int Ms) { onlinetest::AdvancePolls(timer, *w, Ms); }
     std::string Title(int Curve) const { return w->Chart1->graph(Curve)->name().toStdString(); }
     std::string Caption() const { return w->windowTitle().toStdString(); }
     bool CaptionEnds(const std::string& s) const

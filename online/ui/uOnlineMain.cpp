@@ -559,6 +559,7 @@ void TForm1::btnShowClick()
     for (int r = 0; r < StringGrid1->rowCount(); ++r)
         for (int c = 0; c < 3; ++c)
             if (auto* it = StringGrid1->item(r, c)) it->setText("");
+    ViewSeriesMade();
     try {
         FSettings->FileOpen(FTemplateFile, false);
     } catch (const std::exception&) {

@@ -180,6 +180,9 @@ protected:
     // polling is off; the error box unless the user stopped it, then the
     // search page.
     virtual void JobError(int Code, const std::string& sText);
+    // The view's series are made (one per used channel), before the template
+    // is read into them.
+    virtual void ViewSeriesMade() {}
     // Before the view starts polling (false: it does not start).
     virtual bool BeforeViewStart() { return true; }
     // The save thread has written the file and the template.

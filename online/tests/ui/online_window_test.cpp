@@ -40,6 +40,7 @@
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "online/tests/FakePollTimer.h"
+#include "online/tests/ui/OnlineWindowSteps.h"
 #include "online/ui/uOnlineChart.h"
 #include "sim/SimLogger.h"
 #include "sim/SimPortSearch.h"
@@ -141,11 +142,7 @@ protected:
         w->show();
         return *w;
     }
-    void Click(QPushButton* b)
-    {
-        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    void Click(QPushButton* b) { onlinetest::ClickEnabled(b); }
     // Scans and waits for the channel rows.
     void Scan()
     {
@@ -154,18 +151,9 @@ protected:
         ASSERT_GT(w->ListView1->topLevelItemCount(), 0);
     }
     // Ticks a row with the space bar, as the user does.
-    void Tick(int Row)
-    {
-        w->ListView1->setFocus();
-        w->ListView1->setCurrentItem(w->ListView1->topLevelItem(Row));
-        QTest::keyClick(w->ListView1->viewport(), Qt::Key_Space);
-    }
+    void Tick(int Row) { onlinetest::TickRow(*w, Row); }
     // The poll timer's next ticks; waits for the poll jobs they start.
-    void Advance(int Ms)
-    {
-        timer.Advance(Ms);
-        ASSERT_TRUE(SpinUntil([&] { return !w->Poll().Busy() && !w->JobRunning(); }, 30000));
-    }
+    void Advance(int Ms) { onlinetest::AdvancePolls(timer, *w, Ms, 30000); }
     int Points(int Curve) const { return w->Chart1->graph(Curve)->dataCount(); }
 
     TTempDir temp;

@@ -35,6 +35,9 @@
 #include "online/variants/ui/uOnlineBuildTexts.h"
 #include "online/variants/ui/uOnlinePrograms.h"
 #include "online/variants/ui/uQirXaOnline.h"
+#include "online/qirka/uQirKaTexts.h"
+#include "online/qirka/ui/uQirKaMain.h"
+#include "foundation/uFormat.h"
 
 namespace {
 
@@ -86,6 +89,7 @@ int main(int argc, char** argv)
     if (portArg.size() <= 2 || portArg.compare(0, 2, "p:") != 0) return Usage("the port is given as p:PORT");
     std::string backup;
     bool tcp = false;
+    int tcpPort = 0;
     int language = 0;
     for (int i = 5; i < argc; ++i) {
         const std::string a = argv[i];
@@ -93,7 +97,10 @@ int main(int argc, char** argv)
             backup = argv[++i];
         } else if (a == "--tcp" && i + 1 < argc) {
             tcp = true;
-            ++i;
+            char* e = nullptr;
+            const long n = std::strtol(argv[++i], &e, 10);
+            if (*e != '\0' || n < 0 || n > 65535) return Usage("--tcp takes a port number");
+            tcpPort = static_cast<int>(n);
         } else if (a == "--lang" && i + 1 < argc) {
             const std::string l = argv[++i];
             if (l == "de") language = 0;
@@ -104,27 +111,38 @@ int main(int argc, char** argv)
             return Usage(("unknown argument " + a).c_str());
         }
     }
-    // The QirKa online window is not part of this build.
-    if (buildName == "qirka") return Fail("qir_online_probe: qirka: not built");
-    online::TOnlineBuildId id;
-    if (!online::OnlineBuildByName(buildName, id)) return Usage("BUILD is qirpeb, qirsu, qirta, qirwe, qirxa or qirka");
-    if (tcp) return Usage("--tcp is for qirka only");
-    if (!backup.empty() && id != online::TOnlineBuildId::QirXa) return Usage("--backup is for qirxa only");
+    const bool qirka = buildName == "qirka";
+    online::TOnlineBuildId id{};
+    if (!qirka && !online::OnlineBuildByName(buildName, id))
+        return Usage("BUILD is qirpeb, qirsu, qirta, qirwe, qirxa or qirka");
+    if (tcp && !qirka) return Usage("--tcp is for qirka only");
+    if (!backup.empty() && (qirka || id != online::TOnlineBuildId::QirXa)) return Usage("--backup is for qirxa only");
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The defaults, not the user's settings; the window is never closed, so nothing is written back.
     SetDefaultSettings();
     SetCommandLine({"qir_online_probe", portArg});
-    ApplyLanguage(OnlineLanguageTable(id), language);
+    if (qirka) {
+        ApplyLanguage(online_qirka::QirKaOnlineLanguageTable(), language);
+        FormatSettings = LocaleFormatSettings();
+    } else {
+        ApplyLanguage(OnlineLanguageTable(id), language);
+    }
     UpdateLanguageFlag();
     InstallQtSynchronize();
     // The port is the one given: no search over the machine's ports.
     PortSearchHooks().EnumPorts = [] { return std::vector<TQirPortEntry>{}; };
 
     TBoxWatcher boxes;
-    const online::TOnlineBuildConfig build = online::OnlineBuildConfig(id);
-    std::unique_ptr<online::TForm1> w = online::NewOnlineWindow(build);
+    std::unique_ptr<online::TForm1> w;
+    if (qirka) {
+        auto ka = online_qirka::NewQirKaOnlineWindow();
+        if (tcp && !ka->OpenQueryServer(tcpPort)) return Fail("the query server could not listen");
+        w = std::move(ka);
+    } else {
+        w = online::NewOnlineWindow(online::OnlineBuildConfig(id));
+    }
     QirDlg.SetMainWindow(w.get());
     w->resize(900, 600);
     w->show();
@@ -135,6 +153,10 @@ int main(int argc, char** argv)
         return code;
     };
 
+    // QirKa's port box is filled as the first thing the event loop does.
+    if (auto* ka = dynamic_cast<online_qirka::TForm1*>(w.get()))
+        if (!Wait([&] { return ka->cbxPort->currentText().toStdString() == portArg.substr(2); }))
+            return finish(Fail("the port box does not offer the port"));
     // Scan.
     w->btnScanStopClick();
     if (!Wait([&] { return failed() || (!w->JobRunning() && w->ScanButtonState() == 0); }) || failed())
@@ -160,7 +182,9 @@ int main(int argc, char** argv)
     Wait([&] { return failed() || w->Settings().StartTime != -1; });
     if (failed()) return finish(Fail(boxText()));
     // Stop (an outstanding poll job is ended and waited for), then save.
-    const std::string status = w->StatusText();
+    // QirKa's window has no status bar; its record state stands in a label.
+    const auto* ka = dynamic_cast<online_qirka::TForm1*>(w.get());
+    const std::string status = ka ? ka->lblRecordState->text().toStdString() : w->StatusText();
     w->btnStartStopClick();
     if (w->StartStopState() != 0) return finish(Fail("polling did not stop"));
     AnswerFileDialog(out);

@@ -47,6 +47,7 @@
 #include "online/variants/uOnlineDevices.h"
 #include "sim/SimLogger.h"
 #include "sim/SimPortSearch.h"
+#include "sim/SimQirKa.h"
 #include "sim/SimQirXa.h"
 #include "sim/SimReaderLoggers.h"
 
@@ -540,8 +541,10 @@ TEST(OnlineProbe, ArgumentsItRefuses)
         return p.readAllStandardError().toStdString();
     };
     int code = 0;
-    EXPECT_NE(run({"qirka", "p:/dev/null", "1", "x.qir"}, code).find("not built"), std::string::npos);
-    EXPECT_EQ(code, 1);
+    run({"qirka", "p:/dev/null", "1", "x.qir", "--tcp", "70000"}, code);
+    EXPECT_EQ(code, 2) << "a port number beyond 65535";
+    run({"qirka", "p:/dev/null", "1", "x.qir", "--backup", "x.csv"}, code);
+    EXPECT_EQ(code, 2) << "--backup is for qirxa";
     run({"qirta", "p:/dev/null", "1", "x.qir", "--tcp", "5000"}, code);
     EXPECT_EQ(code, 2) << "--tcp is for qirka";
     run({"qirzz", "p:/dev/null", "1", "x.qir"}, code);
@@ -551,6 +554,33 @@ TEST(OnlineProbe, ArgumentsItRefuses)
     const std::string err = run({"qirta", "p:" + QString::fromStdString(temp.Path()) + "none", "0", "x.qir"}, code);
     EXPECT_EQ(code, 1) << "a port that cannot be opened";
     EXPECT_NE(err.find("Kann seriellen Port nicht öffnen !"), std::string::npos) << err;
+}
+
+// The QirKa build through the probe: its window scans the simulated QirKa,
+// polls with the query server open on an ephemeral port, and saves the values
+// it polled.
+TEST(OnlineProbe, QirKaPollsWithItsQueryServerAndSaves)
+{
+    TTempDir temp;
+    auto model = sim::MakeQirKa();
+    sim::TSimLogger logger(sim::TFamily::Crc16, model, 115200);
+    const std::string out = temp.Path() + "qirka.qir";
+    QProcess probe;
+    probe.setProcessEnvironment(PrivateEnvironment(temp.Path()));
+    probe.start(QString(QIR_BIN_DIR) + "/qir_online_probe",
+                {"qirka", QString::fromStdString("p:" + logger.PortName()), "2", QString::fromStdString(out), "--tcp",
+                 "0", "--lang", "en"});
+    ASSERT_TRUE(probe.waitForFinished(180000));
+    const QByteArray stdoutText = probe.readAllStandardOutput();
+    ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(stdoutText).object();
+    EXPECT_EQ(o["saved"].toString().toStdString(), out) << stdoutText.toStdString();
+    EXPECT_GT(o["points"].toInt(), 0);
+    const QJsonArray channels = o["channels"].toArray();
+    ASSERT_GT(channels.size(), 0);
+    const TSavedFile f = ReadSaved(out);
+    EXPECT_EQ(f.Channels.size(), size_t(channels.size()));
+    EXPECT_FALSE(f.Records.empty());
 }
 
 // Each program started with "r:o p:<pty>" scans the logger at once.

@@ -131,22 +131,35 @@ TEST_F(SeriesPlot, ANewFileDropsThePlottablesBeforeTheModelChanges)
     EXPECT_EQ(FChart.plottableCount(), 0);
 }
 
+// A 400 x 300 chart of one series, red on the left axis once Show runs.
+struct TRedChart {
+    TQirChart chart;
+    TDataBase db{&chart, nullptr};
+    TChartSeries& s = db.Chart().AddSeries();
+    TRedChart()
+    {
+        chart.SetDataBase(&db);
+        chart.resize(400, 300);
+    }
+    void Show()
+    {
+        db.Curve_AxisSet(0, 1);
+        db.Curve_ColorSet(0, 0x0000FF);
+        for (int a = 0; a < 2; ++a) db.Chart().Axes[a].bVisible = true;
+    }
+};
+
 } // namespace
 
 // A flat stretch of many samples per column is still a line across the plot,
 // though each column's lowest and highest value are one.
 TEST(SeriesPlotFlat, DenseFlatStretchIsAnUnbrokenLine)
 {
-    TQirChart chart;
-    TDataBase db{&chart, nullptr};
-    chart.SetDataBase(&db);
-    chart.resize(400, 300);
-    TChartSeries& s = db.Chart().AddSeries();
-    for (int i = 0; i < 50000; ++i) s.AddPoint(i, 2.3f); // off the axis ticks
-    db.Curve_AxisSet(0, 1);
-    db.Curve_ColorSet(0, 0x0000FF);
-    for (int a = 0; a < 2; ++a) db.Chart().Axes[a].bVisible = true;
-    db.Axis_MinMaxSet(1, 0, 4);
+    TRedChart c;
+    TQirChart& chart = c.chart;
+    for (int i = 0; i < 50000; ++i) c.s.AddPoint(i, 2.3f); // off the axis ticks
+    c.Show();
+    c.db.Axis_MinMaxSet(1, 0, 4);
     chart.Rebuild();
     const QImage img = chart.toPixmap(400, 300).toImage();
     const int y = int(chart.yAxis->coordToPixel(2.3));
@@ -162,11 +175,10 @@ TEST(SeriesPlotFlat, DenseFlatStretchIsAnUnbrokenLine)
 // A sample alone between two gaps is drawn, though no line reaches it.
 TEST(SeriesPlotAlone, SingleSampleBetweenGapsIsADot)
 {
-    TQirChart chart;
-    TDataBase db{&chart, nullptr};
-    chart.SetDataBase(&db);
-    chart.resize(400, 300);
-    TChartSeries& s = db.Chart().AddSeries();
+    TRedChart c;
+    TQirChart& chart = c.chart;
+    TDataBase& db = c.db;
+    TChartSeries& s = c.s;
     s.AddPoint(0, 1);
     s.AddPoint(1, 2);
     s.AddGap(2);
@@ -174,19 +186,11 @@ TEST(SeriesPlotAlone, SingleSampleBetweenGapsIsADot)
     s.AddGap(6);
     s.AddPoint(9, 1);
     s.AddPoint(10, 2);
-    db.Curve_AxisSet(0, 1);
-    db.Curve_ColorSet(0, 0x0000FF); // red
-    for (int a = 0; a < 2; ++a) db.Chart().Axes[a].bVisible = true;
+    c.Show();
     db.Axis_MinMaxSet(0, 0, 10);
     db.Axis_MinMaxSet(1, 0, 10);
     chart.Rebuild();
     const QImage img = chart.toPixmap(400, 300).toImage();
     const QPoint at(int(chart.xAxis->coordToPixel(5)), int(chart.yAxis->coordToPixel(8)));
-    bool red = false;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            QColor c = img.pixelColor(at + QPoint(dx, dy));
-            red = red || (c.red() > 200 && c.green() < 80 && c.blue() < 80);
-        }
-    EXPECT_TRUE(red);
+    EXPECT_TRUE(RedNear(img, at));
 }

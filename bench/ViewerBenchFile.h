@@ -42,9 +42,15 @@ inline const std::string& BenchFile()
         }
         if (f->BlockSize() > 0) f->WriteBlock();
         f->Close();
-        std::atexit([] { std::remove(BenchFile().c_str()); });
         return p;
     }();
+    // Removed at exit through a copy: the string itself is gone by then.
+    static const bool removed = [] {
+        static std::string copy = path;
+        std::atexit([] { std::remove(copy.c_str()); });
+        return true;
+    }();
+    (void)removed;
     return path;
 }
 

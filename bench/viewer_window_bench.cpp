@@ -193,6 +193,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < 5; ++i) {
             w.start();
             table->GotoForwardFast();
+            // with the repaint the move asked for
+            QCoreApplication::processEvents();
             ms.push_back(w.nsecsElapsed() / 1e6);
         }
         return Median(ms);

@@ -301,6 +301,7 @@ void TChartSeries::Clear()
     FIndex.clear();
     FKinds.clear();
     FSummary.Clear();
+    ++FGeneration;
     FFirst = FDense = 0;
     FXMin = FXMax = 0;
     FYMin = std::numeric_limits<double>::infinity();

@@ -236,6 +236,9 @@ public:
     // Room for n more samples (at most n of them at skipped records).
     void Reserve(std::size_t n);
     void Clear();
+    // Changes whenever the samples are dropped, so what was drawn from them
+    // is not taken for the new ones.
+    std::size_t Generation() const { return FGeneration; }
     // Bytes the samples take (values, indexes, kinds, summary; not the time base).
     std::size_t Bytes() const { return FY.Bytes() + FIndex.Bytes() + FKinds.Bytes() + FSummary.Bytes(); }
 
@@ -257,6 +260,7 @@ private:
     TSampleArray<uint32_t> FIndex; // times of the samples after the dense run
     TSampleArray<uint8_t> FKinds;  // empty while every sample is a value
     TSeriesSummary FSummary;
+    std::size_t FGeneration = 0;
     std::size_t FFirst = 0;        // time index of sample 0
     std::size_t FDense = 0;        // samples in the dense run
     double FXMin = 0, FXMax = 0;

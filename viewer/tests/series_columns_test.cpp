@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -40,7 +41,7 @@ float Wave(int r)
 {
     if (r % 8191 == 5) return 1000.0f + float(r % 977);
     if (r % 6007 == 1) return -1000.0f - float(r % 991);
-    return float(std::sin(r / 977.0) * 50 + ((r * 7919) % 101) * 0.1);
+    return float(std::sin(r / 977.0) * 50 + (int64_t(r) * 7919 % 101) * 0.1);
 }
 
 // Builds the series as the loader does: runs of plain values in blocks of 277

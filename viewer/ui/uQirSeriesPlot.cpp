@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -159,7 +159,7 @@ void TQirSeriesPlot::BuildPoints()
     FD = d;
     if (bReduce) {
         // the columns stay while the time range, the width and the samples do
-        const TColumnsKey key{kr.lower, kr.upper, a, b, i0, i1, n};
+        const TColumnsKey key{kr.lower, kr.upper, a, b, i0, i1, n, s->Generation()};
         if (!(key == FColumnsKey) || FColumns.empty()) {
             FColumns.clear();
             FColumns.reserve(static_cast<std::size_t>(width) + 16);

@@ -54,7 +54,7 @@ private:
     std::vector<TColumnSpan> FColumns;
     struct TColumnsKey {
         double Lower = 0, Upper = 0, A = 0, B = 0;
-        std::size_t From = 0, To = 0, Count = 0;
+        std::size_t From = 0, To = 0, Count = 0, Generation = 0;
         bool operator==(const TColumnsKey&) const = default;
     } FColumnsKey;
     double FC = 0, FD = 0; // value to pixel of the last reduction: c * y + d

@@ -178,9 +178,15 @@ public:
     }
 
     // The records to add; Rec is given the buffers of the last ones, emptied.
+    // After a failed gathering nothing more is added, as a load block by block
+    // would have stopped there.
     void Hand(TRecords& Rec)
     {
         Wait();
+        if (FFailed) {
+            Rec.R = 0;
+            return;
+        }
         std::swap(Rec, FRec);
         Rec.R = 0;
         if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
@@ -214,6 +220,7 @@ private:
             }
             lock.lock();
             FError = error;
+            FFailed = FFailed || error;
             FBusy = false;
             FCond.notify_all();
         }
@@ -225,6 +232,7 @@ private:
     std::mutex FMutex;
     std::condition_variable FCond;
     bool FBusy = false, FQuit = false;
+    bool FFailed = false; // read by the loader only after Wait
     std::exception_ptr FError;
     std::thread FThread;
 };

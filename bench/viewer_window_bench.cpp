@@ -108,10 +108,10 @@ int main(int argc, char** argv)
     // the load through the thread against the decode alone, before the window
     // holds anything
     double sum = 0;
-    const double decodeMs = MedianMs(3, [&] { vbench::DecodeAlone(file, sum); });
+    const double decodeMs = MedianMs(5, [&] { vbench::DecodeAlone(file, sum); });
     std::unique_ptr<TDataBase> model;
     std::vector<double> loads;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
         t.start();
         vbench::LoadThroughThread(file, model);
@@ -226,7 +226,7 @@ int main(int argc, char** argv)
 
     const double perSample = samples ? double(peak - empty) / double(samples) : 0.0;
     std::printf("samples                     %zu\n", samples);
-    std::printf("decode alone                %.0f ms, load through the thread %.0f ms (medians of 3)\n", decodeMs,
+    std::printf("decode alone                %.0f ms, load through the thread %.0f ms (medians of 5)\n", decodeMs,
                 threadMs);
     std::printf("load and first drawing      %.0f ms\n", loadMs);
     std::printf("empty window peak           %.1f MB\n", empty / 1e6);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -160,10 +161,12 @@ void AddRecords(TDataBase& db, TLoadState& st, const TRecords& rec)
 
 // Adds the records of a few data blocks to the model on a thread of its own
 // while the loader inflates and reads the next ones, so the file is taken
-// apart about as fast as it can be read. The records are added in the order
-// of the file, one gathering at a time; everything else the loader does to the
-// model (other blocks, the budget near its end, the end of the load) waits for
-// the builder first (Wait). An error of the builder comes back from Wait.
+// apart about as fast as it can be read. The gatherings are added in the order
+// of the file; a few may wait, so a builder held up for a moment does not hold
+// up the reading. Everything else the loader does to the model (other blocks,
+// the budget near its end, the end of the load) waits for the builder first
+// (Wait). An error of the builder comes back from Wait or Hand, and after it
+// nothing more is added, as a load block by block would have stopped there.
 class TRecordBuilder {
 public:
     TRecordBuilder(TDataBase& db, TLoadState& st) : FDb(db), FSt(st) {}
@@ -177,50 +180,68 @@ public:
         if (FThread.joinable()) FThread.join();
     }
 
-    // The records to add; Rec is given the buffers of the last ones, emptied.
-    // After a failed gathering nothing more is added, as a load block by block
-    // would have stopped there.
+    // The records to add; Rec is given emptied buffers back.
     void Hand(TRecords& Rec)
     {
-        Wait();
+        std::unique_lock<std::mutex> lock(FMutex);
+        FCond.wait(lock, [this] { return FQueue.size() + (FBusy ? 1 : 0) < cDepth; });
+        Rethrow();
         if (FFailed) {
             Rec.R = 0;
             return;
         }
-        std::swap(Rec, FRec);
+        FQueue.push_back(std::move(Rec));
+        if (FFree.empty()) {
+            Rec = TRecords();
+        } else {
+            Rec = std::move(FFree.back());
+            FFree.pop_back();
+        }
         Rec.R = 0;
         if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            FBusy = true;
-        }
+        lock.unlock();
         FCond.notify_all();
     }
 
+    // Every record handed is in the model.
     void Wait()
     {
         std::unique_lock<std::mutex> lock(FMutex);
-        FCond.wait(lock, [this] { return !FBusy; });
-        if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
+        FCond.wait(lock, [this] { return FQueue.empty() && !FBusy; });
+        Rethrow();
     }
 
 private:
+    static constexpr std::size_t cDepth = 3; // gatherings waiting or being added
+
+    void Rethrow()
+    {
+        if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
+    }
+
     void Run()
     {
         std::unique_lock<std::mutex> lock(FMutex);
         for (;;) {
-            FCond.wait(lock, [this] { return FBusy || FQuit; });
-            if (!FBusy) return;
+            FCond.wait(lock, [this] { return !FQueue.empty() || FQuit; });
+            if (FQueue.empty()) return;
+            TRecords rec = std::move(FQueue.front());
+            FQueue.pop_front();
+            FBusy = true;
             lock.unlock();
             std::exception_ptr error;
             try {
-                AddRecords(FDb, FSt, FRec);
+                AddRecords(FDb, FSt, rec);
             } catch (...) {
                 error = std::current_exception();
             }
             lock.lock();
-            FError = error;
-            FFailed = FFailed || error;
+            FFree.push_back(std::move(rec));
+            if (error) {
+                FError = error;
+                FFailed = true;
+                FQueue.clear();
+            }
             FBusy = false;
             FCond.notify_all();
         }
@@ -228,11 +249,12 @@ private:
 
     TDataBase& FDb;
     TLoadState& FSt;
-    TRecords FRec;
     std::mutex FMutex;
     std::condition_variable FCond;
-    bool FBusy = false, FQuit = false;
-    bool FFailed = false; // read by the loader only after Wait
+    std::deque<TRecords> FQueue;  // handed, not yet being added
+    std::vector<TRecords> FFree;  // buffers to hand back
+    bool FBusy = false;           // a gathering is being added
+    bool FQuit = false, FFailed = false;
     std::exception_ptr FError;
     std::thread FThread;
 };
@@ -240,7 +262,7 @@ private:
 // Records gathered from the data blocks for the builder: enough that handing
 // them over costs little against reading them, few enough that the buffers
 // are small beside the samples.
-constexpr std::size_t cGatherRecords = 4096;
+constexpr std::size_t cGatherRecords = 2048;
 
 // What the loader keeps of the blocks it hands to the builder: Known is the
 // bytes the samples took when the builder was last waited for, Pending what

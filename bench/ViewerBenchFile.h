@@ -4,10 +4,13 @@
 // one without a value in every seventh), written once into the temporary
 // folder and removed at exit.
 #include "datafile/uDataFile1V0.h"
+#include "foundation/uThreads.h"
+#include "viewer/FileThread.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -39,10 +42,61 @@ inline const std::string& BenchFile()
         }
         if (f->BlockSize() > 0) f->WriteBlock();
         f->Commit();
-        std::atexit([] { std::remove(BenchFile().c_str()); });
         return p;
     }();
+    // Removed at exit through a copy: the string itself is gone by then.
+    static const bool removed = [] {
+        static std::string copy = path;
+        std::atexit([] { std::remove(copy.c_str()); });
+        return true;
+    }();
+    (void)removed;
     return path;
+}
+
+// The file read with TDataFile alone: every time and value decoded, nothing
+// kept. The samples read.
+inline std::size_t DecodeAlone(const std::string& File, double& Sum)
+{
+    auto f = TDataFile::CreateLoad(File);
+    if (!f->IsLoadOk()) return 0;
+    int channels = 0;
+    std::size_t samples = 0;
+    while (f->ReadBlock()) {
+        if (f->BlockType() == btModule) {
+            while (f->BlockPos() + 1 < f->BlockSize()) {
+                f->ReadString();
+                ++channels;
+            }
+        } else if (f->BlockType() == btData) {
+            while (f->BlockPos() + 1 < f->BlockSize()) {
+                Sum += f->ReadDouble();
+                for (int k = 0; k < channels; ++k) Sum += f->ReadSingle() == 0 ? 1 : 0;
+                samples += channels;
+            }
+        }
+    }
+    return samples;
+}
+
+// The file loaded into a new model through the loader thread, every answer
+// handed to this thread as the window receives them (SetMainThread first).
+// True when the load completed. The model is left to the caller, so letting
+// go of it is no part of a timed load.
+inline bool LoadThroughThread(const std::string& File, std::unique_ptr<TDataBase>& Model)
+{
+    Model = std::make_unique<TDataBase>(nullptr, nullptr);
+    TDataBase& db = *Model;
+    bool bFinal = false, bComplete = false;
+    FileLoadStart(db, File);
+    TFileThread::Create(db, [&](int Index, const std::string&) {
+        if (Index >= 0) return;
+        bFinal = true;
+        bComplete = Index == faCOMPLETE;
+        if (bComplete) FileLoadComplete(db, ".qis", "");
+    });
+    while (!bFinal) CheckSynchronize(100);
+    return bComplete;
 }
 
 } // namespace vbench

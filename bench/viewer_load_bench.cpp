@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -17,25 +18,9 @@ void BM_ReadWithDataFile(benchmark::State& state)
 {
     const std::string& file = BenchFile();
     for (auto _ : state) {
-        auto f = TDataFile::CreateLoad(file);
-        if (!f->IsLoadOk()) state.SkipWithError("header");
-        int channels = 0;
         double sum = 0;
-        std::size_t samples = 0;
-        while (f->ReadBlock()) {
-            if (f->BlockType() == btModule) {
-                while (f->BlockPos() + 1 < f->BlockSize()) {
-                    f->ReadString();
-                    ++channels;
-                }
-            } else if (f->BlockType() == btData) {
-                while (f->BlockPos() + 1 < f->BlockSize()) {
-                    sum += f->ReadDouble();
-                    for (int k = 0; k < channels; ++k) sum += f->ReadSingle() == 0 ? 1 : 0;
-                    samples += channels;
-                }
-            }
-        }
+        const std::size_t samples = vbench::DecodeAlone(file, sum);
+        if (samples == 0) state.SkipWithError("header");
         benchmark::DoNotOptimize(sum);
         state.counters["samples"] = double(samples);
     }
@@ -45,7 +30,8 @@ void BM_LoadIntoModel(benchmark::State& state)
 {
     const std::string& file = BenchFile();
     for (auto _ : state) {
-        TDataBase db(nullptr, nullptr);
+        auto model = std::make_unique<TDataBase>(nullptr, nullptr);
+        TDataBase& db = *model;
         int final = 0;
         FileLoadStart(db, file);
         TFileThread::Load(db, [&](int Index, const std::string&) { if (Index < 0) final = Index; },
@@ -55,6 +41,10 @@ void BM_LoadIntoModel(benchmark::State& state)
         std::size_t samples = 0;
         for (const auto& s : db.Chart().Series) samples += s->Count();
         state.counters["samples"] = double(samples);
+        // letting go of the model is no part of the load
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
     }
 }
 
@@ -65,15 +55,11 @@ void BM_LoadThread(benchmark::State& state)
     const std::string& file = BenchFile();
     SetMainThread(std::this_thread::get_id());
     for (auto _ : state) {
-        TDataBase db(nullptr, nullptr);
-        bool bFinal = false;
-        FileLoadStart(db, file);
-        TFileThread::Create(db, [&](int Index, const std::string&) {
-            if (Index >= 0) return;
-            bFinal = true;
-            if (Index == faCOMPLETE) FileLoadComplete(db, ".qis", "");
-        });
-        while (!bFinal) CheckSynchronize(100);
+        std::unique_ptr<TDataBase> db;
+        if (!vbench::LoadThroughThread(file, db)) state.SkipWithError("load failed");
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
     }
 }
 

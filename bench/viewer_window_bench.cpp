@@ -1,10 +1,14 @@
-// The viewer's window with the file of 10 million samples: the peak resident
-// memory the file adds to the empty window, per sample, the time of a redraw
-// after zooming in and of a full redraw, a zoom rectangle and a scrolling drag
-// through the zoom handler (the model's ranges, then the chart's redraw), and
-// the table walked from its first to its last row in pages, which holds no
-// more than its window of rows. Runs offscreen unless a platform is set;
-// settings go to a private folder.
+// The viewer's window with the file of 10 million samples: the load through
+// the loader thread against decoding the file alone, the peak resident memory
+// the file adds to the empty window per sample (after the redraws, so with what
+// they keep), the time of a full redraw and of a redraw after zooming in, a
+// zoom rectangle and a scrolling drag through the zoom handler (the model's
+// ranges, then the chart's redraw), a page move of the table with the table
+// view shown (and with the chart in view), and the table walked from its first
+// to its last row in pages, which holds no more than its window of rows. The
+// figures with a goal are printed against the figures before the per-column
+// summary and their goal. Runs offscreen unless a platform is set; settings go
+// to a private folder.
 //   build/bench/viewer_window_bench
 #include "bench/ViewerBenchFile.h"
 #include "foundation/uQirReg1V0.h"
@@ -24,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +66,27 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+double MedianMs(int Runs, const std::function<void()>& Run)
+{
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (int i = 0; i < Runs; ++i) {
+        t.start();
+        Run();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return Median(ms);
+}
+
+// A figure against the one measured before and its goal (below it, or at most
+// it when bAtMost).
+void PrintGoal(const char* What, double Value, const char* Unit, const char* Before, double Goal, bool bAtMost)
+{
+    const bool met = bAtMost ? Value <= Goal : Value < Goal;
+    std::printf("%-34s %7.2f %-3s before %-11s goal %s %-5g %s\n", What, Value, Unit, Before, bAtMost ? "<=" : "< ",
+                Goal, met ? "met" : "MISSED");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,6 +104,21 @@ int main(int argc, char** argv)
     RegCommon.sRegTemplateFile.clear();
     SetCommandLine(std::vector<std::string>{"qir_viewer"});
     InstallQtSynchronize();
+
+    // the load through the thread against the decode alone, before the window
+    // holds anything
+    double sum = 0;
+    const double decodeMs = MedianMs(5, [&] { vbench::DecodeAlone(file, sum); });
+    std::unique_ptr<TDataBase> model;
+    std::vector<double> loads;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        vbench::LoadThroughThread(file, model);
+        loads.push_back(t.nsecsElapsed() / 1e6);
+        model.reset();
+    }
+    const double threadMs = Median(loads);
 
     TForm1 f;
     f.resize(1200, 800);
@@ -146,13 +187,25 @@ int main(int argc, char** argv)
     // the table: a page move in the window (with its repaint), and the model's
     // window walked through every row of the file
     TTableView* table = f.TableView();
-    std::vector<double> tableMove;
-    table->GotoFirst();
-    for (int i = 0; i < 5; ++i) {
-        w.start();
-        table->GotoForwardFast();
-        tableMove.push_back(w.nsecsElapsed() / 1e6);
-    }
+    auto pageMoves = [&] {
+        std::vector<double> ms;
+        table->GotoFirst();
+        for (int i = 0; i < 5; ++i) {
+            w.start();
+            table->GotoForwardFast();
+            // with the repaint the move asked for
+            QCoreApplication::processEvents();
+            ms.push_back(w.nsecsElapsed() / 1e6);
+        }
+        return Median(ms);
+    };
+    const double tableMoveChart = pageMoves();
+    f.ShowViewState(1);
+    table->EnterView(false);
+    Settle(100);
+    const double tableMove = pageMoves();
+    f.ShowViewState(0);
+    Settle(100);
     ResetPeak();
     const std::size_t beforeWalk = PeakResident();
     db.Table_SetFirstRow(0);
@@ -171,19 +224,25 @@ int main(int argc, char** argv)
     const double walkMs = w.elapsed();
     const std::size_t afterWalk = PeakResident();
 
+    const double perSample = samples ? double(peak - empty) / double(samples) : 0.0;
     std::printf("samples                     %zu\n", samples);
+    std::printf("decode alone                %.0f ms, load through the thread %.0f ms (medians of 5)\n", decodeMs,
+                threadMs);
     std::printf("load and first drawing      %.0f ms\n", loadMs);
     std::printf("empty window peak           %.1f MB\n", empty / 1e6);
     std::printf("with the file peak          %.1f MB\n", peak / 1e6);
-    std::printf("bytes per sample over empty %.2f\n", samples ? double(peak - empty) / double(samples) : 0.0);
-    std::printf("redraw, all in view         %.1f ms (median of 5)\n", Median(full));
-    std::printf("redraw after a zoom         %.1f ms (median of 5)\n", Median(zoom));
-    std::printf("zoom rectangle to redraw     %.1f ms (median of 5)\n", Median(zoomDrag));
-    std::printf("scrolling move to redraw     %.1f ms (median of 9)\n", Median(scrollMove));
-    std::printf("table page move in window    %.1f ms (median of 5)\n", Median(tableMove));
-    std::printf("table walk first to last     %zu rows in %.0f ms, last row %.0f s, window at most %zu rows\n", rows,
+    std::printf("zoom rectangle to redraw    %.1f ms (median of 5)\n", Median(zoomDrag));
+    std::printf("table page move, chart view %.1f ms (median of 5)\n", tableMoveChart);
+    std::printf("table walk first to last    %zu rows in %.0f ms, last row %.0f s, window at most %zu rows\n", rows,
                 walkMs, last, maxWindow);
-    std::printf("memory the walk added        %.1f MB\n", (afterWalk - beforeWalk) / 1e6);
+    std::printf("memory the walk added       %.1f MB\n", (afterWalk - beforeWalk) / 1e6);
+    std::printf("\n");
+    PrintGoal("redraw, all in view (median of 5)", Median(full), "ms", "139-180", 30, false);
+    PrintGoal("redraw after a zoom (median of 5)", Median(zoom), "ms", "52-59", 30, false);
+    PrintGoal("scrolling move (median of 9)", Median(scrollMove), "ms", "108-182", 30, false);
+    PrintGoal("table page move (median of 5)", tableMove, "ms", "113-165", 30, false);
+    PrintGoal("load: thread against decode", threadMs / decodeMs, "x", "1.37-1.54", 1.3, true);
+    PrintGoal("bytes per sample over empty", perSample, "B", "5.4", 6, true);
     f.close();
     std::filesystem::remove_all(dir);
     return 0;

@@ -91,6 +91,115 @@ void TSampleBuffer::Free()
     FMapped = false;
 }
 
+// ---- summary ----
+
+namespace {
+
+// Widens Lo and Hi by the values among samples From .. To-1; written so that a
+// NaN never becomes an end.
+void WidenBySamples(const float* Y, const uint8_t* Kinds, std::size_t From, std::size_t To, float& Lo, float& Hi)
+{
+    float lo = Lo, hi = Hi;
+    if (!Kinds) {
+        // eight lanes side by side, which the compiler turns into vector steps
+        std::size_t i = From;
+        if (To - From >= 16) {
+            float l[8], h[8];
+            for (int k = 0; k < 8; ++k) l[k] = lo, h[k] = hi;
+            for (; i + 8 <= To; i += 8)
+                for (int k = 0; k < 8; ++k) {
+                    const float v = Y[i + k];
+                    l[k] = v < l[k] ? v : l[k];
+                    h[k] = v > h[k] ? v : h[k];
+                }
+            for (int k = 0; k < 8; ++k) {
+                lo = l[k] < lo ? l[k] : lo;
+                hi = h[k] > hi ? h[k] : hi;
+            }
+        }
+        for (; i < To; ++i) {
+            const float v = Y[i];
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+    } else {
+        for (std::size_t i = From; i < To; ++i) {
+            if (((Kinds[i >> 2] >> ((i & 3) * 2)) & 3) == pkGap) continue;
+            const float v = Y[i];
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+    }
+    Lo = lo;
+    Hi = hi;
+}
+
+void WidenByEntries(const float* Pairs, std::size_t From, std::size_t To, float& Lo, float& Hi)
+{
+    for (std::size_t e = From; e < To; ++e) {
+        Lo = std::min(Lo, Pairs[2 * e]);
+        Hi = std::max(Hi, Pairs[2 * e + 1]);
+    }
+}
+
+} // namespace
+
+void TSeriesSummary::Push(std::size_t Level, float Lo, float Hi)
+{
+    if (FLevels.size() <= Level) FLevels.emplace_back();
+    TSampleArray<float>& a = FLevels[Level];
+    a.push_back(Lo);
+    a.push_back(Hi);
+    const std::size_t n = a.size() / 2;
+    if (n % cFan != 0) return;
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    WidenByEntries(a.data(), n - cFan, n, lo, hi);
+    Push(Level + 1, lo, hi);
+}
+
+void TSeriesSummary::Extend(const float* Y, const uint8_t* Kinds, std::size_t Count)
+{
+    for (std::size_t b = Entered(); b + cBlock <= Count; b += cBlock) {
+        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+        WidenBySamples(Y, Kinds, b, b + cBlock, lo, hi);
+        Push(0, lo, hi);
+    }
+}
+
+void TSeriesSummary::Span(const float* Y, const uint8_t* Kinds, std::size_t Layer, std::size_t From, std::size_t To,
+                          float& Lo, float& Hi) const
+{
+    auto read = [&](std::size_t a, std::size_t b) {
+        if (a >= b) return;
+        if (Layer == 0) WidenBySamples(Y, Kinds, a, b, Lo, Hi);
+        else WidenByEntries(FLevels[Layer - 1].data(), a, b, Lo, Hi);
+    };
+    // the part of the range whole entries of the next layer cover
+    const std::size_t r = Layer == 0 ? cBlock : cFan;
+    const std::size_t above = Layer < FLevels.size() ? FLevels[Layer].size() / 2 : 0;
+    const std::size_t a = (From + r - 1) / r, b = std::min(To / r, above);
+    if (a >= b) {
+        read(From, To);
+        return;
+    }
+    read(From, a * r);
+    Span(Y, Kinds, Layer + 1, a, b, Lo, Hi);
+    read(b * r, To);
+}
+
+void TSeriesSummary::Widen(const float* Y, const uint8_t* Kinds, std::size_t From, std::size_t To, float& Lo,
+                           float& Hi) const
+{
+    if (From < To) Span(Y, Kinds, 0, From, To, Lo, Hi);
+}
+
+std::size_t TSeriesSummary::Bytes() const
+{
+    std::size_t n = 0;
+    for (const auto& l : FLevels) n += l.Bytes();
+    return n;
+}
+
 // ---- series ----
 
 TChartSeries::TChartSeries() : FTimes(std::make_shared<TTimeBase>()) {}
@@ -110,6 +219,14 @@ std::size_t TChartSeries::LowerBound(double x) const
         else hi = mid;
     }
     return lo;
+}
+
+bool TChartSeries::ValueRange(std::size_t From, std::size_t To, float& Lo, float& Hi) const
+{
+    Lo = std::numeric_limits<float>::infinity();
+    Hi = -Lo;
+    FSummary.Widen(Values(), Kinds(), From, std::min(To, Count()), Lo, Hi);
+    return Lo <= Hi;
 }
 
 void TChartSeries::Reserve(std::size_t n)
@@ -156,12 +273,20 @@ void TChartSeries::AddRun(std::size_t TimeIdx0, const float* Values, std::size_t
     }
     FY.resize(n + Count);
     if (!FKinds.empty()) {
-        for (std::size_t r = 0; r < Count; ++r) SetKind(n + r, pkValue);
+        // plain values are kind 0: the bits of samples not written yet are 0,
+        // so the kinds only grow by zero bytes
+        const std::size_t bytes = (n + Count + 3) / 4, had = FKinds.size();
+        if (bytes > had) {
+            FKinds.reserve(bytes);
+            std::memset(FKinds.data() + had, 0, bytes - had);
+            FKinds.resize(bytes);
+        }
     }
     if (n == 0 || XLo < FXMin) FXMin = XLo;
     if (n == 0 || XHi > FXMax) FXMax = XHi;
     if (lo < FYMin) FYMin = lo;
     if (hi > FYMax) FYMax = hi;
+    FSummary.Extend(FY.data(), Kinds(), FY.size());
 }
 
 void TChartSeries::Add(double x, float y, TPointKind k)
@@ -175,6 +300,8 @@ void TChartSeries::Clear()
     FY.clear();
     FIndex.clear();
     FKinds.clear();
+    FSummary.Clear();
+    ++FGeneration;
     FFirst = FDense = 0;
     FXMin = FXMax = 0;
     FYMin = std::numeric_limits<double>::infinity();

@@ -112,6 +112,37 @@ private:
     std::size_t FSize = 0;
 };
 
+// Lowest and highest value of a series in blocks at several levels, so the
+// extremes of any range of samples cost a few hundred reads however long the
+// range is. Level 0 holds one entry per cBlock samples, each further level one
+// per cFan entries of the level below; only complete blocks are entered, the
+// samples after the last one are read themselves. Gap marks are no values and
+// a NaN never becomes an end: a block without a value holds +inf and -inf.
+// 8 bytes per cBlock samples at level 0, a sixteenth of that above.
+class TSeriesSummary {
+public:
+    static constexpr std::size_t cBlock = 128;
+    static constexpr std::size_t cFan = 16;
+
+    // Enters the complete blocks of the Count samples that are not entered yet
+    // (Kinds as TChartSeries::Kinds(), null when every sample is a value).
+    void Extend(const float* Y, const uint8_t* Kinds, std::size_t Count);
+    // Widens Lo and Hi by the values of samples From .. To-1.
+    void Widen(const float* Y, const uint8_t* Kinds, std::size_t From, std::size_t To, float& Lo, float& Hi) const;
+    void Clear() { FLevels.clear(); }
+    std::size_t Bytes() const;
+    // Samples in complete blocks.
+    std::size_t Entered() const { return FLevels.empty() ? 0 : FLevels[0].size() / 2 * cBlock; }
+
+private:
+    // Layer 0 are the samples, layer L > 0 the entries of level L-1.
+    void Span(const float* Y, const uint8_t* Kinds, std::size_t Layer, std::size_t From, std::size_t To, float& Lo,
+              float& Hi) const;
+    void Push(std::size_t Level, float Lo, float Hi);
+    // per level the pairs low, high
+    std::vector<TSampleArray<float>> FLevels;
+};
+
 // The record times of a group of curves that share them (the curves of one
 // file): X in seconds after the file's start time, one per record.
 struct TTimeBase {
@@ -162,6 +193,11 @@ public:
     const uint32_t* Indexes() const { return FIndex.data(); }
     const float* Values() const { return FY.data(); }
     const uint8_t* Kinds() const { return FKinds.empty() ? nullptr : FKinds.data(); }
+    // The extremes of the values in blocks, kept up to date as samples come.
+    const TSeriesSummary& Summary() const { return FSummary; }
+    // Lowest and highest value of samples From .. To-1 through the summary
+    // (gap marks and NaN left out): false when none of them is a value.
+    bool ValueRange(std::size_t From, std::size_t To, float& Lo, float& Hi) const;
 
     // ---- filling ----
     // The times this series indexes; a new series has a time base of its own.
@@ -180,6 +216,7 @@ public:
         }
         FY.push_back(y);
         if (k != pkValue || !FKinds.empty()) SetKind(n, k);
+        if ((n + 1) % TSeriesSummary::cBlock == 0) FSummary.Extend(FY.data(), Kinds(), n + 1);
         if (n == 0 || x < FXMin) FXMin = x;
         if (n == 0 || x > FXMax) FXMax = x;
         if (k != pkGap) {
@@ -199,8 +236,11 @@ public:
     // Room for n more samples (at most n of them at skipped records).
     void Reserve(std::size_t n);
     void Clear();
-    // Bytes the samples take (values, indexes, kinds; not the time base).
-    std::size_t Bytes() const { return FY.Bytes() + FIndex.Bytes() + FKinds.Bytes(); }
+    // Changes whenever the samples are dropped, so what was drawn from them
+    // is not taken for the new ones.
+    std::size_t Generation() const { return FGeneration; }
+    // Bytes the samples take (values, indexes, kinds, summary; not the time base).
+    std::size_t Bytes() const { return FY.Bytes() + FIndex.Bytes() + FKinds.Bytes() + FSummary.Bytes(); }
 
     // Ranges over the stored points (0 and 0 when empty); gap marks do not widen
     // the value range, their 0 is no measured value.
@@ -219,6 +259,8 @@ private:
     TSampleArray<float> FY;
     TSampleArray<uint32_t> FIndex; // times of the samples after the dense run
     TSampleArray<uint8_t> FKinds;  // empty while every sample is a value
+    TSeriesSummary FSummary;
+    std::size_t FGeneration = 0;
     std::size_t FFirst = 0;        // time index of sample 0
     std::size_t FDense = 0;        // samples in the dense run
     double FXMin = 0, FXMax = 0;

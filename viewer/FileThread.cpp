@@ -5,6 +5,12 @@
 #include "foundation/uFiles1V1.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -24,13 +30,18 @@ struct TLoadState {
     std::size_t nBudget = 0; // bytes the samples may take
     std::size_t nBytes = 0;  // bytes they take
     bool bMemoryFull = false; // the next data block would pass the budget
-    // a data block's records while it is taken apart
-    std::vector<double> RecX;
-    std::vector<float> Vals;
+    // per channel, while a block's records are added
     std::vector<std::size_t> TimeIdx;
     std::vector<TChartSeries*> Ptrs;
     // implausible record times, reported in internal mode
     std::function<void(const std::string&)> OnDefect;
+};
+
+// A data block's records as read: X of each, the values row by row.
+struct TRecords {
+    std::vector<double> RecX;
+    std::vector<float> Vals;
+    std::size_t R = 0;
 };
 
 bool ItemsLeft(const TDataFile& f) { return f.BlockPos() + 1 < f.BlockSize(); }
@@ -50,47 +61,51 @@ std::size_t SampleBytes(const TDataBase& db, const TLoadState& st)
     return n;
 }
 
-void ReadRecords(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
+// Worst case of a data block: a time per record, and per sample its value, a
+// time index and its kind bits.
+std::size_t BlockGrowth(const TDataFile& f, std::size_t Channels)
 {
-    auto& series = db.Chart().Series;
-    const std::size_t n = series.size();
-    if (n == 0) return; // records of no channel add nothing
+    const std::size_t records = (f.BlockSize() - f.BlockPos()) / (8 + 4 * Channels);
+    return records * (8 + 9 * Channels) + 8 * Channels;
+}
+
+// The block's records after those gathered, up to the first one cut short (a
+// truncated file) or with an invalid time: what was read before it stays.
+void ReadRecords(TDataFile& f, std::size_t n, TRecords& rec, int BlockNo, const TLoadState& st)
+{
     const std::size_t recSize = 8 + 4 * n;
     const std::size_t records = (f.BlockSize() - f.BlockPos()) / recSize;
-    // Worst case of this block: a time per record, and per sample its value, a
-    // time index and its kind bits.
-    const std::size_t growth = records * (8 + 9 * n) + 8 * n;
-    if (st.nBytes + growth > st.nBudget) {
-        st.bMemoryFull = true;
-        return;
+    std::size_t R = rec.R;
+    rec.RecX.resize(R + records);
+    rec.Vals.resize((R + records) * n);
+    while (ItemsLeft(f) && R < rec.R + records) {
+        if (f.BlockSize() - f.BlockPos() < recSize) break;
+        double t = f.ReadDouble();
+        if (!IsValidDataTime(BlockNo, t, st.OnDefect)) break;
+        rec.RecX[R] = t * 24 * 60 * 60;
+        float* row = rec.Vals.data() + R * n;
+        for (std::size_t i = 0; i < n; ++i) row[i] = f.ReadSingle();
+        ++R;
     }
+    rec.R = R;
+}
+
+// The records into the series: the record times, then channel by channel.
+void AddRecords(TDataBase& db, TLoadState& st, const TRecords& rec)
+{
+    auto& series = db.Chart().Series;
+    const std::size_t n = series.size(), R = rec.R;
+    if (R == 0) return;
     TSampleArray<double>& times = st.Times->T;
-    times.reserve(times.size() + records);
+    times.reserve(times.size() + R);
     std::vector<TChartSeries*>& ps = st.Ptrs;
     ps.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         ps[i] = series[i].get();
-        ps[i]->Reserve(records);
+        ps[i]->Reserve(R);
     }
-
-    // The block's records first: X of each, the values row by row.
-    std::vector<double>& recX = st.RecX;
-    std::vector<float>& vals = st.Vals;
-    recX.resize(records);
-    vals.resize(records * n);
-    std::size_t R = 0;
-    while (ItemsLeft(f) && R < records) {
-        // A record cut short (a truncated file) ends the block like an invalid
-        // time: what was read before it stays.
-        if (f.BlockSize() - f.BlockPos() < recSize) break;
-        double t = f.ReadDouble();
-        if (!IsValidDataTime(BlockNo, t, st.OnDefect)) break;
-        recX[R] = t * 24 * 60 * 60;
-        float* row = vals.data() + R * n;
-        for (std::size_t i = 0; i < n; ++i) row[i] = f.ReadSingle();
-        ++R;
-    }
-    if (R == 0) return;
+    const std::vector<double>& recX = rec.RecX;
+    const std::vector<float>& vals = rec.Vals;
 
     // A record's time is kept once some channel has a sample in it.
     constexpr std::size_t npos = SIZE_MAX;
@@ -144,6 +159,154 @@ void ReadRecords(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
     st.nBytes = SampleBytes(db, st);
 }
 
+// Adds the records of a few data blocks to the model on a thread of its own
+// while the loader inflates and reads the next ones, so the file is taken
+// apart about as fast as it can be read. The gatherings are added in the order
+// of the file; a few may wait, so a builder held up for a moment does not hold
+// up the reading. Everything else the loader does to the model (other blocks,
+// the budget near its end, the end of the load) waits for the builder first
+// (Wait). An error of the builder comes back from Wait or Hand, and after it
+// nothing more is added, as a load block by block would have stopped there.
+class TRecordBuilder {
+public:
+    TRecordBuilder(TDataBase& db, TLoadState& st) : FDb(db), FSt(st) {}
+    ~TRecordBuilder()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FQuit = true;
+        }
+        FCond.notify_all();
+        if (FThread.joinable()) FThread.join();
+    }
+
+    // The records to add; Rec is given emptied buffers back.
+    void Hand(TRecords& Rec)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FCond.wait(lock, [this] { return FQueue.size() + (FBusy ? 1 : 0) < cDepth; });
+        Rethrow();
+        if (FFailed) {
+            Rec.R = 0;
+            return;
+        }
+        FQueue.push_back(std::move(Rec));
+        if (FFree.empty()) {
+            Rec = TRecords();
+        } else {
+            Rec = std::move(FFree.back());
+            FFree.pop_back();
+        }
+        Rec.R = 0;
+        if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
+        lock.unlock();
+        FCond.notify_all();
+    }
+
+    // Every record handed is in the model.
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FCond.wait(lock, [this] { return FQueue.empty() && !FBusy; });
+        Rethrow();
+    }
+
+private:
+    static constexpr std::size_t cDepth = 3; // gatherings waiting or being added
+
+    void Rethrow()
+    {
+        if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        for (;;) {
+            FCond.wait(lock, [this] { return !FQueue.empty() || FQuit; });
+            if (FQueue.empty()) return;
+            TRecords rec = std::move(FQueue.front());
+            FQueue.pop_front();
+            FBusy = true;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                AddRecords(FDb, FSt, rec);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            FFree.push_back(std::move(rec));
+            if (error) {
+                FError = error;
+                FFailed = true;
+                FQueue.clear();
+            }
+            FBusy = false;
+            FCond.notify_all();
+        }
+    }
+
+    TDataBase& FDb;
+    TLoadState& FSt;
+    std::mutex FMutex;
+    std::condition_variable FCond;
+    std::deque<TRecords> FQueue;  // handed, not yet being added
+    std::vector<TRecords> FFree;  // buffers to hand back
+    bool FBusy = false;           // a gathering is being added
+    bool FQuit = false, FFailed = false;
+    std::exception_ptr FError;
+    std::thread FThread;
+};
+
+// Records gathered from the data blocks for the builder: enough that handing
+// them over costs little against reading them, few enough that the buffers
+// are small beside the samples.
+constexpr std::size_t cGatherRecords = 2048;
+
+// What the loader keeps of the blocks it hands to the builder: Known is the
+// bytes the samples took when the builder was last waited for, Pending what
+// the blocks read since may add at most.
+struct TGathering {
+    TRecords Rec;
+    std::size_t Known = 0, Pending = 0;
+
+    void Hand(TRecordBuilder& Builder)
+    {
+        if (Rec.R > 0) Builder.Hand(Rec);
+    }
+    // Every record read is in the model.
+    void Settle(TRecordBuilder& Builder, const TLoadState& st)
+    {
+        Hand(Builder);
+        Builder.Wait();
+        Known = st.nBytes;
+        Pending = 0;
+    }
+};
+
+// A data block: its records read here and added by the builder. The budget
+// check waits for the builder unless even the most the samples can take
+// passes it, so the load stops at the block it stops at without the builder.
+void HandleData(TDataFile& f, TDataBase& db, TLoadState& st, TRecordBuilder& Builder, TGathering& g, int BlockNo)
+{
+    const std::size_t n = db.Chart().Series.size();
+    if (n == 0) return; // records of no channel add nothing
+    const std::size_t growth = BlockGrowth(f, n);
+    // kinds begun late cover the samples before them at once: a sixteenth of
+    // the bytes at most
+    if (g.Known + g.Known / 16 + g.Pending + growth > st.nBudget) {
+        g.Settle(Builder, st);
+        if (g.Known + growth > st.nBudget) {
+            st.bMemoryFull = true;
+            return;
+        }
+    }
+    ReadRecords(f, n, g.Rec, BlockNo, st);
+    g.Pending += growth;
+    if (g.Rec.R >= cGatherRecords) g.Hand(Builder);
+}
+
 void AddLimitLine(TDataBase& db, double Value, TPenStyle Style, int& LTool)
 {
     TChartTool t;
@@ -158,7 +321,7 @@ void AddLimitLine(TDataBase& db, double Value, TPenStyle Style, int& LTool)
     LTool = db.Chart().AddTool(t);
 }
 
-void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
+void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st)
 {
     TQisSettingsCurveList& curves = db.Settings().CurveList;
     TChartState& chart = db.Chart();
@@ -205,8 +368,7 @@ void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st, int BlockNo)
             (f.BlockType() == btChannel ? c->sChannelName : c->sUnit).Value = f.ReadString();
         }
         break;
-    case btData:
-        ReadRecords(f, db, st, BlockNo);
+    case btData: // by HandleData
         break;
     case btLogger:
         chart.SubTitle.Lines = {rsQirName.Text() + " " + f.ReadString()};
@@ -319,22 +481,42 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
         // eighth of what is free.
         const std::size_t avail = AvailableMemory();
         st.nBudget = Limits.nSampleBytes ? Limits.nSampleBytes : avail ? avail / 8 * 7 : SIZE_MAX;
-        for (;;) {
-            if (!file->ReadBlock()) {
-                if (file->IsStreamCut()) answer(faDEFECT, rsQirFileDefect);
-                final = faCOMPLETE;
-                break;
+        TRecordBuilder builder(DataBase, st);
+        TGathering gathering;
+        try {
+            for (;;) {
+                if (!file->ReadBlock()) {
+                    gathering.Settle(builder, st);
+                    if (file->IsStreamCut()) answer(faDEFECT, rsQirFileDefect);
+                    final = faCOMPLETE;
+                    break;
+                }
+                if (Terminated()) break;
+                ++blocks;
+                answer(faBLOCK, std::to_string(blocks));
+                if (file->BlockType() == btData) {
+                    HandleData(*file, DataBase, st, builder, gathering, blocks);
+                } else {
+                    // the other blocks change the model: the records before them are in
+                    gathering.Settle(builder, st);
+                    HandleBlock(*file, DataBase, st);
+                    gathering.Known = st.nBytes;
+                }
+                if (st.bMemoryFull) {
+                    bMemoryFull = true;
+                    final = faCOMPLETE;
+                    break;
+                }
             }
-            if (Terminated()) break;
-            ++blocks;
-            answer(faBLOCK, std::to_string(blocks));
-            HandleBlock(*file, DataBase, st, blocks);
-            if (st.bMemoryFull) {
-                bMemoryFull = true;
-                final = faCOMPLETE;
-                break;
+        } catch (...) {
+            // what was read before the fault stays, as it would block by block
+            try {
+                gathering.Settle(builder, st);
+            } catch (...) {
             }
+            throw;
         }
+        gathering.Settle(builder, st);
     } catch (...) {
         // Reported below as an interrupted load.
     }

@@ -26,7 +26,10 @@
 // The loader's memory follows the file's content: a repeated module block
 // replaces the channels, a repeated limits block the limits; channels beyond
 // what a record can hold are ignored. The termination request is checked
-// before every block.
+// before every block. The records of data blocks are added to the series by a
+// second thread of the load, a few thousand records behind the reading, in
+// the file's order; every other block, the memory check near the budget and
+// the end of the load wait until the records read before them are in.
 #include "foundation/uThreads.h"
 #include "viewer/DataBase.h"
 

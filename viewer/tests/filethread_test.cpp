@@ -152,6 +152,53 @@ TEST_F(FileThread, GapsMissingValuesAndTags)
     EXPECT_TRUE(FDb.Chart().Axes[0].bVisible);
 }
 
+// Many data blocks (the records are added while the next blocks are read) and
+// a limits block between them: every sample, kind and time as in the file, in
+// the file's order.
+TEST_F(FileThread, ManyBlocksKeepEverySampleInOrder)
+{
+    constexpr int cRecords = 30000, cPerBlock = 250;
+    auto value = [](int r, int k) {
+        if (k == 1 && (r == 5000 || r == 5001 || r == 12345 || r == 29999)) return GV;
+        if (k == 2 && r % 7 == 3) return NV;
+        return float(r * 3 + k);
+    };
+    {
+        TQirWriter w(FFile);
+        w.Start(0).Channels({"M", "M", "M"}, {"A", "B", "C"}, {"V", "V", "V"});
+        for (int r0 = 0; r0 < cRecords; r0 += cPerBlock) {
+            if (r0 == 15000) w.Limits({{1, 1, 10, 20}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+            std::vector<TRec> recs;
+            for (int r = r0; r < r0 + cPerBlock; ++r) recs.push_back({r / 86400.0, {value(r, 0), value(r, 1), value(r, 2)}});
+            w.Data(recs);
+        }
+        w.Close();
+    }
+    TLoadRun r = RunLoad(FDb, FFile);
+    ASSERT_EQ(Codes(r), (std::vector<int>{faEND, faCOMPLETE}));
+    ASSERT_EQ(FDb.Curve_Count(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const TChartSeries& s = *FDb.Chart().Series[k];
+        std::size_t i = 0;
+        bool bAfterGap = false;
+        for (int rec = 0; rec < cRecords; ++rec) {
+            const float v = value(rec, k);
+            if (SampleBits(v) == cNoValueBits) continue;
+            ASSERT_LT(i, s.Count()) << k;
+            ASSERT_NEAR(s.X(i), rec, 1e-6) << k << " record " << rec;
+            const bool bGap = SampleBits(v) == cGapValueBits;
+            ASSERT_EQ(s.Kind(i), bGap ? pkGap : bAfterGap ? pkAfterGap : pkValue) << k << " record " << rec;
+            if (!bGap) ASSERT_EQ(s.Y(i), v) << k << " record " << rec;
+            bAfterGap = bGap;
+            ++i;
+        }
+        EXPECT_EQ(i, s.Count()) << k;
+    }
+    // the limits block in the middle of the data gave its line
+    ASSERT_EQ(FDb.Chart().Tools.size(), 1u);
+    EXPECT_EQ(FDb.Chart().Tools[0].Value, 10.0);
+}
+
 TEST_F(FileThread, LimitsBecomeLinesOnTheCurveAxis)
 {
     {

@@ -199,7 +199,10 @@ void TQirChart::SetPainting(bool bOn)
 {
     FPainting = bOn;
     if (bOn) {
+        // behind another view of a shown window (a table move): drawn when shown
+        FDeferReplot = !isVisible() && window()->isVisible();
         Rebuild();
+        FDeferReplot = false;
         return;
     }
     // The loader fills the state next: let go of everything that reads it.
@@ -467,8 +470,19 @@ TQirLegendItem* TQirChart::LegendItem(int Index) const
     return Index >= 0 && Index < legend->itemCount() ? qobject_cast<TQirLegendItem*>(legend->item(Index)) : nullptr;
 }
 
+void TQirChart::showEvent(QShowEvent* Event)
+{
+    QCustomPlot::showEvent(Event);
+    if (FReplotPending) DoReplot();
+}
+
 void TQirChart::DoReplot()
 {
+    if (FDeferReplot) {
+        FReplotPending = true;
+        return;
+    }
+    FReplotPending = false;
     QElapsedTimer t;
     t.start();
     replot(QCustomPlot::rpImmediateRefresh);

@@ -92,6 +92,9 @@ public:
     // Milliseconds the last replot took (for looking at large files).
     double LastReplotMs() const { return FLastReplotMs; }
 
+protected:
+    void showEvent(QShowEvent* Event) override;
+
 private:
     void BuildLayout();
     void RebuildSeries();
@@ -108,6 +111,8 @@ private:
     TDataBase* FDataBase = nullptr;
     bool FPainting = true;
     double FLastReplotMs = 0;
+    bool FDeferReplot = false;   // a replot now waits until the chart is shown
+    bool FReplotPending = false; // one waits
     QCPTextElement* FTitle = nullptr;
     QCPTextElement* FSubTitle = nullptr;
     QCPTextElement* FFoot = nullptr;

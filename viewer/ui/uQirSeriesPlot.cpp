@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -47,35 +48,55 @@ struct TLine {
             else Points.emplace_back(a * X(i) + b, c * Y[i] + d);
         }
     }
-
-    // Each pixel column to its first, lowest, highest and last value.
-    template <typename XAt>
-    void Reduce(std::size_t From, std::size_t To, const XAt& X)
-    {
-        std::size_t i = From;
-        while (i < To) {
-            if (IsGap(i)) {
-                Points.emplace_back(cNaN, cNaN);
-                ++i;
-                continue;
-            }
-            // truncation: only the one point beyond the left edge can be negative
-            const double col = static_cast<double>(static_cast<long>(std::clamp(a * X(i) + b, -1e9, 1e9)));
-            const double xEnd = (col + 1 - b) / a; // where the next column starts
-            float first = Y[i], lo = first, hi = first, last = first;
-            for (++i; i < To && X(i) < xEnd && !IsGap(i); ++i) {
-                const float y = Y[i];
-                lo = std::min(lo, y);
-                hi = std::max(hi, y);
-                last = y;
-            }
-            Points.emplace_back(col, c * first + d);
-            if (lo != first) Points.emplace_back(col, c * lo + d);
-            if (hi != lo) Points.emplace_back(col, c * hi + d);
-            if (last != hi) Points.emplace_back(col, c * last + d);
-        }
-    }
 };
+
+// Bars one pixel wide, left to right, as few rectangles, since filling a bar
+// costs a span per row: the rows the column before covered are kept in bands
+// that grow to the right while the next column still covers all their rows,
+// and the rows a column adds start new bands. A second bar in one column (the
+// line broke inside it) stays a rectangle of its own. The filled pixels stay
+// the same.
+void MergeBars(const std::vector<QRect>& Bars, std::vector<QRect>& Out)
+{
+    struct TBand {
+        int Top, Bottom, X0;
+    };
+    Out.clear();
+    std::vector<TBand> bands, next;
+    int prevX = 0;
+    auto close = [&](const TBand& b) { Out.emplace_back(QPoint(b.X0, b.Top), QPoint(prevX, b.Bottom)); };
+    for (const QRect& bar : Bars) {
+        const int x = bar.left(), t = bar.top(), bt = bar.bottom();
+        if (!bands.empty() && x == prevX) {
+            Out.push_back(bar);
+            continue;
+        }
+        if (!bands.empty() && x != prevX + 1) {
+            for (const TBand& b : bands) close(b);
+            bands.clear();
+        }
+        next.clear();
+        for (const TBand& b : bands) {
+            if (b.Top >= t && b.Bottom <= bt) next.push_back(b);
+            else close(b);
+        }
+        // the kept bands are one block of rows: new bands above and below it
+        if (next.empty()) {
+            next.push_back({t, bt, x});
+        } else {
+            if (t < next.front().Top) next.insert(next.begin(), {t, next.front().Top - 1, x});
+            if (bt > next.back().Bottom) next.push_back({next.back().Bottom + 1, bt, x});
+        }
+        // bands begun at the same column are one band
+        bands.clear();
+        for (const TBand& b : next) {
+            if (!bands.empty() && bands.back().X0 == b.X0 && bands.back().Bottom + 1 == b.Top) bands.back().Bottom = b.Bottom;
+            else bands.push_back(b);
+        }
+        prevX = x;
+    }
+    for (const TBand& b : bands) close(b);
+}
 
 } // namespace
 
@@ -134,18 +155,34 @@ void TQirSeriesPlot::BuildPoints()
     FPoints.reserve(bReduce ? static_cast<std::size_t>(4 * width + 16) : i1 - i0);
 
     FReduced = bReduce;
-    TLine line{FPoints, a, b, c, d, s->Values(), s->Kinds()};
-    // the dense run reads its times in a row, the rest through the indexes
-    const std::size_t dense = s->DenseCount();
-    const std::size_t split = std::clamp(dense, i0, i1);
-    const TDenseTimes dt{s->Times() + s->FirstTime()};
-    const TIndexedTimes it{s->Times(), s->Indexes(), dense};
+    FC = c;
+    FD = d;
     if (bReduce) {
-        line.Reduce(i0, split, dt);
-        line.Reduce(split, i1, it);
+        // the columns stay while the time range, the width and the samples do
+        const TColumnsKey key{kr.lower, kr.upper, a, b, i0, i1, n, s->Generation()};
+        if (!(key == FColumnsKey) || FColumns.empty()) {
+            FColumns.clear();
+            FColumns.reserve(static_cast<std::size_t>(width) + 16);
+            ReduceColumns(*s, i0, i1, a, b, width, FColumns);
+            FColumnsKey = key;
+        }
+        for (const TColumnSpan& p : FColumns) {
+            if (p.IsBreak()) {
+                FPoints.emplace_back(cNaN, cNaN);
+                continue;
+            }
+            FPoints.emplace_back(p.Col, c * p.First + d);
+            if (p.Lo != p.First) FPoints.emplace_back(p.Col, c * p.Lo + d);
+            if (p.Hi != p.Lo) FPoints.emplace_back(p.Col, c * p.Hi + d);
+            if (p.Last != p.Hi) FPoints.emplace_back(p.Col, c * p.Last + d);
+        }
     } else {
-        line.All(i0, split, dt);
-        line.All(split, i1, it);
+        TLine line{FPoints, a, b, c, d, s->Values(), s->Kinds()};
+        // the dense run reads its times in a row, the rest through the indexes
+        const std::size_t dense = s->DenseCount();
+        const std::size_t split = std::clamp(dense, i0, i1);
+        line.All(i0, split, TDenseTimes{s->Times() + s->FirstTime()});
+        line.All(split, i1, TIndexedTimes{s->Times(), s->Indexes(), dense});
     }
 
     if (FPoints.size() >= 2) {
@@ -158,14 +195,78 @@ void TQirSeriesPlot::BuildPoints()
     }
 }
 
+// A column is a bar from its lowest to its highest value, stretched to the
+// last value of the column before it, which is the line between the two; a
+// line joins columns that lie further apart. At least a pen's width each way,
+// so a flat stretch shows.
+void TQirSeriesPlot::DrawColumns(QCPPainter* Painter)
+{
+    QCPAxis* kx = mKeyAxis.data();
+    const double left = std::min(kx->coordToPixel(kx->range().lower), kx->coordToPixel(kx->range().upper)) - 100;
+    const double right = std::max(kx->coordToPixel(kx->range().lower), kx->coordToPixel(kx->range().upper)) + 100;
+    const QRect clip = clipRect();
+    const int w = std::max(1, static_cast<int>(std::lround(mPen.widthF())));
+    const int half = (w - 1) / 2;
+    FBars.clear();
+    FJoins.clear();
+    bool bPrev = false;
+    double prevCol = 0, prevLast = 0;
+    for (const TColumnSpan& p : FColumns) {
+        if (p.IsBreak()) {
+            bPrev = false;
+            continue;
+        }
+        const double first = FC * p.First + FD, last = FC * p.Last + FD;
+        double y0 = FC * p.Lo + FD, y1 = FC * p.Hi + FD;
+        if (y0 > y1) std::swap(y0, y1);
+        if (!(y0 <= y1)) { // NaN values draw nothing
+            bPrev = false;
+            continue;
+        }
+        if (bPrev) {
+            if (p.Col - prevCol <= 1) {
+                y0 = std::min(y0, prevLast);
+                y1 = std::max(y1, prevLast);
+            } else if (!std::isnan(prevLast) && !std::isnan(first)) {
+                QPointF a(prevCol, prevLast), b(p.Col, first);
+                if (a.x() < left) PullIn(a, b, left);
+                if (b.x() > right) PullIn(b, a, right);
+                FJoins.emplace_back(a, b);
+            }
+        }
+        bPrev = true;
+        prevCol = p.Col;
+        prevLast = last;
+        if (p.Col < clip.left() - w || p.Col > clip.right() + w) continue;
+        const double top = std::max(y0, double(clip.top() - w)), bottom = std::min(y1, double(clip.bottom() + w));
+        if (top > bottom) continue;
+        const int x = static_cast<int>(p.Col) - half;
+        const int yTop = static_cast<int>(std::floor(top)) - half;
+        FBars.emplace_back(x, yTop, w, static_cast<int>(std::floor(bottom)) - half - yTop + w);
+    }
+    Painter->setAntialiasing(false);
+    if (w == 1) MergeBars(FBars, FRects);
+    const std::vector<QRect>& rects = w == 1 ? FRects : FBars;
+    if (!rects.empty()) {
+        Painter->setPen(Qt::NoPen);
+        Painter->setBrush(mPen.color());
+        Painter->drawRects(rects.data(), static_cast<int>(rects.size()));
+    }
+    if (!FJoins.empty()) {
+        Painter->setPen(mPen);
+        Painter->setBrush(Qt::NoBrush);
+        Painter->drawLines(FJoins.data(), static_cast<int>(FJoins.size()));
+    }
+}
+
 void TQirSeriesPlot::draw(QCPPainter* Painter)
 {
     BuildPoints();
     if (FPoints.empty()) return;
-    if (FLine && mPen.style() != Qt::NoPen) {
-        // columns of vertical strokes gain nothing from smoothing, and it is slow
-        if (FReduced) Painter->setAntialiasing(false);
-        else applyDefaultAntialiasingHint(Painter);
+    if (FLine && mPen.style() != Qt::NoPen && FReduced) {
+        DrawColumns(Painter);
+    } else if (FLine && mPen.style() != Qt::NoPen) {
+        applyDefaultAntialiasingHint(Painter);
         Painter->setPen(mPen);
         Painter->setBrush(Qt::NoBrush);
         // one polyline per stretch between gap marks

@@ -1,10 +1,12 @@
 #pragma once
 // One series of the model drawn by QCustomPlot straight from the model's
-// arrays, without a copy of the samples. Each pixel column of the visible range
-// is reduced to the first, lowest, highest and last value that fall into it,
-// so a redraw costs the samples in view, and a zoomed-in view only its own.
-// A gap mark breaks the line; the value after it starts the next stretch.
-#include "viewer/ChartState.h"
+// arrays, without a copy of the samples. When the view holds more samples than
+// pixels, each pixel column is reduced to the first, lowest, highest and last
+// value that fall into it (SeriesColumns.h, from the series' summary, so the
+// cost follows the columns, not the samples), kept while the time range and
+// the width stay, and drawn as one vertical bar per column. A gap mark breaks
+// the line; the value after it starts the next stretch.
+#include "viewer/SeriesColumns.h"
 
 #include <qcustomplot.h>
 
@@ -41,10 +43,21 @@ protected:
 
 private:
     void BuildPoints();
+    void DrawColumns(QCPPainter* Painter);
 
     const TChartSeries* FSeries;
     bool FLine = true;
     bool FMarks = false;
     bool FReduced = false; // the last drawing reduced the samples to columns
     std::vector<QPointF> FPoints;
+    // the columns of the last reduction and what they were reduced for
+    std::vector<TColumnSpan> FColumns;
+    struct TColumnsKey {
+        double Lower = 0, Upper = 0, A = 0, B = 0;
+        std::size_t From = 0, To = 0, Count = 0, Generation = 0;
+        bool operator==(const TColumnsKey&) const = default;
+    } FColumnsKey;
+    double FC = 0, FD = 0; // value to pixel of the last reduction: c * y + d
+    std::vector<QRect> FBars, FRects;
+    std::vector<QLineF> FJoins;
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -77,6 +78,29 @@ TEST_F(SeriesPlot, ReducesToPixelColumnsAndKeepsExtremesAndGaps)
     EXPECT_EQ(p->DrawnValue(150001), double(FDb.Chart().Series[0]->Y(150001)));
 }
 
+// Red (the first series' colour) within a pixel of Pos.
+bool RedNear(const QImage& Img, QPoint Pos)
+{
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QColor c = Img.pixelColor(Pos + QPoint(dx, dy));
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80) return true;
+        }
+    return false;
+}
+
+TEST_F(SeriesPlot, ColumnBarsReachTheOneSampleSpikes)
+{
+    FDb.Curve_ColorSet(0, 0x0000FF);
+    FChart.Rebuild();
+    const QImage img = FChart.toPixmap(800, 500).toImage();
+    for (auto [x, y] : {std::pair{70001.0, 5.0}, {120003.0, -5.0}})
+        EXPECT_TRUE(RedNear(img, QPoint(int(FChart.xAxis->coordToPixel(x)), int(FChart.yAxis->coordToPixel(y)))))
+            << y;
+    // far from the spikes nothing reaches that high
+    EXPECT_FALSE(RedNear(img, QPoint(int(FChart.xAxis->coordToPixel(30000)), int(FChart.yAxis->coordToPixel(5)))));
+}
+
 TEST_F(SeriesPlot, AZoomDrawsOnlyItsOwnSamples)
 {
     struct TCase {
@@ -107,16 +131,54 @@ TEST_F(SeriesPlot, ANewFileDropsThePlottablesBeforeTheModelChanges)
     EXPECT_EQ(FChart.plottableCount(), 0);
 }
 
+// A 400 x 300 chart of one series, red on the left axis once Show runs.
+struct TRedChart {
+    TQirChart chart;
+    TDataBase db{&chart, nullptr};
+    TChartSeries& s = db.Chart().AddSeries();
+    TRedChart()
+    {
+        chart.SetDataBase(&db);
+        chart.resize(400, 300);
+    }
+    void Show()
+    {
+        db.Curve_AxisSet(0, 1);
+        db.Curve_ColorSet(0, 0x0000FF);
+        for (int a = 0; a < 2; ++a) db.Chart().Axes[a].bVisible = true;
+    }
+};
+
 } // namespace
+
+// A flat stretch of many samples per column is still a line across the plot,
+// though each column's lowest and highest value are one.
+TEST(SeriesPlotFlat, DenseFlatStretchIsAnUnbrokenLine)
+{
+    TRedChart c;
+    TQirChart& chart = c.chart;
+    for (int i = 0; i < 50000; ++i) c.s.AddPoint(i, 2.3f); // off the axis ticks
+    c.Show();
+    c.db.Axis_MinMaxSet(1, 0, 4);
+    chart.Rebuild();
+    const QImage img = chart.toPixmap(400, 300).toImage();
+    const int y = int(chart.yAxis->coordToPixel(2.3));
+    const QRect plot = chart.axisRect()->rect();
+    const int x0 = std::max(plot.left(), int(chart.xAxis->coordToPixel(0))) + 2;
+    const int x1 = std::min(plot.right(), int(chart.xAxis->coordToPixel(49999))) - 2;
+    ASSERT_GT(x1 - x0, 200);
+    int missing = 0;
+    for (int x = x0; x <= x1; ++x) missing += !RedNear(img, QPoint(x, y));
+    EXPECT_EQ(missing, 0);
+}
 
 // A sample alone between two gaps is drawn, though no line reaches it.
 TEST(SeriesPlotAlone, SingleSampleBetweenGapsIsADot)
 {
-    TQirChart chart;
-    TDataBase db{&chart, nullptr};
-    chart.SetDataBase(&db);
-    chart.resize(400, 300);
-    TChartSeries& s = db.Chart().AddSeries();
+    TRedChart c;
+    TQirChart& chart = c.chart;
+    TDataBase& db = c.db;
+    TChartSeries& s = c.s;
     s.AddPoint(0, 1);
     s.AddPoint(1, 2);
     s.AddGap(2);
@@ -124,19 +186,11 @@ TEST(SeriesPlotAlone, SingleSampleBetweenGapsIsADot)
     s.AddGap(6);
     s.AddPoint(9, 1);
     s.AddPoint(10, 2);
-    db.Curve_AxisSet(0, 1);
-    db.Curve_ColorSet(0, 0x0000FF); // red
-    for (int a = 0; a < 2; ++a) db.Chart().Axes[a].bVisible = true;
+    c.Show();
     db.Axis_MinMaxSet(0, 0, 10);
     db.Axis_MinMaxSet(1, 0, 10);
     chart.Rebuild();
     const QImage img = chart.toPixmap(400, 300).toImage();
     const QPoint at(int(chart.xAxis->coordToPixel(5)), int(chart.yAxis->coordToPixel(8)));
-    bool red = false;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            QColor c = img.pixelColor(at + QPoint(dx, dy));
-            red = red || (c.red() > 200 && c.green() < 80 && c.blue() < 80);
-        }
-    EXPECT_TRUE(red);
+    EXPECT_TRUE(RedNear(img, at));
 }

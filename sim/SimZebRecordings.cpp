@@ -55,7 +55,7 @@ int ZebRowsPerPage(uint16_t Class, uint8_t MaskByte)
     return words > 0 ? int((size - cFirstRow - 2) / 2) / words : 0;
 }
 
-TSimZebMemory::TSimZebMemory(uint16_t Class) : TSimZeb(Class) { Ctrl = 0; }
+TSimZebMemory::TSimZebMemory(uint16_t Class) : TSimZeb(Class) {}
 
 void TSimZebMemory::SetNewestPage(uint16_t Page) { Info[IdClass == 102 ? 0x2402 : 0x02EC] = Page; }
 

@@ -9,7 +9,8 @@
 //
 // The page read (9/0: d0/d1 page, d2/d3 amount) answers the status byte and
 // Amount bytes of the page; the calibration request (5/0) sets the
-// oscillator bit (status byte 5 bit 4) after CalibrationSteps requests.
+// oscillator bit (status byte 5 bit 4, set from the start unless a test
+// clears Ctrl) after CalibrationSteps requests.
 // The speed switch (5/1) moves the logger to 115200 baud; a request it hears
 // at 9600 baud while at 115200 goes unanswered and brings it back to 9600,
 // as the logger falls back when the reader has left it.
@@ -55,6 +56,19 @@ public:
 
     std::optional<TBytes> Answer(const TSimRequest& Req, TSimLine& Line) override;
     bool AnySpeed(const TSimRequest&) const override { return true; }
+};
+
+// Several loggers taking turns on one port: Active answers (a logger
+// exchanged between two reads).
+class TSimZebSwitch : public TSimModel {
+public:
+    std::vector<std::shared_ptr<TSimZebMemory>> Loggers;
+    size_t Active = 0;
+    std::optional<TBytes> Answer(const TSimRequest& Req, TSimLine& Line) override
+    {
+        return Loggers.at(Active)->Answer(Req, Line);
+    }
+    bool AnySpeed(const TSimRequest& Req) const override { return Loggers.at(Active)->AnySpeed(Req); }
 };
 
 // The data words a row of a class's pages holds for header byte MaskByte.

@@ -2,7 +2,8 @@
 // in its memory, a QirWe with the same recordings, a QirXa base station with
 // its radio sensors, a modular QirKa (base, interface and two plug-in
 // modules with two recordings each; the serial number is the base module's,
-// six BCD digits), or a Zeb logger of class 100, 101 or 102, on a
+// six BCD digits), or a Zeb logger of class 100, 101 or 102 with two
+// recordings in its memory, on a
 // pseudo-terminal. It prints the terminal's path on the first line of its
 // output and serves until it gets SIGINT or SIGTERM.
 //
@@ -19,7 +20,7 @@
 #include "sim/SimQirKaRecordings.h"
 #include "sim/SimQirXa.h"
 #include "sim/SimReaderLoggers.h"
-#include "sim/SimZeb.h"
+#include "sim/SimZebRecordings.h"
 
 int main(int argc, char** argv)
 {
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
         model = qirka;
         family = sim::TFamily::Crc16;
         baud = 115200;
-    } else if (zebClass) model = sim::MakeZeb(zebClass, serial);
+    } else if (zebClass) model = sim::MakeZebWithRecordings(zebClass, serial); // two recordings in its memory
     else if (bQirXa) model = sim::MakeQirXaSystem(serial);
     else if (bQirWe) model = sim::MakeQirWeWithRecordings(serial, plans);
     else if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);

@@ -242,6 +242,7 @@ TEST_P(ZebReader102, ClockDifferenceCases)
 // never does stays at 9600 after 25 steps; "b:l" sends no speed request.
 TEST_P(ZebReader102, SpeedRaiseAfterCalibration)
 {
+    model->Ctrl = 0;
     model->CalibrationSteps = 3;
     ASSERT_EQ(Run(cmdREAD_INFO).End.wParam, tmDONE);
     moduls.GetItem(0)->GetItem(0)->FSelected = true;
@@ -261,6 +262,7 @@ TEST_P(ZebReader102, NoCalibrationOrKeep9600StaysSlow)
 {
     for (bool keep : {false, true}) {
         Connect(sim::MakeZebWithRecordings(102));
+        model->Ctrl = 0;
         model->CalibrationSteps = 0;
         zebreader::bKeep9600 = keep;
         moduls.Clear();

@@ -6,26 +6,13 @@
 #include <thread>
 
 #include "foundation/uDateTime.h"
+#include "sim/SimQirKaRecordings.h"
 
 namespace sim {
 
 namespace {
 constexpr size_t cHeader = 12;
 constexpr size_t cFirstRow = 14;
-
-void PutWord(TBytes& b, size_t Pos, uint16_t w)
-{
-    b[Pos] = static_cast<uint8_t>(w >> 8);
-    b[Pos + 1] = static_cast<uint8_t>(w & 0xFF);
-}
-
-// The 40-bit time stamp: days (13), hours (5), minutes (6), seconds (6), 1/1024 s (10).
-uint64_t TimeField(int64_t Units)
-{
-    const int64_t frac = Units % 1024, secs = Units / 1024;
-    const int64_t s = secs % 60, m = secs / 60 % 60, h = secs / 3600 % 24, d = secs / 86400;
-    return uint64_t(d) << 27 | uint64_t(h) << 22 | uint64_t(m) << 16 | uint64_t(s) << 10 | uint64_t(frac);
-}
 
 // Rows are Interval x (class 101 and class 102 before 2.84: 4) units apart;
 // class 102 from 2.84 counts the interval word in seconds.
@@ -71,20 +58,20 @@ uint16_t TSimZebMemory::Write(uint16_t FirstPage, const TSimZebRecording& Rec)
         TBytes b(size, 0xFF);
         b[0] = static_cast<uint8_t>(page == FirstPage && row == 0 ? 0x20 : 0x00);
         b[1] = Rec.MaskByte;
-        PutWord(b, 2, FirstPage);
-        const uint64_t t = TimeField(Rec.StartUnits + int64_t(row) * step);
+        PutPageWord(b, 2, FirstPage);
+        const uint64_t t = PageTimeField(Rec.StartUnits + int64_t(row) * step);
         for (int i = 0; i < 5; ++i) b[4 + size_t(i)] = static_cast<uint8_t>(t >> (8 * (4 - i)));
         b[9] = 1;
-        PutWord(b, 10, Rec.Interval);
-        PutWord(b, cHeader, static_cast<uint16_t>(Rec.Battery));
+        PutPageWord(b, 10, Rec.Interval);
+        PutPageWord(b, cHeader, static_cast<uint16_t>(Rec.Battery));
         size_t pos = cFirstRow;
         for (int k = 0; k < perPage && row < rows; ++k, ++row)
             for (int16_t w : Rec.Rows[row]) {
                 // $FFFF ends the data: the logger writes -1 as $82FE.
-                PutWord(b, pos, w == -1 ? 0x82FE : static_cast<uint16_t>(w));
+                PutPageWord(b, pos, w == -1 ? 0x82FE : static_cast<uint16_t>(w));
                 pos += 2;
             }
-        if (pos + 2 <= size) PutWord(b, pos, 0xFFFF);
+        if (pos + 2 <= size) PutPageWord(b, pos, 0xFFFF);
         Pages[page] = std::move(b);
         last = page;
         page = page >= EndPage() ? 0 : static_cast<uint16_t>(page + 1);

@@ -398,6 +398,14 @@ void ReadSelectedPages(TModul& Modul, TFlavour Flavour, const std::function<void
     }
 }
 
+void CountPage(int& Done, int Total, int LastPercent, const std::function<void(int)>& Post)
+{
+    ++Done;
+    if (Total <= 0) return;
+    const int p = Done * 100 / Total;
+    if (p != LastPercent) Post(p);
+}
+
 int SelectedPageCount(const TModul& Modul)
 {
     int n = 0;
@@ -415,13 +423,7 @@ void TReaderCommThread::ReadRecordPages(TModul& Modul)
     const uint16_t size = Modul.FMemory->GetPageSize();
     ReadSelectedPages(
         Modul, TFlavour::QirKa, [&](uint16_t r, TPage& Page) { ReadPage(*Modul.FMemory, r, size, Page); },
-        [&] {
-            ++FnProgress;
-            if (FnProgressPages > 0) {
-                const int p = FnProgress * 100 / FnProgressPages;
-                if (p != FLastPercent) PostProgress(p);
-            }
-        });
+        [&] { CountPage(FnProgress, FnProgressPages, FLastPercent, [&](int p) { PostProgress(p); }); });
 }
 
 } // namespace modular

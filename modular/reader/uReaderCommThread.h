@@ -41,6 +41,9 @@ void ReadSelectedPages(TModul& Modul, TFlavour Flavour, const std::function<void
                        const std::function<void()>& Counted);
 // The pages ReadSelectedPages reads for the module's selected records.
 int SelectedPageCount(const TModul& Modul);
+// One page more of Total done: Post gets the new percentage when it differs
+// from LastPercent (nothing while Total is 0).
+void CountPage(int& Done, int Total, int LastPercent, const std::function<void(int)>& Post);
 
 class TReaderCommThread : public TCommThread {
 public:

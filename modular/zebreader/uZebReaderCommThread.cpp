@@ -252,13 +252,7 @@ void TReaderCommThread::ReadRecordPages(TModul& Modul)
             ReadPage(Modul.FMemory->GetTxPageNo(r), size);
             Page.New(r, RxData(), size);
         },
-        [&] {
-            ++FnProgress;
-            if (FnProgressPages > 0) {
-                const int p = FnProgress * 100 / FnProgressPages;
-                if (p != FLastPercent) PostProgress(p);
-            }
-        });
+        [&] { CountPage(FnProgress, FnProgressPages, FLastPercent, [&](int p) { PostProgress(p); }); });
 }
 
 } // namespace zebreader

@@ -10,9 +10,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include <fstream>
-
-#include "foundation/tests/ChildProcess.h"
 #include "foundation/uQirReg1V0.h"
 #include "modular/zebreader/ui/uMainZeb.h"
 #include "readers/tests/QirFileReader.h"
@@ -164,69 +161,30 @@ TEST_F(ZebWindow, FurtherLoggerWithoutTheSameStartIsDropped)
 
 // ---- the program ----
 
-std::vector<std::string> Lines(const std::string& sFile)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(sFile);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
-bool WaitForFile(const std::string& sFile, int TimeoutMs)
-{
-    return SpinUntil([&] { return fs::exists(sFile); }, TimeoutMs);
-}
-
 // QirZeb_reader from a folder of its own as the loader starts it, for each
 // class; the real converter then takes the file.
 TEST(ZebReaderProgram, ReadsAtOnceAndTheConverterTakesTheFile)
 {
+    using readerui::Lines;
+    using readerui::WaitForFile;
     for (uint16_t cls : {uint16_t(100), uint16_t(101), uint16_t(102)}) {
         SCOPED_TRACE(cls);
-        TTempDir tmp;
-        const std::string bin = tmp.Path() + "bin/", data = tmp.Path() + "data/", config = tmp.Path() + "config";
-        fs::create_directories(bin);
-        fs::create_directories(data);
-        fs::create_directories(tmp.Path() + "run");
-        fs::permissions(tmp.Path() + "run", fs::perms::owner_all);
-        fs::copy_file(QIR_BIN_DIR "/QirZeb_reader", bin + "QirZeb_reader");
-        for (const char* name : {"qir2csv", "qir_viewer"}) {
-            std::ofstream(bin + name) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n";
-            fs::permissions(bin + name, fs::perms::owner_all);
-        }
-        {
-            const char* old = std::getenv("QIR_CONFIG_HOME");
-            const std::string keep = old ? old : "";
-            setenv("QIR_CONFIG_HOME", config.c_str(), 1);
-            TQirRegistry reg(cRegRootNormal);
-            reg.OpenKeyWrite("");
-            reg.WriteS("FileDir", data);
-            reg.CloseKey();
-            reg.OpenKeyWrite("\\reader");
-            reg.WriteI("FileMode", 0);
-            reg.WriteI("OutputMode", 3);
-            reg.CloseKey();
-            if (old) setenv("QIR_CONFIG_HOME", keep.c_str(), 1);
-            else unsetenv("QIR_CONFIG_HOME");
-        }
+        const readerui::TProgramFolder run(QIR_BIN_DIR "/QirZeb_reader", {"qir2csv", "qir_viewer"}, 0, 3);
         auto z = sim::MakeZebWithRecordings(cls, 4711);
         sim::TSimLogger logger(sim::TFamily::Crc8, z, 9600);
-        const pid_t pid = SpawnQuiet({bin + "QirZeb_reader", "r:y", "p:" + logger.PortName()},
-                                     {"QIR_CONFIG_HOME=" + config, "XDG_RUNTIME_DIR=" + tmp.Path() + "run",
-                                      "QT_QPA_PLATFORM=offscreen"});
+        const pid_t pid = run.Start({"r:y", "p:" + logger.PortName()});
         ASSERT_GT(pid, 0);
-        const std::string file = data + "QIR4711_120510_150532.qir";
-        const bool started = WaitForFile(bin + "qir_viewer.args", 60000) && WaitForFile(bin + "qir2csv.args", 10000);
+        const std::string file = run.Data + "QIR4711_120510_150532.qir";
+        const bool started =
+            WaitForFile(run.Bin + "qir_viewer.args", 60000) && WaitForFile(run.Bin + "qir2csv.args", 10000);
         kill(pid, SIGTERM);
         WaitExit(pid, 30000);
         ASSERT_TRUE(started);
-        EXPECT_EQ(Lines(bin + "qir2csv.args"), (std::vector<std::string>{file, data + "QIR4711_120510_150532.csv"}));
-        EXPECT_EQ(Lines(bin + "qir_viewer.args"), std::vector<std::string>{file});
-        const std::string csv = data + "out.csv";
-        ASSERT_EQ(WaitExit(SpawnQuiet({QIR_BIN_DIR "/qir2csv", file, csv},
-                                      {"QIR_CONFIG_HOME=" + config, "QT_QPA_PLATFORM=offscreen"}),
-                           60000),
-                  1); // converted
+        EXPECT_EQ(Lines(run.Bin + "qir2csv.args"),
+                  (std::vector<std::string>{file, run.Data + "QIR4711_120510_150532.csv"}));
+        EXPECT_EQ(Lines(run.Bin + "qir_viewer.args"), std::vector<std::string>{file});
+        const std::string csv = run.Data + "out.csv";
+        ASSERT_EQ(run.Convert(QIR_BIN_DIR "/qir2csv", file, csv), 1); // converted
         const std::vector<std::string> lines = Lines(csv);
         const auto at =
             std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("*DATA", 0) == 0; });

@@ -225,6 +225,7 @@ void TSimLogger::HandleFrame(const std::array<uint8_t, 8>& frame)
         else if (rec.Baud != FLine.LoggerBaud && !FModel->AnySpeed(req))
             rec.Kind = TFrameKind::WrongSpeed;
         if (rec.Kind == TFrameKind::Request && !FSilent) {
+            FLine.FrameBaud = rec.Baud;
             std::optional<TBytes> reply = FModel->Answer(req, FLine);
             if (reply) {
                 std::optional<TFaultItem> fault;

@@ -65,6 +65,7 @@ struct TSimRequest {
 // What the model may change of the line while it answers.
 struct TSimLine {
     int LoggerBaud = 9600;
+    int FrameBaud = 9600; // the speed the request being answered came at
 };
 
 // The requests of one logger model. Answer runs on the simulator's thread with

@@ -12,26 +12,25 @@ namespace {
 constexpr size_t cHeader = 12;
 constexpr int16_t cEndWord = 0x7FFF;
 
-void PutWord(TBytes& b, size_t Pos, uint16_t w)
-{
-    b[Pos] = static_cast<uint8_t>(w >> 8);
-    b[Pos + 1] = static_cast<uint8_t>(w & 0xFF);
-}
-
-// The 40-bit time stamp: days (13), hours (5), minutes (6), seconds (6), 1/1024 s (10).
-uint64_t TimeField(int64_t Units)
-{
-    const int64_t frac = Units % 1024, secs = Units / 1024;
-    const int64_t s = secs % 60, m = secs / 60 % 60, h = secs / 3600 % 24, d = secs / 86400;
-    return uint64_t(d) << 27 | uint64_t(h) << 22 | uint64_t(m) << 16 | uint64_t(s) << 10 | uint64_t(frac);
-}
-
 int64_t DemoStartUnits(int HourLater)
 {
     const double days = EncodeDate(2012, 5, 10) - Date2000;
     return ((int64_t(days) * 24 + 14 + HourLater) * 3600 + 5 * 60 + 32) * 1024;
 }
 } // namespace
+
+void PutPageWord(TBytes& b, size_t Pos, uint16_t w)
+{
+    b[Pos] = static_cast<uint8_t>(w >> 8);
+    b[Pos + 1] = static_cast<uint8_t>(w & 0xFF);
+}
+
+uint64_t PageTimeField(int64_t Units)
+{
+    const int64_t frac = Units % 1024, secs = Units / 1024;
+    const int64_t s = secs % 60, m = secs / 60 % 60, h = secs / 3600 % 24, d = secs / 86400;
+    return uint64_t(d) << 27 | uint64_t(h) << 22 | uint64_t(m) << 16 | uint64_t(s) << 10 | uint64_t(frac);
+}
 
 int RowsPerPage(uint16_t PageSize, int Channels)
 {
@@ -51,18 +50,18 @@ TSimKaPlaced WriteKaRecording(TSimQirKa::TModule& M, uint16_t FirstPage, const T
         TBytes b(size, 0xFF);
         b[0] = static_cast<uint8_t>(page == FirstPage && row == 0 ? 0x20 : 0x00);
         b[1] = Rec.Mask;
-        PutWord(b, 2, FirstPage);
-        const uint64_t t = TimeField(Rec.StartUnits + int64_t(row) * Rec.Interval);
+        PutPageWord(b, 2, FirstPage);
+        const uint64_t t = PageTimeField(Rec.StartUnits + int64_t(row) * Rec.Interval);
         for (int i = 0; i < 5; ++i) b[4 + size_t(i)] = static_cast<uint8_t>(t >> (8 * (4 - i)));
         b[9] = 1;
-        PutWord(b, 10, Rec.Interval);
+        PutPageWord(b, 10, Rec.Interval);
         size_t pos = cHeader;
         for (int k = 0; k < perPage && row < rows; ++k, ++row)
             for (int16_t w : Rec.Rows[row]) {
-                PutWord(b, pos, static_cast<uint16_t>(w));
+                PutPageWord(b, pos, static_cast<uint16_t>(w));
                 pos += 2;
             }
-        if (pos + 2 <= size) PutWord(b, pos, static_cast<uint16_t>(cEndWord));
+        if (pos + 2 <= size) PutPageWord(b, pos, static_cast<uint16_t>(cEndWord));
         M.Pages[page] = std::move(b);
         placed.LastPage = page;
         page = page >= M.EndPage ? 0 : static_cast<uint16_t>(page + 1);

@@ -28,6 +28,12 @@ struct TSimKaPlaced {
     uint16_t FirstPage = 0, LastPage = 0;
 };
 
+// The page helpers of the modular and Zeb loggers: a big-endian word at Pos,
+// and the 40-bit header time stamp (days 13 bits, hours 5, minutes 6,
+// seconds 6, 1/1024 s 10) of a time in 1/1024 s since 2000-01-01.
+void PutPageWord(TBytes& b, size_t Pos, uint16_t w);
+uint64_t PageTimeField(int64_t Units);
+
 // Rows a page of this size holds for a mask of Channels channels.
 int RowsPerPage(uint16_t PageSize, int Channels);
 // Writes the recording from real page FirstPage on into module M's ring and

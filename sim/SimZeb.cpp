@@ -100,7 +100,7 @@ std::optional<TBytes> TSimZeb::Answer(const TSimRequest& Req, TSimLine& Line)
     const uint16_t a = static_cast<uint16_t>(Req.D(0) | Req.D(1) << 8);
     switch (Req.Cmd() * 256 + Req.Sub()) {
     case 0x0100:
-        return Reply(0, 0, 0, Lo(IdVersion), Hi(IdVersion), 0);
+        return Reply(0, Lo(IdClass), Hi(IdClass), Lo(IdVersion), Hi(IdVersion), 0);
     case 0x0101:
         return Reply(0, Lo(IdClass), Hi(IdClass), Lo(IdVersionPc), Hi(IdVersionPc), 0);
     case 0x0200:

@@ -342,15 +342,7 @@ void TReaderCommThread::ReadDataJob()
     // others are read without pages.
     FnProgressPages = 0;
     FnProgress = 0;
-    for (int m = 0; m < FModuls->Count(); ++m) {
-        const TModul& mod = *FModuls->GetItem(m);
-        for (int i = 0; i < mod.Count(); ++i) {
-            const TRecord* rec = mod.GetItem(i);
-            if (!rec || !rec->FSelected || rec->PageCount() < 2) continue;
-            const int a = mod.GetVirtualPageNo(rec->Page(0)->FNo), b = mod.GetVirtualPageNo(rec->Page(1)->FNo);
-            if (b >= a) FnProgressPages += b - a + 1;
-        }
-    }
+    for (int m = 0; m < FModuls->Count(); ++m) FnProgressPages += SelectedPageCount(*FModuls->GetItem(m));
     for (int m = 1; m <= FModuls->Count(); ++m) {
         TModul& mod = *FModuls->GetItem(m - 1);
         ModuleRequest(m, subChannelCount, 1, 0, 0);
@@ -382,9 +374,9 @@ void TReaderCommThread::ReadDataJob()
     CommandWait(cmdLock, 1, 0, 0, 0, 0);
 }
 
-void TReaderCommThread::ReadRecordPages(TModul& Modul)
+void ReadSelectedPages(TModul& Modul, TFlavour Flavour, const std::function<void(uint16_t r, TPage& Page)>& ReadPage,
+                       const std::function<void()>& Counted)
 {
-    const uint16_t size = Modul.FMemory->GetPageSize();
     for (int i = 0; i < Modul.Count(); ++i) {
         TRecord* rec = Modul.GetItem(i);
         if (!rec || !rec->FSelected) continue;
@@ -395,19 +387,43 @@ void TReaderCommThread::ReadRecordPages(TModul& Modul)
         const int a = Modul.GetVirtualPageNo(rec->Page(0)->FNo), b = Modul.GetVirtualPageNo(rec->Page(1)->FNo);
         rec->ClearPages();
         for (int v = a; v <= b; ++v) {
-            ++FnProgress;
-            if (FnProgressPages > 0) {
-                const int p = FnProgress * 100 / FnProgressPages;
-                if (p != FLastPercent) PostProgress(p);
-            }
+            if (Counted) Counted();
             const uint16_t r = Modul.GetRealPageNo(static_cast<uint16_t>(v));
-            TPage header;
-            ReadPage(*Modul.FMemory, r, size, header);
-            auto page = header.GetPageClass(Modul.FID_Class, Modul.FID_Version)(TFlavour::QirKa);
+            TPage header(Flavour);
+            ReadPage(r, header);
+            auto page = header.GetPageClass(Modul.FID_Class, Modul.FID_Version)(Flavour);
             page->New(header);
             rec->AddPage(std::move(page));
         }
     }
+}
+
+void CountPage(int& Done, int Total, int LastPercent, const std::function<void(int)>& Post)
+{
+    ++Done;
+    if (Total <= 0) return;
+    const int p = Done * 100 / Total;
+    if (p != LastPercent) Post(p);
+}
+
+int SelectedPageCount(const TModul& Modul)
+{
+    int n = 0;
+    for (int i = 0; i < Modul.Count(); ++i) {
+        const TRecord* rec = Modul.GetItem(i);
+        if (!rec || !rec->FSelected || rec->PageCount() < 2) continue;
+        const int a = Modul.GetVirtualPageNo(rec->Page(0)->FNo), b = Modul.GetVirtualPageNo(rec->Page(1)->FNo);
+        if (b >= a) n += b - a + 1;
+    }
+    return n;
+}
+
+void TReaderCommThread::ReadRecordPages(TModul& Modul)
+{
+    const uint16_t size = Modul.FMemory->GetPageSize();
+    ReadSelectedPages(
+        Modul, TFlavour::QirKa, [&](uint16_t r, TPage& Page) { ReadPage(*Modul.FMemory, r, size, Page); },
+        [&] { CountPage(FnProgress, FnProgressPages, FLastPercent, [&](int p) { PostProgress(p); }); });
 }
 
 } // namespace modular

@@ -33,6 +33,18 @@ std::string BcdToStr(uint8_t B1, uint8_t B2, uint8_t B3);
 // "Log" + (W shr 1) in four digits; static when bit 0 is clear.
 TGulvoAirBox AirBoxName(uint16_t W);
 
+// The pages of the module's selected records, read one by one through
+// ReadPage (the whole page r) and kept as decoder pages of the flavour; a
+// record whose last page lies before its start page in ring order stays
+// empty. Counted is called before each page is read.
+void ReadSelectedPages(TModul& Modul, TFlavour Flavour, const std::function<void(uint16_t r, TPage& Page)>& ReadPage,
+                       const std::function<void()>& Counted);
+// The pages ReadSelectedPages reads for the module's selected records.
+int SelectedPageCount(const TModul& Modul);
+// One page more of Total done: Post gets the new percentage when it differs
+// from LastPercent (nothing while Total is 0).
+void CountPage(int& Done, int Total, int LastPercent, const std::function<void(int)>& Post);
+
 class TReaderCommThread : public TCommThread {
 public:
     TReaderCommThread(HWND hWindow, TAddReport AddReport, const std::string& sPort);

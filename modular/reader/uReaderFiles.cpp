@@ -67,13 +67,14 @@ std::vector<TRecordRow> RecordRows(const TModuls& Moduls)
     return out;
 }
 
-void PlanFiles(TModuls& Moduls, TFiles& Files, const std::function<void()>& Idle)
+void PlanFiles(TModuls& Moduls, TFiles& Files, const std::function<void()>& Idle, bool bOneFile)
 {
     Files.Clear();
+    TFile* single = bOneFile ? &Files.Add(std::make_unique<TFile>()) : nullptr;
     int rows = 0;
     for (int m = 0; m < Moduls.Count(); ++m) rows = std::max(rows, Moduls.GetItem(m)->Count());
     for (int i = 0; i < rows; ++i) {
-        TFile* file = nullptr;
+        TFile* file = single;
         for (int m = 0; m < Moduls.Count(); ++m) {
             if (Idle) Idle();
             TModul& mod = *Moduls.GetItem(m);
@@ -90,6 +91,7 @@ void PlanFiles(TModuls& Moduls, TFiles& Files, const std::function<void()>& Idle
     Files.FQirRev = Moduls.FQirRev;
     Files.bGulvoAirBox = Moduls.bGulvoAirBox;
     Moduls.Clear();
+    if (single && single->Count() == 0) Files.Clear();
     if (Files.Count() == 0) throw EQir(20);
 }
 

@@ -36,7 +36,9 @@ std::vector<TRecordRow> RecordRows(const TModuls& Moduls);
 // selected records (one per module, in module order), their channels made
 // from the module's channel descriptions; the logger's texts go with the
 // plan and the module list is emptied. EQir 20 when no file was planned.
-void PlanFiles(TModuls& Moduls, TFiles& Files, const std::function<void()>& Idle = {});
+// With bOneFile (the Zeb reader's multiple-logger mode) every selected record
+// goes into one file.
+void PlanFiles(TModuls& Moduls, TFiles& Files, const std::function<void()>& Idle = {}, bool bOneFile = false);
 
 // A device text as part of a file name: path separators, control characters
 // and * ? " < > | : become "_".

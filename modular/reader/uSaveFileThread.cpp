@@ -119,6 +119,8 @@ void TSaveFileThread::SaveFile(TFile& File)
         FDat->WriteWord(static_cast<Word>(r.FModulClass));
         FDat->WriteWord(static_cast<Word>(r.FModulVersion));
     });
+    if (bClockDifferenceBlock)
+        each(btTimeDelay, [&](const TRecord& r, const TDataChannel&) { FDat->WriteDouble(r.FZebDiffTime); });
     each(btChannel, [&](const TRecord&, const TDataChannel& c) { FDat->WriteString(c.FName); });
     each(btUnit, [&](const TRecord&, const TDataChannel& c) { FDat->WriteString(c.FUnit); });
 

@@ -31,6 +31,9 @@ public:
 
     // The program file that block 1 names.
     std::string ProgramFile;
+    // Zeb reader: block 10 (each channel's clock difference of its logger, in
+    // seconds) between blocks 5 and 6.
+    bool bClockDifferenceBlock = false;
 
 protected:
     void Execute() override;

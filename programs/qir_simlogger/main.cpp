@@ -3,7 +3,8 @@
 // its radio sensors (--qirxa2: two sensors, the second out of radio reach),
 // a modular QirKa (base, interface and two plug-in modules with two
 // recordings each; the serial number is the base module's, six BCD digits),
-// or a Zeb logger of class 100, 101 or 102, on a pseudo-terminal. It prints
+// or a Zeb logger of class 100, 101 or 102 with two recordings in its memory,
+// on a pseudo-terminal. It prints
 // the terminal's path on the first line of its output and serves until it
 // gets SIGINT or SIGTERM.
 //
@@ -20,7 +21,7 @@
 #include "sim/SimQirKaRecordings.h"
 #include "sim/SimQirXa.h"
 #include "sim/SimReaderLoggers.h"
-#include "sim/SimZeb.h"
+#include "sim/SimZebRecordings.h"
 
 int main(int argc, char** argv)
 {
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
         model = qirka;
         family = sim::TFamily::Crc16;
         baud = 115200;
-    } else if (zebClass) model = sim::MakeZeb(zebClass, serial);
+    } else if (zebClass) model = sim::MakeZebWithRecordings(zebClass, serial); // two recordings in its memory
     else if (bQirXa) model = bQirXaPair ? sim::MakeQirXaPair(serial) : sim::MakeQirXaSystem(serial);
     else if (bQirWe) model = sim::MakeQirWeWithRecordings(serial, plans);
     else if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);

@@ -35,6 +35,7 @@ struct TQirFile {
     std::vector<std::string> logger; // block 9: name, serial number, revision
     std::vector<std::pair<Word, Word>> classVersion;
     std::vector<double> clockDiff;
+    std::vector<double> timeDelay; // block 10
     std::vector<TLimit> limits;
     std::vector<TCal> cals;
     std::vector<TRow> rows;
@@ -72,6 +73,7 @@ inline TQirFile ReadQirFile(const std::string& name)
             }
             break;
         case btClockDiff: while (more()) f.clockDiff.push_back(d->ReadDouble()); break;
+        case btTimeDelay: while (more()) f.timeDelay.push_back(d->ReadDouble()); break;
         case btLimits:
             while (more()) {
                 TQirFile::TLimit l;

@@ -269,7 +269,7 @@ void TfrmMain::StartSave()
 {
     ShowPage(pgSave);
     try {
-        PlanFiles(FModuls, FFiles, ProcessMessages);
+        PlanReadOut();
         NameFiles();
     } catch (...) {
         ShowPage(pgStart);
@@ -277,9 +277,12 @@ void TfrmMain::StartSave()
     }
     oedResult->clear();
     auto* t = new TSaveFileThread(FHandle, ReportPoster(), SaveInfoPoster());
+    SaveThreadCreated(*t);
     KeepThread(t, FSaveFileThread);
     t->Start(&FFiles);
 }
+
+void TfrmMain::PlanReadOut() { PlanFiles(FModuls, FFiles, ProcessMessages); }
 
 std::string TfrmMain::FileDir() const
 {
@@ -293,7 +296,7 @@ void TfrmMain::AutoFileNames()
     for (int i = 0; i < FFiles.Count(); ++i) {
         ProcessMessages();
         FFiles.GetItem(i)->FName =
-            MakeFileName(FFiles, i, FileDir(), RegCommon.sQir, FFiles.FQirFileNameExt, RegCommon.sRegFileExt, taken);
+            MakeFileName(FFiles, i, FileDir(), RegCommon.sQir, FileNameText(), RegCommon.sRegFileExt, taken);
         taken.push_back(FFiles.GetItem(i)->FName);
     }
 }
@@ -303,7 +306,7 @@ void TfrmMain::AskFileNames()
     AskEachFileName(
         FFiles.Count(),
         [this](int i) {
-            return MakeFileName(FFiles, i, FileDir(), RegCommon.sQir, FFiles.FQirFileNameExt, RegCommon.sRegFileExt);
+            return MakeFileName(FFiles, i, FileDir(), RegCommon.sQir, FileNameText(), RegCommon.sRegFileExt);
         },
         [this](int i, const std::string& sName) { FFiles.GetItem(i)->FName = sName; },
         [this](int i) { FFiles.GetItem(i)->bInvalid = true; }, rsCannotCreateFile, rsSaveNamedFiles, FFileDir);

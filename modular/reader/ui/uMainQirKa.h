@@ -21,6 +21,8 @@ class QWidget;
 
 namespace modular {
 
+class TSaveFileThread;
+
 extern TResString rsColModule, rsColModul, rsColFileName, rsColTest, rsStatic, rsDynamic, rsLblInfoDetail, rsOutputActive,
     rsMemoryAnomaly, rsSaveNamedFiles, rsCannotCreateFile, rsPwdReaderCaption, rsPwdReaderPrompt, rsPwdReaderOK,
     rsPwdReaderCancel;
@@ -34,7 +36,9 @@ public:
     void LoadLanguageRes() override;
 
     TModuls& Moduls() { return FModuls; }
+    const TModuls& Moduls() const { return FModuls; }
     TFiles& Files() { return FFiles; }
+    const TFiles& Files() const { return FFiles; }
     // The password dialog (tests replace it): the text entered, nothing when cancelled.
     std::function<std::optional<std::string>()> AskPassword;
 
@@ -65,12 +69,19 @@ protected:
     void StartSave() override;
     std::vector<TAfterSaveProgram> ProgramsAfterSave() const override;
 
+    // What the Zeb reader's window, derived from this one, does otherwise:
+    // the plan of the read-out, the save thread's set-up before it starts,
+    // the text of the automatic file names after the family word.
+    virtual void PlanReadOut();
+    virtual void SaveThreadCreated(TSaveFileThread&) {}
+    virtual std::string FileNameText() const { return FFiles.FQirFileNameExt; }
+    std::string FileDir() const;
+
 private:
     void BuildDetails();
     void ShowDetails(int Row);
     void DetailTicked();
     void ShowDetailsList(bool bShow);
-    std::string FileDir() const;
     std::optional<std::string> RunPasswordDialog();
 
     TModuls FModuls;

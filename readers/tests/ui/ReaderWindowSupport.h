@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "datafile/uDataFile1V0.h"
+#include "foundation/tests/ChildProcess.h"
 #include "device/uBufferData.h"
 #include "device/uQir.h"
 #include "device/uQirPortList.h"
@@ -74,6 +76,72 @@ inline std::vector<std::string> FilesIn(const std::string& sDir, const std::stri
 }
 
 // A test with its own settings, data folder and command line.
+// The lines of a text file.
+inline std::vector<std::string> Lines(const std::string& sFile)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(sFile);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+inline bool WaitForFile(const std::string& sFile, int TimeoutMs)
+{
+    return SpinUntil([&] { return fs::exists(sFile); }, TimeoutMs);
+}
+
+// A folder of its own for a reader program as the loader starts it: the
+// built program in bin/ beside stand-ins of the output programs that write
+// their arguments, one a line, to "<name>.args"; the data folder; the
+// settings with that folder, "FileMode" and "OutputMode".
+struct TProgramFolder {
+    TTempDir Tmp;
+    std::string Bin = Tmp.Path() + "bin/", Data = Tmp.Path() + "data/", Config = Tmp.Path() + "config";
+    std::string Program;
+
+    TProgramFolder(const std::string& BuiltProgram, const std::vector<std::string>& StandIns, int FileMode,
+                   int OutputMode)
+    {
+        fs::create_directories(Bin);
+        fs::create_directories(Data);
+        fs::create_directories(Tmp.Path() + "run");
+        fs::permissions(Tmp.Path() + "run", fs::perms::owner_all);
+        Program = Bin + fs::path(BuiltProgram).filename().string();
+        fs::copy_file(BuiltProgram, Program);
+        for (const std::string& name : StandIns) {
+            std::ofstream(Bin + name) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n";
+            fs::permissions(Bin + name, fs::perms::owner_all);
+        }
+        const char* old = std::getenv("QIR_CONFIG_HOME");
+        const std::string keep = old ? old : "";
+        setenv("QIR_CONFIG_HOME", Config.c_str(), 1);
+        TQirRegistry reg(cRegRootNormal);
+        reg.OpenKeyWrite("");
+        reg.WriteS("FileDir", Data);
+        reg.CloseKey();
+        reg.OpenKeyWrite("\\reader");
+        reg.WriteI("FileMode", FileMode);
+        reg.WriteI("OutputMode", OutputMode);
+        reg.CloseKey();
+        if (old) setenv("QIR_CONFIG_HOME", keep.c_str(), 1);
+        else unsetenv("QIR_CONFIG_HOME");
+    }
+    // The program with Args, offscreen, on these settings.
+    pid_t Start(const std::vector<std::string>& Args) const
+    {
+        std::vector<std::string> argv{Program};
+        argv.insert(argv.end(), Args.begin(), Args.end());
+        return SpawnQuiet(argv, {"QIR_CONFIG_HOME=" + Config, "XDG_RUNTIME_DIR=" + Tmp.Path() + "run",
+                                 "QT_QPA_PLATFORM=offscreen"});
+    }
+    // The converter of the build on File into Csv, on these settings.
+    int Convert(const std::string& Converter, const std::string& File, const std::string& Csv) const
+    {
+        return WaitExit(SpawnQuiet({Converter, File, Csv}, {"QIR_CONFIG_HOME=" + Config, "QT_QPA_PLATFORM=offscreen"}),
+                        60000);
+    }
+};
+
 class TReaderWindowTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -213,56 +213,21 @@ TEST_F(QirKaWindow, NamingByDialog)
 
 // ---- the program ----
 
-std::vector<std::string> Lines(const std::string& sFile)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(sFile);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
-bool WaitForFile(const std::string& sFile, int TimeoutMs)
-{
-    return SpinUntil([&] { return fs::exists(sFile); }, TimeoutMs);
-}
-
 // qirka_reader from a folder of its own with stand-ins that write down their
 // arguments, as the loader starts it; then the real converter on its file.
 TEST(QirKaReaderProgram, ReadsAtOnceAndStartsTheOutputPrograms)
 {
+    using readerui::Lines;
+    using readerui::WaitForFile;
     for (int mode : {3, 4}) {
         SCOPED_TRACE(mode);
-        TTempDir tmp;
-        const std::string bin = tmp.Path() + "bin/", data = tmp.Path() + "data/", config = tmp.Path() + "config";
-        fs::create_directories(bin);
-        fs::create_directories(data);
-        fs::create_directories(tmp.Path() + "run");
-        fs::permissions(tmp.Path() + "run", fs::perms::owner_all);
-        fs::copy_file(QIR_BIN_DIR "/qirka_reader", bin + "qirka_reader");
-        for (const char* name : {"qir2csv", "qir_viewer", "qir_output"}) {
-            std::ofstream(bin + name) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n";
-            fs::permissions(bin + name, fs::perms::owner_all);
-        }
-        {
-            const char* old = std::getenv("QIR_CONFIG_HOME");
-            const std::string keep = old ? old : "";
-            setenv("QIR_CONFIG_HOME", config.c_str(), 1);
-            TQirRegistry reg(cRegRootNormal);
-            reg.OpenKeyWrite("");
-            reg.WriteS("FileDir", data);
-            reg.CloseKey();
-            reg.OpenKeyWrite("\\reader");
-            reg.WriteI("FileMode", 0);
-            reg.WriteI("OutputMode", mode);
-            reg.CloseKey();
-            if (old) setenv("QIR_CONFIG_HOME", keep.c_str(), 1);
-            else unsetenv("QIR_CONFIG_HOME");
-        }
+        const readerui::TProgramFolder run(QIR_BIN_DIR "/qirka_reader", {"qir2csv", "qir_viewer", "qir_output"}, 0,
+                                           mode);
+        const std::string& bin = run.Bin;
+        const std::string& data = run.Data;
         auto k = sim::MakeQirKaWithRecordings();
         sim::TSimLogger logger(sim::TFamily::Crc16, k, 115200);
-        const pid_t pid = SpawnQuiet({bin + "qirka_reader", "r:y", "p:" + logger.PortName()},
-                                     {"QIR_CONFIG_HOME=" + config, "XDG_RUNTIME_DIR=" + tmp.Path() + "run",
-                                      "QT_QPA_PLATFORM=offscreen"});
+        const pid_t pid = run.Start({"r:y", "p:" + logger.PortName()});
         ASSERT_GT(pid, 0);
         const std::string file = data + "QIRQK_120510_150532.qir";
         const bool started = WaitForFile(bin + (mode == 3 ? "qir_viewer.args" : "qir_output.args"), 60000) &&
@@ -279,10 +244,7 @@ TEST(QirKaReaderProgram, ReadsAtOnceAndStartsTheOutputPrograms)
             EXPECT_FALSE(fs::exists(bin + "qir2csv.args"));
             // The real converter takes the file.
             const std::string csv = data + "out.csv";
-            ASSERT_EQ(WaitExit(SpawnQuiet({QIR_BIN_DIR "/qir2csv", file, csv}, {"QIR_CONFIG_HOME=" + config,
-                                                                               "QT_QPA_PLATFORM=offscreen"}),
-                               60000),
-                      1); // converted
+            ASSERT_EQ(run.Convert(QIR_BIN_DIR "/qir2csv", file, csv), 1); // converted
             const std::vector<std::string> lines = Lines(csv);
             const auto at = std::find_if(lines.begin(), lines.end(),
                                          [](const std::string& l) { return l.rfind("*DATA", 0) == 0; });

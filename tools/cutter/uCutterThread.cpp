@@ -130,14 +130,14 @@ std::unique_ptr<TDataFile> TCutter::OpenInput()
     return nullptr; // not a measurement file: no text, code 1000
 }
 
-// Equal names, or one existing file under two names (a link, "./name"): writing
-// the output would destroy the input.
-bool TCutter::SameFile()
+bool IsSameFile(const std::string& sInpFile, const std::string& sOutFile)
 {
-    if (FsInpFile == FsOutFile) return true;
+    if (sInpFile == sOutFile) return true;
     std::error_code ec;
-    return std::filesystem::equivalent(FsInpFile, FsOutFile, ec);
+    return std::filesystem::equivalent(sInpFile, sOutFile, ec);
 }
+
+bool TCutter::SameFile() { return IsSameFile(FsInpFile, FsOutFile); }
 
 std::unique_ptr<TDataFile> TCutter::OpenCutInput()
 {

@@ -147,7 +147,9 @@ void TForm1::FormCreate()
             SetLayout(true);
             FillList(SetChannelMask(count, ParamStr(6)));
             // The Matlab export takes a seventh parameter as the six-parameter form.
-            if (n == 7 && ParamStr(7) == "csv" && FProgram == cpCutter) {
+            // The converter would write its text over the input: the cut's own
+            // refusal answers (1001) and nothing is written.
+            if (n == 7 && ParamStr(7) == "csv" && FProgram == cpCutter && !IsSameFile(ParamStr(1), ParamStr(2))) {
                 FAutoExit = 2;
                 FOut = ParamStr(2);
                 FIn = MakeCsvTempFile(FOut, RegCommon.sRegFileExt.empty() ? ".qir" : RegCommon.sRegFileExt);

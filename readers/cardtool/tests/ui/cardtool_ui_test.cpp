@@ -42,9 +42,11 @@ protected:
         SetCommandLine(std::vector<std::string>{"QirKoda_tool"});
         SwitchUnits = 0;
         AbortFlag = false;
+        SetCardFilesFactory([](const TDevice& d) { return std::make_unique<TMirroredCardFiles>(d.sPath, d.sRoot); });
     }
     void TearDown() override
     {
+        SetCardFilesFactory(nullptr);
         DriveList.clear();
         DeviceList.clear();
         DeviceList.Source = nullptr;

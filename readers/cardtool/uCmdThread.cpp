@@ -260,6 +260,8 @@ bool TCardFiles::Close(int fd, const std::string& sName, bool bChanged)
     return synced && closed;
 }
 
+bool TCardFiles::Extend(int fd, int64_t Size) { return ::ftruncate(fd, Size) == 0; }
+
 // ---- the worker ----
 
 TCmdThread::TCmdThread(HWND hMainWindow, int cmd) : FCmd(cmd), FhMainWindow(hMainWindow) {}
@@ -520,8 +522,23 @@ bool TCmdThread::CreateQirDat()
     if (fd < 0) throw EQir(rsQirDatNotCreated);
     // The file gets its size without its contents being written: the units
     // keep what the clusters held (or zeros, where the system fills them).
-    bool sized = false;
-    if (::ftruncate(fd, bytes) == 0) {
+    // It grows step by step, showing how far it got and stopping on Cancel;
+    // a file left half made is deleted.
+    bool sized = true;
+    try {
+        const int64_t step = std::max<int64_t>(FFiles->ExtendStep(), cUnitSize);
+        for (int64_t size = 0; sized && size < bytes;) {
+            CheckAbort();
+            size = std::min(bytes, size + step);
+            sized = FFiles->Extend(fd, size);
+            SetStatusPosition(size);
+        }
+    } catch (...) {
+        FFiles->Close(fd, cQirDat, true);
+        FFiles->Delete(cQirDat);
+        throw;
+    }
+    if (sized) {
         AddDebugLine("SetFilePointerEx: " + std::to_string(bytes));
         AddDebugLine("SetEndOfFile    : ok");
         struct stat st{};

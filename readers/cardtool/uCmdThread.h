@@ -109,6 +109,10 @@ public:
     virtual int OpenWrite(const std::string& sName);
     virtual int OpenRead(const std::string& sName);
     virtual bool Close(int fd, const std::string& sName, bool bChanged);
+    // A new file grows to Size (a FAT volume fills what it grows by with
+    // zeros, which takes long on a large card: the file grows in steps).
+    virtual bool Extend(int fd, int64_t Size);
+    virtual int64_t ExtendStep() const { return int64_t(64) << 20; }
 
 protected:
     // A file was written or deleted; the volume shows it from now on.

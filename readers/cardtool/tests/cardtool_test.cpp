@@ -544,6 +544,55 @@ TEST_F(CardTool, CreateRefusesAnExistingDataFileThatCheckRejects)
     }
 }
 
+// A new qir.dat grows in steps, each shown, and Cancel between two steps
+// deletes the half-made file.
+TEST_F(CardTool, CreateGrowsTheDataFileInStepsAndStopsOnCancel)
+{
+    class TStepped : public TMirroredCardFiles {
+    public:
+        TStepped(const TCardImage& Img, std::vector<int64_t>& Sizes, int AbortAfter)
+            : TMirroredCardFiles(Img.Image(), Img.Folder()), FSizes(Sizes), FAbortAfter(AbortAfter)
+        {
+        }
+        int64_t ExtendStep() const override { return 64 * 1024; }
+        bool Extend(int fd, int64_t Size) override
+        {
+            FSizes.push_back(Size);
+            if (int(FSizes.size()) == FAbortAfter) AbortFlag = true;
+            return TMirroredCardFiles::Extend(fd, Size);
+        }
+
+    private:
+        std::vector<int64_t>& FSizes;
+        int FAbortAfter;
+    };
+    for (int abortAfter : {0, 2}) {
+        SCOPED_TRACE(abortAfter);
+        TCardImage img;
+        img.Format(16, 16000, 4);
+        UseImage(img);
+        std::vector<int64_t> sizes;
+        SetCardFilesFactory([&](const TDevice&) { return std::make_unique<TStepped>(img, sizes, abortAfter); });
+        SwitchUnits = 200; // 192 units: 294,912 bytes
+        AbortFlag = false;
+        const auto r = RunChain(cmdCREATE);
+        if (abortAfter == 0) {
+            EXPECT_EQ(r.Code, tmDONE) << r.Text;
+            EXPECT_EQ(sizes, (std::vector<int64_t>{65536, 131072, 196608, 262144, 294912}));
+            EXPECT_EQ(fs::file_size(img.Folder() + "/qir.dat"), 192u * 1536);
+        } else {
+            EXPECT_EQ(r.Text, rsAborted.Text());
+            EXPECT_EQ(sizes.size(), 2u);
+            EXPECT_FALSE(fs::exists(img.Folder() + "/qir.dat"));
+            EXPECT_FALSE(fs::exists(img.Folder() + "/qir.cfg"));
+            EXPECT_TRUE(img.Runs("qir.dat").empty());
+        }
+        SetCardFilesFactory(ImageCardFiles);
+        DriveList.clear();
+        DeviceList.clear();
+    }
+}
+
 TEST(CardToolAdmin, RootOrReadAccessToACardDevice)
 {
     auto readable = [](const std::string& p) { return p == "/dev/sdb1"; };

@@ -97,6 +97,20 @@ TEST_F(CutterProgram, ExitCodes)
     EXPECT_EQ(top, (std::vector<std::string>{"hard.qir", "in.qir", "link.qir"})); // no temporary file
 }
 
+// The command line's edges are seconds: records at 11, 12 and 13 s, stored as
+// days, all lie in the window from 11 to 13.
+TEST_F(CutterProgram, CommandLineKeepsTheEdgeSeconds)
+{
+    {
+        TQirFixture q(In());
+        q.Start(ExampleStart()).Strings(btModule, {"M"}).Strings(btChannel, {"A"});
+        q.Data({{11, {1}}, {12, {2}}, {13, {3}}});
+    }
+    fs::create_directories(Dir() + "/data");
+    EXPECT_EQ(Run(QIR_CUTTER_EXE, {In(), Dir() + "/data/out.qir", "11", "13"}), 3);
+    EXPECT_EQ(LookAt(Dir() + "/data/out.qir").Records.size(), 3u);
+}
+
 // "csv": the real converter gets the cut part and writes the output; the
 // temporary file goes afterwards, a stale one of another run stays unread.
 TEST_F(CutterProgram, CsvRouteRunsTheConverter)

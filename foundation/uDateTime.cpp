@@ -143,6 +143,20 @@ int64_t DaysToTicks(double Days) { return static_cast<int64_t>(Days * 86400.0 * 
 double SecondsToDays(double S) { return S / 86400.0; }
 double DaysToSeconds(double D) { return D * 86400.0; }
 
+namespace {
+int64_t RoundMicros(double Micros)
+{
+    constexpr double cLimit = 9.2e18; // below INT64_MAX, exactly representable
+    if (std::isnan(Micros)) return 0;
+    if (Micros >= cLimit) return static_cast<int64_t>(cLimit);
+    if (Micros <= -cLimit) return -static_cast<int64_t>(cLimit);
+    return std::llround(Micros);
+}
+} // namespace
+
+int64_t DaysToMicros(double Days) { return RoundMicros(Days * cMicrosPerDay); }
+int64_t SecondsToMicros(double Seconds) { return RoundMicros(Seconds * 1e6); }
+
 std::string GetDateTimeFormat(uint8_t Type)
 {
     const TFormatSettings& fs = FormatSettings;

@@ -41,6 +41,13 @@ double TicksToDays(int64_t Ticks);   // (Ticks / 86400) / 1024000, each step a d
 int64_t DaysToTicks(double Days);    // Days * 86400 * 1024000, truncated toward zero
 double SecondsToDays(double S);
 double DaysToSeconds(double D);
+// Times compared across the days-and-seconds conversion are compared in whole
+// microseconds: a whole second stored as days (k / 86400) is not exact in
+// binary, and its seconds may come back a hair below or above k. Values beyond
+// the range of int64 saturate; NaN gives 0.
+inline constexpr double cMicrosPerDay = 86400.0 * 1e6;
+int64_t DaysToMicros(double Days);
+int64_t SecondsToMicros(double Seconds);
 
 // ---- numbered formats ----
 

@@ -2,6 +2,8 @@
 
 #include "panel/uProgramNames.h"
 
+#include "foundation/uCardDisk.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,9 +18,7 @@ bool HasCardDeviceRights(const std::string& sSysBlockDir, const std::string& sDe
     std::error_code ec;
     for (fs::directory_iterator it(sSysBlockDir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        std::string removable;
-        std::ifstream(it->path() / "removable") >> removable;
-        if (removable != "1" && name.rfind("mmcblk", 0) != 0) continue;
+        if (!MayHoldCard(it->path().string())) continue;
         if (euidaccess((fs::path(sDevDir) / name).c_str(), R_OK) == 0) return true;
     }
     return false;

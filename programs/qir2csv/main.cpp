@@ -4,9 +4,14 @@
 #include "foundation/uFormat.h"
 #include "tools/common/ui/uToolWindow.h"
 #include "tools/qir2csv/ui/uMain.h"
+#include "tools/qir2csv/uCsvBatch.h"
+#include "foundation/uWinTools1V4.h"
 
 int main(int argc, char** argv)
 {
+    // The batch form needs no window system: no application object is made.
+    SetCommandLine(argc, argv);
+    if (IsCsvBatchCommandLine()) return RunCsvBatch(Qir2CsvLanguageTable());
     toolui::TToolStart s;
     s.sSettingsName = "qir2csv.exe";
     s.LanguageTable = Qir2CsvLanguageTable();

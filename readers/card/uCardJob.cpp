@@ -5,6 +5,7 @@
 #include "foundation/uExceptions1V0.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace card {
 
@@ -41,8 +42,16 @@ uint32_t CardFileLimit(bool bMaximum, uint32_t User)
 
 TCutWindow CutTimeWindow(double BeginSeconds, double EndSeconds, int64_t TMin, int64_t TMax)
 {
-    int64_t b = DaysToTicks(SecondsToDays(BeginSeconds));
-    int64_t e = DaysToTicks(SecondsToDays(EndSeconds));
+    // To the nearest tick: the fields show seconds with fewer digits than the
+    // ticks hold, and a truncated end would lose the last sample of an
+    // untouched span.
+    auto ticks = [](double Seconds) -> int64_t {
+        const double t = Seconds * 1024000.0;
+        if (!(t > -9e18)) return int64_t(0);
+        return t < 9e18 ? int64_t(std::llround(t)) : int64_t(9e18);
+    };
+    int64_t b = ticks(BeginSeconds);
+    int64_t e = ticks(EndSeconds);
     const int64_t span = TMax - TMin;
     if (b < 0) b = 0;
     if (e < b) e = b;

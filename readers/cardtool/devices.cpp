@@ -1,5 +1,7 @@
 #include "readers/cardtool/devices.h"
 
+#include "foundation/uCardDisk.h"
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -186,9 +188,7 @@ std::vector<TDeviceCandidate> SystemDeviceCandidates(const std::string& sMountIn
         const std::string sBlock = sSysBlock + "/" + c.sPath.substr(c.sPath.rfind('/') + 1);
         struct stat st{};
         if (c.sPath.rfind("/dev/", 0) != 0 || ::stat(sBlock.c_str(), &st) != 0) continue;
-        std::string removable = ReadFirstLine(sBlock + "/removable");
-        if (removable.empty()) removable = ReadFirstLine(sBlock + "/../removable");
-        c.bRemovable = removable == "1";
+        c.bRemovable = MayHoldCard(sBlock);
         c.DevType = c.bRemovable ? 2 : 3;
         const std::string sSize = ReadFirstLine(sBlock + "/size"); // in 512-byte units
         c.Bytes = sSize.empty() ? 0 : std::stoull(sSize) * 512ull;

@@ -71,7 +71,7 @@ std::unique_ptr<TCardFiles> MakeFiles(const TDevice& dev)
 {
     if (Factory()) return Factory()(dev);
     if (dev.sRoot.empty()) return nullptr;
-    return std::make_unique<TCardFiles>(dev.sRoot);
+    return std::make_unique<TCardFiles>(dev.sRoot, BlockDeviceVolume(dev.sPath));
 }
 
 std::string Lower(std::string s)
@@ -149,40 +149,67 @@ int64_t ComputeDataUnits(int64_t switchUnits, int64_t freeBytes, uint32_t secPer
 
 // ---- files through the card's folder ----
 
-TCardFiles::TCardFiles(std::string sRoot) : FRoot(std::move(sRoot))
+TVolumeId BlockDeviceVolume(const std::string& sDevice)
+{
+    struct stat st{};
+    if (sDevice.empty() || ::stat(sDevice.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return {};
+    return {true, uint64_t(st.st_rdev), 0};
+}
+
+TVolumeId FolderVolume(const std::string& sFolder)
+{
+    struct stat st{};
+    if (sFolder.empty() || ::stat(sFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return {true, uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
+TCardFiles::TCardFiles(std::string sRoot, TVolumeId Volume) : FRoot(std::move(sRoot)), FVolume(Volume)
 {
     if (!FRoot.empty() && FRoot.back() != '/') FRoot += '/';
 }
 
 TCardFiles::~TCardFiles()
 {
-    if (FLockFd >= 0) ::close(FLockFd);
+    if (FRootFd >= 0) ::close(FRootFd);
+}
+
+bool TCardFiles::OpenRoot()
+{
+    if (FRootFd >= 0) return true;
+    if (!FVolume.bKnown) return false;
+    const int fd = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    // A folder of another file system (the card was unmounted, or the folder
+    // was never the card's) is never written to.
+    if (::fstat(fd, &st) != 0 || uint64_t(st.st_dev) != FVolume.Dev || (FVolume.Ino != 0 && uint64_t(st.st_ino) != FVolume.Ino)) {
+        ::close(fd);
+        return false;
+    }
+    FRootFd = fd;
+    return true;
 }
 
 bool TCardFiles::Lock(bool bShared)
 {
-    if (FLockFd >= 0) return true;
+    if (FLocked) return true;
+    if (!OpenRoot()) return false;
     // The lock is held on the card's folder itself: a lock file would be a
     // file on the card.
-    const int fd = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    if (::flock(fd, (bShared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    FLockFd = fd;
+    if (::flock(FRootFd, (bShared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) return false;
+    FLocked = true;
     return true;
 }
 
 bool TCardFiles::Exists(const std::string& sName)
 {
     struct stat st{};
-    return ::stat(Path(sName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return OpenRoot() && ::fstatat(FRootFd, sName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
 bool TCardFiles::Delete(const std::string& sName)
 {
-    if (::unlink(Path(sName).c_str()) != 0) return false;
+    if (!OpenRoot() || ::unlinkat(FRootFd, sName.c_str(), 0) != 0) return false;
     Changed(sName);
     return true;
 }
@@ -190,7 +217,7 @@ bool TCardFiles::Delete(const std::string& sName)
 int64_t TCardFiles::FreeSpace()
 {
     struct statvfs v{};
-    if (::statvfs(FRoot.c_str(), &v) != 0) return -1;
+    if (!OpenRoot() || ::fstatvfs(FRootFd, &v) != 0) return -1;
     return int64_t(v.f_bavail) * int64_t(v.f_frsize);
 }
 
@@ -198,22 +225,26 @@ int TCardFiles::OpenCreate(const std::string& sName)
 {
     // Exclusively: a file that came meanwhile (another program) is never
     // truncated or taken over.
-    return ::open(Path(sName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (!OpenRoot()) return -1;
+    return ::openat(FRootFd, sName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
 }
 
 int TCardFiles::OpenNew(const std::string& sName)
 {
-    return ::open(Path(sName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (!OpenRoot()) return -1;
+    return ::openat(FRootFd, sName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
 }
 
 int TCardFiles::OpenWrite(const std::string& sName)
 {
-    return ::open(Path(sName).c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (!OpenRoot()) return -1;
+    return ::openat(FRootFd, sName.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
 }
 
 int TCardFiles::OpenRead(const std::string& sName)
 {
-    return ::open(Path(sName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (!OpenRoot()) return -1;
+    return ::openat(FRootFd, sName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
 }
 
 bool TCardFiles::Close(int fd, const std::string& sName, bool bChanged)
@@ -223,15 +254,13 @@ bool TCardFiles::Close(int fd, const std::string& sName, bool bChanged)
     const bool synced = !bChanged || ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (bChanged) {
-        const int dir = ::open(FRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+        if (FRootFd >= 0) ::fsync(FRootFd);
         Changed(sName);
     }
     return synced && closed;
 }
+
+bool TCardFiles::Extend(int fd, int64_t Size) { return ::ftruncate(fd, Size) == 0; }
 
 // ---- the worker ----
 
@@ -493,8 +522,23 @@ bool TCmdThread::CreateQirDat()
     if (fd < 0) throw EQir(rsQirDatNotCreated);
     // The file gets its size without its contents being written: the units
     // keep what the clusters held (or zeros, where the system fills them).
-    bool sized = false;
-    if (::ftruncate(fd, bytes) == 0) {
+    // It grows step by step, showing how far it got and stopping on Cancel;
+    // a file left half made is deleted.
+    bool sized = true;
+    try {
+        const int64_t step = std::max<int64_t>(FFiles->ExtendStep(), cUnitSize);
+        for (int64_t size = 0; sized && size < bytes;) {
+            CheckAbort();
+            size = std::min(bytes, size + step);
+            sized = FFiles->Extend(fd, size);
+            SetStatusPosition(size);
+        }
+    } catch (...) {
+        FFiles->Close(fd, cQirDat, true);
+        FFiles->Delete(cQirDat);
+        throw;
+    }
+    if (sized) {
         AddDebugLine("SetFilePointerEx: " + std::to_string(bytes));
         AddDebugLine("SetEndOfFile    : ok");
         struct stat st{};
@@ -557,6 +601,8 @@ void TCmdThread::CmdCreate()
     }
     SetStatusLine1(rsSearchQirFiles);
     FindQirDatCfg();
+    // As check judges it: a file below one unit is no qir.dat.
+    if (FQirDat.DIR_FileSize < cUnitSize) throw EQir(rsQirDatNotCreated);
     SetStatusLine1(rsCheckQirDat);
     MarkTime();
     CheckQirDat();
@@ -568,6 +614,8 @@ void TCmdThread::CmdCreate()
         if (FFiles->Delete(cQirDat)) throw EQir(rsQirDatSegmentedDeleted);
         throw EQir(rsQirDatSegmentedNotDeleted);
     }
+    // A file of one cluster has no first and last cluster apart.
+    if (FQirDatFirst == FQirDatLast) throw EQir(rsQirCfgWrong);
     SetStatusLine1(rsCreateQirCfg);
     CreateQirCfg();
     // Done only when the raw volume shows the card as the check accepts it,

@@ -67,10 +67,25 @@ int64_t ParseSwitchUnits(const std::string& sValue);
 // cluster. -1 when the free space is too small.
 int64_t ComputeDataUnits(int64_t switchUnits, int64_t freeBytes, uint32_t secPerClus);
 
-// The card's files, reached through the folder its volume is mounted on.
+// Where the card's volume must lie: its device number (st_dev of the files on
+// it) and, where one folder is meant, that folder's inode (0: any folder on it).
+struct TVolumeId {
+    bool bKnown = false;
+    uint64_t Dev = 0;
+    uint64_t Ino = 0;
+};
+// The volume of a block device: its device number; unknown for anything else.
+TVolumeId BlockDeviceVolume(const std::string& sDevice);
+// The volume of an existing folder: its device number and inode.
+TVolumeId FolderVolume(const std::string& sFolder);
+
+// The card's files, reached through the folder its volume is mounted on. The
+// folder is opened once, checked to lie on the card's volume (it may have
+// been unmounted since the drive search, or be any other folder), and every
+// file is made, opened and deleted below that handle.
 class TCardFiles {
 public:
-    explicit TCardFiles(std::string sRoot);
+    TCardFiles(std::string sRoot, TVolumeId Volume);
     virtual ~TCardFiles();
     TCardFiles(const TCardFiles&) = delete;
     TCardFiles& operator=(const TCardFiles&) = delete;
@@ -86,11 +101,18 @@ public:
     // is refused (false) until this object is gone. bShared for a command
     // that only reads.
     bool Lock(bool bShared);
+    // Opens the card's folder once; false when it cannot be opened or does not
+    // lie on the card's volume. Every file operation fails until this succeeds.
+    bool OpenRoot();
     virtual int OpenCreate(const std::string& sName);   // read/write, the file must not exist
     virtual int OpenNew(const std::string& sName);      // write, the file must not exist
     virtual int OpenWrite(const std::string& sName);
     virtual int OpenRead(const std::string& sName);
     virtual bool Close(int fd, const std::string& sName, bool bChanged);
+    // A new file grows to Size (a FAT volume fills what it grows by with
+    // zeros, which takes long on a large card: the file grows in steps).
+    virtual bool Extend(int fd, int64_t Size);
+    virtual int64_t ExtendStep() const { return int64_t(64) << 20; }
 
 protected:
     // A file was written or deleted; the volume shows it from now on.
@@ -98,7 +120,9 @@ protected:
 
 private:
     std::string FRoot;
-    int FLockFd = -1;
+    TVolumeId FVolume;
+    int FRootFd = -1;
+    bool FLocked = false;
 };
 
 // How the worker reaches a device's files; the default uses its mount folder

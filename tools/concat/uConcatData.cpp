@@ -1,5 +1,7 @@
 #include "tools/concat/uConcatData.h"
 
+#include "foundation/uDateTime.h"
+
 namespace concat {
 
 bool TDataChannels::AddData(int FileChannel, double Time, float Value)
@@ -9,7 +11,9 @@ bool TDataChannels::AddData(int FileChannel, double Time, float Value)
     auto& c = static_cast<TDataChannel&>(*m);
     // "No sample yet" is the empty list, not a negative last time: samples
     // before the output's start are negative until they are shifted.
-    if (!c.Items.empty() && Time <= c.EndTime) return false;
+    // Whole microseconds: an input that starts at the last record of the one
+    // before gives that second back a hair off through the days' difference.
+    if (!c.Items.empty() && DaysToMicros(Time) <= DaysToMicros(c.EndTime)) return false;
     c.Items.push_back(TData{Time, Value});
     c.EndTime = Time;
     return true;

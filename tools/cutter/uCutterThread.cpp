@@ -130,14 +130,14 @@ std::unique_ptr<TDataFile> TCutter::OpenInput()
     return nullptr; // not a measurement file: no text, code 1000
 }
 
-// Equal names, or one existing file under two names (a link, "./name"): writing
-// the output would destroy the input.
-bool TCutter::SameFile()
+bool IsSameFile(const std::string& sInpFile, const std::string& sOutFile)
 {
-    if (FsInpFile == FsOutFile) return true;
+    if (sInpFile == sOutFile) return true;
     std::error_code ec;
-    return std::filesystem::equivalent(FsInpFile, FsOutFile, ec);
+    return std::filesystem::equivalent(sInpFile, sOutFile, ec);
 }
+
+bool TCutter::SameFile() { return IsSameFile(FsInpFile, FsOutFile); }
 
 std::unique_ptr<TDataFile> TCutter::OpenCutInput()
 {
@@ -292,16 +292,21 @@ void TCutter::ReadModules(TDataFile& in, std::vector<std::string>& Kept)
 void TCutter::ReadData(TDataFile& in, int Block, const std::function<bool(double)>& OnRecord)
 {
     FRecord.resize(FSelection.size());
+    // Whole microseconds: a record at the first or the last second of the
+    // window belongs to it although its seconds, back from days, may lie a
+    // hair outside.
+    const int64_t first = SecondsToMicros(FTimes->FirstTime);
+    const int64_t last = SecondsToMicros(FTimes->LastTime);
     while (More(in)) {
         const double t = in.ReadDouble();
         if (!IsValidDataTime(Block, t, OnDefect)) return; // the rest of the block goes
-        const double ts = t * cSecondsPerDay;
+        const int64_t at = DaysToMicros(t);
         bool value = false;
         for (std::size_t i = 0; i < FSelection.size(); ++i) {
             FRecord[i] = in.ReadSingle();
             if (FSelection[i] && !IsEmptySingle(FRecord[i])) value = true;
         }
-        if (value && ts >= FTimes->FirstTime && ts <= FTimes->LastTime && !OnRecord(t)) return;
+        if (value && at >= first && at <= last && !OnRecord(t)) return;
     }
 }
 

@@ -172,6 +172,10 @@ private:
 // the first character that is no hexadecimal digit; bits beyond Count are ignored.
 std::vector<bool> SetChannelMask(int Count, const std::string& Mask);
 
+// Equal names, or one existing file under two names (a symbolic or hard link,
+// "./name"): writing the output would destroy the input.
+bool IsSameFile(const std::string& sInpFile, const std::string& sOutFile);
+
 // The CSV route: a temporary measurement file in the output's folder under a
 // unique name, created exclusively (an existing name is never reused). Empty
 // when the folder takes no file.

@@ -5,8 +5,6 @@
 
 namespace resample {
 
-int64_t DaysToMicros(double Days) { return std::llround(Days * cMicrosPerDay); }
-
 int64_t FloorToPeriod(int64_t Value, int64_t Period)
 {
     int64_t q = Value / Period;

@@ -3,16 +3,17 @@
 // values. Periods lie on absolute time, counted in whole microseconds, so a
 // value measured at 10:01:10 falls into the minute of 10:01:00 whatever second
 // the file started at.
+#include "foundation/uDateTime.h"
 #include "tools/concat/uMergeData.h"
 
 #include <cstdint>
 
 namespace resample {
 
-// Microseconds in a day; times and periods are converted to whole
-// microseconds before they are cut into periods.
-inline constexpr double cMicrosPerDay = 86400.0 * 1e6;
-int64_t DaysToMicros(double Days);
+// Times and periods are converted to whole microseconds before they are cut
+// into periods.
+using ::cMicrosPerDay;
+using ::DaysToMicros;
 // Floor of Value / Period (Period > 0), also for negative values.
 int64_t FloorToPeriod(int64_t Value, int64_t Period);
 

@@ -10,6 +10,7 @@
 #include "device/uBufferData.h"
 #include "device/uQirPe.h"
 #include "device/uQirTa.h"
+#include "foundation/uDateTime.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uQirReg1V0.h"
 #include "readers/tests/ReaderTestSupport.h"
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -577,4 +580,24 @@ TEST(CardChoices, LimitsAndTimeWindows)
         EXPECT_EQ(w.Start, c.want.Start);
         EXPECT_EQ(w.End, c.want.End);
     }
+}
+
+// The default save: the full span as the fields show it (seconds, read back
+// from their text) is no time window, whatever the span's last tick.
+TEST(CardChoices, UntouchedFullSpanIsNoTimeWindow)
+{
+    constexpr int64_t tmin = 12345;
+    int windows = 0;
+    for (int64_t span = 1; span < 200000; span += 97) {
+        // The field's 15 significant digits.
+        char text[40];
+        std::snprintf(text, sizeof text, "%.14e", DaysToSeconds(TicksToDays(span)));
+        const double shown = std::strtod(text, nullptr);
+        if (CutTimeWindow(0, shown, tmin, tmin + span).TimeMode != 0) ++windows;
+    }
+    EXPECT_EQ(windows, 0);
+    // A tick inside either edge still makes a window.
+    const TCutWindow w = CutTimeWindow(0, DaysToSeconds(TicksToDays(1023999)), tmin, tmin + 1024000);
+    EXPECT_EQ(w.TimeMode, 1);
+    EXPECT_EQ(w.End, tmin + 1023999);
 }

@@ -103,9 +103,28 @@ inline int64_t ImageFreeBytes(const std::string& sImage)
     return d.empty() ? -1 : std::stoll(d);
 }
 
+// The folder an image is "mounted" on: beside it, named as the image without
+// its extension (card.img: card). Only that folder is the image's card; the
+// tool refuses any other folder as it refuses a folder off the card.
+inline std::string CardFolderOf(const std::string& sImage)
+{
+    return (fs::path(sImage).parent_path() / fs::path(sImage).stem()).string();
+}
+
+// The card files of an image's device as the tool makes them for a card, on
+// the image's card folder and not mirrored; none without a folder.
+inline std::unique_ptr<cardtool::TCardFiles> ImageCardFiles(const cardtool::TDevice& d)
+{
+    if (d.sRoot.empty()) return nullptr;
+    return std::make_unique<cardtool::TCardFiles>(d.sRoot, cardtool::FolderVolume(CardFolderOf(d.sPath)));
+}
+
 class TMirroredCardFiles : public cardtool::TCardFiles {
 public:
-    TMirroredCardFiles(std::string sImage, const std::string& sFolder) : TCardFiles(sFolder), FImage(std::move(sImage)) {}
+    TMirroredCardFiles(std::string sImage, const std::string& sFolder)
+        : TCardFiles(sFolder, cardtool::FolderVolume(CardFolderOf(sImage))), FImage(std::move(sImage))
+    {
+    }
 
     int64_t FreeSpace() override { return ImageFreeBytes(FImage); }
 

@@ -25,7 +25,7 @@ protected:
         AbortFlag = false;
         SwitchUnits = 0;
         SelectedDrive = 0;
-        SetCardFilesFactory(nullptr);
+        SetCardFilesFactory(ImageCardFiles);
     }
     void TearDown() override
     {
@@ -133,6 +133,8 @@ TEST_F(CardTool, CheckGivesTheResultAndTextOfEachCard)
                 if (img.Runs("qir.cfg").size() > 0) img.ShowInFolder("qir.cfg");
             }
             UseImage(img, bFolder);
+            if (bFolder) Mirror(img);
+            else SetCardFilesFactory(ImageCardFiles);
             const auto r = RunChain(cmdCHECK);
             EXPECT_EQ(r.Code, c.Code);
             EXPECT_EQ(r.Text, c.Text ? c.Text->Text() : std::string());
@@ -502,6 +504,117 @@ TEST_F(CardTool, DriverRunsOneCommand)
     EXPECT_EQ(out, "2 " + rsQirDatNotCreated.Text() + "\n");
     EXPECT_TRUE(fs::is_empty(big.Folder()));
     EXPECT_EQ(RunTool({job, "clear", img.Image()}, &out), 2);
+}
+
+// The card's files are written only on the card: a folder that is not the
+// card's (another folder, the card's folder after an unmount, a folder of the
+// default files whose device is no block device) is refused before anything
+// is written, and no success is reported.
+TEST_F(CardTool, CommandsRefuseAFolderOffTheCard)
+{
+    TCardImage img;
+    img.Format(12, 4000, 4);
+    const std::string other = img.Dir() + "/unrelated";
+    fs::create_directories(other);
+    WriteAll(other + "/keep.txt", {1, 2, 3});
+    const int64_t freeBefore = img.FreeBytes();
+    const std::string job = std::string(QIR_BIN_DIR) + "/qir_cardtool_job";
+    std::string out;
+    EXPECT_EQ(RunTool({job, "create", img.Image(), other, "s:300"}, &out), 1);
+    EXPECT_EQ(out, "2 " + rsQirDatNotCreated.Text() + "\n");
+    EXPECT_EQ(RunTool({job, "clear", img.Image(), other}, &out), 1);
+    EXPECT_EQ(out, "2 " + rsQirDatNotCleared.Text() + "\n");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(other)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"keep.txt"});
+    EXPECT_EQ(img.FreeBytes(), freeBefore);
+    EXPECT_TRUE(fs::is_empty(img.Folder()));
+
+    // The default files: an image is no block device, so no folder is its card.
+    SetCardFilesFactory(nullptr);
+    UseImage(img);
+    SwitchUnits = 300;
+    const auto r = RunChain(cmdCREATE);
+    EXPECT_EQ(r.Code, tmERROR);
+    EXPECT_EQ(r.Text, rsQirDatNotCreated.Text());
+    EXPECT_TRUE(fs::is_empty(img.Folder()));
+    // The card's own folder still works through the driver.
+    EXPECT_EQ(RunTool({job, "create", img.Image(), img.Folder(), "s:300"}, &out), 0) << out;
+}
+
+// An existing qir.dat that check would reject (empty, or of one cluster) is
+// not taken for a prepared card: create fails before it writes qir.cfg.
+TEST_F(CardTool, CreateRefusesAnExistingDataFileThatCheckRejects)
+{
+    struct TCase {
+        const char* what;
+        uint32_t bytes;
+    };
+    for (const TCase& c : {TCase{"empty", 0}, TCase{"one cluster", 1536}}) {
+        SCOPED_TRACE(c.what);
+        TCardImage img;
+        img.Format(16, 16000, 4);
+        img.Put("qir.dat", Pattern(c.bytes));
+        img.ShowInFolder("qir.dat");
+        Mirror(img);
+        UseImage(img);
+        const auto r = RunChain(cmdCREATE);
+        EXPECT_EQ(r.Code, tmERROR);
+        EXPECT_NE(r.Text, rsCreateDone.Text());
+        EXPECT_FALSE(fs::exists(img.Folder() + "/qir.cfg"));
+        EXPECT_TRUE(fs::exists(img.Folder() + "/qir.dat")); // it may hold what a logger wrote
+        DriveList.clear();
+        DeviceList.clear();
+    }
+}
+
+// A new qir.dat grows in steps, each shown, and Cancel between two steps
+// deletes the half-made file.
+TEST_F(CardTool, CreateGrowsTheDataFileInStepsAndStopsOnCancel)
+{
+    class TStepped : public TMirroredCardFiles {
+    public:
+        TStepped(const TCardImage& Img, std::vector<int64_t>& Sizes, int AbortAfter)
+            : TMirroredCardFiles(Img.Image(), Img.Folder()), FSizes(Sizes), FAbortAfter(AbortAfter)
+        {
+        }
+        int64_t ExtendStep() const override { return 64 * 1024; }
+        bool Extend(int fd, int64_t Size) override
+        {
+            FSizes.push_back(Size);
+            if (int(FSizes.size()) == FAbortAfter) AbortFlag = true;
+            return TMirroredCardFiles::Extend(fd, Size);
+        }
+
+    private:
+        std::vector<int64_t>& FSizes;
+        int FAbortAfter;
+    };
+    for (int abortAfter : {0, 2}) {
+        SCOPED_TRACE(abortAfter);
+        TCardImage img;
+        img.Format(16, 16000, 4);
+        UseImage(img);
+        std::vector<int64_t> sizes;
+        SetCardFilesFactory([&](const TDevice&) { return std::make_unique<TStepped>(img, sizes, abortAfter); });
+        SwitchUnits = 200; // 192 units: 294,912 bytes
+        AbortFlag = false;
+        const auto r = RunChain(cmdCREATE);
+        if (abortAfter == 0) {
+            EXPECT_EQ(r.Code, tmDONE) << r.Text;
+            EXPECT_EQ(sizes, (std::vector<int64_t>{65536, 131072, 196608, 262144, 294912}));
+            EXPECT_EQ(fs::file_size(img.Folder() + "/qir.dat"), 192u * 1536);
+        } else {
+            EXPECT_EQ(r.Text, rsAborted.Text());
+            EXPECT_EQ(sizes.size(), 2u);
+            EXPECT_FALSE(fs::exists(img.Folder() + "/qir.dat"));
+            EXPECT_FALSE(fs::exists(img.Folder() + "/qir.cfg"));
+            EXPECT_TRUE(img.Runs("qir.dat").empty());
+        }
+        SetCardFilesFactory(ImageCardFiles);
+        DriveList.clear();
+        DeviceList.clear();
+    }
 }
 
 TEST(CardToolAdmin, RootOrReadAccessToACardDevice)

@@ -431,16 +431,22 @@ TEST(Devices, OnlyRemovableFatVolumesAreListed)
         fs::create_directories(root + "/class/block");
         fs::create_symlink(root + "/devices/" + disk + "/" + disk + "1", root + "/class/block/" + disk + "1");
     }
+    // A built-in SD slot says removable 0, and holds cards all the same.
+    write(root + "/devices/mmcblk0/removable", "0");
+    write(root + "/devices/mmcblk0/mmcblk0p1/size", "3862528");
+    fs::create_symlink(root + "/devices/mmcblk0/mmcblk0p1", root + "/class/block/mmcblk0p1");
     write(root + "/mountinfo", "25 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
                                "36 25 8:1 / /boot/efi rw - vfat /dev/sda1 rw\n"
                                "37 25 8:17 / /media/card rw,nosuid - vfat /dev/sdb1 rw\n"
                                "38 25 8:33 / /media/ntfs rw - ntfs3 /dev/sdc1 rw\n"
                                "39 25 8:49 / /media/my\\040card rw shared:5 - msdos /dev/sdd1 rw\n"
-                               "40 25 0:5 / /proc rw - proc proc rw");
+                               "40 25 0:5 / /proc rw - proc proc rw\n"
+                               "41 25 179:1 / /media/sd rw - vfat /dev/mmcblk0p1 rw");
     TDeviceList list;
     list.Source = [root] { return SystemDeviceCandidates(root + "/mountinfo", root + "/class/block"); };
     list.DetectDevices();
-    ASSERT_EQ(list.count(), 2);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.GetDevice(2)->sPath, "/dev/mmcblk0p1");
     EXPECT_EQ(list.GetDevice(0)->sPath, "/dev/sdb1");
     EXPECT_EQ(list.GetDevice(0)->sRoot, "/media/card");
     EXPECT_EQ(list.GetDevice(0)->name, "drive /media/card   (1.84 GB)");

@@ -18,6 +18,8 @@
 #include "readers/cardtool/ui/uLanguageText.h"
 #include "readers/cardtool/ui/uStatusDlg.h"
 
+#include <QCloseEvent>
+
 namespace cardtool {
 
 namespace {
@@ -84,16 +86,30 @@ void TMainForm::FirstIdle()
     bFirstIdleDone = true;
 }
 
+void TMainForm::closeEvent(QCloseEvent* e)
+{
+    if (!FRunning) {
+        QWidget::closeEvent(e);
+        return;
+    }
+    AbortFlag = true;
+    FCloseWhenDone = true;
+    e->ignore();
+}
+
 void TMainForm::ButtonCommand(int cmd)
 {
+    if (FRunning) return;
     PostDebug(2, 0);
     StartCommand(cmdFIND, cmd);
 }
 
 void TMainForm::StartCommand(int cmd, int next)
 {
+    if (FRunning) return;
     AbortFlag = false;
     FNextCmd = next;
+    FRunning = true;
     TCmdThread::Run(FHandle, cmd);
     const QRect f = frameGeometry();
     StatusDlg->Execute(true, f.left() + f.width() - width(), f.top() + f.height() - height());
@@ -103,6 +119,14 @@ void TMainForm::PostNextCommand(int next) { PostMessage(FHandle, WM_COMM_THREAD,
 
 void TMainForm::WMCommThread(const TMessage& m)
 {
+    if (m.wParam == tmDONE || m.wParam == tmERROR) {
+        FRunning = false;
+        if (FCloseWhenDone) {
+            StatusDlg->Stop();
+            close();
+            return;
+        }
+    }
     switch (m.wParam) {
     case tmDONE:
         StatusDlg->Stop();
@@ -133,7 +157,9 @@ void TMainForm::WMCommThread(const TMessage& m)
         // The text arrives whole, whatever its length.
         QirDlg.ShowErrMsg(m.sText);
         break;
-    case tmNEXT_COMMAND: StartCommand(int(m.lParam), -1); break;
+    case tmNEXT_COMMAND:
+        if (!FCloseWhenDone) StartCommand(int(m.lParam), -1);
+        break;
     default: break;
     }
 }

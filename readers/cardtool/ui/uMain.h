@@ -34,6 +34,12 @@ public:
     TDriveDlg* DriveDlg;
     bool bFirstIdleDone = false;
 
+    bool CommandRunning() const { return FRunning; }
+
+protected:
+    // Closing while a command runs stops it and waits for its end.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void FirstIdle();
     void WMCommThread(const TMessage& m);
@@ -41,6 +47,8 @@ private:
 
     int FNextCmd = -1;
     HWND FHandle = 0;
+    bool FRunning = false;      // a worker runs; no second one starts
+    bool FCloseWhenDone = false;
 };
 
 } // namespace cardtool

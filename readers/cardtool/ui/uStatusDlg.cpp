@@ -1,5 +1,6 @@
 #include "readers/cardtool/ui/uStatusDlg.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,10 +65,26 @@ void TStatusDlg::Execute(bool, int _left, int _top)
     // Modal for the user, but the caller's event handling goes on, so the
     // worker's end can close it whenever it comes.
     setModal(true);
+    FRunning = true;
     show();
 }
 
-void TStatusDlg::Stop() { hide(); }
+void TStatusDlg::Stop()
+{
+    FRunning = false;
+    hide();
+}
+
+void TStatusDlg::reject()
+{
+    if (!FRunning) QDialog::reject();
+}
+
+void TStatusDlg::closeEvent(QCloseEvent* e)
+{
+    if (FRunning) e->ignore();
+    else QDialog::closeEvent(e);
+}
 
 void TStatusDlg::WMStatus(const TMessage& m)
 {

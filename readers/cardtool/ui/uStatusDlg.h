@@ -19,14 +19,22 @@ public:
     void Execute(bool bProgress, int _left, int _top);
     void Stop();
     HWND Handle() const { return FHandle; }
+    // While its command runs the dialog goes only through Stop: Escape and
+    // the window's close do nothing (a hidden dialog would let a second
+    // command start under the first).
+    void reject() override;
 
     QLabel* Label1;
     QLabel* Label2;
     QPushButton* btnCancel;
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void WMStatus(const TMessage& m);
     HWND FHandle = 0;
+    bool FRunning = false;
 };
 
 } // namespace cardtool

@@ -196,6 +196,9 @@ TEST_F(ConcatTest, FailureKindsAndIndex)
     Input(Path("b.qir"), cDay0, cAB, {{10, {5, 6}}});  // overlaps a at 10 s
     Input(Path("c.qir"), cDay0, cAB, {{20, {5, 6}}});
     Input(Path("e.qir"), cDay0, cAB, {});               // no records
+    // Starts at c's record, 20 s after c's start: the days' difference is a
+    // hair above 20 s, and still the same second.
+    Input(Path("d.qir"), cDay0 + 20 / 86400.0, cAB, {{0, {7, 8}}});
     std::ofstream(Path("text.qir")) << "no measurement file";
     struct TCase {
         const char* sName;
@@ -205,6 +208,7 @@ TEST_F(ConcatTest, FailureKindsAndIndex)
     const std::vector<TCase> cases = {
         {"one input", {"out.qir", "a.qir"}, ckTooFew, 0},
         {"overlap names the later input", {"out.qir", "c.qir", "a.qir", "b.qir"}, ckOverlap, 2},
+        {"an input that starts at the last record", {"out.qir", "c.qir", "d.qir"}, ckOverlap, 2},
         {"missing input", {"out.qir", "a.qir", "none.qir"}, ckOpen, 2},
         {"not a measurement file", {"out.qir", "text.qir", "a.qir"}, ckOpen, 1},
         {"output in a missing folder", {"no/out.qir", "a.qir", "c.qir"}, ckOpen, 0},

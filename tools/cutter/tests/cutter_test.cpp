@@ -179,6 +179,28 @@ TEST_F(CutterTest, WindowsMasksAndCounts)
     EXPECT_EQ(LookAt(Out()).Blocks, (std::vector<int>{20, 1, 2}));
 }
 
+// Whole seconds stored as days come back a hair off (11 s as 10.999999999999998):
+// a record at the first or the last second of the window is still written, in
+// a measurement file and a MAT file alike.
+TEST_F(CutterTest, RecordsAtTheWindowsEdgeSeconds)
+{
+    {
+        TQirFixture q(In());
+        q.Start(ExampleStart()).Strings(btModule, {"M"}).Strings(btChannel, {"A"});
+        q.Data({{11, {1}}, {12, {2}}, {13, {3}}});
+    }
+    Window(11, 13);
+    EXPECT_EQ(Run(cmCut, In(), Out(), std::nullopt), cutDone);
+    EXPECT_EQ(LookAt(Out()).Records.size(), 3u);
+    const std::string mat = Tmp.Path() + "out.mat";
+    EXPECT_EQ(Run(cmCut, In(), mat, std::nullopt, coMat), cutDone);
+    EXPECT_EQ(TMatReader::ReadFile(mat).Find("QIR")->Dims, (std::vector<int32_t>{2, 3}));
+    // A window between the records, a microsecond inside either edge.
+    Window(11.000001, 12.999999);
+    EXPECT_EQ(Run(cmCut, In(), Out(), std::nullopt), cutDone);
+    EXPECT_EQ(LookAt(Out()).Records.size(), 1u);
+}
+
 // A count above the file's fails the job; the output keeps what was complete.
 TEST_F(CutterTest, CountAboveTheFilesFails)
 {

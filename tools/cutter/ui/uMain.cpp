@@ -147,7 +147,9 @@ void TForm1::FormCreate()
             SetLayout(true);
             FillList(SetChannelMask(count, ParamStr(6)));
             // The Matlab export takes a seventh parameter as the six-parameter form.
-            if (n == 7 && ParamStr(7) == "csv" && FProgram == cpCutter) {
+            // The converter would write its text over the input: the cut's own
+            // refusal answers (1001) and nothing is written.
+            if (n == 7 && ParamStr(7) == "csv" && FProgram == cpCutter && !IsSameFile(ParamStr(1), ParamStr(2))) {
                 FAutoExit = 2;
                 FOut = ParamStr(2);
                 FIn = MakeCsvTempFile(FOut, RegCommon.sRegFileExt.empty() ? ".qir" : RegCommon.sRegFileExt);
@@ -245,9 +247,16 @@ void TForm1::btnContinueClick()
         if (!QirDlg.SaveQirFile(FOut, true, file)) return;
         FOut = file;
     }
-    FTimes->FirstTime = vedFirstTime->FloatValue();
-    FTimes->LastTime = vedLastTime->FloatValue();
+    // A field left as the scan filled it keeps the value read: its text shows
+    // fewer digits than the value holds.
+    FTimes->FirstTime = FScanned.Value(vedFirstTime, FScanned.First, FTimes->FirstTime);
+    FTimes->LastTime = FScanned.Value(vedLastTime, FScanned.Last, FTimes->LastTime);
     StartCut(cmCut, FIn, FOut, true);
+}
+
+double TForm1::TScanned::Value(const TValidateEdit* Edit, const QString& Shown, double Read)
+{
+    return Edit->text() == Shown ? Read : Edit->FloatValue();
 }
 
 void TForm1::abtTimeClick(TValidateEdit* Edit)
@@ -270,6 +279,7 @@ void TForm1::JobAnswered(unsigned Index)
         edtStartTime->setText(Q(DateTimeText(FTimes->StartTime)));
         vedFirstTime->setText(Q(FloatToText(FTimes->FirstTime)));
         vedLastTime->setText(Q(FloatToText(FTimes->LastTime)));
+        FScanned = {vedFirstTime->text(), vedLastTime->text()};
         btnContinue->setEnabled(true);
     } else {
         // A new cut needs a new scan.

@@ -7,6 +7,7 @@
 #include "tools/cutter/uCutterThread.h"
 #include "tools/cutter/ui/uCutWindow.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -68,6 +69,12 @@ private:
     std::vector<bool> CheckedRows() const;
     void FillList(const std::vector<bool>& Rows);
 
+    // The texts the scan put into the two time fields; the values read stay
+    // in FTimes while the user leaves the fields so.
+    struct TScanned {
+        QString First, Last;
+        static double Value(const TValidateEdit* Edit, const QString& Shown, double Read);
+    } FScanned;
     TCutterProgram FProgram;
     int FAutoExit = 0; // 0 interactive, 1 close when done, 2 close and convert to CSV
     bool FCompact = false;

@@ -9,6 +9,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "tools/qir2csv/uConvertThread.h"
+#include "tools/qir2csv/uCsvBatch.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -247,31 +248,16 @@ void TForm1::cbxTimeColumnChange()
 
 void TForm1::ApplySettings()
 {
-    TFormatSettings& fs = FormatSettings;
     RegCsv.iListSeparator = cbxColumn->currentIndex();
-    switch (RegCsv.iListSeparator) {
-    case 1: CsvOptions.CsvSeparator = ';'; break;
-    case 2: CsvOptions.CsvSeparator = '\t'; break;
-    case 3: CsvOptions.CsvSeparator = ','; break;
-    default: CsvOptions.CsvSeparator = fs.ListSeparator; break;
-    }
-
     RegCsv.iDecimalSeparator = cbxDecimal->currentIndex();
-    fs.DecimalSeparator = RegCsv.iDecimalSeparator == 1 ? '.' : RegCsv.iDecimalSeparator == 2 ? ',' : FStartDecimalSeparator;
-
     RegCsv.iNumberFormat = cbxNumber->currentIndex();
     RegCsv.iNanFormat = cbxNaN->currentIndex();
     RegCsv.iTimeColumn = cbxTimeColumn->currentIndex();
-    CsvOptions.CsvNumberFormat = RegCsv.iNumberFormat;
-    CsvOptions.CsvNanFormat = RegCsv.iNanFormat;
-    CsvOptions.CsvTimeColumn = RegCsv.iTimeColumn;
-
     RegCsv.iDateFormat = TypedIndex(cbxDateFormat);
-    RegCsv.sDateFormat = RegCsv.iDateFormat != 0 ? cbxDateFormat->currentText().toStdString() : fs.ShortDateFormat;
-    CsvOptions.CsvDateFormat = RegCsv.sDateFormat;
+    RegCsv.sDateFormat = cbxDateFormat->currentText().toStdString();
     RegCsv.iTimeFormat = TypedIndex(cbxTimeFormat);
-    RegCsv.sTimeFormat = RegCsv.iTimeFormat != 0 ? cbxTimeFormat->currentText().toStdString() : fs.LongTimeFormat;
-    CsvOptions.CsvTimeFormat = RegCsv.sTimeFormat;
+    RegCsv.sTimeFormat = cbxTimeFormat->currentText().toStdString();
+    ApplyCsvSettings(RegCsv, CsvOptions, FormatSettings, FStartDecimalSeparator);
 
     if (!IsPlainFileExt(cbxFileExt->currentText().toStdString())) cbxFileExt->setCurrentIndex(0);
     RegCsv.iFileExt = TypedIndex(cbxFileExt);

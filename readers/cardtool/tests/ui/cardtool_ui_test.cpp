@@ -8,6 +8,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
 
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uWinTools1V4.h"
@@ -42,9 +46,11 @@ protected:
         SetCommandLine(std::vector<std::string>{"QirKoda_tool"});
         SwitchUnits = 0;
         AbortFlag = false;
+        SetCardFilesFactory([](const TDevice& d) { return std::make_unique<TMirroredCardFiles>(d.sPath, d.sRoot); });
     }
     void TearDown() override
     {
+        SetCardFilesFactory(nullptr);
         DriveList.clear();
         DeviceList.clear();
         DeviceList.Source = nullptr;
@@ -207,6 +213,70 @@ TEST_F(CardToolWindow, StatusCancelAsksTheWorkerToStop)
     EXPECT_TRUE(dlg.Label2->text().isEmpty());
     PostMessage(dlg.Handle(), WM_STATUS, 3, 0);
     EXPECT_TRUE(SpinUntil([&] { return !dlg.isVisible(); }));
+}
+
+// While its command runs the status dialog stays: Escape and closing it do
+// nothing; the command's end hides it.
+TEST_F(CardToolWindow, StatusDialogStaysWhileItsCommandRuns)
+{
+    TStatusDlg dlg;
+    dlg.Execute(true, 10, 10);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.close();
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.Stop();
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+namespace {
+// Card files whose first look at the card waits until the test lets it go.
+class TGatedFiles : public TMirroredCardFiles {
+public:
+    TGatedFiles(const std::string& sImage, const std::string& sFolder, std::shared_ptr<std::atomic<int>> Gate)
+        : TMirroredCardFiles(sImage, sFolder), FGate(std::move(Gate))
+    {
+    }
+    bool Exists(const std::string& sName) override
+    {
+        int free = 0;
+        if (FGate->compare_exchange_strong(free, 1))
+            while (FGate->load() == 1) std::this_thread::yield();
+        return TMirroredCardFiles::Exists(sName);
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> FGate;
+};
+} // namespace
+
+// Closing the main window while a command runs asks it to stop and waits for
+// its end; the buttons start no second command meanwhile.
+TEST_F(CardToolWindow, ClosingWaitsForTheRunningCommand)
+{
+    TCardImage img;
+    img.Format(16, 16000, 4);
+    const TDeviceCandidate c = Candidate(img);
+    DeviceList.Source = [c] { return std::vector<TDeviceCandidate>{c}; };
+    auto gate = std::make_shared<std::atomic<int>>(0);
+    SetCardFilesFactory([gate](const TDevice& d) { return std::make_unique<TGatedFiles>(d.sPath, d.sRoot, gate); });
+    ASSERT_EQ(TCmdThread(0, cmdFIND).RunCommand().Code, tmDONE);
+    SelectedDrive = 0;
+    SwitchUnits = 200;
+    auto w = Open();
+    w->StartCommand(cmdCREATE, -1);
+    ASSERT_TRUE(SpinUntil([&] { return gate->load() == 1; }));
+    QTest::keyClick(w->StatusDlg, Qt::Key_Escape);
+    EXPECT_TRUE(w->StatusDlg->isVisible());
+    w->btnCheck->click(); // no second command under the first
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(AbortFlag.load());
+    gate->store(2);
+    EXPECT_TRUE(SpinUntil([&] { return !w->isVisible(); }));
+    EXPECT_FALSE(w->CommandRunning());
+    EXPECT_FALSE(w->StatusDlg->isVisible());
 }
 
 // Pictures for looking, not asserting: QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -65,6 +66,7 @@ TEST_F(CutterProgram, ExitCodes)
     WriteThreeChannels(In());
     const std::string input = ReadBytes(In());
     fs::create_symlink(In(), Dir() + "/link.qir");
+    fs::create_hard_link(In(), Dir() + "/hard.qir");
     struct TCase {
         const char* exe;
         std::vector<std::string> params;
@@ -77,6 +79,10 @@ TEST_F(CutterProgram, ExitCodes)
         {QIR_CUTTER_EXE, {In(), Dir() + "/none/out.qir", "0", "100"}, 1003 & 0xFF},
         {QIR2MAT_EXE, {In(), Dir() + "/data/out.mat", "0", "100", "3", "7"}, 3},
         {QIR2MAT_EXE, {In(), In(), "0", "100"}, 1001 & 0xFF},
+        // The CSV route never writes its text over the input.
+        {QIR_CUTTER_EXE, {In(), In(), "0", "20000", "3", "7", "csv"}, 1001 & 0xFF},
+        {QIR_CUTTER_EXE, {In(), Dir() + "/link.qir", "0", "20000", "3", "7", "csv"}, 1001 & 0xFF},
+        {QIR_CUTTER_EXE, {In(), Dir() + "/hard.qir", "0", "20000", "3", "7", "csv"}, 1001 & 0xFF},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.params[1]);
@@ -84,6 +90,25 @@ TEST_F(CutterProgram, ExitCodes)
         EXPECT_EQ(ReadBytes(In()), input);
     }
     EXPECT_EQ(Files(), (std::vector<std::string>{"out.mat", "out.qir"}));
+    std::vector<std::string> top;
+    for (const auto& e : fs::directory_iterator(Dir()))
+        if (e.is_regular_file()) top.push_back(e.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"hard.qir", "in.qir", "link.qir"})); // no temporary file
+}
+
+// The command line's edges are seconds: records at 11, 12 and 13 s, stored as
+// days, all lie in the window from 11 to 13.
+TEST_F(CutterProgram, CommandLineKeepsTheEdgeSeconds)
+{
+    {
+        TQirFixture q(In());
+        q.Start(ExampleStart()).Strings(btModule, {"M"}).Strings(btChannel, {"A"});
+        q.Data({{11, {1}}, {12, {2}}, {13, {3}}});
+    }
+    fs::create_directories(Dir() + "/data");
+    EXPECT_EQ(Run(QIR_CUTTER_EXE, {In(), Dir() + "/data/out.qir", "11", "13"}), 3);
+    EXPECT_EQ(LookAt(Dir() + "/data/out.qir").Records.size(), 3u);
 }
 
 // "csv": the real converter gets the cut part and writes the output; the

@@ -107,6 +107,36 @@ TEST_F(CutterWindow, ScanThenCut)
     EXPECT_TRUE(w.btnStart->isEnabled());
 }
 
+// "Weiter" with the time fields as the scan filled them keeps the first and
+// the last record: the fields show fewer digits than the times hold.
+TEST_F(CutterWindow, UntouchedWindowKeepsEveryRecord)
+{
+    const std::vector<double> cases[] = {
+        {11, 12, 13},                                       // whole seconds, not exact as days
+        {2591999999.9999957, 2592000001, 2592000002.0000043}, // beyond the fields' digits
+    };
+    int n = 0;
+    for (const std::vector<double>& seconds : cases) {
+        SCOPED_TRACE(seconds.front());
+        const std::string cut = Dir() + "/cut" + std::to_string(++n) + ".qir";
+        {
+            TQirFixture q(In());
+            q.Start(ExampleStart()).Strings(btModule, {"M"}).Strings(btChannel, {"A"});
+            q.Data({{seconds[0], {1}}, {seconds[1], {2}}, {seconds[2], {3}}});
+        }
+        for (TCutterProgram program : {cpCutter, cpMatlab}) {
+            TForm1 w(program);
+            Scan(w);
+            if (program == cpCutter) ChooseFile(cut);
+            w.btnContinue->click();
+            ASSERT_TRUE(SpinUntil([&] { return !w.Working(); }));
+            EXPECT_EQ(CutterExitCode, cutDone);
+            if (program == cpCutter) EXPECT_EQ(LookAt(cut).Records.size(), 3u);
+            else EXPECT_EQ(TMatReader::ReadFile(Dir() + "/in.mat").Find("QIR")->Dims, (std::vector<int32_t>{2, 3}));
+        }
+    }
+}
+
 // The Matlab export writes the input's name with ".mat" without asking.
 TEST_F(CutterWindow, MatlabContinueReplacesTheMatFile)
 {

@@ -78,11 +78,18 @@ TEST_F(Qir2CsvProgram, ConvertsWithTheStoredSettings)
             .Data({{0, {21.3f, 45.1f}}, {10, {21.4f, 45.0f}}});
     }
     StoreSettings(1, 1, 0, 1);
-    for (const std::vector<std::string>& params :
-         {std::vector<std::string>{In(), Out()}, std::vector<std::string>{"q:y", In(), Out()}}) {
-        SCOPED_TRACE(params.size());
+    struct TCase {
+        std::vector<std::string> params;
+        bool bDisplay;
+    };
+    // "q:y" converts on a machine without any window system too.
+    const TCase cases[] = {{{In(), Out()}, true}, {{"q:y", In(), Out()}, true}, {{"q:y", In(), Out()}, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.params.size()) + (c.bDisplay ? "" : " without a display"));
+        if (!c.bDisplay)
+            for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(v);
         std::filesystem::remove(Out());
-        EXPECT_EQ(Run(params), 1);
+        EXPECT_EQ(Run(c.params), 1);
         EXPECT_EQ(ReadBytes(Out()),
                   CrLf({"*CREATOR", "qirta_reader.exe;[V2.3]", "qir2csv.exe;[V" + GetFileVersionStr(QIR2CSV_EXE) + "]", "",
                         "*STARTTIME", "2012-05-22;13:50:04;", "", "*MODUL", "NAME;QirTa;QirTa", "*CHANNEL",

@@ -423,6 +423,33 @@ TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownload)
     EXPECT_TRUE(WaitForThreadsToEnd(60000));
 }
 
+// A download that ends by Cancel or because the port went away leaves no
+// empty file under the name reserved for it.
+TEST_F(ReaderWindow, ADownloadEndedByCancelOrAPortErrorLeavesNoEmptyFile)
+{
+    for (const bool bHangUp : {false, true}) {
+        SCOPED_TRACE(bHangUp ? "port error" : "Cancel");
+        auto model = sim::MakeQirTaWithRecordings(4711, {{cT2, 3000}});
+        model->PaceAtLineRate = true;
+        auto& logger = AddLogger(model);
+        RegReader.FileMode = 0;
+        CommandLine({"r:r", "b:l", "p:" + logger.PortName()});
+        TBoxWatcher boxes;
+        TfrmMain& w = OpenWindow();
+        ASSERT_TRUE(SpinUntil([&] { return Find<QProgressBar>("omeProgress")->value() > 0; }, 60000));
+        ASSERT_EQ(w.ActivePage(), TfrmMain::pgProgress);
+        ASSERT_EQ(FilesIn(DataDir()), std::vector<std::string>{"QIR4711_240514_133015.qir"}); // reserved
+        if (bHangUp)
+            logger.Inject(sim::TFault::HangUp);
+        else
+            Click("btnProgressCancel");
+        ASSERT_TRUE(SpinUntil([&] { return w.ActivePage() == TfrmMain::pgStart; }, 60000));
+        EXPECT_EQ(boxes.Texts.empty(), !bHangUp);
+        EXPECT_TRUE(FilesIn(DataDir()).empty());
+        EXPECT_TRUE(WaitForThreadsToEnd(60000));
+    }
+}
+
 using sim::THoldingProber;
 
 TEST_F(ReaderWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsForItsProbes)

@@ -70,6 +70,38 @@ QPrinter& ProgramPrinter()
     return *printer;
 }
 
+TPrintResult PrintOnProgramPrinter(const std::function<bool(QPagedPaintDevice&)>& Paint, const std::string& sProposal,
+                                   std::string& sError)
+{
+    QPrinter& pr = ProgramPrinter();
+    if (pr.outputFormat() != QPrinter::PdfFormat) {
+        if (Paint(pr)) return prPrinted;
+        sError = Format(rsPrintFailed, {pr.printerName().toStdString()});
+        return prFailed;
+    }
+    // A file the print dialog chose is for this print only.
+    std::string file = pr.outputFileName().toStdString();
+    if (!pr.paintingActive()) pr.setOutputFileName(QString());
+    if (file.empty() && !QirDlg.SaveFile(rsReportPdfTitle, sProposal, ".pdf", "PDF-File (*.pdf)|*.pdf",
+                                         ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing, false,
+                                         file))
+        return prCancelled;
+    QByteArray bytes;
+    {
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buf);
+        pdf.setResolution(pr.resolution());
+        pdf.setPageLayout(pr.pageLayout());
+        pdf.setTitle(Q(GetFileName(file)));
+        if (!Paint(pdf)) {
+            sError = Format(rsPrintFailed, {file});
+            return prFailed;
+        }
+    }
+    return WriteOutputFile(file, bytes, sError) ? prPrinted : prFailed;
+}
+
 void PaintReportItems(QPainter& p, const TReportPage& Page, const QPointF& Origin, double k, const TChartPaint& Chart)
 {
     auto rect = [&](const TReportItem& it) {

@@ -39,6 +39,17 @@ std::span<const TLanguageRes> ReportLanguageTable();
 // on the system it writes PDF files.
 QPrinter& ProgramPrinter();
 
+// One print on the program's printer. On a system printer Paint draws on it.
+// Without one (the printer writes PDF files) every print asks for its own
+// file: the one the print dialog just chose, else the save dialog proposing
+// sProposal (with the overwrite question); Paint then draws on a PDF writer
+// of its own laid out like the printer, so the printer keeps neither a file
+// name nor a job from one print to the next, and the file appears complete or
+// not at all. Paint returns false when it cannot draw.
+enum TPrintResult { prPrinted, prCancelled, prFailed };
+TPrintResult PrintOnProgramPrinter(const std::function<bool(QPagedPaintDevice&)>& Paint, const std::string& sProposal,
+                                   std::string& sError);
+
 // Draws a chart item into a rectangle of device pixels.
 using TChartPaint = std::function<void(QPainter& Painter, const QRectF& Target)>;
 // Paints one page; Origin is the printable corner in device pixels, PxPerMm

@@ -6,6 +6,8 @@
 //   build/bench/viewer_report_bench [--benchmark_filter=...]
 #include "viewer/Report.h"
 
+#include "bench/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -13,22 +15,8 @@
 
 namespace {
 
-std::size_t PeakResident()
-{
-    std::ifstream f("/proc/self/status");
-    std::string key;
-    std::size_t kb = 0;
-    while (f >> key) {
-        if (key == "VmHWM:") {
-            f >> kb;
-            break;
-        }
-        std::getline(f, key);
-    }
-    return kb * 1024;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using benchmem::PeakResident;
+using benchmem::ResetPeak;
 
 void BM_TableReportPages(benchmark::State& state)
 {

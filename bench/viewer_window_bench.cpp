@@ -10,6 +10,7 @@
 // summary and their goal. Runs offscreen unless a platform is set; settings go
 // to a private folder.
 //   build/bench/viewer_window_bench
+#include "bench/PeakMemory.h"
 #include "bench/ViewerBenchFile.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
@@ -34,24 +35,8 @@
 
 namespace {
 
-// The process's peak resident memory (VmHWM) in bytes.
-std::size_t PeakResident()
-{
-    std::ifstream f("/proc/self/status");
-    std::string key;
-    std::size_t kb = 0;
-    while (f >> key) {
-        if (key == "VmHWM:") {
-            f >> kb;
-            break;
-        }
-        std::getline(f, key);
-    }
-    return kb * 1024;
-}
-
-// Starts the peak anew from the memory resident now.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using benchmem::PeakResident;
+using benchmem::ResetPeak;
 
 void Settle(int ms)
 {

@@ -129,6 +129,11 @@ void TSetupCommThread_QirWe::CommandSingle(uint8_t Cmd, uint8_t Sub, uint8_t D0,
     Command8(Cmd, Sub, D0, uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24));
 }
 
+std::string TSetupCommThread_QirWe::ReadLoggerName()
+{
+    return FromDeviceBytes(Trimmed(ReadTextChunks(0, 1).substr(0, 12), true));
+}
+
 std::string TSetupCommThread_QirWe::ReadTextChunks(uint8_t First, uint8_t Last)
 {
     std::string s;
@@ -378,7 +383,7 @@ void TSetupCommThread_QirWe::ReadConfig()
 {
     TQir& m = Model();
     m.SN = FSN;
-    m.NAME = FromDeviceBytes(Trimmed(ReadTextChunks(0, 1).substr(0, 12), true));
+    m.NAME = ReadLoggerName();
     Command8(1, 4);
     m.ACCU = RxWord(1);
     m.FM_INT_CFG = Word2Cfg(RxWord(3));

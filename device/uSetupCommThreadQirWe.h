@@ -100,6 +100,8 @@ protected:
     float RxSingle() const;
     // The text area bytes of chunks First..Last (3/5, six bytes each).
     std::string ReadTextChunks(uint8_t First, uint8_t Last);
+    // The logger name the user gave (bytes 0-11 of the text area), trimmed.
+    std::string ReadLoggerName();
 
     uint32_t FSN = 0; // serial number of the connected logger
 

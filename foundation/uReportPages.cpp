@@ -75,16 +75,30 @@ void TPageBuilder::Row(const std::vector<double>& Widths, const std::vector<std:
 
 std::vector<TReportPage> TPageBuilder::Finish()
 {
+    return Finish(1, static_cast<int>(FPages.size()));
+}
+
+std::vector<TReportPage> TPageBuilder::Finish(int FirstPage, int Count)
+{
     const int n = static_cast<int>(FPages.size());
     for (int i = 0; i < n; ++i) {
         TReportItem it;
         it.Y = FL.PageH - FooterH + 2;
         it.W = FL.PageW;
         it.H = FooterH - 2;
-        it.Text = ReportPageText(i + 1, n);
+        it.Text = ReportPageText(FirstPage + i, Count);
         it.Size = 8;
         it.Align = 1;
         FPages[i].Items.push_back(std::move(it));
     }
     return std::move(FPages);
+}
+
+std::vector<TReportPage> AllReportPages(TReportPageSource& Source)
+{
+    std::vector<TReportPage> pages;
+    const int n = Source.PageCount();
+    pages.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) pages.push_back(Source.Page(i));
+    return pages;
 }

@@ -58,6 +58,8 @@ public:
              const std::vector<int>& Aligns = {});
     // The pages, with the page numbers once all are known.
     std::vector<TReportPage> Finish();
+    // The pages as pages FirstPage.. of a report of Count pages.
+    std::vector<TReportPage> Finish(int FirstPage, int Count);
     std::size_t PageCount() const { return FPages.size(); }
 
     static constexpr double FooterH = 8;
@@ -67,3 +69,27 @@ private:
     std::vector<TReportPage> FPages;
     double FY = 0;
 };
+
+// Pages made when they are asked for: a report of many pages holds only the
+// page being shown or painted.
+class TReportPageSource {
+public:
+    virtual ~TReportPageSource() = default;
+    virtual int PageCount() const = 0;
+    // Page Index (from 0) with its page-number line.
+    virtual TReportPage Page(int Index) = 0;
+};
+
+// A source over pages made all at once (a report of a few pages).
+class TReportPageList : public TReportPageSource {
+public:
+    explicit TReportPageList(std::vector<TReportPage> Pages) : FPages(std::move(Pages)) {}
+    int PageCount() const override { return static_cast<int>(FPages.size()); }
+    TReportPage Page(int Index) override { return FPages.at(static_cast<std::size_t>(Index)); }
+
+private:
+    std::vector<TReportPage> FPages;
+};
+
+// Every page of a source, in order.
+std::vector<TReportPage> AllReportPages(TReportPageSource& Source);

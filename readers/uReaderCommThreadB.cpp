@@ -88,11 +88,13 @@ void TReaderCommThread::ReadInfo()
         if (OnAskStopRecording) Synchronize([this] { FStopRecord = OnAskStopRecording(); });
         if (FStopRecord) {
             Command8(6, 1);
-            Clock().SleepMs(1000);
+            Pause(1000);
         }
     }
 
     model->SN = ReadSerialNo();
+    // The name goes into the files (block 13) and the window's list of loggers read.
+    model->NAME = ReadLoggerName();
     model->VALID_DIFFTIME = false;
     model->DIFFTIME = 100000;
     const double pc = Now();

@@ -90,12 +90,17 @@ void TSaveFileThread::SaveFile(TFile& File)
         FDat->WriteBlock();
     };
 
-    int64_t start = -1;
+    // Tick times may be negative (a logger clock at its 2000-01-01 default with
+    // a negative time step): "no time yet" is a flag of its own, not -1.
+    int64_t start = 0;
+    bool anyStart = false;
     for (int k = 0; k < n; ++k) {
         const TDataChannel& c = *File.GetItem(k);
-        if (c.Count() > 0 && (start < 0 || c.GetItem(0).FTime < start)) start = c.GetItem(0).FTime;
+        if (c.Count() > 0 && (!anyStart || c.GetItem(0).FTime < start)) {
+            start = c.GetItem(0).FTime;
+            anyStart = true;
+        }
     }
-    if (start < 0) start = 0;
 
     FDat = TDataFile::CreateSave(File.FName);
     FDat->NewBlock(btCreator);
@@ -137,12 +142,16 @@ void TSaveFileThread::SaveFile(TFile& File)
         FDat->NewBlock(btData);
         bool complete = false;
         while (FDat->BlockSize() <= cDataBlockLimit) {
-            int64_t t = -1;
+            int64_t t = 0;
+            bool any = false;
             for (int k = 0; k < n; ++k) {
                 const TDataChannel& c = *File.GetItem(k);
-                if (c.XPos < c.Count() && (t < 0 || c.GetItem(c.XPos).FTime < t)) t = c.GetItem(c.XPos).FTime;
+                if (c.XPos < c.Count() && (!any || c.GetItem(c.XPos).FTime < t)) {
+                    t = c.GetItem(c.XPos).FTime;
+                    any = true;
+                }
             }
-            if (t < 0) {
+            if (!any) {
                 complete = true;
                 break;
             }

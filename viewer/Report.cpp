@@ -3,7 +3,9 @@
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 TRect PrintRect(int W, int H, const TRect& m)
@@ -119,10 +121,10 @@ std::vector<std::vector<std::string>> StatisticsRows(const TDataBase& db)
 
 // ---- the table report's rows ----
 
-TReportRowProc ReportTableRows(TDataBase& db, const TColumnGroup& Cols)
+TReportRowProc ReportTableRows(TDataBase& db, const TColumnGroup& Cols, double From)
 {
-    // The rows are the table window's: it starts at the bottom axis' minimum
-    // and moves down one row at a time, so only two rows are ever read.
+    // The rows are the table window's: it starts at From and moves down one
+    // row at a time, so only two rows are ever read.
     struct TState {
         TColumnGroup Cols{};
         double MaxTime = 0;
@@ -132,8 +134,9 @@ TReportRowProc ReportTableRows(TDataBase& db, const TColumnGroup& Cols)
     auto st = std::make_shared<TState>();
     st->Cols = Cols;
     st->MaxTime = db.Axis_MaxGet(0);
-    db.Table_SetFirstRow(db.Axis_MinGet(0));
-    return [st, &db](std::array<std::string, 6>& Cells) {
+    db.Table_SetFirstRow(From);
+    return [st, &db](TReportRow& Row) {
+        auto& Cells = Row.Cells;
         if (st->Last) return false;
         if (st->Row == 1) db.Table_MoveFirstRow(1);
         // The values first: reading a cell brings the row into the window.
@@ -147,6 +150,7 @@ TReportRowProc ReportTableRows(TDataBase& db, const TColumnGroup& Cols)
             return false;
         }
         Cells[0] = db.GetXValueStr(1, t);
+        Row.Time = t;
         return true;
     };
 }
@@ -229,46 +233,147 @@ void GraphicReport(TPageBuilder& b, const TDataBase& db, const TReportParams& p,
     }
 }
 
-void TableReport(TPageBuilder& b, TDataBase& db, const TReportParams& p, const TReportLayout& L,
-                 const TReportRowSource& Rows)
-{
-    const double cw = (L.PageW - 45) / 5;
-    const std::vector<double> widths{45, cw, cw, cw, cw, cw};
-    int pos = 0;
-    TColumnGroup cols;
-    bool more = NextColumnGroup(db, pos, cols);
-    do {
-        // every group starts on a page of its own, with the titles on each page
-        const auto titles = TableTitles(db, cols);
-        b.NewPage();
-        PageHeader(b, db, p, L);
-        b.Row(widths, titles, L.TitleRowH, true);
-        TReportRowProc next = Rows(db, cols);
-        std::array<std::string, 6> cells;
-        while (next(cells)) {
-            if (b.Left() < L.RowH) {
-                b.NewPage();
-                PageHeader(b, db, p, L);
-                b.Row(widths, titles, L.TitleRowH, true);
+// The table report, a page at a time.
+class TTableReportPages : public TReportPageSource {
+public:
+    TTableReportPages(TDataBase& db, const TReportParams& Params, const TReportLayout& Layout,
+                      const TReportRowSource& Rows)
+        : FDb(db), FParams(Params), FL(Layout), FRows(Rows), FT0(db.Table_GetFirstTime())
+    {
+        const double cw = (FL.PageW - 45) / 5;
+        FWidths = {45, cw, cw, cw, cw, cw};
+        // The rows a page holds below its header and column titles.
+        {
+            TPageBuilder b(FL);
+            b.NewPage();
+            PageHeader(b, FDb, FParams, FL);
+            b.Row(FWidths, std::vector<std::string>(6), FL.TitleRowH, true);
+            while (b.Left() >= FL.RowH && FPerPage < 100000) {
+                b.Skip(FL.RowH);
+                ++FPerPage;
             }
-            b.Row(widths, std::vector<std::string>(cells.begin(), cells.end()), L.RowH, false);
+            FPerPage = std::max<std::int64_t>(FPerPage, 1);
         }
-        more = NextColumnGroup(db, pos, cols);
-    } while (more);
-}
+        const double from = FDb.Axis_MinGet(0);
+        int pos = 0;
+        TColumnGroup cols;
+        // The first group is printed even when it holds no curve.
+        (void)NextColumnGroup(FDb, pos, cols);
+        do {
+            TGroup g;
+            g.Cols = cols;
+            g.FirstPage = FCount;
+            TReportRowProc next = FRows(FDb, cols, from);
+            TReportRow r;
+            std::int64_t rows = 0;
+            while (next(r)) {
+                if (rows % FPerPage == 0 && (rows / FPerPage) % g.Stride == 0) {
+                    g.Marks.push_back(r.Time);
+                    if (g.Marks.size() > cMaxMarks) {
+                        // every other mark goes: twice as far apart
+                        std::size_t k = 0;
+                        for (std::size_t i = 0; i < g.Marks.size(); i += 2) g.Marks[k++] = g.Marks[i];
+                        g.Marks.resize(k);
+                        g.Stride *= 2;
+                    }
+                }
+                ++rows;
+            }
+            g.Pages = static_cast<int>(std::max<std::int64_t>(1, (rows + FPerPage - 1) / FPerPage));
+            FCount += g.Pages;
+            FGroups.push_back(std::move(g));
+        } while (NextColumnGroup(FDb, pos, cols));
+        FDb.Table_SetFirstRow(FT0);
+    }
+
+    int PageCount() const override { return FCount; }
+
+    TReportPage Page(int Index) override
+    {
+        if (Index < 0 || Index >= FCount) return {};
+        std::size_t gi = 0;
+        while (gi + 1 < FGroups.size() && Index >= FGroups[gi + 1].FirstPage) ++gi;
+        const TGroup& g = FGroups[gi];
+        const std::int64_t p = Index - g.FirstPage;
+        // Where the page's rows begin: straight on after the page made
+        // before, else at the nearest noted page before it.
+        double from = FDb.Axis_MinGet(0);
+        std::int64_t skip = 0;
+        if (FNext.Valid && FNext.Group == gi && FNext.Page == p) {
+            from = FNext.From;
+        } else if (!g.Marks.empty()) {
+            const std::size_t m = std::min<std::size_t>(static_cast<std::size_t>(p / g.Stride), g.Marks.size() - 1);
+            from = g.Marks[m];
+            skip = (p - static_cast<std::int64_t>(m) * g.Stride) * FPerPage;
+        }
+        TPageBuilder b(FL);
+        b.NewPage();
+        PageHeader(b, FDb, FParams, FL);
+        b.Row(FWidths, TableTitles(FDb, g.Cols), FL.TitleRowH, true);
+        TReportRowProc next = FRows(FDb, g.Cols, from);
+        TReportRow r;
+        bool more = true;
+        for (std::int64_t i = 0; i < skip && (more = next(r)); ++i) {
+        }
+        std::int64_t n = 0;
+        while (more && n < FPerPage && (more = next(r))) {
+            b.Row(FWidths, std::vector<std::string>(r.Cells.begin(), r.Cells.end()), FL.RowH, false);
+            ++n;
+        }
+        FNext.Valid = more && n == FPerPage && next(r);
+        if (FNext.Valid) {
+            FNext.Group = gi;
+            FNext.Page = p + 1;
+            FNext.From = r.Time;
+        }
+        FDb.Table_SetFirstRow(FT0);
+        return b.Finish(Index + 1, FCount).front();
+    }
+
+private:
+    // At most this many noted page starts per column group.
+    static constexpr std::size_t cMaxMarks = 256;
+    struct TGroup {
+        TColumnGroup Cols{};
+        int FirstPage = 0, Pages = 1;
+        std::int64_t Stride = 1;   // Marks[i] is where page i * Stride begins
+        std::vector<double> Marks; // row times
+    };
+    struct TNext {
+        bool Valid = false;
+        std::size_t Group = 0;
+        std::int64_t Page = 0;
+        double From = 0;
+    };
+
+    TDataBase& FDb;
+    TReportParams FParams;
+    TReportLayout FL;
+    TReportRowSource FRows;
+    // The table window's first time when the report began: every walk of the
+    // rows sets the window back there.
+    double FT0 = 0;
+    std::vector<double> FWidths;
+    std::int64_t FPerPage = 0;
+    std::vector<TGroup> FGroups;
+    int FCount = 0;
+    TNext FNext;
+};
 
 } // namespace
+
+std::unique_ptr<TReportPageSource> ReportPages(TDataBase& db, TReportType Report, const TReportParams& Params,
+                                               const TReportLayout& Layout, const TReportRowSource& Rows)
+{
+    if (Report == repTable) return std::make_unique<TTableReportPages>(db, Params, Layout, Rows);
+    TPageBuilder b(Layout);
+    GraphicReport(b, db, Params, Layout);
+    return std::make_unique<TReportPageList>(b.Finish());
+}
 
 std::vector<TReportPage> BuildReport(TDataBase& db, TReportType Report, const TReportParams& Params,
                                      const TReportLayout& Layout, const TReportRowSource& Rows)
 {
-    TPageBuilder b(Layout);
-    if (Report == repTable) {
-        // The table window is where the user left it once the report is done.
-        const double T0 = db.Table_GetFirstTime();
-        TableReport(b, db, Params, Layout, Rows);
-        db.Table_SetFirstRow(T0);
-    } else
-        GraphicReport(b, db, Params, Layout);
-    return b.Finish();
+    auto pages = ReportPages(db, Report, Params, Layout, Rows);
+    return AllReportPages(*pages);
 }

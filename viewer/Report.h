@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,20 +53,35 @@ std::vector<std::string> StatisticsTitles();
 // has them; cells without a value are empty.
 std::vector<std::vector<std::string>> StatisticsRows(const TDataBase& db);
 
-// Produces the rows of one column group of the table report: cell 0 the time
-// text, cells 1..5 the values. False when no row is left.
-using TReportRowProc = std::function<bool(std::array<std::string, 6>& Cells)>;
-// The rows source for a column group (it may move the table window).
-using TReportRowSource = std::function<TReportRowProc(TDataBase& db, const TColumnGroup& Cols)>;
+// One row of the table report: cell 0 the time text, cells 1..5 the values;
+// Time the row's time in seconds.
+struct TReportRow {
+    std::array<std::string, 6> Cells;
+    double Time = 0;
+};
+// Produces the rows of one column group, one at a time. False when no row is left.
+using TReportRowProc = std::function<bool(TReportRow& Row)>;
+// The rows source for a column group from the first row at or after From
+// (seconds; it may move the table window).
+using TReportRowSource = std::function<TReportRowProc(TDataBase& db, const TColumnGroup& Cols, double From)>;
 
-// The rows of the table window (Table_SetFirstRow at the bottom axis' minimum,
-// then one row down per row) up to the bottom axis' maximum; the caller sets
-// the table window back afterwards.
-TReportRowProc ReportTableRows(TDataBase& db, const TColumnGroup& Cols);
+// The rows of the table window (Table_SetFirstRow at From, then one row down
+// per row) up to the bottom axis' maximum; the caller sets the table window
+// back afterwards.
+TReportRowProc ReportTableRows(TDataBase& db, const TColumnGroup& Cols, double From);
 
 // ---- pages (foundation/uReportPages.h) ----
 
-// The pages of a report. The table report walks the rows of every column
-// group through Rows and sets the table window back to its first time.
+// The pages of a report. The table report's pages are laid out one at a time
+// when they are asked for, so its memory does not grow with its rows: making
+// the source walks the rows of every column group once (the page count) and
+// keeps, per group, only where a bounded number of its pages begin; a page
+// reads the rows from the nearest of these (or straight on after the page
+// made before it). Every walk sets the table window back to its first time.
+// The graphic report's page is made at once.
+std::unique_ptr<TReportPageSource> ReportPages(TDataBase& db, TReportType Report, const TReportParams& Params,
+                                               const TReportLayout& Layout, const TReportRowSource& Rows);
+
+// Every page of ReportPages (a report of a few pages).
 std::vector<TReportPage> BuildReport(TDataBase& db, TReportType Report, const TReportParams& Params,
                                      const TReportLayout& Layout, const TReportRowSource& Rows);

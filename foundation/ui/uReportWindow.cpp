@@ -70,6 +70,38 @@ QPrinter& ProgramPrinter()
     return *printer;
 }
 
+TPrintResult PrintOnProgramPrinter(const std::function<bool(QPagedPaintDevice&)>& Paint, const std::string& sProposal,
+                                   std::string& sError)
+{
+    QPrinter& pr = ProgramPrinter();
+    if (pr.outputFormat() != QPrinter::PdfFormat) {
+        if (Paint(pr)) return prPrinted;
+        sError = Format(rsPrintFailed, {pr.printerName().toStdString()});
+        return prFailed;
+    }
+    // A file the print dialog chose is for this print only.
+    std::string file = pr.outputFileName().toStdString();
+    if (!pr.paintingActive()) pr.setOutputFileName(QString());
+    if (file.empty() && !QirDlg.SaveFile(rsReportPdfTitle, sProposal, ".pdf", "PDF-File (*.pdf)|*.pdf",
+                                         ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing, false,
+                                         file))
+        return prCancelled;
+    QByteArray bytes;
+    {
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buf);
+        pdf.setResolution(pr.resolution());
+        pdf.setPageLayout(pr.pageLayout());
+        pdf.setTitle(Q(GetFileName(file)));
+        if (!Paint(pdf)) {
+            sError = Format(rsPrintFailed, {file});
+            return prFailed;
+        }
+    }
+    return WriteOutputFile(file, bytes, sError) ? prPrinted : prFailed;
+}
+
 void PaintReportItems(QPainter& p, const TReportPage& Page, const QPointF& Origin, double k, const TChartPaint& Chart)
 {
     auto rect = [&](const TReportItem& it) {
@@ -104,14 +136,15 @@ void PaintReportItems(QPainter& p, const TReportPage& Page, const QPointF& Origi
     }
 }
 
-bool PaintReportPages(QPagedPaintDevice& Device, const std::vector<TReportPage>& Pages, const TChartPaint& Chart)
+bool PaintReportPages(QPagedPaintDevice& Device, TReportPageSource& Pages, const TChartPaint& Chart)
 {
     QPainter p;
     if (!p.begin(&Device)) return false;
     const double k = Device.logicalDpiX() / 25.4;
-    for (std::size_t i = 0; i < Pages.size(); ++i) {
+    const int n = Pages.PageCount();
+    for (int i = 0; i < n; ++i) {
         if (i > 0) Device.newPage();
-        PaintReportItems(p, Pages[i], QPointF(0, 0), k, Chart);
+        PaintReportItems(p, Pages.Page(i), QPointF(0, 0), k, Chart);
     }
     return p.end();
 }
@@ -127,7 +160,7 @@ TReportLayout ReportLayoutFor(const QPagedPaintDevice& Device)
     return L;
 }
 
-bool ReportPdfBytes(const std::vector<TReportPage>& Pages, const TChartPaint& Chart, QByteArray& Bytes)
+bool ReportPdfBytes(TReportPageSource& Pages, const TChartPaint& Chart, QByteArray& Bytes)
 {
     Bytes.clear();
     QBuffer buf(&Bytes);
@@ -212,7 +245,7 @@ TReportWindow::TReportWindow(QWidget* Parent) : QDialog(Parent)
     connect(btnFirst, &QPushButton::clicked, this, [this] { ShowPage(0); });
     connect(btnPrev, &QPushButton::clicked, this, [this] { ShowPage(FPage - 1); });
     connect(btnNext, &QPushButton::clicked, this, [this] { ShowPage(FPage + 1); });
-    connect(btnLast, &QPushButton::clicked, this, [this] { ShowPage(static_cast<int>(FPages.size()) - 1); });
+    connect(btnLast, &QPushButton::clicked, this, [this] { ShowPage(PageCount() - 1); });
     connect(btnPrint, &QPushButton::clicked, this, &TReportWindow::btnPrintClick);
     connect(btnPDF, &QPushButton::clicked, this, &TReportWindow::btnPDFClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -240,23 +273,34 @@ TChartPaint TReportWindow::ChartPaint()
     return [this](QPainter& p, const QRectF& r) { PaintChart(p, r); };
 }
 
+std::unique_ptr<TReportPageSource> TReportWindow::MakePageSource(const TReportLayout& Layout)
+{
+    return std::make_unique<TReportPageList>(MakePages(Layout));
+}
+
+std::vector<TReportPage> TReportWindow::Pages() const
+{
+    return FPages ? AllReportPages(*FPages) : std::vector<TReportPage>{};
+}
+
 void TReportWindow::BuildReport()
 {
     // No exception of a report leaves the window: it is shown, the report stays empty.
+    FPages.reset();
     try {
-        FPages = MakePages(ReportLayoutFor(ProgramPrinter()));
+        FPages = MakePageSource(ReportLayoutFor(ProgramPrinter()));
     } catch (const EQir& e) {
-        FPages.clear();
+        FPages.reset();
         QirDlg.ShowErrMsg(GetExceptionText(e.iException));
     } catch (const std::exception& e) {
-        FPages.clear();
+        FPages.reset();
         QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
     }
 }
 
 void TReportWindow::ShowPage(int Page)
 {
-    const int n = static_cast<int>(FPages.size());
+    const int n = PageCount();
     FPage = std::clamp(Page, 0, std::max(0, n - 1));
     StatusBar1->showMessage(QString("%1/%2").arg(n ? FPage + 1 : 0).arg(n));
     btnFirst->setEnabled(FPage > 0);
@@ -268,7 +312,7 @@ void TReportWindow::ShowPage(int Page)
 
 void TReportWindow::RenderPreview()
 {
-    if (FPages.empty()) {
+    if (PageCount() == 0) {
         FPreview->clear();
         return;
     }
@@ -282,7 +326,7 @@ void TReportWindow::RenderPreview()
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
-        PaintReportItems(p, FPages[FPage], QPointF(border * k, border * k), k, ChartPaint());
+        PaintReportItems(p, FPages->Page(FPage), QPointF(border * k, border * k), k, ChartPaint());
     }
     FPreview->setPixmap(QPixmap::fromImage(img));
     FPreview->resize(img.size());
@@ -297,7 +341,8 @@ void TReportWindow::resizeEvent(QResizeEvent* Event)
 bool TReportWindow::SavePdf(const std::string& sFile, std::string& sError)
 {
     QByteArray bytes;
-    if (!ReportPdfBytes(FPages, ChartPaint(), bytes)) {
+    TReportPageList none({});
+    if (!ReportPdfBytes(FPages ? *FPages : static_cast<TReportPageSource&>(none), ChartPaint(), bytes)) {
         sError = "cannot draw the report";
         return false;
     }
@@ -312,7 +357,8 @@ void TReportWindow::btnPrintClick()
         btnPDFClick();
         return;
     }
-    if (!PaintReportPages(pr, FPages, ChartPaint()))
+    TReportPageList none({});
+    if (!PaintReportPages(pr, FPages ? *FPages : static_cast<TReportPageSource&>(none), ChartPaint()))
         QirDlg.ShowErrMsg(Format(rsPrintFailed, {pr.printerName().toStdString()}));
     accept();
 }

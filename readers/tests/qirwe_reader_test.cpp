@@ -431,6 +431,31 @@ TEST_F(QirWeSave, BlocksRowsByTimeAndTheStartOfTheEarliestChannel)
     EXPECT_DOUBLE_EQ(r.rows[5].t, TicksToDays(13 * cSec));
 }
 
+TEST_F(QirWeSave, SamplesBeforeTheYear2000AreKeptWithTheirTimes)
+{
+    // A logger clock left at its 2000-01-01 default with a negative time step:
+    // every tick time is negative, and one channel starts before the other.
+    auto a = Model(12345);
+    TFiles fs;
+    TFile& f = fs.Add();
+    f.FName = FDir.string() + "/neg.qir";
+    auto c0 = std::make_unique<TDataChannel>();
+    c0->Init(a.get(), 0);
+    auto c1 = std::make_unique<TDataChannel>();
+    c1->Init(a.get(), 5);
+    for (int i = 0; i < 3; ++i) c0->Add(float(i), (-10 + 2 * i) * cSec);     // -10, -8, -6 s
+    for (int i = 0; i < 3; ++i) c1->Add(float(20 + i), (-9 + 2 * i) * cSec); // -9, -7, -5 s
+    f.Add(std::move(c0));
+    f.Add(std::move(c1));
+    ASSERT_EQ(Save(fs).back().wParam, WPARAM(tmDONE));
+    const readertest::TQirFile r = readertest::ReadQirFile(FDir.string() + "/neg.qir");
+    EXPECT_DOUBLE_EQ(r.start, TicksToDays(-10 * cSec));
+    ASSERT_EQ(r.rows.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(r.rows[i].t, TicksToDays(int64_t(i) * cSec)) << i;
+    EXPECT_FLOAT_EQ(r.rows[0].Value(0), 0.0f);
+    EXPECT_FLOAT_EQ(r.rows[5].Value(1), 22.0f);
+}
+
 TEST_F(QirWeSave, LargeFilesAreSplitIntoDataBlocksAndCancellingStopsWithCode3)
 {
     auto a = Model();
@@ -478,6 +503,7 @@ protected:
     {
         auto* t = new qirwe::TReaderCommThread(win.Handle(), log.Callback(), logger->PortName());
         thread = t;
+        if (OnJobCreated) OnJobCreated(t);
         t->Models = &models;
         t->bLowSpeed = bLowSpeed;
         t->OnAskStopRecording = [this] {
@@ -546,6 +572,7 @@ protected:
     int asked = 0;
     bool answer = false;
     std::function<bool()> stop;
+    std::function<void(TThread*)> OnJobCreated;
     TThread* thread = nullptr;
 };
 
@@ -628,6 +655,48 @@ TEST_F(QirWeReader, LowSpeedAnotherLoggerAndNoModule)
     const TMessage m = Job(cmdREAD_DATA);
     EXPECT_EQ(m.wParam, WPARAM(tmERROR));
     EXPECT_EQ(m.lParam, 42);
+}
+
+TEST_F(QirWeReader, ReadInfoTakesTheLoggerNameFromTheTextArea)
+{
+    logger->Modify([&] {
+        model->TextArea.replace(0, 12, "  Lager 7   ");
+        return 0;
+    });
+    ASSERT_EQ(Job(cmdREAD_INFO).wParam, WPARAM(tmDONE));
+    EXPECT_EQ(moduls.GetItem(0)->FQir->NAME, "Lager 7");
+}
+
+// Cancel during the wait after a recording was stopped ends the wait: it is
+// the cancellable pause, not one sleep of its whole length.
+TEST_F(QirWeReader, CancelDuringTheWaitAfterStoppingTheRecordingEndsTheWait)
+{
+    struct TCancellingClock : TFakeClock {
+        std::function<bool()> Armed; // true once the stop request was heard
+        std::atomic<TThread*> Job{nullptr};
+        std::atomic<int64_t> SleptAfter{0};
+        void SleepMs(int64_t ms) override
+        {
+            if (Armed && Armed()) {
+                if (TThread* t = Job.load()) t->Terminate();
+                SleptAfter += ms;
+            }
+            TFakeClock::SleepMs(ms);
+        }
+    };
+    auto cc = std::make_shared<TCancellingClock>();
+    cc->SetDateTime(TSystemClock().NowDateTime());
+    cc->Armed = [this] { return logger->CountRequests(6, 1) > 0; };
+    SetClock(cc);
+    logger->Modify([&] { return model->RecCtrl = 3; });
+    answer = true;
+    // The job thread is known to the clock before it stops the recording.
+    OnJobCreated = [&](TThread* t) { cc->Job = t; };
+    const TMessage m = Job(cmdREAD_INFO);
+    EXPECT_EQ(logger->CountRequests(6, 1), 1);
+    EXPECT_EQ(m.wParam, WPARAM(tmERROR));
+    EXPECT_EQ(m.lParam, 3);
+    EXPECT_LT(cc->SleptAfter.load(), 1000);
 }
 
 TEST_F(QirWeReader, ASerialNumberWithBit31IsTakenWithoutIt)

@@ -7,6 +7,7 @@
 // TReaderProgram plugs in what differs between the three programs. In
 // multiple-logger mode the read buffer list collects the channels of every
 // logger, and one file takes them all.
+#include "foundation/uFiles1V1.h"
 #include "readers/ui/uReaderFrame.h"
 
 TReaderProgram QirTaReaderProgram();
@@ -43,6 +44,8 @@ protected:
     void ReadSelectedRecords() override;
     void AutoFileNames() override;
     void AskFileNames() override;
+    // Creates the empty file that reserves a record's name (noted when it is new).
+    void ReserveFileName(const TFileNameEx& F);
     void StartSave() override;
     bool ContinueAfterSave() override;
     std::vector<TAfterSaveProgram> ProgramsAfterSave() const override;

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "device/uQir.h"
 #include "device/ui/uPortCombo.h"
@@ -466,14 +468,10 @@ void TReaderFrame::AskEachFileName(int Count, const std::function<std::string(in
                                    const std::function<void(int)>& Invalid, const std::string& sCannotCreate,
                                    const std::string& sSaveNamed, std::string& FileDir)
 {
-    // The empty files that reserve the chosen names; they go again when the
-    // naming is cancelled, so no empty measurement file stays behind.
-    std::vector<std::string> created;
-    auto cancel = [&created] {
-        std::error_code ec;
-        for (const std::string& f : created)
-            if (std::filesystem::is_regular_file(f, ec) && std::filesystem::file_size(f, ec) == 0)
-                std::filesystem::remove(f, ec);
+    // The empty files that reserve the chosen names go again when the naming
+    // is cancelled.
+    auto cancel = [this] {
+        DropReservedFiles();
         throw EQir(21);
     };
     bool bRestInvalid = false;
@@ -494,13 +492,33 @@ void TReaderFrame::AskEachFileName(int Count, const std::function<std::string(in
         const bool existed = std::filesystem::exists(sChosen);
         if (std::ofstream out(sChosen, std::ios::binary | std::ios::app); out) {
             SetName(i, sChosen);
-            if (!existed) created.push_back(sChosen);
+            if (!existed) NoteReservedFile(sChosen);
         } else {
             Invalid(i);
             ShowErrorText(FilledText(sCannotCreate, sChosen));
         }
         FileDir = GetFilePath(sChosen);
     }
+}
+
+void TReaderFrame::NoteReservedFile(const std::string& sFile)
+{
+    struct stat st{};
+    if (::lstat(sFile.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        FReserved.push_back({sFile, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+}
+
+void TReaderFrame::DropReservedFiles()
+{
+    // A saved file was put in place of its reservation (another inode) and
+    // stays; only the window's own empty file goes.
+    for (const TReservedFile& f : FReserved) {
+        struct stat st{};
+        if (::lstat(f.sName.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
+            static_cast<uint64_t>(st.st_dev) == f.Dev && static_cast<uint64_t>(st.st_ino) == f.Ino)
+            ::unlink(f.sName.c_str());
+    }
+    FReserved.clear();
 }
 
 void TReaderFrame::WMWorkThread(const TMessage& m)

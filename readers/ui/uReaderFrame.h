@@ -135,6 +135,13 @@ protected:
                          const std::function<void(int, const std::string&)>& SetName,
                          const std::function<void(int)>& Invalid, const std::string& sCannotCreate,
                          const std::string& sSaveNamed, std::string& FileDir);
+    // An empty file reserves a chosen name until its read-out is saved. The
+    // window notes each one it made; when the read-out goes back to the start
+    // page or ends (saved, a port error, Cancel), every noted file that is
+    // still the empty one it made goes again, so no empty measurement file
+    // stays under a final name.
+    void NoteReservedFile(const std::string& sFile);
+    void DropReservedFiles();
     virtual void StartSave() = 0;
     // The save thread is done: true when it started reading the next recording.
     virtual bool ContinueAfterSave() { return false; }
@@ -215,6 +222,11 @@ protected:
     void RestoreTitle();
 
     TReaderProgram FProgram;
+    struct TReservedFile {
+        std::string sName;
+        uint64_t Dev = 0, Ino = 0;
+    };
+    std::vector<TReservedFile> FReserved;
     TThread*& FReaderCommThread = FJobThread;
     bool FShowInterfaceList = false;
     // The port searches this window starts; on close it cancels its own and

@@ -240,6 +240,8 @@ void TReaderFrame::ShowPage(int Page)
 {
     switch (Page) {
     case pgStart:
+        // Back at the start without saving: the reserved names are free again.
+        DropReservedFiles();
         unsetCursor();
         btnStart->setEnabled(true);
         btnStartReport->setEnabled(true);
@@ -252,6 +254,7 @@ void TReaderFrame::ShowPage(int Page)
         cbxInfoDetails->setChecked(false);
         break;
     case pgFinish:
+        DropReservedFiles();
         unsetCursor();
         btnFinishOk->setEnabled(true);
         break;

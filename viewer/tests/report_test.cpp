@@ -43,11 +43,25 @@ std::vector<std::vector<std::string>> ReportStatistics(const TDataBase& db) { re
 
 int CountRows(TDataBase& db, const TColumnGroup& cols)
 {
-    TReportRowProc next = ReportTableRows(db, cols);
-    std::array<std::string, 6> cells;
+    TReportRowProc next = ReportTableRows(db, cols, db.Axis_MinGet(0));
+    TReportRow row;
     int n = 0;
-    while (next(cells)) ++n;
+    while (next(row)) ++n;
     return n;
+}
+
+// The table rows the pages print: their framed cells in rows of six, as
+// "time|first value|second value".
+std::vector<std::string> PrintedRows(const std::vector<TReportPage>& Pages)
+{
+    std::vector<std::string> rows;
+    for (const TReportPage& pg : Pages) {
+        std::vector<std::string> cells;
+        for (const TReportItem& it : pg.Items)
+            if (it.Frame && !it.Bold) cells.push_back(it.Text);
+        for (std::size_t i = 0; i + 5 < cells.size(); i += 6) rows.push_back(cells[i] + "|" + cells[i + 1] + "|" + cells[i + 2]);
+    }
+    return rows;
 }
 
 } // namespace
@@ -167,10 +181,10 @@ TEST(Report, TableRowsMergeTimesInTheVisibleRange)
     db.Curve_FormatSet(0, "0");
     db.Curve_FormatSet(1, "0.0");
     const TColumnGroup cols{1, -1, -1, -1, -1};
-    TReportRowProc next = ReportTableRows(db, cols);
-    std::array<std::string, 6> r;
+    TReportRowProc next = ReportTableRows(db, cols, db.Axis_MinGet(0));
+    TReportRow r;
     std::vector<std::string> seen;
-    while (next(r)) seen.push_back(r[0] + "|" + r[1] + "|" + r[2]);
+    while (next(r)) seen.push_back(r.Cells[0] + "|" + r.Cells[1] + "|" + r.Cells[2]);
     // rows of every shown curve's times; the column of curve 1 empty where it has none
     auto row = [&](double t, const std::string& v) { return db.GetXValueStr(1, t) + "|" + v + "|"; };
     EXPECT_EQ(seen, (std::vector<std::string>{row(0, ""), row(5, "5.5"), row(10, "10.5"), row(20, ""),
@@ -269,10 +283,10 @@ TEST(Report, PrintsWhatTheWindowsShow)
             window.push_back(db.Table_GetTime(r) + "|" + v0 + "|" + v1);
         }
         db.Table_SetFirstRow(25);
-        TReportRowProc next = ReportTableRows(db, cols);
-        std::array<std::string, 6> cells;
+        TReportRowProc next = ReportTableRows(db, cols, mn);
+        TReportRow row;
         std::vector<std::string> printed;
-        while (next(cells)) printed.push_back(cells[0] + "|" + cells[1] + "|" + cells[2]);
+        while (next(row)) printed.push_back(row.Cells[0] + "|" + row.Cells[1] + "|" + row.Cells[2]);
         EXPECT_EQ(printed, window);
     }
     // over the whole range: every time of both curves, the gap's cell empty
@@ -283,16 +297,8 @@ TEST(Report, PrintsWhatTheWindowsShow)
     // the table view shows rows from 25 s on
     db.Table_SetFirstRow(25);
     (void)db.Table_GetValue(1, 0);
-    std::vector<std::string> printed;
-    auto pages = BuildReport(db, repTable, ReportParams(db, repTable, 0, "F"), TReportLayout{},
-                             [&](TDataBase& d, const TColumnGroup& c) {
-                                 TReportRowProc next = ReportTableRows(d, c);
-                                 return [next, &printed](std::array<std::string, 6>& cells) {
-                                     if (!next(cells)) return false;
-                                     printed.push_back(cells[0] + "|" + cells[1] + "|" + cells[2]);
-                                     return true;
-                                 };
-                             });
+    auto pages = BuildReport(db, repTable, ReportParams(db, repTable, 0, "F"), TReportLayout{}, ReportTableRows);
+    const std::vector<std::string> printed = PrintedRows(pages);
     EXPECT_EQ(printed, (std::vector<std::string>{row(0, "1.0", ""), row(5, "", "0.50"), row(10, "2.0", ""),
                                                  row(15, "", "1.50"), row(20, "", ""), row(25, "", "2.50"),
                                                  row(30, "4.0", ""), row(35, "", "3.50"), row(40, "5.0", "")}));
@@ -302,4 +308,59 @@ TEST(Report, PrintsWhatTheWindowsShow)
     // the gap is no value: 1, 2, 4, 5
     CalcWindows(db);
     EXPECT_EQ(ReportStatistics(db)[0][3], "3.0");
+}
+
+// The table report's pages come one at a time: making the source counts the
+// rows once and keeps none; a page reads only its own rows (from a noted
+// start at most a few pages before it), in any order, and is the page the
+// walk in order makes.
+TEST(Report, TablePagesAreLaidOutOneAtATime)
+{
+    auto text = [](const TReportPage& pg) {
+        std::string s;
+        for (const TReportItem& it : pg.Items)
+            s += std::to_string(it.Kind) + "@" + std::to_string(it.X) + "," + std::to_string(it.Y) + ":" + it.Text + ";";
+        return s;
+    };
+    for (const int points : {2000, 13000}) { // 45 and 289 pages per group
+        SCOPED_TRACE(points);
+        TDataBase db(nullptr, nullptr);
+        AddCurves(db, 7, Range(7), points);
+        db.Table_SetFirstRow(30);
+        (void)db.Table_GetValue(0, 0);
+        std::int64_t reads = 0;
+        const TReportRowSource spy = [&](TDataBase& d, const TColumnGroup& c, double From) {
+            TReportRowProc next = ReportTableRows(d, c, From);
+            return [next, &reads](TReportRow& r) {
+                ++reads;
+                return next(r);
+            };
+        };
+        const TReportLayout L;
+        auto src = ReportPages(db, repTable, ReportParams(db, repTable, 0, "F"), L, spy);
+        const int perPage = 45, perGroup = (points + perPage - 1) / perPage;
+        ASSERT_EQ(src->PageCount(), 2 * perGroup);
+        EXPECT_EQ(reads, 2 * (points + 1)); // the count: every row of both groups once
+        (void)db.Table_GetValue(0, 0);
+        EXPECT_EQ(db.Table_GetFirstTime(), 30.0);
+
+        // in order, each page reads its rows and one more (where the next begins)
+        std::vector<std::string> inOrder;
+        for (int i = 0; i < src->PageCount(); ++i) {
+            reads = 0;
+            inOrder.push_back(text(src->Page(i)));
+            EXPECT_LE(reads, perPage + 1) << i;
+        }
+        EXPECT_NE(inOrder.back().find(db.GetXValueStr(1, (points - 1) * 10.0)), std::string::npos);
+        // in any order: the same pages, each read from a start at most one
+        // noted step (one page, or two once the group has many) before it
+        const std::int64_t stride = points > 45 * 256 ? 2 : 1;
+        for (int i : {2 * perGroup - 1, 0, perGroup, 7, perGroup - 1, 3, 2 * perGroup - 2}) {
+            reads = 0;
+            EXPECT_EQ(text(src->Page(i)), inOrder[static_cast<std::size_t>(i)]) << i;
+            EXPECT_LE(reads, stride * perPage + 1) << i;
+        }
+        (void)db.Table_GetValue(0, 0);
+        EXPECT_EQ(db.Table_GetFirstTime(), 30.0);
+    }
 }

@@ -117,17 +117,25 @@ void DrawChart(QPainter& Painter, TQirChart& Chart, const QRectF& Target, bool b
     Painter.restore();
 }
 
-bool PrintChart(QPrinter& Printer, TQirChart& Chart, TDataBase& db)
+bool PrintChart(QPagedPaintDevice& Printer, TQirChart& Chart, TDataBase& db)
 {
     QPainter p;
     if (!p.begin(&Printer)) return false;
-    const QRect page = Printer.pageLayout().paintRectPixels(Printer.resolution());
+    const QRect page = Printer.pageLayout().paintRectPixels(Printer.logicalDpiX());
     const int W = page.width(), H = page.height();
     const TRect m = db.Print_ProportionalGet() ? ProportionalMargins(W, H, Chart.width(), Chart.height())
                                                 : db.Print_MarginsGet();
     const TRect r = PrintRect(W, H, m);
     DrawChart(p, Chart, QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
     return p.end();
+}
+
+void PrintChartJob(TQirChart& Chart, TDataBase& db)
+{
+    std::string err;
+    const auto paint = [&](QPagedPaintDevice& d) { return PrintChart(d, Chart, db); };
+    if (PrintOnProgramPrinter(paint, ReplaceFileExt(db.sFilename(), ".pdf"), err) == prFailed)
+        QirDlg.ShowErrMsg(err);
 }
 
 void ApplyOrientation(QPrinter& Printer, const TDataBase& db)
@@ -140,22 +148,25 @@ void StoreOrientation(const QPrinter& Printer, TDataBase& db)
     db.Cfg_Print_LandscapeSet(Printer.pageLayout().orientation() == QPageLayout::Landscape);
 }
 
-bool ExportChart(TQirChart& Chart, const std::string& sFile, std::string& sError)
+bool ExportChart(TQirChart& Chart, const std::string& sFile, std::string& sError, TChartPicture Kind)
 {
-    std::string ext = GetFileExt(sFile);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (Kind == ckByExtension) {
+        std::string ext = GetFileExt(sFile);
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        Kind = ext == ".svg" ? ckSvg : ext == ".png" ? ckPng : ext == ".jpg" || ext == ".jpeg" ? ckJpeg : ckBmp;
+    }
     const int w = std::max(1, Chart.width()), h = std::max(1, Chart.height());
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     bool ok = false;
-    if (ext == ".svg") {
+    if (Kind == ckSvg) {
         ok = ChartSvg(Chart, buf, Q(GetFileName(sFile)));
     } else {
-        const char* fmt = ext == ".png" ? "PNG" : ext == ".jpg" || ext == ".jpeg" ? "JPG" : "BMP";
+        const char* fmt = Kind == ckPng ? "PNG" : Kind == ckJpeg ? "JPG" : "BMP";
         QImage img = Chart.toPixmap(w, h).toImage();
-        if (std::string(fmt) == "JPG") img = img.convertToFormat(QImage::Format_RGB32);
-        ok = img.save(&buf, fmt, std::string(fmt) == "JPG" ? 100 : -1);
+        if (Kind == ckJpeg) img = img.convertToFormat(QImage::Format_RGB32);
+        ok = img.save(&buf, fmt, Kind == ckJpeg ? 100 : -1);
     }
     if (!ok) {
         sError = "cannot draw the picture";
@@ -252,7 +263,7 @@ TPrintPreviewPage::TPrintPreviewPage(TQirChart& Chart, TDataBase& db, QWidget* P
     });
     connect(props, &QPushButton::clicked, this, &TPrintPreviewPage::Properties);
     connect(print, &QPushButton::clicked, this, [this] {
-        PrintChart(ViewerPrinter(), FChart, FDataBase);
+        PrintChartJob(FChart, FDataBase);
         if (OnBack) OnBack();
     });
     connect(back, &QPushButton::clicked, this, [this] {

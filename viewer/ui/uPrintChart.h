@@ -14,6 +14,7 @@ class QByteArray;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 class QPrintPreviewWidget;
@@ -40,18 +41,28 @@ TRect ProportionalMargins(int W, int H, int ChartW, int ChartH);
 // the left, in proportion, centred in the rectangle.
 void DrawChart(QPainter& Painter, TQirChart& Chart, const QRectF& Target, bool bTurned = false);
 
-// Prints the chart on Printer (one page). False when the printer cannot be
-// used; the job is ended in every case.
-bool PrintChart(QPrinter& Printer, TQirChart& Chart, TDataBase& db);
+// Prints the chart on Printer (one page; a printer or a PDF writer). False
+// when the device cannot be used; the job is ended in every case.
+bool PrintChart(QPagedPaintDevice& Printer, TQirChart& Chart, TDataBase& db);
+
+// Prints the chart on the program's printer (foundation's PrintOnProgramPrinter:
+// without a system printer each print asks for its PDF file, proposing the
+// measurement file's name with ".pdf"); an error box when it fails.
+void PrintChartJob(TQirChart& Chart, TDataBase& db);
 
 // Printer orientation from the settings' landscape flag, and back.
 void ApplyOrientation(QPrinter& Printer, const TDataBase& db);
 void StoreOrientation(const QPrinter& Printer, TDataBase& db);
 
-// Writes the chart at its screen size as a picture; the format follows the
-// extension (".bmp", ".png", ".jpg"/".jpeg" at quality 100, ".svg"). The file
-// appears complete or not at all. False with the reason in sError.
-bool ExportChart(TQirChart& Chart, const std::string& sFile, std::string& sError);
+// The picture kinds of ExportChart; ckByExtension takes the file's extension
+// (".png", ".jpg"/".jpeg", ".svg", anything else a bitmap).
+enum TChartPicture { ckByExtension, ckBmp, ckPng, ckJpeg, ckSvg };
+
+// Writes the chart at its screen size as a picture of the kind Kind (JPEG at
+// quality 100). The file appears complete or not at all. False with the
+// reason in sError.
+bool ExportChart(TQirChart& Chart, const std::string& sFile, std::string& sError,
+                 TChartPicture Kind = ckByExtension);
 
 // Work page 2 of the main window: the preview of the chart print with the
 // printer box, the printer set-up, orientation, margins and proportional print.

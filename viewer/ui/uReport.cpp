@@ -29,11 +29,11 @@ void TfrmReport::Prepare(TReportType Report, TDataBase& db, TQirChart& Chart)
     ShowPage(0);
 }
 
-std::vector<TReportPage> TfrmReport::MakePages(const TReportLayout& Layout)
+std::unique_ptr<TReportPageSource> TfrmReport::MakePageSource(const TReportLayout& Layout)
 {
-    if (!FDataBase) return {};
+    if (!FDataBase) return std::make_unique<TReportPageList>(std::vector<TReportPage>{});
     const TReportParams params = ReportParams(*FDataBase, FReport, Now(), RegCommon.sRegValReportFirma);
-    return ::BuildReport(*FDataBase, FReport, params, Layout, RowSource);
+    return ReportPages(*FDataBase, FReport, params, Layout, RowSource);
 }
 
 void TfrmReport::PaintChart(QPainter& Painter, const QRectF& Target)

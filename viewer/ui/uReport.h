@@ -24,7 +24,7 @@ public:
     TReportRowSource RowSource = ReportTableRows;
 
 protected:
-    std::vector<TReportPage> MakePages(const TReportLayout& Layout) override;
+    std::unique_ptr<TReportPageSource> MakePageSource(const TReportLayout& Layout) override;
     void PaintChart(QPainter& Painter, const QRectF& Target) override;
 
 private:

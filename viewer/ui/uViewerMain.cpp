@@ -690,8 +690,11 @@ void TForm1::MenuGraphOpening()
 
 // ---- pages and views ----
 
-void TForm1::ShowWorkPage(int Page)
+bool TForm1::ShowWorkPage(int Page)
 {
+    // The preview and the chart editor leave the configuration view: its
+    // edits are stored and applied first, or the page change is refused.
+    if ((Page == 2 || Page == 3) && !CfgCommit()) return false;
     statusBar()->clearMessage();
     if (Page < 0 || Page > 3) Page = 0;
     FWorkPages->setCurrentIndex(Page);
@@ -707,6 +710,8 @@ void TForm1::ShowWorkPage(int Page)
         menFileSave->setEnabled(FModified);
         ShowViewState(0);
     }
+    HideCalcWindowsOffTheGraph();
+    return true;
 }
 
 int TForm1::WorkPage() const { return FWorkPages->currentIndex(); }
@@ -727,6 +732,7 @@ void TForm1::ShowViewState(int View)
     menCfg->setEnabled(View == 2);
     FGroupText->setVisible(View == 0 && FDataBase && FDataBase->Curve_Count() > 0);
     if (View == 0) statusBar()->showMessage(Q(rsZoomHint));
+    HideCalcWindowsOffTheGraph();
 }
 
 void TForm1::SelectView(int View)

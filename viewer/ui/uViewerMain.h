@@ -70,7 +70,8 @@ public:
     std::vector<std::string> RecentFiles() const;
 
     // 0 chart, 1 load progress, 2 print preview, 3 chart editor.
-    void ShowWorkPage(int Page);
+    // False when the configuration view refused to be left.
+    bool ShowWorkPage(int Page);
     int WorkPage() const;
     // 0 graph, 1 table, 2 configuration.
     void ShowViewState(int View);
@@ -167,6 +168,11 @@ private:
     // statistics and limit windows, integral dialog
     void SetCalcWindowActive(TViewCalcBase* Window, bool bActive);
     void CalcWindowsIdle(bool bWasBusy);
+    // The statistics and limit windows show only with the graph of the chart
+    // page and not while a report is made; elsewhere they are hidden at once
+    // (idle processing shows them again).
+    bool CalcWindowsMayShow() const;
+    void HideCalcWindowsOffTheGraph();
     void OpenCalcDlg(bool bFlow);
     // The measuring cursors' positions for the integral's range.
     TCursorPositions CursorPositions() const;

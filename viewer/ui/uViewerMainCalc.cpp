@@ -20,10 +20,22 @@ void TForm1::SetCalcWindowActive(TViewCalcBase* Window, bool bActive)
     SetBusy(true);
 }
 
+bool TForm1::CalcWindowsMayShow() const
+{
+    return WorkPage() == 0 && ViewState() == 0 && !FPrintReport;
+}
+
+void TForm1::HideCalcWindowsOffTheGraph()
+{
+    if (CalcWindowsMayShow() || !FViewCalcWnd || !FViewLimitWnd) return;
+    FViewCalcWnd->Display(false);
+    FViewLimitWnd->Display(false);
+}
+
 void TForm1::CalcWindowsIdle(bool bWasBusy)
 {
     if (bWasBusy) {
-        const bool show = WorkPage() == 0 && ViewState() == 0 && !FPrintReport;
+        const bool show = CalcWindowsMayShow();
         for (TViewCalcBase* w : {static_cast<TViewCalcBase*>(FViewCalcWnd), static_cast<TViewCalcBase*>(FViewLimitWnd)}) {
             w->Display(show);
             if (show && w->isVisible()) w->ReCalc();

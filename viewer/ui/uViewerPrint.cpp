@@ -16,22 +16,6 @@
 #include <QPrinter>
 #include <QStackedWidget>
 
-namespace {
-
-// A PDF printer needs a file; false when the user chose none.
-bool PrinterReady(QPrinter& Printer, const std::string& sMeasurement)
-{
-    if (Printer.outputFormat() != QPrinter::PdfFormat || !Printer.outputFileName().isEmpty()) return true;
-    std::string file;
-    if (!QirDlg.SaveFile(rsReportPdfTitle, ReplaceFileExt(sMeasurement, ".pdf"), ".pdf", "PDF-File (*.pdf)|*.pdf",
-                         ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing, false, file))
-        return false;
-    Printer.setOutputFileName(QString::fromStdString(file));
-    return true;
-}
-
-} // namespace
-
 void TForm1::ConnectPrintCommands()
 {
     connect(spbPrint, &QAction::triggered, this, &TForm1::GUI_PrintChart);
@@ -46,10 +30,8 @@ void TForm1::GUI_PrintChart()
 {
     // The print uses the printer's orientation as it is; the settings'
     // orientation applies to the next print.
-    QPrinter& pr = ViewerPrinter();
-    if (PrinterReady(pr, FDataBase->sFilename()) && !PrintChart(pr, *FChart, *FDataBase))
-        QirDlg.ShowErrMsg(Format(rsPrintFailed, {pr.printerName().toStdString()}));
-    ApplyOrientation(pr, *FDataBase);
+    PrintChartJob(*FChart, *FDataBase);
+    ApplyOrientation(ViewerPrinter(), *FDataBase);
 }
 
 void TForm1::GUI_Print()
@@ -59,18 +41,18 @@ void TForm1::GUI_Print()
     QPrintDialog dlg(&pr, this);
     if (dlg.exec() != QDialog::Accepted) return;
     StoreOrientation(pr, *FDataBase);
-    if (PrinterReady(pr, FDataBase->sFilename()) && !PrintChart(pr, *FChart, *FDataBase))
-        QirDlg.ShowErrMsg(Format(rsPrintFailed, {pr.printerName().toStdString()}));
+    PrintChartJob(*FChart, *FDataBase);
 }
 
 void TForm1::GUI_PrintPreview()
 {
-    ShowWorkPage(2);
-    FPreviewPage->Enter();
+    if (ShowWorkPage(2)) FPreviewPage->Enter();
 }
 
 void TForm1::GUI_PrintReport()
 {
+    // The report shows the chart as the configuration view's edits make it.
+    if (!CfgCommit()) return;
     // The report prints the statistics and limit texts the two windows keep
     // in the settings curves; a window that is not on screen has not followed
     // the view, so it calculates now. Always: its change check sees neither a
@@ -81,6 +63,7 @@ void TForm1::GUI_PrintReport()
             w->ReCalc();
         }
     FPrintReport = true;
+    HideCalcWindowsOffTheGraph();
     QPrinter& pr = ViewerPrinter();
     const QPageLayout::Orientation old = pr.pageLayout().orientation();
     pr.setPageOrientation(QPageLayout::Portrait);
@@ -107,5 +90,6 @@ void TForm1::GUI_ExportPicture(bool bJpeg)
     SetBusy(true);
     QApplication::processEvents();
     std::string err;
-    if (!ExportChart(*FChart, file, err)) QirDlg.ShowErrMsg(err);
+    // The JPEG dialog writes a JPEG whatever the name's extension (".jpe", ".jfif", ...).
+    if (!ExportChart(*FChart, file, err, bJpeg ? ckJpeg : ckByExtension)) QirDlg.ShowErrMsg(err);
 }

@@ -40,6 +40,7 @@ using ::TBoxWatcher;
 struct TFileLook {
     std::vector<int> Blocks;
     std::vector<std::string> Modules;
+    std::vector<std::string> LoggerNames; // block 13
     int Rows = 0;
     double FirstRowTime = -1;
 };
@@ -55,6 +56,8 @@ inline TFileLook LookAt(const std::string& sFile)
         if (look.Blocks.empty() || look.Blocks.back() != bt || bt != btData) look.Blocks.push_back(bt);
         if (bt == btModule)
             while (f->BlockPos() < f->BlockSize()) look.Modules.push_back(f->ReadString());
+        if (bt == btLoggerName)
+            while (f->BlockPos() < f->BlockSize()) look.LoggerNames.push_back(f->ReadString());
         if (bt == btData && !look.Modules.empty()) {
             const std::size_t row = 8 + 4 * look.Modules.size();
             if (look.Rows == 0 && f->BlockSize() >= row) look.FirstRowTime = f->ReadDouble();

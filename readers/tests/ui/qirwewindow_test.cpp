@@ -116,7 +116,10 @@ TEST_F(QirWeWindow, NoCheckedRowReadsNothingAndSaysThereAreNoRecords)
 
 TEST_F(QirWeWindow, SeveralLoggersWithTheSameStartGoIntoOneFileAndALoggerReadTwiceIsRefused)
 {
-    auto& first = AddQirWe(100, {{cT3, 40}});
+    // The first logger carries a name the user gave it.
+    auto named = sim::MakeQirWeWithRecordings(100, {{cT3, 40}});
+    named->TextArea.replace(0, 12, "Lager 7     ");
+    auto& first = AddSim(named);
     auto& second = AddQirWe(200, {{cT3 + 299 / 86400.0, 25}, {cT3 + 3600 / 86400.0, 5}});
     RegReader.FileMode = 1;
     CommandLine({"p:" + first.PortName()});
@@ -138,9 +141,10 @@ TEST_F(QirWeWindow, SeveralLoggersWithTheSameStartGoIntoOneFileAndALoggerReadTwi
     ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }, 30000));
     EXPECT_EQ(boxes.Texts[0], "Dieser QIR wurde schon gelesen !");
     ASSERT_TRUE(WaitPage(TfrmMain::pgNext));
-    EXPECT_EQ(next->toPlainText().toStdString(), "SN100");
+    EXPECT_EQ(next->toPlainText().toStdString(), "SN100, Lager 7");
     readFrom(200);
-    ASSERT_TRUE(SpinUntil([&] { return next->toPlainText().toStdString() == "SN100\nSN200"; }, 30000)) << Boxes(boxes);
+    ASSERT_TRUE(SpinUntil([&] { return next->toPlainText().toStdString() == "SN100, Lager 7\nSN200, Simulator"; }, 30000))
+        << Boxes(boxes);
     ASSERT_TRUE(WaitPage(TfrmMain::pgNext));
     Click("btnNextSave");
     ASSERT_TRUE(WaitPage(TfrmMain::pgFinish)) << Boxes(boxes);
@@ -150,6 +154,7 @@ TEST_F(QirWeWindow, SeveralLoggersWithTheSameStartGoIntoOneFileAndALoggerReadTwi
     const TFileLook look = LookAt(DataDir() + "QIRx100_240514_133514.qir");
     EXPECT_EQ(look.Modules, (std::vector<std::string>{"QIR100", "QIR100", "QIR200", "QIR200"}));
     EXPECT_EQ(look.Rows, 40 + 25);
+    EXPECT_EQ(look.LoggerNames, (std::vector<std::string>{"Lager 7", "Lager 7", "Simulator", "Simulator"}));
     (void)second;
 }
 

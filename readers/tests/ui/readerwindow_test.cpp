@@ -41,6 +41,22 @@ protected:
         ASSERT_GE(i, 0);
         box->setCurrentIndex(i);
     }
+    // A new window started on a logger of one long recording that it reads at
+    // 9600 baud, paced at the line rate: the download is under way. Null when
+    // it did not get there.
+    sim::TSimLogger* SlowDownloadUnderWay()
+    {
+        auto model = sim::MakeQirTaWithRecordings(4711, {{cT2, 3000}});
+        model->PaceAtLineRate = true;
+        auto& logger = AddLogger(model);
+        RegReader.FileMode = 0;
+        CommandLine({"r:r", "b:l", "p:" + logger.PortName()});
+        TfrmMain& w = OpenWindow();
+        const bool going = SpinUntil([&] { return Find<QProgressBar>("omeProgress")->value() > 0; }, 60000);
+        EXPECT_TRUE(going);
+        EXPECT_EQ(w.ActivePage(), TfrmMain::pgProgress);
+        return going && w.ActivePage() == TfrmMain::pgProgress ? &logger : nullptr;
+    }
 };
 
 TEST_F(ReaderWindow, StartedWithReadAtOnceDownloadsTheNewestRecordingIntoATimeNamedFile)
@@ -396,15 +412,11 @@ TEST_F(ReaderWindow, ACloseRequestDuringADownloadStopsTheThreadAndTheWindowClose
 // job the same way; the window itself then closes by its close timer.)
 TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownload)
 {
-    auto model = sim::MakeQirTaWithRecordings(4711, {{cT2, 3000}});
-    model->PaceAtLineRate = true;
-    auto& logger = AddLogger(model);
-    RegReader.FileMode = 0;
-    CommandLine({"r:r", "b:l", "p:" + logger.PortName()});
     TBoxWatcher boxes;
-    TfrmMain& w = OpenWindow();
-    ASSERT_TRUE(SpinUntil([&] { return Find<QProgressBar>("omeProgress")->value() > 0; }, 60000));
-    ASSERT_EQ(w.ActivePage(), TfrmMain::pgProgress);
+    sim::TSimLogger* slow = SlowDownloadUnderWay();
+    ASSERT_TRUE(slow);
+    sim::TSimLogger& logger = *slow;
+    TfrmMain& w = static_cast<TfrmMain&>(*FWindow);
     logger.SetSilent(true);
     const size_t heard = logger.Frames().size();
     ASSERT_TRUE(SpinUntil(
@@ -421,6 +433,29 @@ TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownload)
     // The page changes on the job's end message; let the thread free itself
     // (its last call runs on this thread) before the window goes.
     EXPECT_TRUE(WaitForThreadsToEnd(60000));
+}
+
+// A download that ends by Cancel or because the port went away leaves no
+// empty file under the name reserved for it.
+TEST_F(ReaderWindow, ADownloadEndedByCancelOrAPortErrorLeavesNoEmptyFile)
+{
+    for (const bool bHangUp : {false, true}) {
+        SCOPED_TRACE(bHangUp ? "port error" : "Cancel");
+        TBoxWatcher boxes;
+        sim::TSimLogger* slow = SlowDownloadUnderWay();
+        ASSERT_TRUE(slow);
+        sim::TSimLogger& logger = *slow;
+        TfrmMain& w = static_cast<TfrmMain&>(*FWindow);
+        ASSERT_EQ(FilesIn(DataDir()), std::vector<std::string>{"QIR4711_240514_133015.qir"}); // reserved
+        if (bHangUp)
+            logger.Inject(sim::TFault::HangUp);
+        else
+            Click("btnProgressCancel");
+        ASSERT_TRUE(SpinUntil([&] { return w.ActivePage() == TfrmMain::pgStart; }, 60000));
+        EXPECT_EQ(boxes.Texts.empty(), !bHangUp);
+        EXPECT_TRUE(FilesIn(DataDir()).empty());
+        EXPECT_TRUE(WaitForThreadsToEnd(60000));
+    }
 }
 
 using sim::THoldingProber;

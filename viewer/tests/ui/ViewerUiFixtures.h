@@ -1,4 +1,6 @@
 #pragma once
+#include <QPrinter>
+#include "foundation/ui/uReportWindow.h"
 // Shared parts of the viewer window tests: a private settings store, the
 // synchronised answers of the loader, fixture files and waiting for a load.
 #include "datafile/uSampleValues.h"
@@ -74,6 +76,8 @@ protected:
         RegCommon.sRegTemplateFile.clear();
         SetCommandLine(std::vector<std::string>{"qir_viewer"});
         InstallQtSynchronize();
+        // The program's printer outlives each test: every test starts it portrait.
+        ProgramPrinter().setPageOrientation(QPageLayout::Portrait);
     }
     void TearDown() override
     {

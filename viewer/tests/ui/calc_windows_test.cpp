@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 
 using namespace vui;
 
@@ -285,4 +286,50 @@ TEST_F(CalcWindows, Screenshots)
     dlg.Button1Click();
     save(dlg, "viewer_integral.png");
     dlg.hide();
+}
+
+// The statistics and limit windows leave the screen on every way off the
+// graph: the preview, the report, the table and the configuration view.
+TEST_F(CalcWindows, HiddenOnTheWayToThePreviewAndTheReport)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    TfrmViewCalc* vc = f.ViewCalcWindow();
+    TfrmViewLimit* vl = f.ViewLimitWindow();
+    auto shown = [&] {
+        f.findChild<QAction*>("menViewGraph")->trigger();
+        f.resize(f.width() + 1, f.height()); // busy: idle processing shows them
+        return SpinUntil([&] { return vc->isVisible() && vl->isVisible(); });
+    };
+    f.findChild<QAction*>("menGraphFuncCalc")->trigger();
+    f.findChild<QAction*>("menGraphFuncLimit")->trigger();
+    ASSERT_TRUE(shown());
+
+    f.findChild<QAction*>("menFilePrintPreview")->trigger();
+    ASSERT_EQ(f.WorkPage(), 2);
+    EXPECT_FALSE(vc->isVisible());
+    EXPECT_FALSE(vl->isVisible());
+    f.findChild<QAction*>("menBack")->trigger();
+    ASSERT_TRUE(shown());
+
+    bool hiddenDuringReport = false;
+    WhenModal(
+        [&](QWidget* w) {
+            hiddenDuringReport = !vc->isVisible() && !vl->isVisible();
+            w->findChild<QPushButton*>("btnCancel")->click();
+        },
+        "TfrmReport");
+    f.findChild<QAction*>("menFilePrintReport")->trigger();
+    EXPECT_TRUE(hiddenDuringReport);
+    ASSERT_TRUE(shown());
+
+    for (const char* view : {"menViewTable", "menViewCfg"}) {
+        f.findChild<QAction*>(view)->trigger();
+        EXPECT_FALSE(vc->isVisible()) << view;
+        EXPECT_FALSE(vl->isVisible()) << view;
+        ASSERT_TRUE(shown());
+    }
 }

@@ -483,3 +483,67 @@ TEST_F(PrintReport, QuickPrintOnThePdfPrinterAsksForTheFile)
     pr.setOutputFileName(QString());
     pr.setPageOrientation(QPageLayout::Portrait);
 }
+
+// Without a printer every "Dru&cken" of the preview asks for its own PDF file
+// (with the overwrite question) and prints into it from a fresh state: a
+// second print neither fails nor overwrites the first file unasked.
+TEST_F(PrintReport, EveryPrintOfThePreviewAsksForItsOwnPdfFile)
+{
+    QPrinter& pr = ViewerPrinter();
+    if (pr.outputFormat() != QPrinter::PdfFormat) GTEST_SKIP() << "a system printer is set up";
+    std::string file = ThreeChannelFile();
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    int asked = 0;
+    auto printTo = [&](const std::string& pdf) {
+        WhenModal(
+            [&, pdf](QWidget* w) {
+                auto* d = qobject_cast<QFileDialog*>(w);
+                ASSERT_NE(d, nullptr);
+                ++asked;
+                d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(pdf));
+                static_cast<QDialog*>(d)->accept();
+            },
+            "QFileDialog");
+        f.findChild<QAction*>("menFilePrintPreview")->trigger();
+        ASSERT_EQ(f.WorkPage(), 2);
+        QTest::mouseClick(f.findChild<QPushButton*>("btnPreviewPrint"), Qt::LeftButton);
+        EXPECT_EQ(f.WorkPage(), 0);
+    };
+    const std::string first = Dir.File("first.pdf"), second = Dir.File("second.pdf");
+    printTo(first);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(ReadText(first).substr(0, 5), "%PDF-");
+    const std::string firstBytes = ReadText(first);
+    printTo(second);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(ReadText(second).substr(0, 5), "%PDF-");
+    EXPECT_EQ(ReadText(first), firstBytes);
+    EXPECT_TRUE(pr.outputFileName().isEmpty());
+}
+
+// "Grafik als JPEG exportieren..": a JPEG whatever JPEG extension the name has.
+TEST_F(PrintReport, TheJpegExportWritesAJpegForEveryExtension)
+{
+    std::string file = ThreeChannelFile();
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    for (const char* name : {"chart.jpe", "chart.jfif", "chart.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string pic = Dir.File(name);
+        WhenModal(
+            [&](QWidget* w) {
+                auto* d = qobject_cast<QFileDialog*>(w);
+                ASSERT_NE(d, nullptr);
+                d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(pic));
+                static_cast<QDialog*>(d)->accept();
+            },
+            "QFileDialog");
+        f.findChild<QAction*>("menFileExportJpg")->trigger();
+        const std::string bytes = ReadText(pic);
+        ASSERT_GE(bytes.size(), 3u);
+        EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF"); // the JPEG start-of-image marker
+    }
+}

@@ -532,3 +532,56 @@ TEST_F(ViewerCfg, CloseWithTheViewOpenKeepsItsEdits)
     const std::string text = ReadText(qis);
     EXPECT_NE(text.find("Color=1193046"), std::string::npos) << text;
 }
+
+// Leaving the view by the preview, the report or "Zurück" from there stores
+// and applies its edits, and an invalid entry refuses them all.
+TEST_F(ViewerCfg, PreviewAndReportLeaveTheViewWithItsEditsOrAreRefused)
+{
+    const std::string file = ThreeChannelFile();
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    TDataBase& db = f.DataBase();
+    auto type = [&](const char* name, const char* text) {
+        auto* e = Find<QLineEdit>(f, name);
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    };
+    EnterCfg(f, cfgAxisLeft);
+    type("edtCfgAxisLeftName", "Druck");
+    Act(f, "menFilePrintPreview")->trigger();
+    ASSERT_EQ(f.WorkPage(), 2);
+    EXPECT_EQ(db.Axis_NameGet(1), "Druck");
+    EXPECT_EQ(f.Chart()->yAxis->label().toStdString(), "Druck");
+    Act(f, "menBack")->trigger();
+    EXPECT_EQ(f.WorkPage(), 0);
+    EXPECT_EQ(f.ViewState(), 0);
+
+    // an invalid maximum: neither the preview nor the report
+    EnterCfg(f, cfgAxisLeft);
+    Find<QCheckBox>(f, "chkCfgAxisLeftAuto")->setChecked(false);
+    type("edtCfgAxisLeftMin", "0");
+    type("edtCfgAxisLeftMax", "1e");
+    Act(f, "menFilePrintPreview")->trigger();
+    EXPECT_EQ(f.WorkPage(), 0);
+    EXPECT_EQ(f.ViewState(), 2);
+    // The one report that comes up is closed.
+    bool reported = false;
+    WhenModal(
+        [&](QWidget* w) {
+            reported = true;
+            w->findChild<QPushButton*>("btnCancel")->click();
+        },
+        "TfrmReport");
+    Act(f, "menFilePrintReport")->trigger();
+    EXPECT_FALSE(reported);
+    EXPECT_EQ(f.ViewState(), 2);
+    EXPECT_TRUE(db.Axis_AutoGet(1));
+
+    // valid again: the report shows the edits
+    type("edtCfgAxisLeftMax", "40");
+    Act(f, "menFilePrintReport")->trigger();
+    EXPECT_TRUE(reported);
+    EXPECT_FALSE(db.Axis_AutoGet(1));
+    EXPECT_DOUBLE_EQ(db.Axis_MaxGet(1), 40);
+}

@@ -37,4 +37,10 @@ struct TAnalogRow {
     int Fmt = 1;
 };
 
+// A number a field shows rounded (offsets, gains, calibration points): while
+// the field still reads Shown, the value is Held, the one the logger gave, so
+// a write of an unedited field hands the logger back its own bytes. Otherwise
+// the text is read; false when it is no finite single.
+bool ReadKeptFloat(const std::string& Text, const std::string& Shown, float Held, float& v);
+
 } // namespace setup

@@ -89,7 +89,8 @@ void TfrmSetupQirPe::btnShockClick()
 }
 
 // The analog box of the settings page hands its rows to the dialog of its
-// kind and takes the results back; offsets and gains keep every digit.
+// kind and takes the results back (shown to five digits, as the page shows
+// them; a row the dialog leaves as it was keeps the logger's value).
 void TfrmSetupQirPe::btnAnalogCalClick()
 {
     const TAnalogBox box = FSettingsLayout.Analog;

@@ -130,6 +130,40 @@ TEST(QirTaSettings, AdjustmentChoicesAndPoints)
     EXPECT_FLOAT_EQ(q.CAL_RH_SET_LO, 99);
 }
 
+// Offsets, gains and points are shown rounded; an unedited page collects
+// the logger's own values, an edited field its text.
+TEST(QirTaSettings, UneditedFieldsKeepTheValuesRead)
+{
+    TQirTa q;
+    Logger(q);
+    q.CAL_T_RH = true;
+    q.CAL_T_SET_LO = 20.04f;
+    q.AnalogInput(1).Ofs = 0.12345505f;
+    q.AnalogInput(1).Gain = 7.3260069e-4f;
+    q.AnalogInput(2).Ofs = 1.2345678f;
+    TQirTaSettingsForm f;
+    f.Layout = LayoutSettingsPage(q);
+    ASSERT_TRUE(f.Layout.Analog4);
+    ShowSettingsPage(q, f);
+    f.Rows[1].Ofs = "1.0000E+00";
+    auto logs = setup::TAuditPieces(cChannels);
+    CollectSettingsPage(q, f, logs);
+    EXPECT_EQ(q.AnalogInput(1).Ofs, 0.12345505f);
+    EXPECT_EQ(q.AnalogInput(1).Gain, 7.3260069e-4f);
+    EXPECT_EQ(q.AnalogInput(2).Ofs, 1.0f);
+    EXPECT_EQ(q.CAL_T_SET_LO, 20.04f);
+
+    TQirTa light;
+    Logger(light);
+    light.INT_CFG.Include(cINT_LIGHT);
+    light.A1_GAIN_USR = 1.23456789f;
+    TQirTaSettingsForm g;
+    g.Layout = LayoutSettingsPage(light);
+    ShowSettingsPage(light, g);
+    CollectSettingsPage(light, g, logs);
+    EXPECT_EQ(light.A1_GAIN_USR, 1.23456789f);
+}
+
 TEST(QirTaSettings, AnalogDefaultsLeaveAbsentRows)
 {
     TQirTaSettingsForm f;

@@ -313,6 +313,29 @@ TEST_F(SetupWindow, WritesTheSettingsPageAndReadsItBack)
     EXPECT_EQ(Find<TValidateEdit>("vedA1_gain")->text().toStdString(), "2.5000E-01");
 }
 
+// The fields show offsets and gains rounded to five digits; a page written
+// without an edit must hand the logger back the very bytes it holds.
+TEST_F(SetupWindow, UneditedSettingsWriteKeepsTheCalibrationBytes)
+{
+    TBoxWatcher boxes;
+    std::array<uint8_t, 3> ofs{}, gain{};
+    logger->Modify([&] {
+        model->Analog[0].Ofs = TSimQirPe::Float3(0.12345505f);
+        model->Analog[0].Gain = TSimQirPe::Float3(7.3260069e-4f);
+        ofs = model->Analog[0].Ofs;
+        gain = model->Analog[0].Gain;
+    });
+    Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    Find<QPushButton>("btnCfgWrite")->click();
+    ASSERT_TRUE(WaitJob("QIR-Einstellungen erfolgreich geschrieben..")) << Status();
+    EXPECT_TRUE(boxes.Texts.empty());
+    logger->Modify([&] {
+        EXPECT_EQ(model->Analog[0].Ofs, ofs);
+        EXPECT_EQ(model->Analog[0].Gain, gain);
+    });
+}
+
 TEST_F(SetupWindow, InternalModeReadsAndWritesTheFactoryData)
 {
     {

@@ -221,13 +221,14 @@ std::string CollectInternPage(TQirTa& Image, const TQirTaInternForm& f)
         if (f.List2[k]) mask2 |= cSensorGroups[k];
     }
     if (mask & ~mask2) return "Nicht vorhandene Sensoren können nicht aktiviert werden !";
+    int64_t sn = 0, accu = 0;
+    if (!TryStrToInt(f.SN, sn) || sn < 0 || sn > 0xFFFFFFFFll) return "Ungültige Seriennummer !";
+    if (!TryStrToInt(f.Accu, accu) || accu < 0 || accu > 0xFFFF) return "Ungültige Akku-Kapazität !";
 
     // Bits 13..15 belong to no group of the page; they go back as they came.
     constexpr uint16_t cKept = 0xE000;
     Image.INT_CFG = TSET_INT_CFG();
-    int64_t sn = 0;
-    if (TryStrToInt(f.SN, sn) && sn >= 0 && sn <= 0xFFFFFFFFll) Image.SN_NEW = uint32_t(sn);
-    else Image.SN_NEW = Image.SN;
+    Image.SN_NEW = uint32_t(sn);
     Image.CH_MASK2 = uint16_t(mask2 | (Image.CH_MASK2 & cKept));
     Image.CH_MASK = uint16_t(mask | (Image.CH_MASK & cKept));
     Image.SetInternAdcMode(f.AdcItem == 1 ? cADC_LIGHT : f.AdcItem == 2 ? cADC_A4 : cADC_NONE);
@@ -238,8 +239,7 @@ std::string CollectInternPage(TQirTa& Image, const TQirTaInternForm& f)
     if (f.Bar14) Image.INT_CFG.Include(cINT_MS_14BAR);
     if (f.TC) Image.INT_CFG.Include(cINT_MS_TC);
     if (f.Neg) Image.INT_CFG.Include(cINT_MS_NEG);
-    const int64_t accu = StrToIntDef(f.Accu, 0);
-    Image.ACCU = uint16_t(accu < 0 ? 0 : accu > 65535 ? 65535 : accu);
+    Image.ACCU = uint16_t(accu);
     if (f.SD) Image.INT_CFG.Include(cINT_SDCARD);
     if (f.ExtShock) Image.INT_CFG.Include(cINT_EXT_SHOCK);
     return "";

@@ -250,8 +250,43 @@ TEST(QirTaIntern, AnalogModesSetTheirBits)
     f.AdcItem = 3;
     CollectInternPage(q, f);
     EXPECT_EQ(q.CH_MASK & 0x1F00, 0);
-    // A serial number that does not read keeps the logger's.
-    f.SN = "";
-    CollectInternPage(q, f);
-    EXPECT_EQ(q.SN_NEW, q.SN);
+}
+
+// A serial number or battery capacity outside the logger's range is refused
+// with its message and the image stays as it was.
+TEST(QirTaIntern, SerialNumberAndCapacityOutOfRangeAreRefused)
+{
+    struct {
+        const char *SN, *Accu, *Refusal;
+    } cases[] = {
+        {"", "1200", "Ungültige Seriennummer !"},
+        {"4294967296", "1200", "Ungültige Seriennummer !"},
+        {"12345678901", "1200", "Ungültige Seriennummer !"},
+        {"4294967295", "65536", "Ungültige Akku-Kapazität !"},
+        {"4294967295", "", "Ungültige Akku-Kapazität !"},
+        {"4294967295", "65535", ""},
+        {"0", "0", ""},
+    };
+    for (const auto& c : cases) {
+        TQirTa q;
+        Logger(q);
+        q.ACCU = 1200;
+        q.CH_MASK = q.CH_MASK2 = 0x00FF;
+        q.INT_CFG = TSET_INT_CFG{cINT_SDCARD};
+        q.SN_NEW = q.SN;
+        TQirTaInternForm f;
+        ShowInternPage(q, f);
+        f.SN = c.SN;
+        f.Accu = c.Accu;
+        f.SD = false;
+        EXPECT_EQ(CollectInternPage(q, f), c.Refusal) << c.SN << " " << c.Accu;
+        if (*c.Refusal) {
+            EXPECT_EQ(q.SN_NEW, q.SN) << c.SN;
+            EXPECT_EQ(q.ACCU, 1200) << c.Accu;
+            EXPECT_TRUE(q.INT_CFG.Contains(cINT_SDCARD)) << "the image stays as it was";
+        } else {
+            EXPECT_EQ(std::to_string(q.SN_NEW), c.SN);
+            EXPECT_EQ(std::to_string(q.ACCU), c.Accu);
+        }
+    }
 }

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QListWidget>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 #include <cstdlib>
 
 #include "device/tests/CommTestSupport.h"
@@ -380,6 +383,40 @@ TEST_F(QirTaPages, FactoryPageRefusesMissingSensorsAndRoundTripsUnchanged)
     EXPECT_EQ(model->ChMask, mask);
     EXPECT_EQ(model->ChMask2, mask2);
     EXPECT_EQ(model->Accu, accu);
+}
+
+// The factory page's captions, its serial field of eleven digits and the
+// refusal of a serial number beyond 32 bits, typed as a user types it.
+TEST_F(QirTaPages, FactoryPageCaptionsAndSerialNumberRefusal)
+{
+    DeviceSettings().InternalMode = [] { return true; };
+    ASSERT_EQ(Job(qirta::cJobReadAll), tmDONE);
+    TfrmQirTaInternPage page(ctx);
+    Serve(page);
+    page.show();
+    page.Show();
+    std::vector<std::string> shown;
+    for (const QGroupBox* g : page.findChildren<QGroupBox*>()) shown.push_back(g->title().toStdString());
+    for (const QAbstractButton* b : page.findChildren<QAbstractButton*>()) shown.push_back(b->text().toStdString());
+    for (const QLabel* l : page.findChildren<QLabel*>()) shown.push_back(l->text().toStdString());
+    for (const char* want : {"Analoge Eingänge", "keine", "1x (Licht=A1) (bis V1.12)", "4x (A1..A4)",
+                             "keine, Licht SFH (ab V1.14)", "Intersema", "Barometer", "14 bar",
+                             "T-Kompensation 2.Ordnung", "negierte Datenleitung", "ADXL", "Kalibrieren",
+                             "Akku-Kapazität", "mAh", "Sonstiges", "SD-Karten-Einheit",
+                             "DEZUZ: Shocksteuerung (ab V1.14)", "Lesen", "Schreiben",
+                             "Hinweis: Die Einstellungen werden erst nach einem Power-On-Reset übernommen !"})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), want), shown.end()) << want;
+    EXPECT_EQ(page.vedInternAccu->maxLength(), 5);
+
+    page.osfSN->clear();
+    QTest::keyClicks(page.osfSN, "123456789012");
+    EXPECT_EQ(page.osfSN->text().toStdString(), "12345678901");
+    std::string refusal;
+    PressInNextMessageBox(mbOK, &refusal);
+    lastJob = 0;
+    QTest::mouseClick(page.btnInternWrite, Qt::LeftButton);
+    EXPECT_EQ(refusal, "Ungültige Seriennummer !");
+    EXPECT_EQ(lastJob, 0);
 }
 
 TEST_F(QirTaPages, EnglishTableReplacesCaptionsAndLists)

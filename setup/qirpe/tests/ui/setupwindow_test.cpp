@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -334,6 +335,37 @@ TEST_F(SetupWindow, UneditedSettingsWriteKeepsTheCalibrationBytes)
         EXPECT_EQ(model->Analog[0].Ofs, ofs);
         EXPECT_EQ(model->Analog[0].Gain, gain);
     });
+}
+
+// After a read "Peak 1kHz" follows the acceleration choice, and "Alarm
+// quittieren" goes off when the button starts and stops the recording.
+TEST_F(SetupWindow, PeakAndMarkerAlarmFollowTheirChoices)
+{
+    logger->Modify([&] {
+        model->IntCfg |= 1u << 4; // peak mode built in
+        model->MarkerCfg = 1;
+        model->MarkerOpt = 1;
+    });
+    Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    auto* acc = Find<QComboBox>("cbx1");
+    auto* peak = Find<QCheckBox>("chk1Peak");
+    ASSERT_EQ(acc->currentIndex(), 0) << "acceleration reads \"aus\"";
+    EXPECT_FALSE(peak->isEnabled());
+    acc->setFocus();
+    QTest::keyClick(acc, Qt::Key_Down);
+    EXPECT_TRUE(peak->isEnabled());
+
+    auto* marker = Find<QCheckBox>("chkMarker");
+    auto* limits = Find<QCheckBox>("chkLimitEn");
+    auto* alarm = Find<QCheckBox>("chkMarkerAlarm");
+    ASSERT_TRUE(marker->isEnabled());
+    if (!marker->isChecked()) marker->click();
+    if (!limits->isChecked()) limits->click();
+    ASSERT_TRUE(alarm->isEnabled());
+    Find<QRadioButton>("rbnRecStart2")->click();
+    EXPECT_FALSE(alarm->isEnabled());
+    EXPECT_FALSE(alarm->isChecked());
 }
 
 TEST_F(SetupWindow, InternalModeReadsAndWritesTheFactoryData)

@@ -43,12 +43,7 @@ double Number(const QString& s)
 
 std::span<const TLanguageRes> QirPeSetupProgramLanguageTable()
 {
-    static const std::vector<TLanguageRes> rows = [] {
-        std::vector<TLanguageRes> r;
-        for (auto* t : {&QirPeSetupLanguageTable, &SetupHelpersLanguageTable})
-            for (const TLanguageRes& row : (*t)()) r.push_back(row);
-        return r;
-    }();
+    static const std::vector<TLanguageRes> rows = SetupProgramLanguageTable({QirPeSetupLanguageTable()});
     return rows;
 }
 

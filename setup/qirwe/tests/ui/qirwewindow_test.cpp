@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "setup/common/tests/ui/HelperTestSupport.h"
+#include "setup/qirwe/uQirWePagesTexts.h"
 #include "device/tests/ui/PortSearchCloseTest.h"
 #include "device/uQirPortList.h"
 #include "device/uQirWe.h"
@@ -413,3 +415,11 @@ TEST(QirWeProgram, StartedWithReadAtOnceReadsTheLoggerOnThePortGiven)
 }
 
 } // namespace
+
+// Every text the program's windows show has a row of its text table: the
+// pages and dialogs, the shared dialogs and the device errors its jobs report
+// (an English window shows no German).
+TEST(QirWeSetupProgram, TextTableHasARowForEveryText)
+{
+    helpertest::ExpectEveryTextHasARow(qirweui::QirWeSetupProgramLanguageTable(), qirwe::QirWePagesTexts());
+}

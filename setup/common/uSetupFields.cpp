@@ -91,6 +91,11 @@ std::string TimeDiffText(bool Valid, int32_t d)
     return (d < 0 ? "-" : "") + FormatDateTimeType(2, double(a) / 86400);
 }
 
+std::string RangeCaption(const std::string& LowCaption, int Range)
+{
+    return std::to_string(Range) + (LowCaption.find('g') != std::string::npos ? "g" : "G");
+}
+
 bool ReadKeptFloat(const std::string& Text, const std::string& Shown, float Held, float& v)
 {
     if (!Shown.empty() && Text == Shown) {

@@ -44,7 +44,7 @@ TSettingsLayout ArrangeSettingsPage(TQirPe& q, bool Validated)
     l.Acc = q.CH_EN[2];
     l.RhT = q.IsExtended() && !Validated;
     const TACC_MODE acc = q.IsAcc();
-    l.HighGCaption = std::string(acc == cACC_SMB380 ? "8" : acc == cACC_ADXL345 ? "16" : "10") + "g";
+    l.HighRange = acc == cACC_SMB380 ? 8 : acc == cACC_ADXL345 ? 16 : 10;
     return l;
 }
 

@@ -30,10 +30,7 @@ TQirTaSettingsLayout LayoutSettingsPage(const TQirTa& Image)
     return l;
 }
 
-std::string Rbn10gCaption(const std::string& Rbn2gCaption)
-{
-    return std::string("16") + (Rbn2gCaption.find('g') != std::string::npos ? "g" : "G");
-}
+std::string Rbn10gCaption(const std::string& Rbn2gCaption) { return setup::RangeCaption(Rbn2gCaption, 16); }
 
 void ShowAdjustment(TQirTa& Image, TQirTaSettingsForm& f)
 {

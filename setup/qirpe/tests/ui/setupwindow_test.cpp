@@ -677,13 +677,13 @@ TEST_F(SetupWindow, CaptionsAndMessagesFollowTheChosenLanguage)
 {
     struct TCase {
         int Language;
-        const char *Done, *Freeze, *Info, *Page0, *RingBuffer, *Refusal, *Forecast, *Shock;
+        const char *Done, *Freeze, *Info, *Page0, *RingBuffer, *Refusal, *Forecast, *Shock, *Low, *High;
     } cases[] = {
         {1, "Reading successfully completed.", "Freeze", "Info and measured values", "Basic settings",
-         "Ring buffer", "Aborted because invalid storage rate t1 or t2!", "Prediction", "Shock assistent"},
+         "Ring buffer", "Aborted because invalid storage rate t1 or t2!", "Prediction", "Shock assistent", "2G", "16G"},
         {2, "Lecture du QIR achevée avec succès.", "Geler", "Info et valeurs mesurées", "Réglages de base",
          "Mémoire circulaire", "Interruption, la cadence t1 ou t2 n’est pas valable !", "Prévision",
-         "Assistant choc"},
+         "Assistant choc", "2g", "16g"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Language);
@@ -696,6 +696,8 @@ TEST_F(SetupWindow, CaptionsAndMessagesFollowTheChosenLanguage)
         EXPECT_EQ(Find<QTabWidget>("SetupPages")->tabText(0).toStdString(), c.Page0);
         EXPECT_EQ(Find<QTabWidget>("SetupPages")->tabText(4).toStdString(), "Intern");
         EXPECT_EQ(Find<QCheckBox>("CheckBox2")->text().toStdString(), c.RingBuffer);
+        EXPECT_EQ(Find<QRadioButton>("rbn2g")->text().toStdString(), c.Low);
+        EXPECT_EQ(Find<QRadioButton>("rbn10g")->text().toStdString(), c.High);
         // The dialogs' rows are part of the program's table.
         EXPECT_EQ(window->frmForecast->windowTitle().toStdString(), c.Forecast);
         EXPECT_EQ(Find<QPushButton>("btnForecast")->text().toStdString(), c.Forecast);

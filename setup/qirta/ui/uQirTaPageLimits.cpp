@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "foundation/ui/uValidateEdit1V0.h"
@@ -129,6 +130,16 @@ void TfrmQirTaLimitsPage::SaveLimitDefaults(TRegSetupQirTa& Reg)
     qirtapages::SaveLimitDefaults(FTable, Reg);
 }
 
+// A cell without a value is an empty cell: its widget stays in the table
+// (a hidden cell widget is shown again by the table's next layout) but shows
+// nothing and takes no input.
+void TfrmQirTaLimitsPage::SetCellEmpty(QWidget* Cell, bool Empty)
+{
+    Cell->setEnabled(!Empty);
+    Cell->setFocusPolicy(Empty ? Qt::NoFocus : Qt::StrongFocus);
+    if (auto* e = qobject_cast<QLineEdit*>(Cell); e && Empty) e->clear();
+}
+
 void TfrmQirTaLimitsPage::InitLimitTable() { LimitTable->setRowCount(cLimitChannels); }
 
 void TfrmQirTaLimitsPage::SetCellKind(int Channel, TLimitColumn Col)
@@ -146,7 +157,7 @@ void TfrmQirTaLimitsPage::SetCellKind(int Channel, TLimitColumn Col)
         QSignalBlocker b(box);
         box->setCurrentIndex(idx < box->count() ? idx : 0);
     } else if (Col == lcL1) {
-        LimitTable->cellWidget(Channel, lcL1)->setVisible(kind != ckEmpty);
+        SetCellEmpty(LimitTable->cellWidget(Channel, lcL1), kind == ckEmpty);
     }
 }
 
@@ -157,17 +168,9 @@ void TfrmQirTaLimitsPage::ShadeRow(int Channel)
                                                          : QBrush());
     for (TLimitColumn c : {lcRecord, lcAlarm, lcL1, lcL2}) {
         const TLimitShade s = CellShade(FTable, Channel, c);
-        if (CellKind(FTable, Channel, c) == ckEmpty) {
-            LimitTable->cellWidget(Channel, c)->setVisible(false);
-            if (!LimitTable->item(Channel, c)) {
-                auto* it = new QTableWidgetItem;
-                it->setFlags(Qt::ItemIsEnabled);
-                LimitTable->setItem(Channel, c, it);
-            }
-            LimitTable->item(Channel, c)->setBackground(QColor(0xEB, 0xEB, 0xEB));
-            continue;
-        }
-        LimitTable->cellWidget(Channel, c)->setStyleSheet(ShadeStyle(s));
+        const bool empty = CellKind(FTable, Channel, c) == ckEmpty;
+        SetCellEmpty(LimitTable->cellWidget(Channel, c), empty);
+        LimitTable->cellWidget(Channel, c)->setStyleSheet(ShadeStyle(empty ? shGrey : s));
     }
 }
 
@@ -182,8 +185,11 @@ void TfrmQirTaLimitsPage::FillRow(int Channel)
     for (TLimitColumn c : {lcRecord, lcAlarm, lcL1}) SetCellKind(Channel, c);
     const float v[2] = {FTable.Value1[i], FTable.Value2[i]};
     for (int k = 0; k < 2; ++k) {
-        auto* e = static_cast<TValidateEdit*>(LimitTable->cellWidget(Channel, k == 0 ? lcL1 : lcL2));
-        e->setText(q ? Q(q->GetValueStr(uint8_t(Channel), v[k])) : QString::number(double(v[k])));
+        const TLimitColumn c = k == 0 ? lcL1 : lcL2;
+        auto* e = static_cast<TValidateEdit*>(LimitTable->cellWidget(Channel, c));
+        if (CellKind(FTable, Channel, c) == ckEmpty) e->clear();
+        else e->setText(q ? Q(q->GetValueStr(uint8_t(Channel), v[k])) : QString::number(double(v[k])));
+        e->setModified(false);
     }
     ShadeRow(Channel);
 }

@@ -145,6 +145,7 @@ private:
     void FillRow(int Channel);
     void SetCellKind(int Channel, qirtapages::TLimitColumn Col);
     void ShadeRow(int Channel);
+    static void SetCellEmpty(QWidget* Cell, bool Empty);
     qirtapages::TLimitTable FTable;
     TQirTaPage0Controls FPage0;
 };

@@ -215,8 +215,38 @@ TEST_F(QirTaPages, FastRateGivesTheFastCellsAndClearsThem)
     EXPECT_EQ(page.Table().LimitFast, qirta::cFAST_ADC);
     EXPECT_EQ(page.Table().RL[10], 0);
     EXPECT_EQ(Combo(page, 10, 1)->count(), 3);
-    EXPECT_FALSE(Number(page, 10, 3)->isVisible() && page.isVisible());
-    EXPECT_TRUE(Number(page, 10, 3)->isHidden());
+    EXPECT_EQ(Number(page, 10, 3)->text().toStdString(), "");
+    EXPECT_FALSE(Number(page, 10, 3)->isEnabled());
+}
+
+// The fast-analog L1 cell of channels 9 to 12 is an empty cell that takes
+// nothing typed, also when the page is shown again.
+TEST_F(QirTaPages, FastAnalogL1CellStaysEmptyWhenThePageIsShownAgain)
+{
+    TPage0 p0;
+    TfrmQirTaLimitsPage page(ctx);
+    page.BindPage0(p0.Controls());
+    page.resize(700, 450);
+    page.show();
+    page.Show();
+    p0.cbx1.setCurrentIndex(1);
+    p0.cbx4.setCurrentIndex(2);
+    page.UpdateLimitFastMode();
+    ASSERT_EQ(page.Table().LimitFast, qirta::cFAST_ADC);
+    const float before = page.Table().Value1[10];
+    for (int round = 0; round < 2; ++round) {
+        page.hide();
+        page.show();
+        page.Show();
+        page.UpdateLimitFastMode();
+        TValidateEdit* cell = Number(page, 10, 3);
+        EXPECT_EQ(cell->text().toStdString(), "") << round;
+        EXPECT_FALSE(cell->isEnabled()) << round;
+        QTest::keyClicks(cell, "5");
+        QTest::keyClick(cell, Qt::Key_Return);
+        EXPECT_EQ(cell->text().toStdString(), "") << round;
+        EXPECT_EQ(page.Table().Value1[10], before) << round;
+    }
 }
 
 TEST_F(QirTaPages, GroupBoxesOpenTheLimitsPageAndFreezingKeepsPageZero)

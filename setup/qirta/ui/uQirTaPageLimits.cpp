@@ -74,14 +74,15 @@ TfrmQirTaLimitsPage::TfrmQirTaLimitsPage(const TQirTaPagesContext& Ctx, QWidget*
                 ShadeRow(ch);
             });
         }
+        // The limit value cells of every set-up window, with their commit rule.
+        setupui::AddLimitValueCells(LimitTable, ch, lcL1, lcL2, [this, ch](int c, float v) {
+            if (CellKind(FTable, ch, TLimitColumn(c)) == ckEmpty) return;
+            (c == lcL1 ? FTable.Value1 : FTable.Value2)[size_t(ch)] = v;
+        });
         for (TLimitColumn c : {lcL1, lcL2}) {
-            auto* e = new TValidateEdit(LimitTable);
+            auto* e = static_cast<TValidateEdit*>(LimitTable->cellWidget(ch, c));
             e->setObjectName(QString("LimitCell_%1_%2").arg(ch).arg(int(c)));
-            e->SetMode(vmFloat);
-            e->setMaxLength(14);
             e->setFrame(false);
-            LimitTable->setCellWidget(ch, c, e);
-            connect(e, &QLineEdit::editingFinished, this, &TfrmQirTaLimitsPage::CommitEdit);
         }
         SetCellKind(ch, lcRecord);
         SetCellKind(ch, lcAlarm);
@@ -307,8 +308,8 @@ void TfrmQirTaLimitsPage::PageChanged(int Index)
 
 void TfrmQirTaLimitsPage::CommitEdit()
 {
-    // Only a typed value goes into the table; a cell that was not edited
-    // keeps the exact value it shows rounded.
+    // An edit not yet ended goes in as the cells' own rule takes it; a cell
+    // that was not edited keeps the exact value it shows rounded.
     for (int ch = 0; ch < cLimitChannels; ++ch)
         for (TLimitColumn c : {lcL1, lcL2}) {
             auto* e = static_cast<TValidateEdit*>(LimitTable->cellWidget(ch, c));

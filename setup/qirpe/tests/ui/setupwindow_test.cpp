@@ -242,14 +242,17 @@ TEST_F(SetupWindow, WritesRecordingSetUpAndLimitsAndReadsThemBack)
     Find<TValidateEdit>("vedS")->setText("0");
     Find<TValidateEdit>("vedS2")->setText("5");
     Find<QCheckBox>("CheckBox2")->setChecked(true);
-    Find<QCheckBox>("chkLimitEn")->setChecked(true);
+    if (!Find<QCheckBox>("chkLimitEn")->isChecked()) Find<QCheckBox>("chkLimitEn")->click();
     auto* table = Find<QTableWidget>("LimitTable");
     auto* rec = static_cast<QComboBox*>(table->cellWidget(7, 3));
     rec->setCurrentIndex(2); // ">L2"
     emit rec->activated(2);
     auto* l2 = static_cast<QLineEdit*>(table->cellWidget(7, 6));
-    l2->setText("30");
-    emit l2->textEdited("30");
+    l2->setFocus();
+    l2->selectAll();
+    QTest::keyClick(l2, Qt::Key_Delete);
+    QTest::keyClicks(l2, "30");
+    QTest::keyClick(l2, Qt::Key_Return);
     Find<QPushButton>("btnRecStart")->click();
     ASSERT_TRUE(WaitJob("QIR erfolgreich beschrieben..")) << Status() << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
     EXPECT_TRUE(boxes.Texts.empty());

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +119,15 @@ protected:
     {
         return static_cast<QComboBox*>(Find<QTableWidget>("LimitTable")->cellWidget(row, col));
     }
+    // Types Text over a cell's contents as a user does and ends the edit.
+    static void Type(QLineEdit* e, const char* Text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, Text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
     QLineEdit* Edit(int row, int col)
     {
         return static_cast<QLineEdit*>(Find<QTableWidget>("LimitTable")->cellWidget(row, col));
@@ -190,10 +200,7 @@ TEST_F(QirWeWindow, WritesRecordingSetUpAndLimitsAndReadsThemBack)
     QComboBox* rec = Cell(7, 1);
     rec->setCurrentIndex(3); // ">L1 und <L2"
     emit rec->activated(3);
-    for (auto [col, text] : {std::pair{3, "10"}, {4, "30"}}) {
-        Edit(7, col)->setText(text);
-        emit Edit(7, col)->textEdited(text);
-    }
+    for (auto [col, text] : {std::pair{3, "10"}, {4, "30"}}) Type(Edit(7, col), text);
     Find<QPushButton>("btnRecStart")->click();
     ASSERT_TRUE(WaitJob("QIR erfolgreich beschrieben..")) << Status() << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
     EXPECT_TRUE(boxes.Texts.empty());
@@ -227,6 +234,28 @@ TEST_F(QirWeWindow, WritesRecordingSetUpAndLimitsAndReadsThemBack)
     EXPECT_TRUE(Find<QCheckBox>("chkLimit5")->isChecked());
     EXPECT_EQ(Cell(7, 1)->currentIndex(), 3);
     EXPECT_EQ(Edit(7, 4)->text().toStdString(), "30.00");
+}
+
+// A limit cell hands on what it reads when its edit ends: an emptied cell
+// writes 0 and does not keep the value typed before.
+TEST_F(QirWeWindow, EmptiedLimitCellWritesZero)
+{
+    TBoxWatcher boxes;
+    Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    Find<QCheckBox>("chkLimitEn")->click();
+    QComboBox* rec = Cell(7, 1);
+    rec->setCurrentIndex(3); // ">L1 und <L2"
+    emit rec->activated(3);
+    Type(Edit(7, 3), "10");
+    Type(Edit(7, 4), "30");
+    Type(Edit(7, 3), "");
+    Find<QPushButton>("btnRecStart")->click();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich beschrieben..")) << Status() << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
+    logger->Modify([&] {
+        EXPECT_EQ(model->Channels[7].Limit1, 0);
+        EXPECT_EQ(model->Channels[7].Limit2, 480);
+    });
 }
 
 TEST_F(QirWeWindow, RefusedSetUpShowsWhyAndWritesNothing)

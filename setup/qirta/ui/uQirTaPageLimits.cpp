@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "foundation/ui/uValidateEdit1V0.h"
@@ -205,14 +206,30 @@ void TfrmQirTaLimitsPage::LayoutLimitTable()
         shown += on;
         FillRow(ch);
     }
+    SizeLimitRows();
+    LimitTable->setCurrentCell(0, lcRecord);
+    LimitTable->setUpdatesEnabled(true);
+    if (FPage0.chkLimitEn) FPage0.chkLimitEn->setEnabled(true);
+}
+
+// The row height follows the table's height, so it is set again whenever
+// the page is shown: a table laid out before would have the height of a page
+// never shown.
+void TfrmQirTaLimitsPage::SizeLimitRows()
+{
+    int shown = 0;
+    for (int ch = 0; ch < cLimitChannels; ++ch) shown += !LimitTable->isRowHidden(ch);
     bool scroll = false;
     const int client = LimitTable->height() - 2 * LimitTable->frameWidth();
     const int h = LimitRowHeight(client, shown, scroll);
     for (int ch = 0; ch < cLimitChannels; ++ch) LimitTable->setRowHeight(ch, h);
     LimitTable->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    LimitTable->setCurrentCell(0, lcRecord);
-    LimitTable->setUpdatesEnabled(true);
-    if (FPage0.chkLimitEn) FPage0.chkLimitEn->setEnabled(true);
+}
+
+void TfrmQirTaLimitsPage::showEvent(QShowEvent* e)
+{
+    TQirTaPage::showEvent(e);
+    SizeLimitRows();
 }
 
 void TfrmQirTaLimitsPage::LimitsFromLogger()

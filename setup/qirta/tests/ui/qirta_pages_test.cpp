@@ -187,6 +187,21 @@ TEST_F(QirTaPages, LimitsTableShowsTheLoggerAndWritesItBack)
     EXPECT_TRUE(p0.chkLimit[3]->isChecked());
 }
 
+// A table filled before its page was ever shown gets its rows' height when
+// the page is shown, not that of the hidden page.
+TEST_F(QirTaPages, LimitsTableIsLaidOutWhenThePageIsShown)
+{
+    TPage0 p0;
+    TfrmQirTaLimitsPage page(ctx);
+    page.BindPage0(p0.Controls());
+    page.Show(); // after a read, the page not shown yet
+    page.resize(700, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_EQ(page.LimitTable->rowHeight(0), 30);
+    EXPECT_EQ(page.LimitTable->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
 TEST_F(QirTaPages, FastRateGivesTheFastCellsAndClearsThem)
 {
     TPage0 p0;

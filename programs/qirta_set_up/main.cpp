@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     o.SingleInstance = TStartOptions::siUnlessMultiple;
     o.sInstanceTitle = qirtasetup::BuildConfig(cBuild).AppTitle;
     o.sAuditName = "Setup";
-    o.LanguageTable = QirTaSetupLanguageTable();
+    o.LanguageTable = qirtasetup::QirTaSetupProgramLanguageTable();
     // The window writes its state into the settings when it closes.
     o.bWriteSettingsAtEnd = false;
     o.CreateForms = []() -> QWidget* {

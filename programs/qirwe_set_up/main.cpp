@@ -8,7 +8,6 @@
 #include "foundation/ui/uStartup.h"
 #include <vector>
 
-#include "setup/common/ui/uSetupHelperTexts.h"
 #include "setup/qirwe/uQirWeSetupTexts.h"
 #include "setup/qirwe/ui/uQirWeSetupMain.h"
 
@@ -20,10 +19,7 @@ int main(int argc, char** argv)
     o.SingleInstance = TStartOptions::siUnlessMultiple;
     o.sInstanceTitle = "QirWe Setup ";
     o.sAuditName = "Setup";
-    // The window's rows, then those of the shock and forecast windows.
-    static std::vector<TLanguageRes> table(QirWeSetupLanguageTable().begin(), QirWeSetupLanguageTable().end());
-    table.insert(table.end(), SetupHelpersLanguageTable().begin(), SetupHelpersLanguageTable().end());
-    o.LanguageTable = table;
+    o.LanguageTable = qirweui::QirWeSetupProgramLanguageTable();
     // The window writes its state into the settings when it closes.
     o.bWriteSettingsAtEnd = false;
     o.CreateForms = []() -> QWidget* {

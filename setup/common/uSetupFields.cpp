@@ -1,8 +1,10 @@
 #include "setup/common/uSetupFields.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "foundation/uDateTime.h"
+#include "foundation/uFormat.h"
 
 namespace setup {
 
@@ -87,6 +89,23 @@ std::string TimeDiffText(bool Valid, int32_t d)
     if (a < 100) return std::to_string(d) + "s";
     if (a > 86399) return ">" + std::to_string(d / 3600) + "h";
     return (d < 0 ? "-" : "") + FormatDateTimeType(2, double(a) / 86400);
+}
+
+std::string RangeCaption(const std::string& LowCaption, int Range)
+{
+    return std::to_string(Range) + (LowCaption.find('g') != std::string::npos ? "g" : "G");
+}
+
+bool ReadKeptFloat(const std::string& Text, const std::string& Shown, float Held, float& v)
+{
+    if (!Shown.empty() && Text == Shown) {
+        v = Held;
+        return true;
+    }
+    double d = 0;
+    if (!TryStrToFloat(Text, d) || !std::isfinite(d) || std::fabs(d) > 3.4e38) return false;
+    v = static_cast<float>(d);
+    return true;
 }
 
 } // namespace setup

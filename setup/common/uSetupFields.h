@@ -37,4 +37,14 @@ struct TAnalogRow {
     int Fmt = 1;
 };
 
+// The caption of an acceleration range of Range g, written as the low range's
+// caption in the user's language writes it ("2g" -> "16g", "2G" -> "16G").
+std::string RangeCaption(const std::string& LowCaption, int Range);
+
+// A number a field shows rounded (offsets, gains, calibration points): while
+// the field still reads Shown, the value is Held, the one the logger gave, so
+// a write of an unedited field hands the logger back its own bytes. Otherwise
+// the text is read; false when it is no finite single.
+bool ReadKeptFloat(const std::string& Text, const std::string& Shown, float Held, float& v);
+
 } // namespace setup

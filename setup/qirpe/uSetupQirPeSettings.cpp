@@ -16,14 +16,6 @@ int RowCount(TAnalogBox b) { return b == abAnalog5 ? 1 : (b == abAnalog3 || b ==
 
 std::string PointText(TQirPe& q, uint8_t ch, float v) { return q.GetValueStr(ch, v); }
 
-bool ReadFloat(const std::string& s, float& v)
-{
-    double d = 0;
-    if (!TryStrToFloat(s, d) || !std::isfinite(d) || std::fabs(d) > 3.4e38) return false;
-    v = static_cast<float>(d);
-    return true;
-}
-
 } // namespace
 
 TSettingsLayout ArrangeSettingsPage(TQirPe& q, bool Validated)
@@ -52,7 +44,7 @@ TSettingsLayout ArrangeSettingsPage(TQirPe& q, bool Validated)
     l.Acc = q.CH_EN[2];
     l.RhT = q.IsExtended() && !Validated;
     const TACC_MODE acc = q.IsAcc();
-    l.HighGCaption = std::string(acc == cACC_SMB380 ? "8" : acc == cACC_ADXL345 ? "16" : "10") + "g";
+    l.HighRange = acc == cACC_SMB380 ? 8 : acc == cACC_ADXL345 ? 16 : 10;
     return l;
 }
 
@@ -69,8 +61,8 @@ void ShowSettings(TQirPe& q, TSettingsForm& f)
                 r.Enabled = false;
                 continue;
             }
-            // Offsets and gains keep every digit the logger holds, so that
-            // writing an unedited page loses no precision.
+            // Shown to five digits; the collect keeps the logger's value
+            // while a field reads as shown.
             r.Ofs = FormatExp(a.Ofs);
             r.Gain = FormatExp(a.Gain);
             r.Unit = a.Unit;
@@ -133,7 +125,9 @@ std::string CollectSettings(TQirPe& q, const TSettingsForm& f, TAuditPieces& Log
         for (int n = 1; n <= RowCount(l.Analog); ++n) {
             const TAnalogRow& r = f.Rows[size_t(n - 1)];
             if (!r.Enabled) continue;
-            if (!ReadFloat(r.Ofs, rows[size_t(n - 1)].Ofs) || !ReadFloat(r.Gain, rows[size_t(n - 1)].Gain))
+            const TAnalogInput a = q.AnalogInput(n);
+            if (!ReadKeptFloat(r.Ofs, FormatExp(a.Ofs), a.Ofs, rows[size_t(n - 1)].Ofs) ||
+                !ReadKeptFloat(r.Gain, FormatExp(a.Gain), a.Gain, rows[size_t(n - 1)].Gain))
                 return rsSetNumberInvalid.Text();
         }
     if ((l.Analog == abAnalog3 && l.PreTime3) || l.Analog == abAnalog4) {
@@ -141,11 +135,18 @@ std::string CollectSettings(TQirPe& q, const TSettingsForm& f, TAuditPieces& Log
         if (!TryStrToFloat(f.PreTime, d) || !std::isfinite(d)) return rsSetNumberInvalid.Text();
         pre = static_cast<int64_t>(std::clamp(d, -1.0, 1e9));
     }
-    if (l.RhT)
+    if (l.RhT) {
+        const float held[8] = {q.CAL_RH_SET_LO, q.CAL_RH_ACT_LO, q.CAL_RH_SET_HI, q.CAL_RH_ACT_HI,
+                               q.CAL_T_SET_LO,  q.CAL_T_ACT_LO,  q.CAL_T_SET_HI,  q.CAL_T_ACT_HI};
+        const uint8_t tch = f.TItem == 1 ? 7 : 6;
         for (size_t i = 0; i < 8; ++i) {
             const bool used = i < 4 ? f.RhItem == 1 : f.TItem != 0;
-            if (used && !ReadFloat(f.Points[i], points[i])) return rsSetNumberInvalid.Text();
+            // A point kept from the logger only while its choice is the one read.
+            const bool same = i < 4 ? q.CAL_RH : (f.TItem == 1 ? q.CAL_T : q.CAL_T_RH);
+            const std::string shown = same ? PointText(q, i < 4 ? 5 : tch, held[i]) : std::string();
+            if (used && !ReadKeptFloat(f.Points[i], shown, held[i], points[i])) return rsSetNumberInvalid.Text();
         }
+    }
 
     std::string p;
     if (l.Analog != abNone) {

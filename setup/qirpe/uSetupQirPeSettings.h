@@ -19,7 +19,7 @@ struct TSettingsLayout {
     bool Info = false, Cal = false, Acc = false, RhT = false;
     TAnalogBox Analog = abNone;
     bool PreTime3 = false;       // box 3 with its start-up time
-    std::string HighGCaption;    // "8g", "16g", "10g"
+    int HighRange = 10;          // g of the high range: 8, 16, 10
 };
 
 struct TSettingsForm {

@@ -11,6 +11,13 @@ const char* const cAnalogFormats[6] = {"0.0E+00", "0", "0.0", "0.00", "0.000", "
 namespace {
 float Number(const std::string& s) { return static_cast<float>(StrToFloatDef(s, 0)); }
 uint8_t FmtIndex(int i) { return uint8_t(i >= 0 && i < 6 ? i : 0); }
+// The logger's value while the field reads as it was shown, else the text.
+float Kept(const std::string& Text, const std::string& Shown, float Held)
+{
+    float v = 0;
+    return setup::ReadKeptFloat(Text, Shown, Held, v) ? v : Number(Text);
+}
+std::string LightText(float v) { return FormatFloat("0.000E+00", v); }
 } // namespace
 
 TQirTaSettingsLayout LayoutSettingsPage(const TQirTa& Image)
@@ -23,10 +30,7 @@ TQirTaSettingsLayout LayoutSettingsPage(const TQirTa& Image)
     return l;
 }
 
-std::string Rbn10gCaption(const std::string& Rbn2gCaption)
-{
-    return std::string("16") + (Rbn2gCaption.find('g') != std::string::npos ? "g" : "G");
-}
+std::string Rbn10gCaption(const std::string& Rbn2gCaption) { return setup::RangeCaption(Rbn2gCaption, 16); }
 
 void ShowAdjustment(TQirTa& Image, TQirTaSettingsForm& f)
 {
@@ -69,8 +73,8 @@ void ShowSettingsPage(TQirTa& Image, TQirTaSettingsForm& f)
         }
         f.PreTime = std::to_string(Image.AIN_PRETIME);
     } else if (f.Layout.Analog5) {
-        f.Light.Ofs = FormatFloat("0.000E+00", Image.A1_OFS_USR);
-        f.Light.Gain = FormatFloat("0.000E+00", Image.A1_GAIN_USR);
+        f.Light.Ofs = LightText(Image.A1_OFS_USR);
+        f.Light.Gain = LightText(Image.A1_GAIN_USR);
         f.Light.Unit = Image.A1_UNIT_USR;
         f.Light.Fmt = Image.A1_FMT;
     }
@@ -89,20 +93,24 @@ uint16_t ClampPreTime(long long Seconds)
 
 void CollectAdjustment(TQirTa& Image, const TQirTaSettingsForm& f)
 {
+    // A point keeps the logger's value while its choice is the one read and
+    // its field reads as shown.
+    auto point = [&](bool Same, uint8_t Ch, const std::string& Text, float& Value) {
+        Value = Kept(Text, Same ? Image.GetValueStr(Ch, Value) : std::string(), Value);
+    };
+    const bool rh = Image.CAL_RH;
     Image.CAL_RH = f.RhItem == 1;
     if (Image.CAL_RH) {
-        Image.CAL_RH_SET_LO = Number(f.Points[0]);
-        Image.CAL_RH_ACT_LO = Number(f.Points[1]);
-        Image.CAL_RH_SET_HI = Number(f.Points[2]);
-        Image.CAL_RH_ACT_HI = Number(f.Points[3]);
+        float* v[4] = {&Image.CAL_RH_SET_LO, &Image.CAL_RH_ACT_LO, &Image.CAL_RH_SET_HI, &Image.CAL_RH_ACT_HI};
+        for (size_t k = 0; k < 4; ++k) point(rh, 5, f.Points[k], *v[k]);
     }
+    const bool same = f.TItem == 1 ? Image.CAL_T : Image.CAL_T_RH;
+    const uint8_t ch = f.TItem == 1 ? 7 : 6;
     Image.CAL_T = f.TItem == 1;
     Image.CAL_T_RH = f.TItem == 2;
     if (Image.CAL_T || Image.CAL_T_RH) {
-        Image.CAL_T_SET_LO = Number(f.Points[4]);
-        Image.CAL_T_ACT_LO = Number(f.Points[5]);
-        Image.CAL_T_SET_HI = Number(f.Points[6]);
-        Image.CAL_T_ACT_HI = Number(f.Points[7]);
+        float* v[4] = {&Image.CAL_T_SET_LO, &Image.CAL_T_ACT_LO, &Image.CAL_T_SET_HI, &Image.CAL_T_ACT_HI};
+        for (size_t k = 0; k < 4; ++k) point(same, ch, f.Points[4 + k], *v[k]);
     }
 }
 
@@ -118,16 +126,16 @@ bool CollectSettingsPage(TQirTa& Image, const TQirTaSettingsForm& f, setup::TAud
             if (!r.Enabled) continue;
             TAnalogInput a = Image.AnalogInput(n);
             a.Name = r.Name;
-            a.Ofs = Number(r.Ofs);
-            a.Gain = Number(r.Gain);
+            a.Ofs = Kept(r.Ofs, FormatExp(a.Ofs), a.Ofs);
+            a.Gain = Kept(r.Gain, FormatExp(a.Gain), a.Gain);
             a.Unit = r.Unit;
             a.Fmt = FmtIndex(r.Fmt);
             piece(n == 1 ? "A1:ofs=" : ", A" + std::to_string(n) + ":ofs=", a.Ofs, a.Gain, a.Unit);
         }
         Image.AIN_PRETIME = ClampPreTime(StrToIntDef(f.PreTime, 0));
     } else if (f.Layout.Analog5) {
-        Image.A1_OFS_USR = Number(f.Light.Ofs);
-        Image.A1_GAIN_USR = Number(f.Light.Gain);
+        Image.A1_OFS_USR = Kept(f.Light.Ofs, LightText(Image.A1_OFS_USR), Image.A1_OFS_USR);
+        Image.A1_GAIN_USR = Kept(f.Light.Gain, LightText(Image.A1_GAIN_USR), Image.A1_GAIN_USR);
         Image.A1_UNIT_USR = f.Light.Unit;
         Image.A1_FMT = FmtIndex(f.Light.Fmt);
         piece("A1:ofs=", Image.A1_OFS_USR, Image.A1_GAIN_USR, Image.A1_UNIT_USR);
@@ -210,13 +218,14 @@ std::string CollectInternPage(TQirTa& Image, const TQirTaInternForm& f)
         if (f.List2[k]) mask2 |= cSensorGroups[k];
     }
     if (mask & ~mask2) return "Nicht vorhandene Sensoren können nicht aktiviert werden !";
+    int64_t sn = 0, accu = 0;
+    if (!TryStrToInt(f.SN, sn) || sn < 0 || sn > 0xFFFFFFFFll) return "Ungültige Seriennummer !";
+    if (!TryStrToInt(f.Accu, accu) || accu < 0 || accu > 0xFFFF) return "Ungültige Akku-Kapazität !";
 
     // Bits 13..15 belong to no group of the page; they go back as they came.
     constexpr uint16_t cKept = 0xE000;
     Image.INT_CFG = TSET_INT_CFG();
-    int64_t sn = 0;
-    if (TryStrToInt(f.SN, sn) && sn >= 0 && sn <= 0xFFFFFFFFll) Image.SN_NEW = uint32_t(sn);
-    else Image.SN_NEW = Image.SN;
+    Image.SN_NEW = uint32_t(sn);
     Image.CH_MASK2 = uint16_t(mask2 | (Image.CH_MASK2 & cKept));
     Image.CH_MASK = uint16_t(mask | (Image.CH_MASK & cKept));
     Image.SetInternAdcMode(f.AdcItem == 1 ? cADC_LIGHT : f.AdcItem == 2 ? cADC_A4 : cADC_NONE);
@@ -227,8 +236,7 @@ std::string CollectInternPage(TQirTa& Image, const TQirTaInternForm& f)
     if (f.Bar14) Image.INT_CFG.Include(cINT_MS_14BAR);
     if (f.TC) Image.INT_CFG.Include(cINT_MS_TC);
     if (f.Neg) Image.INT_CFG.Include(cINT_MS_NEG);
-    const int64_t accu = StrToIntDef(f.Accu, 0);
-    Image.ACCU = uint16_t(accu < 0 ? 0 : accu > 65535 ? 65535 : accu);
+    Image.ACCU = uint16_t(accu);
     if (f.SD) Image.INT_CFG.Include(cINT_SDCARD);
     if (f.ExtShock) Image.INT_CFG.Include(cINT_EXT_SHOCK);
     return "";

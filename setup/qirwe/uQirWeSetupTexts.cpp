@@ -1,6 +1,7 @@
 #include "setup/qirwe/uQirWeSetupTexts.h"
 
 #include "setup/common/uSetupTexts.h"
+#include "setup/qirwe/uQirWePagesTexts.h"
 
 #define QIRWE_SETUP_DEFINE(Name, DEU, ENG, FRA) TResString Name(DEU);
 QIRWE_SETUP_TEXTS(QIRWE_SETUP_DEFINE)
@@ -12,6 +13,7 @@ std::span<const TLanguageRes> QirWeSetupLanguageTable()
     static const std::vector<TLanguageRes> rows = [] {
         std::vector<TLanguageRes> r{QIRWE_SETUP_TEXTS(QIRWE_SETUP_ROW)};
         for (const TLanguageRes& q : QirPeSetupLanguageTable()) r.push_back(q);
+        for (const TLanguageRes& q : qirwe::QirWePagesLanguageTable()) r.push_back(q);
         return r;
     }();
 #undef QIRWE_SETUP_ROW

@@ -85,7 +85,9 @@ void TfrmCal::Build()
     v->addLayout(buttons);
     FTitle = rsCalCaption.Text();
     setWindowTitle(Q(FTitle));
-    FAxisHelp = new TfrmAxisHelp(parentWidget() ? parentWidget() : this);
+    // A window of the modal dialog itself: a window of the main form would be
+    // blocked by the dialog and take no input.
+    FAxisHelp = new TfrmAxisHelp(this);
 }
 
 void TfrmCal::Prepare()
@@ -203,8 +205,14 @@ void TfrmCal::Button13Click()
 
 void TfrmCal::Button15Click()
 {
+    if (!FAxisHelp->isVisible()) {
+        const QWidget* main = parentWidget() ? parentWidget()->window() : this;
+        FAxisHelp->adjustSize();
+        FAxisHelp->move(main->frameGeometry().center() - FAxisHelp->rect().center());
+    }
     FAxisHelp->show();
     FAxisHelp->raise();
+    FAxisHelp->activateWindow();
 }
 
 void TfrmCal::hideEvent(QHideEvent* e)

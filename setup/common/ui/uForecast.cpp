@@ -55,11 +55,12 @@ TfrmForecast::TfrmForecast(TForecastVariant Variant, QWidget* MainForm)
 void TfrmForecast::LoadLanguageRes()
 {
     setWindowTitle(Q(rsForecastCaption));
-    Label1->setText(Q(FVariant == TForecastVariant::QirTa ? rsForecastMemoryTa : rsForecastMemoryPe));
+    const bool we = FVariant == TForecastVariant::QirWe;
+    Label1->setText(Q(we ? rsForecastMemoryWe : FVariant == TForecastVariant::QirTa ? rsForecastMemoryTa : rsForecastMemoryPe));
     Label3->setText(Q(rsForecastCapacity));
-    Label4->setText(Q(rsForecastBattery));
+    Label4->setText(Q(we ? rsForecastBatteryWe : rsForecastBattery));
     if (Label6) Label6->setText(Q(rsForecastCard));
-    Memo1->setPlainText(Q(rsForecastNote).remove('\r'));
+    Memo1->setPlainText(Q(we ? rsForecastNoteWe : rsForecastNote).remove('\r'));
 }
 
 void TfrmForecast::Execute(const qirpe::TForecastData& Data, uint16_t Accu)

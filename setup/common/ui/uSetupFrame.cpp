@@ -83,8 +83,9 @@ void TSetupWindow::CancelJob()
 
 void TSetupWindow::WaitForJob()
 {
-    if (FCancelJobOnClose) CancelJob();
-    for (int i = 0; FJobThread && i < FJobWaitRounds; ++i) CheckSynchronize(5);
+    CancelJob();
+    // A failsafe only: a cancelled job ends within its next read's wait.
+    for (int i = 0; FJobThread && i < 12000; ++i) CheckSynchronize(5);
 }
 
 std::string TSetupWindow::StatusText() const { return S(StatusBar1->text()); }

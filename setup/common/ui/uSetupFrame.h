@@ -56,7 +56,7 @@ protected:
     // that port shown; PortName() is then the box's text.
     void AttachPortList(QComboBox* Box);
     // The window's destructor calls it before its own members go: no more
-    // port looks, the job ended (see FCancelJobOnClose) and nothing it posts
+    // port looks, the job ended and nothing it posts
     // afterwards reaches the window.
     void EndWindow();
     // The closed window looks for no more ports, and its probes end.
@@ -66,8 +66,8 @@ protected:
     // Keeps the job thread until it ends; TrackJob before it starts.
     void TrackJob(TThread* Thread);
     void CancelJob();
-    // Cancels the job first when FCancelJobOnClose, then serves its calls to
-    // the window until it has ended.
+    // Ends the job, then serves its calls to the window until it has ended;
+    // a job on a silent port ends at its next look at the cancel.
     void WaitForJob();
 
     void ShowStatus(const std::string& Text);
@@ -81,10 +81,6 @@ protected:
     HWND FHandle = 0;
     bool FDemoMode = false;
     bool FShowInterfaceList = false;
-    // The small loggers' set-up cancels a job when it closes; the radio and
-    // shock set-ups let a write to the device finish (longer at the most).
-    bool FCancelJobOnClose = true;
-    int FJobWaitRounds = 12000; // of 5 ms
     std::shared_ptr<bool> FAlive;
     std::unique_ptr<TPortComboBox> FPortCombo;
     std::unique_ptr<TPortChangeWatcher> FPortWatcher;

@@ -1,5 +1,6 @@
 #include "setup/common/ui/uSetupHelperTexts.h"
 
+#include "foundation/uExceptionTexts.h"
 #include "foundation/uExceptions1V0.h"
 #include "setup/common/uForecast.h"
 
@@ -10,6 +11,9 @@ TResString rsForecastCapacity("Akku-Kapazität");
 TResString rsForecastBattery("Lebensdauer");
 TResString rsForecastCard("Kapazität der SD-Karte ausreichend für");
 TResString rsForecastNote("Hinweis:\n\rDie Limit-Einstellung werden nicht berücksichtigt");
+TResString rsForecastMemoryWe("Speicherdauer");
+TResString rsForecastBatteryWe("Lebensdauer");
+TResString rsForecastNoteWe("Hinweis:\r\nDie Limit-Einstellung werden nicht berücksichtigt");
 
 TResString rsCalCaption("Kalibrierung");
 TResString rsCalMeasure("messen");
@@ -61,6 +65,11 @@ const TLanguageRes Table[] = {
     {&rsForecastNote, "Note:\r\nThe calculation does not respect the limit settings and the light sensor.",
      "Hinweis:\r\nDie Limit-Einstellungen und der Lichtsensor werden bei der Berechnung nicht berücksichtigt.",
      "NB :\r\nLes limites configurées et le capteur lumière ne sont pas prises en compte dans le calcul."},
+    {&rsForecastMemoryWe, "Storage time", "Speicherdauer", "Durée de stockage"},
+    {&rsForecastBatteryWe, "Lifetime", "Lebensdauer", "Durée de vie"},
+    {&rsForecastNoteWe, "Note:\r\nThe limit settings are not taken into account",
+     "Hinweis:\r\nDie Limit-Einstellung werden nicht berücksichtigt",
+     "NB :\r\nLes réglages des limites ne sont pas pris en compte"},
     {&forecast::rsDays, "days", "Tage", "jours"},
     {&rsCalCaption, "Calibration", "Kalibrierung", "Calibrage"},
     {&rsCalMeasure, "measure", "messen", "Mesurer"},
@@ -103,6 +112,15 @@ const TLanguageRes Table[] = {
 } // namespace
 
 std::span<const TLanguageRes> SetupHelpersLanguageTable() { return Table; }
+
+std::vector<TLanguageRes> SetupProgramLanguageTable(std::initializer_list<std::span<const TLanguageRes>> Own)
+{
+    std::vector<TLanguageRes> r(std::begin(Table), std::end(Table));
+    const auto errors = ExceptionLanguageTable();
+    r.insert(r.end(), errors.begin(), errors.end());
+    for (const auto& t : Own) r.insert(r.end(), t.begin(), t.end());
+    return r;
+}
 
 std::string JobErrorText(int Code)
 {

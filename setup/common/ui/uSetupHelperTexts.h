@@ -2,7 +2,9 @@
 // Texts of the set-up dialogs shared by the QirPe and QirTa set-up programs
 // (forecast, calibration, analog inputs, shock level, axis help, online chart)
 // and their rows of the language table. German is the built-in text.
+#include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uResString.h"
@@ -10,6 +12,8 @@
 // Forecast
 extern TResString rsForecastCaption, rsForecastMemoryPe, rsForecastMemoryTa, rsForecastCapacity,
     rsForecastBattery, rsForecastCard, rsForecastNote;
+// The QirWe forecast's own wording
+extern TResString rsForecastMemoryWe, rsForecastBatteryWe, rsForecastNoteWe;
 // Acceleration calibration
 extern TResString rsCalCaption, rsCalMeasure, rsCalPlus1g, rsCalMinus1g, rsCal2g, rsCal10g, rsCalOK,
     rsCalCancel, rsCalHelp, rsCalValuesOK, rsCalValuesNotOK;
@@ -25,6 +29,10 @@ extern TResString rsShockCaption, rsShockNote, rsShockLimit, rsAxisCaption;
 extern TResString rsOnlineCaption;
 
 std::span<const TLanguageRes> SetupHelpersLanguageTable();
+// The table a set-up program applies: the dialogs' rows above, the device
+// error texts its jobs report, then the program's own rows (which win where
+// a handle has two).
+std::vector<TLanguageRes> SetupProgramLanguageTable(std::initializer_list<std::span<const TLanguageRes>> Own);
 
 // The error text of a failed job: the code's own text for the codes a user can
 // act on, else "fehlerhafte Antwort !".

@@ -245,9 +245,13 @@ void AddLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2,
         e->SetMode(vmFloat);
         e->setMaxLength(14);
         Table->setCellWidget(Row, c, e);
-        QObject::connect(e, &QLineEdit::textEdited, Table, [Edited, c](const QString& t) {
-            double v = 0;
-            if (TryStrToFloat(S(t), v)) Edited(c, float(v));
+        // The rule of every limit table: a cell the user edited hands on what
+        // it reads when the edit ends (an emptied cell reads 0); a cell not
+        // edited keeps the exact value it shows rounded.
+        QObject::connect(e, &QLineEdit::editingFinished, Table, [Edited, c, e] {
+            if (!e->isModified()) return;
+            e->setModified(false);
+            Edited(c, float(e->FloatValue()));
         });
     }
 }

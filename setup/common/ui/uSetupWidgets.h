@@ -141,7 +141,7 @@ void ConnectPortRefresh(QToolButton* Button, QWidget* Window, TPortSearchOwner& 
 QLabel* AddStatusBar(QWidget* Window, QVBoxLayout* Layout);
 
 // The limit value cells L1 and L2 of one row of a limit table: float entries
-// that hand every valid edit on at once (Edited gets the column and value).
+// that hand an edit on when it ends (Edited gets the column and value).
 void AddLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2,
                         const std::function<void(int Col, float Value)>& Edited);
 void SetLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2, const std::string& L1,

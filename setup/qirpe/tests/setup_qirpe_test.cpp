@@ -417,4 +417,33 @@ TEST(SetupSettings, BoxesStartUpTimeClampsAndUnreadableNumbers)
     EXPECT_FALSE(ArrangeSettingsPage(old, false).PageVisible);
 }
 
+// The page shows offsets, gains and calibration points rounded; a collect of
+// an unedited page keeps the logger's values bit for bit, an edited field is
+// read from its text.
+TEST(SetupSettings, UneditedFieldsKeepTheValuesRead)
+{
+    TQirPe q;
+    Logger(q);
+    q.CAL_RH = true;
+    q.CAL_RH_SET_LO = 12.345678f;
+    q.CAL_RH_ACT_HI = 87.654321f;
+    TSettingsForm f;
+    f.Layout = ArrangeSettingsPage(q, false);
+    ASSERT_NE(f.Layout.Analog, abNone);
+    ASSERT_TRUE(f.Layout.RhT);
+    q.AnalogInput(1).Ofs = 0.12345505f;
+    q.AnalogInput(1).Gain = 7.3260069e-4f;
+    q.AnalogInput(2).Gain = 1.2345678f;
+    ShowSettings(q, f);
+    EXPECT_EQ(f.Rows[0].Ofs, "1.2346E-01");
+    f.Rows[1].Gain = "2.0000E+00";
+    TAuditPieces logs(cChannels);
+    ASSERT_EQ(CollectSettings(q, f, logs), "");
+    EXPECT_EQ(q.AnalogInput(1).Ofs, 0.12345505f);
+    EXPECT_EQ(q.AnalogInput(1).Gain, 7.3260069e-4f);
+    EXPECT_EQ(q.AnalogInput(2).Gain, 2.0f);
+    EXPECT_EQ(q.CAL_RH_SET_LO, 12.345678f);
+    EXPECT_EQ(q.CAL_RH_ACT_HI, 87.654321f);
+}
+
 } // namespace

@@ -43,12 +43,7 @@ double Number(const QString& s)
 
 std::span<const TLanguageRes> QirPeSetupProgramLanguageTable()
 {
-    static const std::vector<TLanguageRes> rows = [] {
-        std::vector<TLanguageRes> r;
-        for (auto* t : {&QirPeSetupLanguageTable, &SetupHelpersLanguageTable})
-            for (const TLanguageRes& row : (*t)()) r.push_back(row);
-        return r;
-    }();
+    static const std::vector<TLanguageRes> rows = SetupProgramLanguageTable({QirPeSetupLanguageTable()});
     return rows;
 }
 
@@ -89,7 +84,8 @@ void TfrmSetupQirPe::btnShockClick()
 }
 
 // The analog box of the settings page hands its rows to the dialog of its
-// kind and takes the results back; offsets and gains keep every digit.
+// kind and takes the results back (shown to five digits, as the page shows
+// them; a row the dialog leaves as it was keeps the logger's value).
 void TfrmSetupQirPe::btnAnalogCalClick()
 {
     const TAnalogBox box = FSettingsLayout.Analog;

@@ -85,6 +85,7 @@ private:
     void UpdateRateControls();
     void UpdateStartControls();
     void UpdateMarkerAlarm();
+    void UpdatePeak();
     void PrepareLimitTable();
     void FillLimitTable();
     void UpdateLimitControls(bool FromLimits);

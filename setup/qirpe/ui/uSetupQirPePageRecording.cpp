@@ -126,6 +126,7 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
         if (mode == smButton) ResolveButtonUse(f, true);
         SetStartMode(f, mode);
         SetRecordingForm(f);
+        UpdateMarkerAlarm();
     };
     ConnectStartModes(this, {rbnRecStart0, rbnRecStart1, rbnRecStart2, rbnRecStart3}, modeClick);
     connect(chkStopTime, &QCheckBox::clicked, this, [this] { UpdateStartControls(); });
@@ -150,9 +151,7 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
         connect(cbx[size_t(g)], &QComboBox::currentIndexChanged, this, [this](int i) {
             if (FRecording.PeakPossible && chk1Peak->isChecked() && i > 3) chk1Peak->setChecked(false);
         });
-    connect(cbx[1], &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (FRecording.PeakPossible) chk1Peak->setEnabled(i != 0);
-    });
+    connect(cbx[1], &QComboBox::currentIndexChanged, this, [this] { UpdatePeak(); });
     connect(btnRecStart, &QPushButton::clicked, this, [this] { btnRecStartClick(); });
     connect(btnRecStop, &QPushButton::clicked, this,
             [this] { StartJob(rsSetStopping, cJobStopAndRead); });
@@ -189,6 +188,13 @@ void TfrmSetupQirPe::SetRecordingForm(const TRecordingForm& f)
     chkMarker->setChecked(f.Marker);
     chkMarkerAlarm->setChecked(f.MarkerAlarm);
     UpdateStartControls();
+    UpdatePeak(); // the choices were set without their signals
+}
+
+// "Peak 1kHz" only with the acceleration recorded.
+void TfrmSetupQirPe::UpdatePeak()
+{
+    if (FRecording.PeakPossible) chk1Peak->setEnabled(cbx[1]->currentIndex() != 0);
 }
 
 void TfrmSetupQirPe::UpdateStartControls()
@@ -227,6 +233,7 @@ void TfrmSetupQirPe::EnableRecordingControls()
     for (size_t g = 0; g < 5; ++g) cbx[g]->setEnabled(f.Enabled[g]);
     chk1Peak->setEnabled(f.PeakPossible);
     if (!f.PeakPossible) chk1Peak->setChecked(false);
+    UpdatePeak();
     chkMarker->setEnabled(f.MarkerEnabled);
     chkMarkerAlarm->setVisible(q.MarkerOptionExists());
     chkMarkerAlarm->setEnabled(false);

@@ -1,4 +1,5 @@
 // Pages "Diverses", "Speicher formatieren" and "Intern" of the QirPe set-up window.
+#include "setup/common/ui/uSetupHelperTexts.h"
 #include "setup/common/uSetupTexts.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,7 +103,7 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     gbxSettingsACC = setupui::Named<QGroupBox>(page, "gbxSettingsACC", Q(rsSetAccSensor));
     auto* cg = new QHBoxLayout(gbxSettingsACC);
     cg->addWidget(new QLabel(Q(rsSetRange), gbxSettingsACC));
-    rbn2g = setupui::Named<QRadioButton>(gbxSettingsACC, "rbn2g", "2g");
+    rbn2g = setupui::Named<QRadioButton>(gbxSettingsACC, "rbn2g", Q(rsCal2g));
     rbn10g = setupui::Named<QRadioButton>(gbxSettingsACC, "rbn10g", "10g");
     cg->addWidget(rbn2g);
     cg->addWidget(rbn10g);
@@ -200,7 +201,8 @@ void TfrmSetupQirPe::ArrangeSettingsPage()
     vedAnalogPre->setMaxLength(l.Analog == abAnalog4 ? 4 : 3);
     btnAnalogDefault->setVisible(l.Analog != abAnalog);
     btnAnalogCal->setVisible(l.Analog != abAnalog);
-    rbn10g->setText(Q(l.HighGCaption));
+    rbn2g->setText(Q(rsCal2g));
+    rbn10g->setText(Q(RangeCaption(rsCal2g, l.HighRange)));
 }
 
 TSettingsForm TfrmSetupQirPe::SettingsForm() const

@@ -130,6 +130,40 @@ TEST(QirTaSettings, AdjustmentChoicesAndPoints)
     EXPECT_FLOAT_EQ(q.CAL_RH_SET_LO, 99);
 }
 
+// Offsets, gains and points are shown rounded; an unedited page collects
+// the logger's own values, an edited field its text.
+TEST(QirTaSettings, UneditedFieldsKeepTheValuesRead)
+{
+    TQirTa q;
+    Logger(q);
+    q.CAL_T_RH = true;
+    q.CAL_T_SET_LO = 20.04f;
+    q.AnalogInput(1).Ofs = 0.12345505f;
+    q.AnalogInput(1).Gain = 7.3260069e-4f;
+    q.AnalogInput(2).Ofs = 1.2345678f;
+    TQirTaSettingsForm f;
+    f.Layout = LayoutSettingsPage(q);
+    ASSERT_TRUE(f.Layout.Analog4);
+    ShowSettingsPage(q, f);
+    f.Rows[1].Ofs = "1.0000E+00";
+    auto logs = setup::TAuditPieces(cChannels);
+    CollectSettingsPage(q, f, logs);
+    EXPECT_EQ(q.AnalogInput(1).Ofs, 0.12345505f);
+    EXPECT_EQ(q.AnalogInput(1).Gain, 7.3260069e-4f);
+    EXPECT_EQ(q.AnalogInput(2).Ofs, 1.0f);
+    EXPECT_EQ(q.CAL_T_SET_LO, 20.04f);
+
+    TQirTa light;
+    Logger(light);
+    light.INT_CFG.Include(cINT_LIGHT);
+    light.A1_GAIN_USR = 1.23456789f;
+    TQirTaSettingsForm g;
+    g.Layout = LayoutSettingsPage(light);
+    ShowSettingsPage(light, g);
+    CollectSettingsPage(light, g, logs);
+    EXPECT_EQ(light.A1_GAIN_USR, 1.23456789f);
+}
+
 TEST(QirTaSettings, AnalogDefaultsLeaveAbsentRows)
 {
     TQirTaSettingsForm f;
@@ -216,8 +250,43 @@ TEST(QirTaIntern, AnalogModesSetTheirBits)
     f.AdcItem = 3;
     CollectInternPage(q, f);
     EXPECT_EQ(q.CH_MASK & 0x1F00, 0);
-    // A serial number that does not read keeps the logger's.
-    f.SN = "";
-    CollectInternPage(q, f);
-    EXPECT_EQ(q.SN_NEW, q.SN);
+}
+
+// A serial number or battery capacity outside the logger's range is refused
+// with its message and the image stays as it was.
+TEST(QirTaIntern, SerialNumberAndCapacityOutOfRangeAreRefused)
+{
+    struct {
+        const char *SN, *Accu, *Refusal;
+    } cases[] = {
+        {"", "1200", "Ungültige Seriennummer !"},
+        {"4294967296", "1200", "Ungültige Seriennummer !"},
+        {"12345678901", "1200", "Ungültige Seriennummer !"},
+        {"4294967295", "65536", "Ungültige Akku-Kapazität !"},
+        {"4294967295", "", "Ungültige Akku-Kapazität !"},
+        {"4294967295", "65535", ""},
+        {"0", "0", ""},
+    };
+    for (const auto& c : cases) {
+        TQirTa q;
+        Logger(q);
+        q.ACCU = 1200;
+        q.CH_MASK = q.CH_MASK2 = 0x00FF;
+        q.INT_CFG = TSET_INT_CFG{cINT_SDCARD};
+        q.SN_NEW = q.SN;
+        TQirTaInternForm f;
+        ShowInternPage(q, f);
+        f.SN = c.SN;
+        f.Accu = c.Accu;
+        f.SD = false;
+        EXPECT_EQ(CollectInternPage(q, f), c.Refusal) << c.SN << " " << c.Accu;
+        if (*c.Refusal) {
+            EXPECT_EQ(q.SN_NEW, q.SN) << c.SN;
+            EXPECT_EQ(q.ACCU, 1200) << c.Accu;
+            EXPECT_TRUE(q.INT_CFG.Contains(cINT_SDCARD)) << "the image stays as it was";
+        } else {
+            EXPECT_EQ(std::to_string(q.SN_NEW), c.SN);
+            EXPECT_EQ(std::to_string(q.ACCU), c.Accu);
+        }
+    }
 }

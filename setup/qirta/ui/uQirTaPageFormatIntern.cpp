@@ -82,8 +82,8 @@ TfrmQirTaInternPage::TfrmQirTaInternPage(const TQirTaPagesContext& Ctx, QWidget*
     auto* gbxSN = new QGroupBox("Seriennummer", this);
     auto* sn = new QHBoxLayout(gbxSN);
     osfSN = setupui::Named<QLineEdit>(gbxSN, "osfSN");
-    osfSN->setMaxLength(10);
-    osfSN->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,10}"), osfSN));
+    osfSN->setMaxLength(11);
+    osfSN->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,11}"), osfSN));
     sn->addWidget(osfSN);
     grid->addWidget(gbxSN, 0, 0);
 
@@ -106,10 +106,10 @@ TfrmQirTaInternPage::TfrmQirTaInternPage(const TQirTaPagesContext& Ctx, QWidget*
     CheckListBox1 = list("CheckListBox1", "verfügbare Sensoren", 0);
     CheckListBox2 = list("CheckListBox2", "Hardware Sensoren", 1);
 
-    auto* gbxAdc = new QGroupBox("Analog", this);
+    auto* gbxAdc = new QGroupBox("Analoge Eingänge", this);
     auto* adc = new QVBoxLayout(gbxAdc);
     auto* grp = new QButtonGroup(gbxAdc);
-    const char* adcItems[4] = {"keine", "Licht (A1)", "4x Analog", "Licht SFH"};
+    const char* adcItems[4] = {"keine", "1x (Licht=A1) (bis V1.12)", "4x (A1..A4)", "keine, Licht SFH (ab V1.14)"};
     for (int k = 0; k < 4; ++k) {
         RadioGroup2[size_t(k)] = new QRadioButton(adcItems[k], gbxAdc);
         RadioGroup2[size_t(k)]->setObjectName(QString("RadioGroup2_%1").arg(k));
@@ -119,29 +119,34 @@ TfrmQirTaInternPage::TfrmQirTaInternPage(const TQirTaPagesContext& Ctx, QWidget*
     RadioGroup2[0]->setChecked(true);
     grid->addWidget(gbxAdc, 0, 1);
 
-    auto* gbxP = new QGroupBox("Drucksensor", this);
+    auto* gbxP = new QGroupBox("Intersema", this);
     auto* p = new QVBoxLayout(gbxP);
-    rbnBaro = setupui::Named<QRadioButton>(gbxP, "rbnBaro", "Baro");
+    rbnBaro = setupui::Named<QRadioButton>(gbxP, "rbnBaro", "Barometer");
     rbn14 = setupui::Named<QRadioButton>(gbxP, "rbn14", "14 bar");
     rbnBaro->setChecked(true);
-    chkInternTK = setupui::Named<QCheckBox>(gbxP, "chkInternTK", "TK");
-    chkInternNeg = setupui::Named<QCheckBox>(gbxP, "chkInternNeg", "negativ");
+    chkInternTK = setupui::Named<QCheckBox>(gbxP, "chkInternTK", "T-Kompensation 2.Ordnung");
+    chkInternNeg = setupui::Named<QCheckBox>(gbxP, "chkInternNeg", "negierte Datenleitung");
     for (QWidget* w : {static_cast<QWidget*>(rbnBaro), static_cast<QWidget*>(rbn14),
                        static_cast<QWidget*>(chkInternTK), static_cast<QWidget*>(chkInternNeg)})
         p->addWidget(w);
     grid->addWidget(gbxP, 2, 0);
 
-    auto* gbxOpt = new QGroupBox("Optionen", this);
-    auto* o = new QGridLayout(gbxOpt);
-    chkInternSD = setupui::Named<QCheckBox>(gbxOpt, "chkInternSD", "SD-Karte");
-    chkExtShock = setupui::Named<QCheckBox>(gbxOpt, "chkExtShock", "ext. Schock");
-    o->addWidget(chkInternSD, 0, 0, 1, 2);
-    o->addWidget(chkExtShock, 1, 0, 1, 2);
-    o->addWidget(new QLabel("Akku /mAh", gbxOpt), 2, 0);
-    vedInternAccu = setupui::Named<TValidateEdit>(gbxOpt, "vedInternAccu");
-    vedInternAccu->SetMode(vmUnsigned);
-    o->addWidget(vedInternAccu, 2, 1);
+    auto* gbxOpt = new QGroupBox("Sonstiges", this);
+    auto* o = new QVBoxLayout(gbxOpt);
+    chkInternSD = setupui::Named<QCheckBox>(gbxOpt, "chkInternSD", "SD-Karten-Einheit");
+    chkExtShock = setupui::Named<QCheckBox>(gbxOpt, "chkExtShock", "DEZUZ: Shocksteuerung (ab V1.14)");
+    o->addWidget(chkInternSD);
+    o->addWidget(chkExtShock);
     grid->addWidget(gbxOpt, 2, 1);
+
+    auto* gbxAccu = new QGroupBox("Akku-Kapazität", this);
+    auto* ac = new QHBoxLayout(gbxAccu);
+    vedInternAccu = setupui::Named<TValidateEdit>(gbxAccu, "vedInternAccu");
+    vedInternAccu->SetMode(vmUnsigned);
+    vedInternAccu->setMaxLength(5);
+    ac->addWidget(vedInternAccu);
+    ac->addWidget(new QLabel("mAh", gbxAccu));
+    grid->addWidget(gbxAccu, 3, 1);
 
     gbxADXL = setupui::Named<QGroupBox>(this, "gbxADXL", "ADXL");
     auto* a = new QHBoxLayout(gbxADXL);
@@ -150,6 +155,7 @@ TfrmQirTaInternPage::TfrmQirTaInternPage(const TQirTaPagesContext& Ctx, QWidget*
     grid->addWidget(gbxADXL, 3, 0);
 
     auto* h = new QHBoxLayout;
+    h->addWidget(new QLabel("Hinweis: Die Einstellungen werden erst nach einem Power-On-Reset übernommen !", this));
     btnInternRead = setupui::Named<QPushButton>(this, "btnInternRead", "Lesen");
     btnInternWrite = setupui::Named<QPushButton>(this, "btnInternWrite", "Schreiben");
     h->addStretch(1);

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QLineEdit>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "foundation/ui/uValidateEdit1V0.h"
@@ -73,14 +75,15 @@ TfrmQirTaLimitsPage::TfrmQirTaLimitsPage(const TQirTaPagesContext& Ctx, QWidget*
                 ShadeRow(ch);
             });
         }
+        // The limit value cells of every set-up window, with their commit rule.
+        setupui::AddLimitValueCells(LimitTable, ch, lcL1, lcL2, [this, ch](int c, float v) {
+            if (CellKind(FTable, ch, TLimitColumn(c)) == ckEmpty) return;
+            (c == lcL1 ? FTable.Value1 : FTable.Value2)[size_t(ch)] = v;
+        });
         for (TLimitColumn c : {lcL1, lcL2}) {
-            auto* e = new TValidateEdit(LimitTable);
+            auto* e = static_cast<TValidateEdit*>(LimitTable->cellWidget(ch, c));
             e->setObjectName(QString("LimitCell_%1_%2").arg(ch).arg(int(c)));
-            e->SetMode(vmFloat);
-            e->setMaxLength(14);
             e->setFrame(false);
-            LimitTable->setCellWidget(ch, c, e);
-            connect(e, &QLineEdit::editingFinished, this, &TfrmQirTaLimitsPage::CommitEdit);
         }
         SetCellKind(ch, lcRecord);
         SetCellKind(ch, lcAlarm);
@@ -129,6 +132,16 @@ void TfrmQirTaLimitsPage::SaveLimitDefaults(TRegSetupQirTa& Reg)
     qirtapages::SaveLimitDefaults(FTable, Reg);
 }
 
+// A cell without a value is an empty cell: its widget stays in the table
+// (a hidden cell widget is shown again by the table's next layout) but shows
+// nothing and takes no input.
+void TfrmQirTaLimitsPage::SetCellEmpty(QWidget* Cell, bool Empty)
+{
+    Cell->setEnabled(!Empty);
+    Cell->setFocusPolicy(Empty ? Qt::NoFocus : Qt::StrongFocus);
+    if (auto* e = qobject_cast<QLineEdit*>(Cell); e && Empty) e->clear();
+}
+
 void TfrmQirTaLimitsPage::InitLimitTable() { LimitTable->setRowCount(cLimitChannels); }
 
 void TfrmQirTaLimitsPage::SetCellKind(int Channel, TLimitColumn Col)
@@ -146,7 +159,7 @@ void TfrmQirTaLimitsPage::SetCellKind(int Channel, TLimitColumn Col)
         QSignalBlocker b(box);
         box->setCurrentIndex(idx < box->count() ? idx : 0);
     } else if (Col == lcL1) {
-        LimitTable->cellWidget(Channel, lcL1)->setVisible(kind != ckEmpty);
+        SetCellEmpty(LimitTable->cellWidget(Channel, lcL1), kind == ckEmpty);
     }
 }
 
@@ -157,17 +170,9 @@ void TfrmQirTaLimitsPage::ShadeRow(int Channel)
                                                          : QBrush());
     for (TLimitColumn c : {lcRecord, lcAlarm, lcL1, lcL2}) {
         const TLimitShade s = CellShade(FTable, Channel, c);
-        if (CellKind(FTable, Channel, c) == ckEmpty) {
-            LimitTable->cellWidget(Channel, c)->setVisible(false);
-            if (!LimitTable->item(Channel, c)) {
-                auto* it = new QTableWidgetItem;
-                it->setFlags(Qt::ItemIsEnabled);
-                LimitTable->setItem(Channel, c, it);
-            }
-            LimitTable->item(Channel, c)->setBackground(QColor(0xEB, 0xEB, 0xEB));
-            continue;
-        }
-        LimitTable->cellWidget(Channel, c)->setStyleSheet(ShadeStyle(s));
+        const bool empty = CellKind(FTable, Channel, c) == ckEmpty;
+        SetCellEmpty(LimitTable->cellWidget(Channel, c), empty);
+        LimitTable->cellWidget(Channel, c)->setStyleSheet(ShadeStyle(empty ? shGrey : s));
     }
 }
 
@@ -182,8 +187,11 @@ void TfrmQirTaLimitsPage::FillRow(int Channel)
     for (TLimitColumn c : {lcRecord, lcAlarm, lcL1}) SetCellKind(Channel, c);
     const float v[2] = {FTable.Value1[i], FTable.Value2[i]};
     for (int k = 0; k < 2; ++k) {
-        auto* e = static_cast<TValidateEdit*>(LimitTable->cellWidget(Channel, k == 0 ? lcL1 : lcL2));
-        e->setText(q ? Q(q->GetValueStr(uint8_t(Channel), v[k])) : QString::number(double(v[k])));
+        const TLimitColumn c = k == 0 ? lcL1 : lcL2;
+        auto* e = static_cast<TValidateEdit*>(LimitTable->cellWidget(Channel, c));
+        if (CellKind(FTable, Channel, c) == ckEmpty) e->clear();
+        else e->setText(q ? Q(q->GetValueStr(uint8_t(Channel), v[k])) : QString::number(double(v[k])));
+        e->setModified(false);
     }
     ShadeRow(Channel);
 }
@@ -198,14 +206,30 @@ void TfrmQirTaLimitsPage::LayoutLimitTable()
         shown += on;
         FillRow(ch);
     }
+    SizeLimitRows();
+    LimitTable->setCurrentCell(0, lcRecord);
+    LimitTable->setUpdatesEnabled(true);
+    if (FPage0.chkLimitEn) FPage0.chkLimitEn->setEnabled(true);
+}
+
+// The row height follows the table's height, so it is set again whenever
+// the page is shown: a table laid out before would have the height of a page
+// never shown.
+void TfrmQirTaLimitsPage::SizeLimitRows()
+{
+    int shown = 0;
+    for (int ch = 0; ch < cLimitChannels; ++ch) shown += !LimitTable->isRowHidden(ch);
     bool scroll = false;
     const int client = LimitTable->height() - 2 * LimitTable->frameWidth();
     const int h = LimitRowHeight(client, shown, scroll);
     for (int ch = 0; ch < cLimitChannels; ++ch) LimitTable->setRowHeight(ch, h);
     LimitTable->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    LimitTable->setCurrentCell(0, lcRecord);
-    LimitTable->setUpdatesEnabled(true);
-    if (FPage0.chkLimitEn) FPage0.chkLimitEn->setEnabled(true);
+}
+
+void TfrmQirTaLimitsPage::showEvent(QShowEvent* e)
+{
+    TQirTaPage::showEvent(e);
+    SizeLimitRows();
 }
 
 void TfrmQirTaLimitsPage::LimitsFromLogger()
@@ -301,8 +325,8 @@ void TfrmQirTaLimitsPage::PageChanged(int Index)
 
 void TfrmQirTaLimitsPage::CommitEdit()
 {
-    // Only a typed value goes into the table; a cell that was not edited
-    // keeps the exact value it shows rounded.
+    // An edit not yet ended goes in as the cells' own rule takes it; a cell
+    // that was not edited keeps the exact value it shows rounded.
     for (int ch = 0; ch < cLimitChannels; ++ch)
         for (TLimitColumn c : {lcL1, lcL2}) {
             auto* e = static_cast<TValidateEdit*>(LimitTable->cellWidget(ch, c));

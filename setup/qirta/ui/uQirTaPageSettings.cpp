@@ -1,4 +1,5 @@
 // Page 2 "Diverses": name, adjustment, analog inputs and the acceleration
+#include "setup/common/ui/uSetupHelperTexts.h"
 #include "setup/common/ui/uSetupWidgets.h"
 // user calibration, written by job 6.
 #include <QCheckBox>
@@ -151,7 +152,7 @@ void TfrmQirTaSettingsPage::Build()
         auto* g = new QGridLayout(gbxSettingsACC);
         // The range choice is kept for the audit text but not offered.
         auto* lblRange = Caption(gbxSettingsACC, "lblAccRange");
-        rbn2g = setupui::Named<QRadioButton>(gbxSettingsACC, "rbn2g", "2g");
+        rbn2g = setupui::Named<QRadioButton>(gbxSettingsACC, "rbn2g", Q(rsCal2g));
         rbn2g->setChecked(true);
         rbn10g = setupui::Named<QRadioButton>(gbxSettingsACC, "rbn10g");
         rbn10g->setText(Q(Rbn10gCaption(S(rbn2g->text()))));

@@ -27,6 +27,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "setup/common/ui/uForecast.h"
+#include "setup/common/ui/uSetupHelperTexts.h"
 #include "setup/qirta/uQirTaSetupTexts.h"
 #include "setup/qirta/uQirTaLimits.h"
 #include "setup/common/uSetupJobs.h"
@@ -208,6 +209,12 @@ void TfrmSetupQirTa::Closing()
     SaveWindowState(f, RegQirTaSetup);
     SaveLimits();
     WriteSettings("qirta_set_up.exe");
+}
+
+std::span<const TLanguageRes> QirTaSetupProgramLanguageTable()
+{
+    static const std::vector<TLanguageRes> rows = SetupProgramLanguageTable({QirTaSetupLanguageTable()});
+    return rows;
 }
 
 } // namespace qirtasetup

@@ -9,10 +9,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "setup/qirta/uQirTaSetup.h"
 #include "setup/common/uSetupAudit.h"
+#include "foundation/uLanguage1V2.h"
 #include "setup/common/ui/uSetupFrame.h"
 
 class TfrmForecast;
@@ -118,5 +120,9 @@ public:
     std::array<QCheckBox*, 5> chkLimit{};
     QCheckBox *chkMarker, *chkAckAlarm;
 };
+
+// The text table the program applies: its window's and pages' rows, the
+// dialogs' rows and the device error texts.
+std::span<const TLanguageRes> QirTaSetupProgramLanguageTable();
 
 } // namespace qirtasetup

@@ -27,6 +27,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "setup/common/ui/uForecast.h"
+#include "setup/common/ui/uSetupHelperTexts.h"
 #include "setup/common/ui/uShock.h"
 #include "setup/qirwe/ui/uQirWePages.h"
 #include "setup/qirwe/uQirWeSetupTexts.h"
@@ -318,6 +319,12 @@ void TfrmMain::Closing()
 {
     WaitForJob();
     SaveWindowState();
+}
+
+std::span<const TLanguageRes> QirWeSetupProgramLanguageTable()
+{
+    static const std::vector<TLanguageRes> rows = SetupProgramLanguageTable({QirWeSetupLanguageTable()});
+    return rows;
 }
 
 } // namespace qirweui

@@ -9,10 +9,12 @@
 // setup/qirwe/uQirWeSetup.h.
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "setup/qirwe/uQirWeSetup.h"
 #include "setup/common/uSetupAudit.h"
+#include "foundation/uLanguage1V2.h"
 #include "setup/common/ui/uSetupFrame.h"
 
 class TfrmShock;
@@ -114,5 +116,9 @@ public:
     qirwe::TQirWeFormatPage* FormatPage;
     qirwe::TQirWeInternalPage* InternalPage;
 };
+
+// The text table the program applies: its window's and pages' rows, the
+// dialogs' rows and the device error texts.
+std::span<const TLanguageRes> QirWeSetupProgramLanguageTable();
 
 } // namespace qirweui

@@ -75,9 +75,6 @@ void TForm1::TAdjustRow::SetVisible(bool b) const
 
 TForm1::TForm1(QWidget* parent) : TSetupWindow(parent)
 {
-    // A write to the device is not cut off by closing the window.
-    FCancelJobOnClose = false;
-    FJobWaitRounds = 60000;
     setObjectName("Form1");
     OnBeep = [] { QApplication::beep(); };
 

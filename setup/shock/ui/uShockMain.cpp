@@ -56,9 +56,6 @@ void AddNodes(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<TTre
 
 TForm1::TForm1(QWidget* parent) : TSetupWindow(parent)
 {
-    // A write to the device is not cut off by closing the window.
-    FCancelJobOnClose = false;
-    FJobWaitRounds = 60000;
     setObjectName("Form1");
     OnBeep = [] { QApplication::beep(); };
     Now = [] { return static_cast<double>(::Now()); };

@@ -1,15 +1,25 @@
 #pragma once
 // Helpers of the dialog tests: wait while serving the event loop, run one job
-// thread to its end, and close the message box a dialog opens.
+// thread to its end, close the message box a dialog opens, and check a
+// program's text table.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
+#include <set>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "foundation/uExceptionTexts.h"
+#include "foundation/uLanguage1V2.h"
 
 #include "foundation/ui/uQtMessages.h"
 #include "setup/common/ui/uDialogJob.h"
+#include "setup/common/ui/uSetupHelperTexts.h"
 
 namespace helpertest {
 
@@ -55,6 +65,20 @@ inline void AnswerNextMessageBox(std::string* sText)
         }
     });
     timer->start();
+}
+
+// A set-up program's text table has a row for every handle its windows
+// show: the ones given, the shared dialogs' and the device error texts.
+inline void ExpectEveryTextHasARow(std::span<const TLanguageRes> Table, const std::vector<TResString*>& Handles)
+{
+    std::set<const TResString*> rows;
+    for (const TLanguageRes& r : Table) {
+        rows.insert(r.PTR);
+        EXPECT_NE(std::string(r.ENG), "") << r.DEU;
+    }
+    for (const TResString* h : Handles) EXPECT_TRUE(rows.count(h)) << "no row: " << h->Text();
+    for (auto* t : {&ExceptionLanguageTable, &SetupHelpersLanguageTable})
+        for (const TLanguageRes& r : (*t)()) EXPECT_TRUE(rows.count(r.PTR)) << "no row: " << r.DEU;
 }
 
 } // namespace helpertest

@@ -3,7 +3,12 @@
 // to the logger and read back.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 #include "device/tests/CommTestSupport.h"
@@ -104,6 +109,36 @@ TEST_F(QirPeDialogs, AccelerationCalibrationOfTheLowRangeIsWrittenAndReadBack)
     for (int a = 0; a < 3; ++a) ExpectMapsToOne(*back.AccUsr(2 * a), *back.AccUsr(2 * a + 1), cLow[a][0], cLow[a][1]);
     EXPECT_NEAR(back.X10G_OFS_USR, 0.5f, 1e-4);
     EXPECT_NEAR(back.X10G_GAIN_USR, 0.25f, 1e-4);
+}
+
+// The axis help opened from the modal calibration dialog takes its input:
+// the variant changes by key and OK closes it, as a user does it.
+TEST_F(QirPeDialogs, AxisHelpOfTheModalCalibrationDialogTakesInput)
+{
+    QWidget main;
+    main.resize(400, 300);
+    main.show();
+    TfrmCal dlg(image, threads, &main);
+    dlg.sPort = logger.PortName();
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return dlg.isVisible() && QApplication::activeModalWidget() == &dlg; }));
+        TfrmAxisHelp* help = dlg.AxisHelp();
+        QTest::mouseClick(dlg.Button15, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return help->isVisible() && help->windowHandle() && help->windowHandle()->isExposed(); }));
+        QWindow* w = help->windowHandle();
+        help->ComboBox1->setFocus();
+        help->activateWindow();
+        QTest::keyClick(w, Qt::Key_Down);
+        EXPECT_EQ(help->ComboBox1->currentIndex(), 1);
+        QTest::mouseClick(w, Qt::LeftButton, {}, help->Button1->mapTo(help, help->Button1->rect().center()));
+        EXPECT_FALSE(help->isVisible());
+        EXPECT_TRUE(dlg.isVisible()) << "OK closes only the help";
+        ran = true;
+        dlg.reject();
+    });
+    dlg.exec();
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(QirPeDialogs, HighRangeStepShowsTheRangeWordAndEqualReadingsBlockOK)

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 
 #include "device/uQirPe.h"
 #include "setup/common/tests/ui/HelperTestSupport.h"
 #include "setup/common/ui/uForecast.h"
+#include "setup/common/ui/uSetupHelperTexts.h"
 #include "setup/common/ui/uShock.h"
 
 namespace {
@@ -54,6 +57,27 @@ TEST(ForecastWindow, QirTaCardResult)
     d.bCARD = true;
     f.Execute(d, 900);
     EXPECT_TRUE(f.Label7->isEnabled());
+}
+
+// The QirWe forecast has its own wording; the rows of the other set-ups'
+// forecast, applied with the program's table, do not replace it.
+TEST(ForecastWindow, QirWeTextsAsItsOwn)
+{
+    struct {
+        int Language;
+        const char *Memory, *Battery, *Note;
+    } cases[] = {
+        {0, "Speicherdauer", "Lebensdauer", "Hinweis:\nDie Limit-Einstellung werden nicht berücksichtigt"},
+        {1, "Storage time", "Lifetime", "Note:\nThe limit settings are not taken into account"},
+    };
+    for (const auto& c : cases) {
+        ApplyLanguageTexts(SetupHelpersLanguageTable(), c.Language);
+        TfrmForecast f(TForecastVariant::QirWe);
+        EXPECT_EQ(f.Label1->text().toStdString(), c.Memory);
+        EXPECT_EQ(f.Label4->text().toStdString(), c.Battery);
+        EXPECT_EQ(f.Memo1->toPlainText().toStdString(), c.Note);
+    }
+    ApplyLanguageTexts(SetupHelpersLanguageTable(), 0);
 }
 
 TEST(ShockDialog, LevelAsEnteredOnlyOnOK)

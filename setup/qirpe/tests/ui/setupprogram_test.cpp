@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "setup/common/tests/ui/HelperTestSupport.h"
+#include "setup/qirpe/ui/uSetupQirPeMain.h"
 #include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempDir.h"
 #include "sim/SimLogger.h"
@@ -44,3 +46,11 @@ TEST(SetupProgram, StartedWithReadAtOnceReadsTheLoggerOnThePortGiven)
 }
 
 } // namespace
+
+// Every text the program's windows show has a row of its text table: the
+// pages and dialogs, the shared dialogs and the device errors its jobs report
+// (an English window shows no German).
+TEST(SetupProgram, TextTableHasARowForEveryText)
+{
+    helpertest::ExpectEveryTextHasARow(setupui::QirPeSetupProgramLanguageTable(), {});
+}

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -241,14 +242,17 @@ TEST_F(SetupWindow, WritesRecordingSetUpAndLimitsAndReadsThemBack)
     Find<TValidateEdit>("vedS")->setText("0");
     Find<TValidateEdit>("vedS2")->setText("5");
     Find<QCheckBox>("CheckBox2")->setChecked(true);
-    Find<QCheckBox>("chkLimitEn")->setChecked(true);
+    if (!Find<QCheckBox>("chkLimitEn")->isChecked()) Find<QCheckBox>("chkLimitEn")->click();
     auto* table = Find<QTableWidget>("LimitTable");
     auto* rec = static_cast<QComboBox*>(table->cellWidget(7, 3));
     rec->setCurrentIndex(2); // ">L2"
     emit rec->activated(2);
     auto* l2 = static_cast<QLineEdit*>(table->cellWidget(7, 6));
-    l2->setText("30");
-    emit l2->textEdited("30");
+    l2->setFocus();
+    l2->selectAll();
+    QTest::keyClick(l2, Qt::Key_Delete);
+    QTest::keyClicks(l2, "30");
+    QTest::keyClick(l2, Qt::Key_Return);
     Find<QPushButton>("btnRecStart")->click();
     ASSERT_TRUE(WaitJob("QIR erfolgreich beschrieben..")) << Status() << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
     EXPECT_TRUE(boxes.Texts.empty());
@@ -311,6 +315,60 @@ TEST_F(SetupWindow, WritesTheSettingsPageAndReadsItBack)
     ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
     EXPECT_EQ(Find<QLineEdit>("edtQIRName")->text().toStdString(), "Kühlhaus");
     EXPECT_EQ(Find<TValidateEdit>("vedA1_gain")->text().toStdString(), "2.5000E-01");
+}
+
+// The fields show offsets and gains rounded to five digits; a page written
+// without an edit must hand the logger back the very bytes it holds.
+TEST_F(SetupWindow, UneditedSettingsWriteKeepsTheCalibrationBytes)
+{
+    TBoxWatcher boxes;
+    std::array<uint8_t, 3> ofs{}, gain{};
+    logger->Modify([&] {
+        model->Analog[0].Ofs = TSimQirPe::Float3(0.12345505f);
+        model->Analog[0].Gain = TSimQirPe::Float3(7.3260069e-4f);
+        ofs = model->Analog[0].Ofs;
+        gain = model->Analog[0].Gain;
+    });
+    Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    Find<QPushButton>("btnCfgWrite")->click();
+    ASSERT_TRUE(WaitJob("QIR-Einstellungen erfolgreich geschrieben..")) << Status();
+    EXPECT_TRUE(boxes.Texts.empty());
+    logger->Modify([&] {
+        EXPECT_EQ(model->Analog[0].Ofs, ofs);
+        EXPECT_EQ(model->Analog[0].Gain, gain);
+    });
+}
+
+// After a read "Peak 1kHz" follows the acceleration choice, and "Alarm
+// quittieren" goes off when the button starts and stops the recording.
+TEST_F(SetupWindow, PeakAndMarkerAlarmFollowTheirChoices)
+{
+    logger->Modify([&] {
+        model->IntCfg |= 1u << 4; // peak mode built in
+        model->MarkerCfg = 1;
+        model->MarkerOpt = 1;
+    });
+    Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    auto* acc = Find<QComboBox>("cbx1");
+    auto* peak = Find<QCheckBox>("chk1Peak");
+    ASSERT_EQ(acc->currentIndex(), 0) << "acceleration reads \"aus\"";
+    EXPECT_FALSE(peak->isEnabled());
+    acc->setFocus();
+    QTest::keyClick(acc, Qt::Key_Down);
+    EXPECT_TRUE(peak->isEnabled());
+
+    auto* marker = Find<QCheckBox>("chkMarker");
+    auto* limits = Find<QCheckBox>("chkLimitEn");
+    auto* alarm = Find<QCheckBox>("chkMarkerAlarm");
+    ASSERT_TRUE(marker->isEnabled());
+    if (!marker->isChecked()) marker->click();
+    if (!limits->isChecked()) limits->click();
+    ASSERT_TRUE(alarm->isEnabled());
+    Find<QRadioButton>("rbnRecStart2")->click();
+    EXPECT_FALSE(alarm->isEnabled());
+    EXPECT_FALSE(alarm->isChecked());
 }
 
 TEST_F(SetupWindow, InternalModeReadsAndWritesTheFactoryData)
@@ -622,13 +680,13 @@ TEST_F(SetupWindow, CaptionsAndMessagesFollowTheChosenLanguage)
 {
     struct TCase {
         int Language;
-        const char *Done, *Freeze, *Info, *Page0, *RingBuffer, *Refusal, *Forecast, *Shock;
+        const char *Done, *Freeze, *Info, *Page0, *RingBuffer, *Refusal, *Forecast, *Shock, *Low, *High;
     } cases[] = {
         {1, "Reading successfully completed.", "Freeze", "Info and measured values", "Basic settings",
-         "Ring buffer", "Aborted because invalid storage rate t1 or t2!", "Prediction", "Shock assistent"},
+         "Ring buffer", "Aborted because invalid storage rate t1 or t2!", "Prediction", "Shock assistent", "2G", "16G"},
         {2, "Lecture du QIR achevée avec succès.", "Geler", "Info et valeurs mesurées", "Réglages de base",
          "Mémoire circulaire", "Interruption, la cadence t1 ou t2 n’est pas valable !", "Prévision",
-         "Assistant choc"},
+         "Assistant choc", "2g", "16g"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Language);
@@ -641,6 +699,8 @@ TEST_F(SetupWindow, CaptionsAndMessagesFollowTheChosenLanguage)
         EXPECT_EQ(Find<QTabWidget>("SetupPages")->tabText(0).toStdString(), c.Page0);
         EXPECT_EQ(Find<QTabWidget>("SetupPages")->tabText(4).toStdString(), "Intern");
         EXPECT_EQ(Find<QCheckBox>("CheckBox2")->text().toStdString(), c.RingBuffer);
+        EXPECT_EQ(Find<QRadioButton>("rbn2g")->text().toStdString(), c.Low);
+        EXPECT_EQ(Find<QRadioButton>("rbn10g")->text().toStdString(), c.High);
         // The dialogs' rows are part of the program's table.
         EXPECT_EQ(window->frmForecast->windowTitle().toStdString(), c.Forecast);
         EXPECT_EQ(Find<QPushButton>("btnForecast")->text().toStdString(), c.Forecast);

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QListWidget>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 #include <cstdlib>
 
 #include "device/tests/CommTestSupport.h"
@@ -184,6 +187,21 @@ TEST_F(QirTaPages, LimitsTableShowsTheLoggerAndWritesItBack)
     EXPECT_TRUE(p0.chkLimit[3]->isChecked());
 }
 
+// A table filled before its page was ever shown gets its rows' height when
+// the page is shown, not that of the hidden page.
+TEST_F(QirTaPages, LimitsTableIsLaidOutWhenThePageIsShown)
+{
+    TPage0 p0;
+    TfrmQirTaLimitsPage page(ctx);
+    page.BindPage0(p0.Controls());
+    page.Show(); // after a read, the page not shown yet
+    page.resize(700, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    EXPECT_EQ(page.LimitTable->rowHeight(0), 30);
+    EXPECT_EQ(page.LimitTable->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
 TEST_F(QirTaPages, FastRateGivesTheFastCellsAndClearsThem)
 {
     TPage0 p0;
@@ -212,8 +230,38 @@ TEST_F(QirTaPages, FastRateGivesTheFastCellsAndClearsThem)
     EXPECT_EQ(page.Table().LimitFast, qirta::cFAST_ADC);
     EXPECT_EQ(page.Table().RL[10], 0);
     EXPECT_EQ(Combo(page, 10, 1)->count(), 3);
-    EXPECT_FALSE(Number(page, 10, 3)->isVisible() && page.isVisible());
-    EXPECT_TRUE(Number(page, 10, 3)->isHidden());
+    EXPECT_EQ(Number(page, 10, 3)->text().toStdString(), "");
+    EXPECT_FALSE(Number(page, 10, 3)->isEnabled());
+}
+
+// The fast-analog L1 cell of channels 9 to 12 is an empty cell that takes
+// nothing typed, also when the page is shown again.
+TEST_F(QirTaPages, FastAnalogL1CellStaysEmptyWhenThePageIsShownAgain)
+{
+    TPage0 p0;
+    TfrmQirTaLimitsPage page(ctx);
+    page.BindPage0(p0.Controls());
+    page.resize(700, 450);
+    page.show();
+    page.Show();
+    p0.cbx1.setCurrentIndex(1);
+    p0.cbx4.setCurrentIndex(2);
+    page.UpdateLimitFastMode();
+    ASSERT_EQ(page.Table().LimitFast, qirta::cFAST_ADC);
+    const float before = page.Table().Value1[10];
+    for (int round = 0; round < 2; ++round) {
+        page.hide();
+        page.show();
+        page.Show();
+        page.UpdateLimitFastMode();
+        TValidateEdit* cell = Number(page, 10, 3);
+        EXPECT_EQ(cell->text().toStdString(), "") << round;
+        EXPECT_FALSE(cell->isEnabled()) << round;
+        QTest::keyClicks(cell, "5");
+        QTest::keyClick(cell, Qt::Key_Return);
+        EXPECT_EQ(cell->text().toStdString(), "") << round;
+        EXPECT_EQ(page.Table().Value1[10], before) << round;
+    }
 }
 
 TEST_F(QirTaPages, GroupBoxesOpenTheLimitsPageAndFreezingKeepsPageZero)
@@ -380,6 +428,40 @@ TEST_F(QirTaPages, FactoryPageRefusesMissingSensorsAndRoundTripsUnchanged)
     EXPECT_EQ(model->ChMask, mask);
     EXPECT_EQ(model->ChMask2, mask2);
     EXPECT_EQ(model->Accu, accu);
+}
+
+// The factory page's captions, its serial field of eleven digits and the
+// refusal of a serial number beyond 32 bits, typed as a user types it.
+TEST_F(QirTaPages, FactoryPageCaptionsAndSerialNumberRefusal)
+{
+    DeviceSettings().InternalMode = [] { return true; };
+    ASSERT_EQ(Job(qirta::cJobReadAll), tmDONE);
+    TfrmQirTaInternPage page(ctx);
+    Serve(page);
+    page.show();
+    page.Show();
+    std::vector<std::string> shown;
+    for (const QGroupBox* g : page.findChildren<QGroupBox*>()) shown.push_back(g->title().toStdString());
+    for (const QAbstractButton* b : page.findChildren<QAbstractButton*>()) shown.push_back(b->text().toStdString());
+    for (const QLabel* l : page.findChildren<QLabel*>()) shown.push_back(l->text().toStdString());
+    for (const char* want : {"Analoge Eingänge", "keine", "1x (Licht=A1) (bis V1.12)", "4x (A1..A4)",
+                             "keine, Licht SFH (ab V1.14)", "Intersema", "Barometer", "14 bar",
+                             "T-Kompensation 2.Ordnung", "negierte Datenleitung", "ADXL", "Kalibrieren",
+                             "Akku-Kapazität", "mAh", "Sonstiges", "SD-Karten-Einheit",
+                             "DEZUZ: Shocksteuerung (ab V1.14)", "Lesen", "Schreiben",
+                             "Hinweis: Die Einstellungen werden erst nach einem Power-On-Reset übernommen !"})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), want), shown.end()) << want;
+    EXPECT_EQ(page.vedInternAccu->maxLength(), 5);
+
+    page.osfSN->clear();
+    QTest::keyClicks(page.osfSN, "123456789012");
+    EXPECT_EQ(page.osfSN->text().toStdString(), "12345678901");
+    std::string refusal;
+    PressInNextMessageBox(mbOK, &refusal);
+    lastJob = 0;
+    QTest::mouseClick(page.btnInternWrite, Qt::LeftButton);
+    EXPECT_EQ(refusal, "Ungültige Seriennummer !");
+    EXPECT_EQ(lastJob, 0);
 }
 
 TEST_F(QirTaPages, EnglishTableReplacesCaptionsAndLists)

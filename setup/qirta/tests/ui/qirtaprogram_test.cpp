@@ -8,6 +8,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "setup/common/tests/ui/HelperTestSupport.h"
+#include "setup/qirta/ui/uQirTaSetupMain.h"
 #include "device/uQirTa.h"
 #include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempDir.h"
@@ -46,3 +48,11 @@ TEST(QirTaSetupProgram, QirTaSetUpReadsAQirTa) { ReadsTheLogger("qirta_set_up", 
 TEST(QirTaSetupProgram, QirSuSetUpReadsAQirSu) { ReadsTheLogger("qirsu_set_up", qirta::cClassQirSu); }
 
 } // namespace
+
+// Every text the program's windows show has a row of its text table: the
+// pages and dialogs, the shared dialogs and the device errors its jobs report
+// (an English window shows no German).
+TEST(QirTaSetupProgram, TextTableHasARowForEveryText)
+{
+    helpertest::ExpectEveryTextHasARow(qirtasetup::QirTaSetupProgramLanguageTable(), {});
+}

@@ -14,11 +14,14 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "setup/common/tests/ui/HelperTestSupport.h"
+#include "setup/qirwe/uQirWePagesTexts.h"
 #include "device/tests/ui/PortSearchCloseTest.h"
 #include "device/uQirPortList.h"
 #include "device/uQirWe.h"
@@ -116,6 +119,15 @@ protected:
     {
         return static_cast<QComboBox*>(Find<QTableWidget>("LimitTable")->cellWidget(row, col));
     }
+    // Types Text over a cell's contents as a user does and ends the edit.
+    static void Type(QLineEdit* e, const char* Text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, Text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
     QLineEdit* Edit(int row, int col)
     {
         return static_cast<QLineEdit*>(Find<QTableWidget>("LimitTable")->cellWidget(row, col));
@@ -188,10 +200,7 @@ TEST_F(QirWeWindow, WritesRecordingSetUpAndLimitsAndReadsThemBack)
     QComboBox* rec = Cell(7, 1);
     rec->setCurrentIndex(3); // ">L1 und <L2"
     emit rec->activated(3);
-    for (auto [col, text] : {std::pair{3, "10"}, {4, "30"}}) {
-        Edit(7, col)->setText(text);
-        emit Edit(7, col)->textEdited(text);
-    }
+    for (auto [col, text] : {std::pair{3, "10"}, {4, "30"}}) Type(Edit(7, col), text);
     Find<QPushButton>("btnRecStart")->click();
     ASSERT_TRUE(WaitJob("QIR erfolgreich beschrieben..")) << Status() << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
     EXPECT_TRUE(boxes.Texts.empty());
@@ -225,6 +234,28 @@ TEST_F(QirWeWindow, WritesRecordingSetUpAndLimitsAndReadsThemBack)
     EXPECT_TRUE(Find<QCheckBox>("chkLimit5")->isChecked());
     EXPECT_EQ(Cell(7, 1)->currentIndex(), 3);
     EXPECT_EQ(Edit(7, 4)->text().toStdString(), "30.00");
+}
+
+// A limit cell hands on what it reads when its edit ends: an emptied cell
+// writes 0 and does not keep the value typed before.
+TEST_F(QirWeWindow, EmptiedLimitCellWritesZero)
+{
+    TBoxWatcher boxes;
+    Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    Find<QCheckBox>("chkLimitEn")->click();
+    QComboBox* rec = Cell(7, 1);
+    rec->setCurrentIndex(3); // ">L1 und <L2"
+    emit rec->activated(3);
+    Type(Edit(7, 3), "10");
+    Type(Edit(7, 4), "30");
+    Type(Edit(7, 3), "");
+    Find<QPushButton>("btnRecStart")->click();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich beschrieben..")) << Status() << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
+    logger->Modify([&] {
+        EXPECT_EQ(model->Channels[7].Limit1, 0);
+        EXPECT_EQ(model->Channels[7].Limit2, 480);
+    });
 }
 
 TEST_F(QirWeWindow, RefusedSetUpShowsWhyAndWritesNothing)
@@ -413,3 +444,11 @@ TEST(QirWeProgram, StartedWithReadAtOnceReadsTheLoggerOnThePortGiven)
 }
 
 } // namespace
+
+// Every text the program's windows show has a row of its text table: the
+// pages and dialogs, the shared dialogs and the device errors its jobs report
+// (an English window shows no German).
+TEST(QirWeSetupProgram, TextTableHasARowForEveryText)
+{
+    helpertest::ExpectEveryTextHasARow(qirweui::QirWeSetupProgramLanguageTable(), qirwe::QirWePagesTexts());
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -367,7 +369,9 @@ TEST_F(QirXaSetupWindow, MeasuresAndWritesTheAdjustment)
     EXPECT_EQ(logger->Frames().size(), frames);
 }
 
-TEST_F(QirXaSetupWindow, ClosingDuringAJobWaitsForIt)
+// Closing ends the running job and then waits for it: on a silent logger
+// too, where the job would never end by itself.
+TEST_F(QirXaSetupWindow, ClosingDuringAJobEndsItAndWaits)
 {
     KeepSensors(1);
     Open();
@@ -379,7 +383,19 @@ TEST_F(QirXaSetupWindow, ClosingDuringAJobWaitsForIt)
     ASSERT_TRUE(w->JobRunning());
     w->close();
     EXPECT_FALSE(w->JobRunning());
-    EXPECT_EQ(Sim([](auto& m) { return int(m.Slots[0].PowerOff); }), 77);
+}
+
+TEST_F(QirXaSetupWindow, ClosingDuringAJobOnASilentLoggerEndsTheJob)
+{
+    Open();
+    logger->SetSilent(true);
+    Find("btnSearch")->click();
+    ASSERT_TRUE(logger->WaitFrames([](const auto& f) { return !f.empty(); }, 5000));
+    ASSERT_TRUE(w->JobRunning());
+    QCloseEvent e;
+    QApplication::sendEvent(w.get(), &e);
+    EXPECT_TRUE(e.isAccepted());
+    EXPECT_FALSE(w->JobRunning());
 }
 
 TEST_F(QirXaSetupWindow, StartSwitches)

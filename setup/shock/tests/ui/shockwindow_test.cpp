@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -235,6 +237,21 @@ TEST_F(ShockWindow, CancelAtASilentPort)
     EXPECT_EQ(w->StatusText(), "Aktion abgebrochen !");
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(boxes.Texts.empty());
+}
+
+// A read on a silent logger never ends by itself: closing the window ends
+// the job and the window goes.
+TEST_F(ShockWindow, ClosingDuringAJobOnASilentLoggerEndsTheJob)
+{
+    Open();
+    logger->SetSilent(true);
+    Find("btnRead")->click();
+    ASSERT_TRUE(logger->WaitFrames([](const auto& f) { return !f.empty(); }, 5000));
+    ASSERT_TRUE(w->JobRunning());
+    QCloseEvent e;
+    QApplication::sendEvent(w.get(), &e);
+    EXPECT_TRUE(e.isAccepted());
+    EXPECT_FALSE(w->JobRunning());
 }
 
 TEST_F(ShockWindow, DemoShowsValuesWithoutADevice)

@@ -1,6 +1,11 @@
 #include "panel/uTemplateEdit.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/uAtomicFile.h"
 
 #include "foundation/uNumbers.h"
 
@@ -181,6 +186,29 @@ void SaveTemplate(TQisSettings& Settings, const std::string& sFileName)
         c->sChannelName.Valid = true;
     }
     Settings.SaveCurveFile(sFileName);
+}
+
+std::string BackupNameOf(const std::string& sFileName)
+{
+    return std::filesystem::path(sFileName).replace_extension(".BAK").string();
+}
+
+void SaveWithBackup(const std::string& sFileName, const std::string& Text)
+{
+    const auto Write = [](const std::string& sTarget, const std::string& Bytes) {
+        TAtomicFile out(sTarget);
+        out.Write(Bytes.data(), Bytes.size());
+        out.Commit();
+    };
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(sFileName, ec)) {
+        std::ifstream in(sFileName, std::ios::binary);
+        if (!in) throw EFCreateError("Kann Datei \"" + sFileName + "\" nicht öffnen !");
+        std::ostringstream Old;
+        Old << in.rdbuf();
+        Write(BackupNameOf(sFileName), Old.str());
+    }
+    Write(sFileName, Text);
 }
 
 } // namespace templ

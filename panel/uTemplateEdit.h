@@ -68,6 +68,13 @@ void MoveImported(TQisSettings& Import, const std::vector<bool>& Checked, TQisSe
 // of sFileName rewritten.
 void SaveTemplate(TQisSettings& Settings, const std::string& sFileName);
 
+// The text view's "Speichern": the file's previous content kept under the
+// same name with the extension "BAK" (t.qis -> t.BAK), then Text written.
+// A missing file gets no backup. EFCreateError / EWriteError on failure; the
+// file stays as it was when the backup cannot be written.
+void SaveWithBackup(const std::string& sFileName, const std::string& Text);
+std::string BackupNameOf(const std::string& sFileName);
+
 // 0x00BBGGRR and its parts.
 inline int ColorOfRgb(int R, int G, int B) { return (R & 0xFF) | ((G & 0xFF) << 8) | ((B & 0xFF) << 16); }
 inline int RedOf(int Color) { return Color & 0xFF; }

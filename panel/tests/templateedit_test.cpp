@@ -165,6 +165,31 @@ TEST(TemplateEdit, SaveWritesOnlyCurveSections)
     EXPECT_FALSE(back.CurveList.GetItem(0)->nColor.Valid);
 }
 
+std::string ReadAll(const std::string& f)
+{
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(TemplateEdit, TextSaveKeepsBackup)
+{
+    TTempDir d;
+    const std::string f = d.Touch("t.qis", "old\n");
+    EXPECT_EQ(BackupNameOf(f), d.Path() + "t.BAK");
+    SaveWithBackup(f, "new\n");
+    EXPECT_EQ(ReadAll(f), "new\n");
+    EXPECT_EQ(ReadAll(d.Path() + "t.BAK"), "old\n");
+    SaveWithBackup(f, "newer\n"); // the backup is the version before
+    EXPECT_EQ(ReadAll(d.Path() + "t.BAK"), "new\n");
+
+    const std::string g = d.Path() + "fresh.qis"; // nothing to keep
+    SaveWithBackup(g, "x");
+    EXPECT_EQ(ReadAll(g), "x");
+    EXPECT_FALSE(std::filesystem::exists(d.Path() + "fresh.BAK"));
+}
+
 TEST(TemplateEdit, LanguageTable) { ExpectCompleteLanguageTable(TemplateLanguageTable()); }
 
 } // namespace

@@ -75,10 +75,4 @@ void SaveTemplate(TQisSettings& Settings, const std::string& sFileName);
 void SaveWithBackup(const std::string& sFileName, const std::string& Text);
 std::string BackupNameOf(const std::string& sFileName);
 
-// 0x00BBGGRR and its parts.
-inline int ColorOfRgb(int R, int G, int B) { return (R & 0xFF) | ((G & 0xFF) << 8) | ((B & 0xFF) << 16); }
-inline int RedOf(int Color) { return Color & 0xFF; }
-inline int GreenOf(int Color) { return (Color >> 8) & 0xFF; }
-inline int BlueOf(int Color) { return (Color >> 16) & 0xFF; }
-
 } // namespace templ

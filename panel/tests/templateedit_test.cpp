@@ -114,10 +114,6 @@ TEST(TemplateEdit, ListCells)
     c.sFormat = {"#.#", true};
     EXPECT_EQ(CurveRowTexts(c),
               (std::vector<std::string>{"M", "S", "Temp", "rechts", "*255", "1", "*Linie", "#.#"}));
-    EXPECT_EQ(ColorOfRgb(0x12, 0x34, 0x56), 0x563412);
-    EXPECT_EQ(RedOf(0x563412), 0x12);
-    EXPECT_EQ(GreenOf(0x563412), 0x34);
-    EXPECT_EQ(BlueOf(0x563412), 0x56);
 }
 
 TEST(TemplateEdit, ImportMovesCheckedInOrder)

@@ -1,0 +1,209 @@
+// The control panel's main window over a temporary install folder with stub
+// programs: the program views and a start through them, the settings tree and
+// its pages writing the settings store, the language switch, the info list and
+// the manuals.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/tests/TempSettings.h"
+#include "foundation/uLanguage1V2.h"
+#include "foundation/uQirReg1V0.h"
+#include "panel/uPanelMain.h"
+#include "panel/ui/uMainQir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using V = std::vector<std::string>;
+
+class MainQir : public TTempSettings {
+protected:
+    void SetUp() override
+    {
+        TTempSettings::SetUp();
+        FBin = Dir() + "/bin/";
+        fs::create_directories(FBin + "doc");
+        for (const char* n : {"qir", "Loader", "qir_viewer", "qir_cutter"}) std::ofstream(FBin + n) << "#!/bin/sh\n";
+        std::ofstream(FBin + "doc/Handbuch.pdf") << "%PDF";
+        std::ofstream(FBin + "own.pdf") << "%PDF";
+        TQirRegistry reg;
+        reg.OpenKeyWrite(cRegStandardTools);
+        reg.WriteB("qir_cutter.exe", true);
+        reg.CloseKey();
+        ApplyLanguage(qirmain::PanelLanguageTable(), 0);
+    }
+    void TearDown() override
+    {
+        FWnd.reset();
+        ApplyLanguage(qirmain::PanelLanguageTable(), 0);
+        TTempSettings::TearDown();
+    }
+    TfrmQir& Make()
+    {
+        TMainQirOptions o;
+        o.sExeFolder = FBin;
+        o.Run = [this](const V& a) {
+            Started.push_back(a);
+            return true;
+        };
+        o.OpenDocument = [this](const std::string& f) {
+            Opened.push_back(f);
+            return true;
+        };
+        o.RunScript = [](const std::string&) { return true; };
+        o.CloseOther = [](const std::string&) { return 0; };
+        FWnd = std::make_unique<TfrmQir>(o);
+        FWnd->show();
+        return *FWnd;
+    }
+    template <class T>
+    T* Child(const char* name)
+    {
+        T* c = FWnd->findChild<T*>(name);
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    V Texts(const char* list)
+    {
+        V out;
+        auto* l = Child<QListWidget>(list);
+        for (int i = 0; i < l->count(); ++i) out.push_back(l->item(i)->text().toStdString());
+        return out;
+    }
+    void Activate(const char* list, const QString& text)
+    {
+        auto* l = Child<QListWidget>(list);
+        const auto found = l->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        l->setFocus();
+        l->setCurrentItem(found[0]);
+        QTest::keyClick(l, Qt::Key_Return);
+    }
+    void Tab(int i)
+    {
+        auto* p = Child<QTabWidget>("PageControl");
+        // The tab bar takes the click, as a user would do it.
+        QTest::mouseClick(p->tabBar(), Qt::LeftButton, {}, p->tabBar()->tabRect(i).center());
+        ASSERT_EQ(p->currentIndex(), i);
+    }
+
+    std::string FBin;
+    std::vector<V> Started;
+    V Opened;
+    std::unique_ptr<TfrmQir> FWnd;
+};
+
+TEST_F(MainQir, ProgramViewsStartInfoAndManuals)
+{
+    Make();
+    EXPECT_EQ(Texts("ListProg"), (V{"Viewer ", "Setup", "Reader", "Online"}));
+    EXPECT_EQ(Texts("ListTools"), (V{"Format", "Cutter "}));
+    Activate("ListProg", "Viewer ");
+    Activate("ListProg", "Reader");
+    Activate("ListTools", "Cutter ");
+    EXPECT_EQ(Started, (std::vector<V>{{FBin + "qir_viewer"}, {FBin + "Loader", "r:s", "a:0"}, {FBin + "qir_cutter"}}));
+
+    auto* info = Child<QTreeWidget>("ListViewInfo");
+    ASSERT_GE(info->topLevelItemCount(), 1);
+    EXPECT_EQ(info->topLevelItem(0)->text(0), "QIR ");
+    EXPECT_EQ(info->topLevelItem(0)->text(1), "qir.exe");
+    EXPECT_EQ(info->topLevelItem(0)->text(2), "0.00.00"); // a stub without a version marker
+
+    // The manuals of doc/, opened from there.
+    EXPECT_EQ(Texts("HelpList"), V{"Handbuch.pdf"});
+    Tab(3);
+    Activate("HelpList", "Handbuch.pdf");
+    EXPECT_EQ(Opened, V{FBin + "doc/Handbuch.pdf"});
+}
+
+TEST_F(MainQir, SettingsTreeAndPagesWriteTheStore)
+{
+    Make();
+    Tab(1);
+    auto* tree = Child<QTreeWidget>("TreeViewSetup");
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "QIR ");
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "Reader");
+    EXPECT_EQ(Child<QStackedWidget>("Notebook")->currentIndex(), 1);
+
+    auto* dir = Child<QLineEdit>("edtGeneralFileDir");
+    dir->setFocus();
+    dir->selectAll();
+    const std::string sData = Dir() + "/data/"; // the store keeps only folders that exist
+    fs::create_directories(sData);
+    QTest::keyClicks(dir, QString::fromStdString(sData));
+    auto* search = Child<QComboBox>("cbxGeneralSearch");
+    search->setFocus();
+    search->setCurrentIndex(0);
+    QTest::keyClick(search, Qt::Key_Down); // to the second mode
+    auto* cutter = Child<QListWidget>("lstStandardTools");
+    ASSERT_GE(cutter->count(), 1);
+
+    tree->setFocus();
+    tree->setCurrentItem(tree->topLevelItem(1));
+    EXPECT_EQ(Child<QStackedWidget>("Notebook")->currentIndex(), 2);
+    QTest::mouseClick(Child<QRadioButton>("rbFileMode2"), Qt::LeftButton);
+    auto* out = Child<QComboBox>("cbxReaderOut");
+    out->setFocus();
+    out->setCurrentIndex(0);
+    QTest::keyClick(out, Qt::Key_Down);
+    EXPECT_EQ(Child<QPlainTextEdit>("memReaderOut")->toPlainText().toStdString(), qirmain::OutputModeText(1));
+
+    Tab(0); // leaving the settings tab stores them
+    SetDefaultSettings();
+    ReadSettings("qir.exe");
+    EXPECT_EQ(RegCommon.sRegFileDir, sData);
+    EXPECT_EQ(RegCommon.iRegPortSearch, 1);
+    EXPECT_EQ(RegReader.FileMode, 2);
+    EXPECT_EQ(RegReader.OutputMode, 1);
+}
+
+TEST_F(MainQir, LanguageSwitchDropsUnsavedEdits)
+{
+    RegCommon.sRegFileDir = "/stored/";
+    Make();
+    EXPECT_EQ(Child<QTabWidget>("PageControl")->tabText(1), "&Einstellungen");
+    Tab(1);
+    auto* dir = Child<QLineEdit>("edtGeneralFileDir");
+    dir->setFocus();
+    dir->selectAll();
+    QTest::keyClicks(dir, "/unsaved/");
+    auto* lang = Child<QComboBox>("cbxGeneralLanguage");
+    lang->setFocus();
+    lang->setCurrentIndex(0);
+    QTest::keyClick(lang, Qt::Key_Down); // English
+    EXPECT_EQ(RegCommon.iRegLanguage, 1);
+    EXPECT_EQ(Child<QTabWidget>("PageControl")->tabText(1), "&Settings");
+    EXPECT_EQ(Child<QComboBox>("cbxReaderOut")->itemText(0), "Default");
+    EXPECT_EQ(dir->text(), "/stored/");
+}
+
+TEST_F(MainQir, WithoutDocTheOwnFolderAndClosingOnSettingsStores)
+{
+    fs::remove_all(FBin + "doc");
+    Make();
+    EXPECT_EQ(Texts("HelpList"), V{"own.pdf"});
+    Tab(1);
+    auto* firma = Child<QLineEdit>("edtGeneralAuditFirma");
+    firma->setFocus();
+    firma->selectAll();
+    QTest::keyClicks(firma, "Lab 7");
+    FWnd->close();
+    SetDefaultSettings();
+    ReadSettings("qir.exe");
+    EXPECT_EQ(RegCommon.sRegValReportFirma, "Lab 7");
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QProcess>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -21,6 +22,8 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "panel/uPanelMain.h"
+#include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/ui/uSingleInstance.h"
 #include "panel/ui/uMainQir.h"
 
 namespace {
@@ -204,6 +207,32 @@ TEST_F(MainQir, WithoutDocTheOwnFolderAndClosingOnSettingsStores)
     SetDefaultSettings();
     ReadSettings("qir.exe");
     EXPECT_EQ(RegCommon.sRegValReportFirma, "Lab 7");
+}
+
+// This process holds "QIR " as the first control panel would; the built
+// program started a second time asks it to come to the front and ends.
+TEST_F(MainQir, SecondStartOfQirRaisesTheFirst)
+{
+    CheckSingleInstance("QIR ");
+    ASSERT_NE(InstanceEndpoint(), nullptr);
+    int raised = 0;
+    QObject::connect(InstanceEndpoint(), &TInstanceEndpoint::RaiseRequested, [&] { ++raised; });
+    QWidget first;
+    first.setWindowTitle("QIR V1.00.00");
+    SetInstanceMainWindow(&first);
+    first.showMinimized();
+
+    fs::copy_file(QIR_BIN_DIR "/qir", FBin + "qir", fs::copy_options::overwrite_existing);
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env); // the private settings and runtime folders of this test
+    second.start(QString::fromStdString(FBin + "qir"), {});
+    ASSERT_TRUE(SpinUntil([&] { return second.state() == QProcess::NotRunning && raised == 1; }, 30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(first.isMinimized());
+    SetInstanceMainWindow(nullptr);
 }
 
 } // namespace

@@ -23,6 +23,10 @@
 #include "foundation/uQirReg1V0.h"
 #include "panel/uPanelMain.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uClock.h"
+#include "panel/tests/SecurityFixture.h"
+#include "panel/uSecurityLogbook.h"
+#include "panel/uSecurityUsers.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "panel/ui/uMainQir.h"
 
@@ -53,10 +57,11 @@ protected:
         ApplyLanguage(qirmain::PanelLanguageTable(), 0);
         TTempSettings::TearDown();
     }
-    TfrmQir& Make()
+    TfrmQir& Make(bool bValidated = false)
     {
         TMainQirOptions o;
         o.sExeFolder = FBin;
+        o.bValidated = bValidated;
         o.Run = [this](const V& a) {
             Started.push_back(a);
             return true;
@@ -207,6 +212,59 @@ TEST_F(MainQir, WithoutDocTheOwnFolderAndClosingOnSettingsStores)
     SetDefaultSettings();
     ReadSettings("qir.exe");
     EXPECT_EQ(RegCommon.sRegValReportFirma, "Lab 7");
+}
+
+// The validated edition asks for a login before the window is shown, logs it
+// under the user's name, shows only the general settings node and the
+// validation page, and logs the exit.
+TEST_F(MainQir, ValidatedEditionAsksForALoginAndLogsIt)
+{
+    ResetCurrentUser();
+    {
+        TSecurityUsers users(UsersFileName(FBin + "qir.exe"));
+        users.Open();
+        ASSERT_TRUE(users.InsertUser(NewUser("Mueller", "geheim12", 0, 1, 1)));
+    }
+    RegCommon.sRegValAuditDir = Dir() + "/audit/";
+    fs::create_directories(RegCommon.sRegValAuditDir);
+    bool bAsked = false;
+    WhenModal(
+        [&](QWidget* w) {
+            bAsked = true;
+            auto* u = w->findChild<QLineEdit*>("edtUser");
+            auto* p = w->findChild<QLineEdit*>("edtPassword");
+            ASSERT_TRUE(u && p);
+            u->setFocus();
+            u->selectAll();
+            QTest::keyClicks(u, "Mueller");
+            p->setFocus();
+            QTest::keyClicks(p, "geheim12");
+            QTest::mouseClick(w->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        },
+        "TfrmLogin");
+    Make(true);
+    EXPECT_TRUE(bAsked);
+    ASSERT_EQ(FWnd->StartState(), TfrmQir::ssNormal);
+    ASSERT_NE(ActiveLogbook(), nullptr);
+    auto Has = [](const std::string& sMsg) {
+        for (const auto& e : ActiveLogbook()->Entries())
+            if (e.Msg == sMsg && e.User == "Mueller" && e.Program == "QIR") return true;
+        return false;
+    };
+    EXPECT_TRUE(Has("login"));
+    auto* p = Child<QTabWidget>("PageControl");
+    ASSERT_EQ(p->count(), 5);
+    EXPECT_EQ(p->tabText(3), "&Validierung");
+    EXPECT_EQ(Child<QTreeWidget>("TreeViewSetup")->topLevelItemCount(), 1);
+    const std::string sLogFile = ActiveLogbook()->FileName();
+    FWnd->close();
+    TSecurityLogbook back(RegCommon.sRegValAuditDir);
+    ASSERT_TRUE(back.Open(Clock().NowDateTime()));
+    bool bLogout = false;
+    for (const auto& e : back.Entries()) bLogout |= e.Msg == "logout" && e.User == "Mueller";
+    EXPECT_TRUE(bLogout) << sLogFile;
+    FWnd.reset();
+    ResetCurrentUser();
 }
 
 // This process holds "QIR " as the first control panel would; the built

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -258,6 +259,11 @@ TEST_F(MainQir, ValidatedEditionAsksForALoginAndLogsIt)
     EXPECT_EQ(Child<QTreeWidget>("TreeViewSetup")->topLevelItemCount(), 1);
     const std::string sLogFile = ActiveLogbook()->FileName();
     FWnd->close();
+    // The audit folder is kept in the settings for the next start.
+    const std::string sAudit = RegCommon.sRegValAuditDir;
+    SetDefaultSettings();
+    ReadSettings("qir.exe");
+    EXPECT_EQ(RegCommon.sRegValAuditDir, sAudit);
     TSecurityLogbook back(RegCommon.sRegValAuditDir);
     ASSERT_TRUE(back.Open(Clock().NowDateTime()));
     bool bLogout = false;
@@ -265,6 +271,43 @@ TEST_F(MainQir, ValidatedEditionAsksForALoginAndLogsIt)
     EXPECT_TRUE(bLogout) << sLogFile;
     FWnd.reset();
     ResetCurrentUser();
+}
+
+// Pictures of every page (and of the template editor's pages) for looking
+// at; only with QIR_SCREENSHOT_DIR set.
+TEST_F(MainQir, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QIR_SCREENSHOT_DIR to take the pictures";
+    auto shoot = [&](QWidget* w, const QString& name) {
+        QApplication::processEvents();
+        w->grab().save(dir + "/" + name + ".png");
+    };
+    std::ofstream(FBin + "t.qis") << "[Curve0]\r\nModulName=M1\r\nChannelName=CH1\r\nTitle=Temp 1\r\nAxis=1\r\n"
+                                     "Color=255\r\nWidth=2\r\n";
+    RegCommon.sRegTemplateFile = FBin + "t.qis";
+    Make();
+    auto* p = Child<QTabWidget>("PageControl");
+    for (int i = 0; i < p->count(); ++i) {
+        Tab(i);
+        if (i == 1) {
+            auto* tree = Child<QTreeWidget>("TreeViewSetup");
+            shoot(FWnd.get(), "qir_settings_general");
+            tree->setCurrentItem(tree->topLevelItem(1));
+            shoot(FWnd.get(), "qir_settings_reader");
+            continue;
+        }
+        shoot(FWnd.get(), QString("qir_page%1").arg(i));
+    }
+    Tab(1);
+    WhenModal([&](QWidget* w) {
+        shoot(w, "template_list");
+        QTest::mouseClick(w->findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
+        shoot(w, "template_entry");
+        QTest::mouseClick(w->findChild<QPushButton*>("btnCancelEntry"), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton*>("btnCancelList"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>("BitBtn1"), Qt::LeftButton);
 }
 
 // This process holds "QIR " as the first control panel would; the built

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "panel/uLogbookTexts.h"
+#include "panel/uSecurityTexts.h"
+#include "panel/uTemplateEdit.h"
+
 namespace qirmain {
 
 TResString rsCaption("QIR");
@@ -160,6 +164,15 @@ std::string WithSlash(std::string s)
 } // namespace
 
 std::span<const TLanguageRes> PanelLanguageTable() { return cTable; }
+
+int ApplyPanelLanguage(int Language)
+{
+    ApplyLanguageTexts(FoundationLanguageTable(), Language);
+    ApplyLanguageTexts(templ::TemplateLanguageTable(), Language);
+    ApplyLanguageTexts(SecurityLanguageTable(), Language);
+    ApplyLanguageTexts(LogbookLanguageTable(), Language);
+    return ApplyLanguage(PanelLanguageTable(), Language);
+}
 
 std::string OutputModeText(int Index)
 {

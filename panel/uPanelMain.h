@@ -24,6 +24,10 @@ extern TResString rsBtnUsers, rsBtnChangePwd, rsBtnAudit, rsPwdValidTill, rsPwdU
 extern TResString rsReinstalled, rsCannotOpen, rsNoPdfViewer;
 
 std::span<const TLanguageRes> PanelLanguageTable();
+// The control panel's language callback: the foundation's, the template
+// editor's, the users' and the logbook's texts and the panel's own table
+// (last, so its formats hold). Returns what ApplyLanguage returns.
+int ApplyPanelLanguage(int Language);
 // The output list's description; empty for other indices.
 std::string OutputModeText(int Index);
 

@@ -583,7 +583,7 @@ void TfrmQir::LanguageChanged(int Index)
 {
     RegCommon.iRegLanguage = Index >= 0 && Index <= 2 ? Index : -1;
     if (LanguageCallback) LanguageCallback(RegCommon.iRegLanguage);
-    else ApplyLanguage(PanelLanguageTable(), RegCommon.iRegLanguage);
+    else ApplyPanelLanguage(RegCommon.iRegLanguage);
     LoadLanguageRes();
     FillToolChecks();
     SettingsToControls();

@@ -13,16 +13,10 @@
 #include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uStartup.h"
 #include "panel/uPanelMain.h"
-#include "panel/uTemplateEdit.h"
 #include "panel/ui/uMainQir.h"
 
 namespace {
-int ApplyPanelLanguage(int Language)
-{
-    ApplyLanguageTexts(FoundationLanguageTable(), Language);
-    ApplyLanguageTexts(templ::TemplateLanguageTable(), Language);
-    return ApplyLanguage(qirmain::PanelLanguageTable(), Language);
-}
+using qirmain::ApplyPanelLanguage;
 
 // The installation check: a new installation asks whether the previous
 // settings stay, a first start takes the defaults and the ini file's language.
@@ -51,6 +45,7 @@ void CheckInstalled()
         break;
     default:
         ApplyInstallation(false, bPrototypeChanged, 0);
+        ApplyPanelLanguage(RegCommon.iRegLanguage);
         break;
     }
 }
@@ -59,7 +54,7 @@ void CheckInstalled()
 int main(int argc, char** argv)
 {
     QuendalEdition = false;
-    LanguageCallback = ApplyPanelLanguage;
+    LanguageCallback = qirmain::ApplyPanelLanguage;
     TStartOptions o;
     o.sSettingsName = "qir.exe";
     o.LanguageTable = qirmain::PanelLanguageTable();

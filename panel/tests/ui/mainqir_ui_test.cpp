@@ -50,12 +50,12 @@ protected:
         reg.OpenKeyWrite(cRegStandardTools);
         reg.WriteB("qir_cutter.exe", true);
         reg.CloseKey();
-        ApplyLanguage(qirmain::PanelLanguageTable(), 0);
+        qirmain::ApplyPanelLanguage(0);
     }
     void TearDown() override
     {
         FWnd.reset();
-        ApplyLanguage(qirmain::PanelLanguageTable(), 0);
+        qirmain::ApplyPanelLanguage(0);
         TTempSettings::TearDown();
     }
     TfrmQir& Make(bool bValidated = false)
@@ -197,6 +197,7 @@ TEST_F(MainQir, LanguageSwitchDropsUnsavedEdits)
     EXPECT_EQ(Child<QTabWidget>("PageControl")->tabText(1), "&Settings");
     EXPECT_EQ(Child<QComboBox>("cbxReaderOut")->itemText(0), "Default");
     EXPECT_EQ(dir->text(), "/stored/");
+    EXPECT_EQ(Child<QPushButton>("btnAcceptList")->text(), "Accept"); // the template editor's texts too
 }
 
 TEST_F(MainQir, WithoutDocTheOwnFolderAndClosingOnSettingsStores)

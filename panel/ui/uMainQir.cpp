@@ -299,9 +299,11 @@ QWidget* TfrmQir::BuildGeneralPage()
     grpAuditDir = Group("grpAuditDir");
     edtGeneralAuditDir = Named(new QLineEdit, "edtGeneralAuditDir");
     btnAuditDir = Named(new QPushButton("..."), "btnAuditDir");
+    btnAuditDir->setFixedWidth(32);
     (new QHBoxLayout(grpAuditDir))->addLayout(FieldRow(edtGeneralAuditDir, btnAuditDir));
     connect(btnAuditDir, &QPushButton::clicked, this, &TfrmQir::AuditDirChooseClick);
 
+    for (auto* b : {btnFileDir, btnTempFile}) b->setFixedWidth(32);
     grpReport = Group("grpReport");
     edtGeneralAuditFirma = Named(new QLineEdit, "edtGeneralAuditFirma");
     (new QHBoxLayout(grpReport))->addWidget(edtGeneralAuditFirma);

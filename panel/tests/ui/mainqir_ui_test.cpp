@@ -309,6 +309,32 @@ TEST_F(MainQir, Screenshots)
         QTest::mouseClick(w->findChild<QPushButton*>("btnCancelList"), Qt::LeftButton);
     });
     QTest::mouseClick(Child<QPushButton>("BitBtn1"), Qt::LeftButton);
+
+    // The validated edition, logged in as an administrator.
+    FWnd.reset();
+    ResetCurrentUser();
+    {
+        TSecurityUsers users(UsersFileName(FBin + "qir.exe"));
+        users.Open();
+        ASSERT_TRUE(users.InsertUser(NewUser("Mueller", "geheim12", 0, 1, 1)));
+    }
+    RegCommon.sRegValAuditDir = Dir() + "/audit/";
+    fs::create_directories(RegCommon.sRegValAuditDir);
+    WhenModal(
+        [&](QWidget* w) {
+            shoot(w, "qir_validated_login");
+            w->findChild<QLineEdit*>("edtUser")->setText("Mueller");
+            w->findChild<QLineEdit*>("edtPassword")->setText("geheim12");
+            QTest::mouseClick(w->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        },
+        "TfrmLogin");
+    Make(true);
+    Tab(1);
+    shoot(FWnd.get(), "qir_validated_settings");
+    Tab(3);
+    shoot(FWnd.get(), "qir_validated_validation");
+    FWnd.reset();
+    ResetCurrentUser();
 }
 
 // This process holds "QIR " as the first control panel would; the built

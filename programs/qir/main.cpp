@@ -70,7 +70,15 @@ int main(int argc, char** argv)
         auto* w = new TfrmQir(mo);
         SetInstanceMainWindow(w);
         QirDlg.SetMainWindow(w);
-        if (w->StartState() >= 0) w->show();
+        // A failed logbook or users file and a refused login end the program
+        // before anything is shown (the window's exit steps still run).
+        const int iState = w->StartState();
+        if (iState == TfrmQir::ssLogbookFailed || iState == TfrmQir::ssUsersFailed ||
+            iState == TfrmQir::ssLoginRefused) {
+            delete w;
+            return static_cast<QWidget*>(nullptr);
+        }
+        w->show();
         return static_cast<QWidget*>(w);
     };
     return RunQirProgram(argc, argv, o);

@@ -274,6 +274,33 @@ TEST_F(MainQir, ValidatedEditionAsksForALoginAndLogsIt)
     ResetCurrentUser();
 }
 
+// A cancelled login ends the panel without its exit work: no settings
+// written, nothing logged.
+TEST_F(MainQir, ValidatedEditionCancelledLoginSkipsTheExitWork)
+{
+    ResetCurrentUser();
+    {
+        TSecurityUsers users(UsersFileName(FBin + "qir.exe"));
+        users.Open();
+        ASSERT_TRUE(users.InsertUser(NewUser("Mueller", "geheim12", 0, 1, 1)));
+    }
+    RegCommon.sRegValAuditDir = Dir() + "/audit/";
+    fs::create_directories(RegCommon.sRegValAuditDir);
+    RegCommon.sRegValReportFirma = "not to be written";
+    WhenModal([](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("btnCancel"), Qt::LeftButton); },
+              "TfrmLogin");
+    Make(true);
+    EXPECT_EQ(FWnd->StartState(), TfrmQir::ssLoginRefused);
+    FWnd.reset();
+    SetDefaultSettings();
+    ReadSettings("qir.exe");
+    EXPECT_NE(RegCommon.sRegValReportFirma, "not to be written");
+    TSecurityLogbook back(Dir() + "/audit/");
+    ASSERT_TRUE(back.Open(Clock().NowDateTime()));
+    for (const auto& e : back.Entries()) EXPECT_NE(e.Msg, "logout");
+    ResetCurrentUser();
+}
+
 // Pictures of every page (and of the template editor's pages) for looking
 // at; only with QIR_SCREENSHOT_DIR set.
 TEST_F(MainQir, Screenshots)

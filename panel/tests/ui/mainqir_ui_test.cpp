@@ -77,6 +77,16 @@ protected:
         FWnd->show();
         return *FWnd;
     }
+    // The validated edition's files: an administrator "Mueller" and the audit folder.
+    void ValidatedInstall()
+    {
+        ResetCurrentUser();
+        TSecurityUsers users(UsersFileName(FBin + "qir.exe"));
+        users.Open();
+        ASSERT_TRUE(users.InsertUser(NewUser("Mueller", "geheim12", 0, 1, 1)));
+        RegCommon.sRegValAuditDir = Dir() + "/audit/";
+        fs::create_directories(RegCommon.sRegValAuditDir);
+    }
     template <class T>
     T* Child(const char* name)
     {
@@ -221,14 +231,7 @@ TEST_F(MainQir, WithoutDocTheOwnFolderAndClosingOnSettingsStores)
 // validation page, and logs the exit.
 TEST_F(MainQir, ValidatedEditionAsksForALoginAndLogsIt)
 {
-    ResetCurrentUser();
-    {
-        TSecurityUsers users(UsersFileName(FBin + "qir.exe"));
-        users.Open();
-        ASSERT_TRUE(users.InsertUser(NewUser("Mueller", "geheim12", 0, 1, 1)));
-    }
-    RegCommon.sRegValAuditDir = Dir() + "/audit/";
-    fs::create_directories(RegCommon.sRegValAuditDir);
+    ValidatedInstall();
     bool bAsked = false;
     WhenModal(
         [&](QWidget* w) {
@@ -278,14 +281,7 @@ TEST_F(MainQir, ValidatedEditionAsksForALoginAndLogsIt)
 // written, nothing logged.
 TEST_F(MainQir, ValidatedEditionCancelledLoginSkipsTheExitWork)
 {
-    ResetCurrentUser();
-    {
-        TSecurityUsers users(UsersFileName(FBin + "qir.exe"));
-        users.Open();
-        ASSERT_TRUE(users.InsertUser(NewUser("Mueller", "geheim12", 0, 1, 1)));
-    }
-    RegCommon.sRegValAuditDir = Dir() + "/audit/";
-    fs::create_directories(RegCommon.sRegValAuditDir);
+    ValidatedInstall();
     RegCommon.sRegValReportFirma = "not to be written";
     WhenModal([](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("btnCancel"), Qt::LeftButton); },
               "TfrmLogin");
@@ -339,14 +335,7 @@ TEST_F(MainQir, Screenshots)
 
     // The validated edition, logged in as an administrator.
     FWnd.reset();
-    ResetCurrentUser();
-    {
-        TSecurityUsers users(UsersFileName(FBin + "qir.exe"));
-        users.Open();
-        ASSERT_TRUE(users.InsertUser(NewUser("Mueller", "geheim12", 0, 1, 1)));
-    }
-    RegCommon.sRegValAuditDir = Dir() + "/audit/";
-    fs::create_directories(RegCommon.sRegValAuditDir);
+    ValidatedInstall();
     WhenModal(
         [&](QWidget* w) {
             shoot(w, "qir_validated_login");

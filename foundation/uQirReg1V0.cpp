@@ -327,7 +327,7 @@ TFields CommonFields(TRegCommon& r)
             S("FileDir", r.sRegFileDir), S("TemplateFile", r.sRegTemplateFile), B("ShowTools", r.bRegShowTools),
             I("Language", r.iRegLanguage), B("MultipleInstances", r.bRegMultipleInstances), I("Test", r.iRegTest),
             I("intern", r.iRegIntern), B("CheckRange", r.bRegCheckRange),
-            S("ValReportFirma", r.sRegValReportFirma)};
+            S("ValReportFirma", r.sRegValReportFirma), S("ValAuditDir", r.sRegValAuditDir)};
 }
 
 TFields PrototypeFields(TRegPrototype& r)
@@ -647,7 +647,8 @@ void WriteSettings(const std::string& ExeName)
         if (ExeName == "Loader.exe") WriteNamed(reg, common, {"ComportDevice"});
         if (bPanel)
             WriteNamed(reg, common,
-                       {"ComportSearch", "FileDir", "TemplateFile", "ShowTools", "Language", "ValReportFirma"});
+                       {"ComportSearch", "FileDir", "TemplateFile", "ShowTools", "Language", "ValReportFirma",
+                        "ValAuditDir"});
         reg.CloseKey();
 
         if (bPanel || ExeName == "reader") {

@@ -78,7 +78,7 @@ struct TRegCommon {
     int iRegIntern;              // "intern"
     bool bRegCheckRange;         // "CheckRange"
     std::string sRegValReportFirma; // "ValReportFirma"
-    std::string sRegValAuditDir; // not stored
+    std::string sRegValAuditDir; // "ValAuditDir": the validated edition's audit folder, empty: the installation's
     std::string sRegValUsersDir; // not stored
 };
 

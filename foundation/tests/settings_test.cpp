@@ -227,6 +227,7 @@ TEST_F(Settings, EachProgramWritesOnlyWhatItOwns)
         {"qir_resample.exe", {"qir_resample.exe/Period", "qir_resample.exe/Empty"}},
         {"qir.exe",
          {"/Comport", "/ComportSearch", "/FileDir", "/TemplateFile", "/ShowTools", "/Language", "/ValReportFirma",
+          "/ValAuditDir",
           "reader/FileMode", "reader/OutputMode", "online/Rate", "online/ScreenFull", "online/ScreenWidth",
           "online/ScreenHeight", "online/Autostart", "online/ShowServerError", "online/Port",
           "qirxa_online.exe/Rate", "qirxa_online.exe/BackupFile", "qirxa_online.exe/ScreenFull"}},

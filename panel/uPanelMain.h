@@ -1,0 +1,46 @@
+#pragma once
+// The control panel main window's rules without the window: its texts, the
+// reader output descriptions, where the manuals lie, and when the exit script
+// may run.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/uLanguage1V2.h"
+
+namespace qirmain {
+
+extern TResString rsCaption, rsVersion;
+extern TResString rsTabPrograms, rsTabSettings, rsTabInfo, rsTabValidation, rsTabManuals;
+extern TResString rsHeadMain, rsHeadTools;
+extern TResString rsGrpComm, rsGrpFileDir, rsGrpTemplate, rsGrpAuditDir, rsGrpReport, rsGrpMisc;
+extern TResString rsSearch0, rsSearch1, rsSearch2, rsSearch3;
+extern TResString rsPortLabel, rsLanguageLabel, rsGrpTools;
+extern TResString rsGrpReaderFile, rsReaderNote, rsFileMode0, rsFileMode1, rsFileMode2;
+extern TResString rsGrpOutput, rsOutMode0, rsOutMode1, rsOutMode2, rsOutMode3;
+extern TResString rsOutText0, rsOutText1, rsOutText2, rsOutText3;
+extern TResString rsColProgram, rsColFile, rsColVersion;
+extern TResString rsBtnUsers, rsBtnChangePwd, rsBtnAudit, rsPwdValidTill, rsPwdUnlimited;
+extern TResString rsReinstalled, rsCannotOpen, rsNoPdfViewer;
+
+std::span<const TLanguageRes> PanelLanguageTable();
+// The control panel's language callback: the foundation's, the template
+// editor's, the users' and the logbook's texts and the panel's own table
+// (last, so its formats hold). Returns what ApplyLanguage returns.
+int ApplyPanelLanguage(int Language);
+// The output list's description; empty for other indices.
+std::string OutputModeText(int Index);
+
+// The folder of the manuals: sExeFolder + "doc/" when that folder exists, else
+// sExeFolder (with a trailing "/").
+std::string ManualsFolder(const std::string& sExeFolder);
+// The "*.pdf" files there (not folders), by name.
+std::vector<std::string> ListManuals(const std::string& sFolder);
+
+// The exit script of the control panel's folder, run through /bin/sh only when
+// it is a plain file owned by root or by the installing user (the owner of the
+// control panel's folder) and writable by neither group nor others.
+inline const char* const cExitScript = "qir_backup.sh";
+bool ExitScriptAllowed(const std::string& sScript, const std::string& sExeFolder);
+
+} // namespace qirmain

@@ -1,0 +1,143 @@
+#pragma once
+// The control panel's main window: the program views, the settings tree with
+// the general and reader pages, the info list, the validation page and the
+// manuals; the start states of the validated edition and the exit steps.
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "panel/uProgramList.h"
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TLogServer;
+class TfrmEditor;
+class TfrmSecurityLogbook;
+class TfrmSecurityUsers;
+class TfrmTemplate;
+
+struct TMainQirOptions {
+    std::string sExeFolder;          // the control panel's folder
+    std::string sExeName = "qir.exe"; // its logical name, as the program list looks for it
+    bool bOem = false;
+    bool bValidated = false;
+    std::string sUsersFile;          // validated edition: the users file
+    std::string sAuditSocket;        // validated edition: where the other programs' lines arrive; empty none
+    // Program starts and elevation of the program list (defaults as there).
+    std::function<bool(const std::vector<std::string>&)> Run;
+    std::shared_ptr<IElevation> Elevation;
+    // Opens a document; false when no viewer took it. Default QDesktopServices.
+    std::function<bool(const std::string& sFile)> OpenDocument;
+    // Runs the exit script; false when it could not start. Default /bin/sh, no wait.
+    std::function<bool(const std::string& sScript)> RunScript;
+    // Asks the running programs with a title to end. Default CloseOtherInstances.
+    std::function<int(const std::string& sTitle)> CloseOther;
+};
+
+class TfrmQir : public QWidget {
+    Q_OBJECT
+public:
+    enum TStartState { ssNormal = 0, ssRunning = 2, ssLogbookFailed = -1, ssUsersFailed = -2, ssLoginRefused = -3,
+                       ssPasswordExpired = -4, ssDialogOpen = -5, ssFirstStart = -6 };
+
+    explicit TfrmQir(TMainQirOptions Options, QWidget* parent = nullptr);
+    ~TfrmQir() override;
+
+    void LoadLanguageRes();
+    int StartState() const { return FStartState; }
+    TProgramList& Programs() { return FProgs; }
+    std::string AppTitle() const;
+
+    // Settings into the controls and back (the settings tab's enter and leave).
+    void SettingsToControls();
+    void ControlsToSettings();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void BuildProgramsPage(QWidget* p);
+    void BuildSettingsPage(QWidget* p);
+    QWidget* BuildGeneralPage();
+    QWidget* BuildReaderPage();
+    void BuildInfoPage(QWidget* p);
+    void BuildValidationPage(QWidget* p);
+    void ValidatedStart();
+    void Idle();
+    void FillViews();
+    void FillView(QListWidget* View, int nView);
+    void FillToolChecks();
+    void TakeToolChecks();
+    void BuildSetupTree();
+    void FillInfoList();
+    void FillHelpList();
+    void PageChanged(int Index);
+    void TreeChanged();
+    void LanguageChanged(int Index);
+    void OutputChanged(int Index);
+    void TemplateEditClick();
+    void TemplateChooseClick();
+    void FileDirChooseClick();
+    void AuditDirChooseClick();
+    void HelpListDblClick(QListWidgetItem* Item);
+    void ProgramActivated(QListWidgetItem* Item);
+    void SecurityUsersClick();
+    void SecurityLogbookClick();
+    void ExitSteps();
+
+    TMainQirOptions FOptions;
+    TProgramList FProgs;
+    int FStartState = ssNormal;
+    int FSettingsTab = -1, FValidationTab = -1;
+    int FPreviousTab = 0;
+    bool FExitDone = false;
+    bool FRegGeneral = false, FRegReader = false; // settings nodes present
+    std::unique_ptr<TfrmTemplate> frmTemplate;
+    std::unique_ptr<TfrmEditor> frmEditor;
+    std::unique_ptr<TfrmSecurityLogbook> frmLogbook;
+    std::unique_ptr<TfrmSecurityUsers> frmUsers;
+    std::unique_ptr<TLogServer> FLogServer;
+    QTimer* FLogTimer = nullptr;
+    std::string FHelpFolder;
+
+    QTabWidget* PageControl = nullptr;
+    QLabel *lblMain = nullptr, *lblTools = nullptr;
+    QListWidget *ListProg = nullptr, *ListApp = nullptr, *ListTools = nullptr;
+    QWidget* pnlApp = nullptr;
+    QTreeWidget* TreeViewSetup = nullptr;
+    QStackedWidget* Notebook = nullptr;
+    QGroupBox *grpComm = nullptr, *grpFileDir = nullptr, *grpTemplate = nullptr, *grpAuditDir = nullptr,
+              *grpReport = nullptr, *grpMisc = nullptr, *grpTools = nullptr, *grpReaderFile = nullptr,
+              *grpOutput = nullptr;
+    QComboBox *cbxGeneralSearch = nullptr, *cbxGeneralComport = nullptr, *cbxGeneralLanguage = nullptr,
+              *cbxReaderOut = nullptr;
+    QPushButton *btnLoader = nullptr, *btnFileDir = nullptr, *btnTempFile = nullptr, *BitBtn1 = nullptr,
+                *btnAuditDir = nullptr;
+    QLineEdit *edtGeneralFileDir = nullptr, *edtGeneralTempFile = nullptr, *edtGeneralAuditDir = nullptr,
+              *edtGeneralAuditFirma = nullptr;
+    QLabel *lblLanguage = nullptr, *lblReaderNote = nullptr;
+    QListWidget *lstStandardTools = nullptr, *lstUserTools = nullptr;
+    QRadioButton* rbFileMode[3] = {};
+    QPlainTextEdit* memReaderOut = nullptr;
+    QTreeWidget* ListViewInfo = nullptr;
+    QLabel* lblOem = nullptr;
+    QLabel* lblSecurityPwdValid = nullptr;
+    QPushButton *btnSecurityUsers = nullptr, *btnSecurityLogbook = nullptr;
+    QListWidget* HelpList = nullptr;
+    std::vector<int> FStandardBox, FUserBox;
+};

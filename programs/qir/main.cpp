@@ -1,0 +1,85 @@
+// qir: the control panel. It lists and starts the programs of the suite, holds
+// the settings they share, shows what is installed and the manuals and, in the
+// validated edition, logs users in and keeps the audit logbook.
+#include <QMessageBox>
+#include <filesystem>
+
+#include "foundation/uLanguage1V2.h"
+#include "foundation/uLogging.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uQuendal.h"
+#include "foundation/uWinTools1V4.h"
+#include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uSingleInstance.h"
+#include "foundation/ui/uStartup.h"
+#include "panel/uPanelMain.h"
+#include "panel/ui/uMainQir.h"
+
+namespace {
+using qirmain::ApplyPanelLanguage;
+
+// The installation check: a new installation asks whether the previous
+// settings stay, a first start takes the defaults and the ini file's language.
+void CheckInstalled()
+{
+    bool bPrototypeChanged = false;
+    switch (CheckInstallation(bPrototypeChanged)) {
+    case 1: {
+        const int iIniLanguage = InstallationIniLanguage();
+        ApplyPanelLanguage(iIniLanguage);
+        if (QirDlg.ShowMsgBox(qirmain::rsReinstalled, mtInformation, mbYesNo, mbYes) == mrYes) {
+            ReadSettings("qir.exe");
+            ApplyInstallation(true, bPrototypeChanged, 1);
+        } else {
+            ResetSettings();
+            RegCommon.iRegLanguage = iIniLanguage;
+            ApplyInstallation(true, bPrototypeChanged, 2);
+        }
+        break;
+    }
+    case 2:
+        ResetSettings();
+        RegCommon.iRegLanguage = InstallationIniLanguage();
+        ApplyInstallation(true, bPrototypeChanged, 2);
+        ApplyPanelLanguage(RegCommon.iRegLanguage);
+        break;
+    default:
+        ApplyInstallation(false, bPrototypeChanged, 0);
+        ApplyPanelLanguage(RegCommon.iRegLanguage);
+        break;
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QuendalEdition = false;
+    LanguageCallback = qirmain::ApplyPanelLanguage;
+    TStartOptions o;
+    o.sSettingsName = "qir.exe";
+    o.LanguageTable = qirmain::PanelLanguageTable();
+    o.SingleInstance = TStartOptions::siAlways;
+    o.sInstanceTitle = "QIR ";
+    o.CreateForms = [] {
+        CheckInstalled();
+        TMainQirOptions mo;
+        mo.sExeFolder = std::filesystem::path(ExeName()).parent_path().string();
+        mo.bOem = QuendalEdition;
+        mo.bValidated = IsValidatedBuild;
+        if (mo.bValidated) mo.sAuditSocket = AuditSocketPath();
+        auto* w = new TfrmQir(mo);
+        SetInstanceMainWindow(w);
+        QirDlg.SetMainWindow(w);
+        // A failed logbook or users file and a refused login end the program
+        // before anything is shown (the window's exit steps still run).
+        const int iState = w->StartState();
+        if (iState == TfrmQir::ssLogbookFailed || iState == TfrmQir::ssUsersFailed ||
+            iState == TfrmQir::ssLoginRefused) {
+            delete w;
+            return static_cast<QWidget*>(nullptr);
+        }
+        w->show();
+        return static_cast<QWidget*>(w);
+    };
+    return RunQirProgram(argc, argv, o);
+}

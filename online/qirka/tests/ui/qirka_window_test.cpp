@@ -221,7 +221,9 @@ TEST_F(QirKaWindow, DeviceErrorsAndStop)
     logger->SetSilent(true);
     const size_t frames = logger->Frames().size();
     timer.Advance(1000);
-    ASSERT_TRUE(logger->WaitFrames([&](const auto& f) { return f.size() >= frames + 3; }, 30000));
+    // Stop as soon as the silent logger has heard the poll's first request: the
+    // job then still has its retries ahead of it, each a whole read time-out.
+    ASSERT_TRUE(logger->WaitFrames([&](const auto& f) { return f.size() >= frames + 1; }, 30000));
     ASSERT_TRUE(w->Poll().Busy());
     Click(w->btnStartStop);
     EXPECT_FALSE(w->JobRunning()) << "the poll job has ended before the click returns";

@@ -4,6 +4,7 @@
 
 #include "modular_setup/frames/ui/uMBase.h"
 #include "modular_setup/frames/ui/uMBaseRS.h"
+#include "modular_setup/frames/ui/uMR59.h"
 #include "modular_setup/uSetupTexts.h"
 #include "modular_setup/ui/uFrameTexts.h"
 #include "modular_setup/ui/uMainTexts.h"
@@ -23,6 +24,8 @@ struct TFrameUnit {
 const TFrameUnit cFrameUnits[] = {
     {"TMBase", CreateFrame<TMBase>, nullptr},
     {"TMBaseRS", CreateFrame<TMBaseRS>, nullptr},
+    {"TMR59", CreateFrame<TMR59>, nullptr},
+    {"TMJW", CreateFrame<TMJW>, nullptr},
 };
 } // namespace
 

@@ -1,0 +1,110 @@
+#include "modular_setup/frames/ui/uMR59.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "foundation/uLanguage1V2.h"
+#include "foundation/ui/uValidateEdit1V0.h"
+
+namespace modsetup {
+
+TMOneChannel::TMOneChannel(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
+                           const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode,
+                           const char* FrameName, const char* Prefix, TOneChannelFields (*Defaults)())
+    : TBaseFrame(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode),
+      Rec(this, cOneChannelRates), GrBoxChannel(new QGroupBox(Body)), Channel(this, GrBoxChannel, Prefix),
+      FDefaults(Defaults)
+{
+    setObjectName(FrameName);
+    GrBoxChannel->setObjectName("GrBoxChannel");
+    auto* cg = new QGridLayout(GrBoxChannel);
+    Channel.Place(cg, 1, true);
+    auto* grid = new QGridLayout(Body);
+    grid->addWidget(Rec.GrBoxMeas, 0, 0);
+    grid->addWidget(Rec.GrBoxTest, 0, 1);
+    grid->addWidget(Rec.GrBoxRecord, 1, 0);
+    grid->addWidget(Rec.GrBoxFull, 2, 0);
+    grid->addWidget(GrBoxChannel, 1, 1, 2, 1);
+    grid->setRowStretch(3, 1);
+    Channel.Show(Defaults().Channel);
+}
+
+TMR59::TMR59(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
+             const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
+    : TMOneChannel(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode, "TMR59",
+                   "Temp", R59Defaults)
+{
+}
+
+TMJW::TMJW(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
+           const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
+    : TMOneChannel(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode, "TMJW",
+                   "HR", JWDefaults)
+{
+}
+
+void TMOneChannel::BtnDefaultClick()
+{
+    TBaseFrame::BtnDefaultClick();
+    const TOneChannelFields d = FDefaults();
+    Rec.Defaults(0, d.Record.Interval);
+    Channel.Show(d.Channel);
+}
+
+void TMOneChannel::GetAddresses()
+{
+    TBaseFrame::GetAddresses();
+    OneChannelAddresses(FModuleDataList);
+}
+
+std::string TMOneChannel::GetModuleName() { return NameBytesText(); }
+
+void TMOneChannel::ShowData()
+{
+    TBaseFrame::ShowData();
+    LModName->setText(QString::fromStdString(LoadResText(rsLModName)));
+    EdModName->setText(QString::fromStdString(GetModuleName()).trimmed());
+    const TOneChannelFields f = DecodeOneChannel(FModuleDataList);
+    FCFG = f.Record.Cfg;
+    Rec.Show(f.Record, Internal(), 0);
+    Channel.Show(f.Channel);
+}
+
+void TMOneChannel::DisableInternalItems()
+{
+    TBaseFrame::DisableInternalItems();
+    ShowModuleHead();
+    Rec.ApplyMode(FCustomerCode);
+    Channel.ApplyMode(FCustomerCode);
+    if (FCustomerCode == TAccessMode::Normal || Internal()) {
+        BtnDefault->setEnabled(true);
+        return;
+    }
+    for (QWidget* w : Rec.ReadOnlyControls()) w->setEnabled(false);
+    for (QWidget* w : Channel.ReadOnlyControls()) w->setEnabled(false);
+    GrBoxChannel->setEnabled(false);
+    DisableFrame({});
+}
+
+bool TMOneChannel::ValidateSaveData()
+{
+    if (!Rec.DividerValid()) {
+        Rec.RecRate->setFocus();
+        return false;
+    }
+    if (Internal() && !Channel.LimitsValid()) return false;
+    return TBaseFrame::ValidateSaveData();
+}
+
+void TMOneChannel::GetWriteData()
+{
+    TBaseFrame::GetWriteData();
+    TOneChannelFields f{Rec.Settings(FCFG), Channel.Limits()};
+    EncodeOneChannel(f, Internal(), FModuleDataList);
+    Channel.ShowWritten(f.Channel);
+}
+
+} // namespace modsetup

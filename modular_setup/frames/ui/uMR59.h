@@ -1,0 +1,54 @@
+#pragma once
+// The frames of the one-channel modules: temperature (class 9) and heart rate
+// (class 10). Both hold the record groups and one channel column; the bytes
+// go through the codec of uMR59Data.h.
+#include "modular_setup/frames/uMR59Data.h"
+#include "modular_setup/frames/ui/uFrameWidgets.h"
+#include "modular_setup/ui/uBaseFrame.h"
+
+class QGroupBox;
+
+namespace modsetup {
+
+class TMOneChannel : public TBaseFrame {
+    Q_OBJECT
+public:
+    TMOneChannel(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
+                 const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode,
+                 const char* FrameName, const char* Prefix, TOneChannelFields (*Defaults)());
+
+    void BtnDefaultClick() override;
+    void GetAddresses() override;
+    std::string GetModuleName() override;
+    void ShowData() override;
+    void DisableInternalItems() override;
+    bool ValidateSaveData() override;
+    void GetWriteData() override;
+
+    TRecordControls Rec;
+    QGroupBox* GrBoxChannel;
+    TChannelControls Channel;
+    uint8_t FCFG = 0;
+
+protected:
+    bool Internal() const { return FCustomerCode == TAccessMode::Intern; }
+
+private:
+    TOneChannelFields (*FDefaults)();
+};
+
+class TMR59 : public TMOneChannel {
+    Q_OBJECT
+public:
+    TMR59(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
+          const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode);
+};
+
+class TMJW : public TMOneChannel {
+    Q_OBJECT
+public:
+    TMJW(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
+         const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode);
+};
+
+} // namespace modsetup

@@ -7,17 +7,6 @@ namespace modsetup {
 namespace {
 constexpr uint32_t cIntervals[] = {1, 2, 5, 10, 20, 51, 102, 1024, 2048, 5120, 10240, 30720};
 constexpr int16_t cChannel = 96;
-
-double Float4(const TDataList& L, int16_t A)
-{
-    return BytesToFloat(L.GetValue(A), L.GetValue(int16_t(A + 1)), L.GetValue(int16_t(A + 2)), L.GetValue(int16_t(A + 3)));
-}
-void AddFloat4(TDataList& L, int16_t A, double X)
-{
-    uint8_t b[4];
-    FloatToBytes(X, b[0], b[1], b[2], b[3]);
-    for (int i = 0; i < 4; ++i) L.Add(int16_t(A + i), b[i]);
-}
 } // namespace
 
 std::span<const uint32_t> MAccFastIntervals() { return cIntervals; }
@@ -34,10 +23,10 @@ TMAccFastValues DecodeMAccFast(const TDataList& L)
     TMAccFastValues v;
     v.Rec = DecodeRecord(L);
     v.Ch = DecodeChannel(L, cChannel);
-    v.Sens = Float4(L, 240);
-    v.Zero = Float4(L, 244);
-    v.FacSens = Float4(L, 248);
-    v.FacZero = Float4(L, 252);
+    v.Sens = Float4At(L, 240);
+    v.Zero = Float4At(L, 244);
+    v.FacSens = Float4At(L, 248);
+    v.FacZero = Float4At(L, 252);
     return v;
 }
 

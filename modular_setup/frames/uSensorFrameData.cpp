@@ -102,19 +102,35 @@ void AddTextAt(TDataList& L, int16_t First, const std::u32string& Text, int Len)
     for (int i = 0; i < Len; ++i) L.Add(int16_t(First + i), size_t(i) < s.size() ? AsciiToQir(s[size_t(i)]) : uint8_t(' '));
 }
 
-namespace {
 int16_t Word(const TDataList& L, int16_t A) { return int16_t(uint16_t(L.GetValue(A) << 8 | L.GetValue(int16_t(A + 1)))); }
 void AddWord(TDataList& L, int16_t A, uint16_t W)
 {
     L.Add(A, W >> 8);
     L.Add(int16_t(A + 1), W & 0xFF);
 }
-} // namespace
+
+double Float4At(const TDataList& L, int16_t A)
+{
+    return BytesToFloat(L.GetValue(A), L.GetValue(int16_t(A + 1)), L.GetValue(int16_t(A + 2)), L.GetValue(int16_t(A + 3)));
+}
+
+void AddFloat4(TDataList& L, int16_t A, double X)
+{
+    uint8_t b[4];
+    FloatToBytes(X, b[0], b[1], b[2], b[3]);
+    for (int i = 0; i < 4; ++i) L.Add(int16_t(A + i), b[i]);
+}
 
 TChannelFields DecodeChannel(const TDataList& L, int16_t Base)
 {
-    TChannelFields c;
+    TChannelFields c = DecodeChannelScale(L, Base);
     c.Name = TextAt(L, Base, 4);
+    return c;
+}
+
+TChannelFields DecodeChannelScale(const TDataList& L, int16_t Base)
+{
+    TChannelFields c;
     c.Unit = TextAt(L, int16_t(Base + 4), 4);
     const uint8_t dp = L.GetValue(int16_t(Base + 9));
     c.DP = dp > 4 ? 0 : dp; // the limits of a byte above 4 are taken raw (factor 1)

@@ -61,6 +61,8 @@ std::u32string TextAt(const TDataList& L, int16_t First, int Len);
 // Trimmed and padded with blanks to Len characters.
 void AddTextAt(TDataList& L, int16_t First, const std::u32string& Text, int Len);
 TChannelFields DecodeChannel(const TDataList& L, int16_t Base);
+// Without the name (unit, decimal point, limits).
+TChannelFields DecodeChannelScale(const TDataList& L, int16_t Base);
 void EncodeChannelName(const TChannelFields& C, int16_t Base, TDataList& L);
 // Unit, decimal point, minimum and maximum.
 void EncodeChannelScale(const TChannelFields& C, int16_t Base, TDataList& L);
@@ -71,6 +73,13 @@ bool ValidLimit(double Value, int DP);
 std::string LimitHint(int DP);
 // The signed count of a limit: round half to even of Value x 10^DP, low 16 bits.
 uint16_t LimitCount(double Value, int DP);
+
+// Big-endian words.
+int16_t Word(const TDataList& L, int16_t Addr);
+void AddWord(TDataList& L, int16_t Addr, uint16_t W);
+// A four-byte module float.
+double Float4At(const TDataList& L, int16_t Addr);
+void AddFloat4(TDataList& L, int16_t Addr, double X);
 
 // ---- calibration ----
 enum class TCalibWrite { None, User, FactoryAndUser };

@@ -1,5 +1,5 @@
-// The sensor module codecs (acceleration, fast acceleration, and what they
-// share) against fixed bytes.
+// The sensor module codecs (pressure, humidity, acceleration, fast
+// acceleration, and what they share) against fixed bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,8 @@
 
 #include "modular_setup/frames/uMAccFastData.h"
 #include "modular_setup/frames/uMAccelData.h"
+#include "modular_setup/frames/uMPressData.h"
+#include "modular_setup/frames/uMQel2_2Data.h"
 #include "modular_setup/frames/uSensorFrameData.h"
 
 namespace {
@@ -267,6 +269,163 @@ TEST(MAccFastCodec, ReadAndWriteBytes)
     EXPECT_EQ(Items(normal), n);
     EXPECT_FALSE(ValidRecRate(257));
     EXPECT_TRUE(ValidRecRate(256));
+}
+
+// ---- pressure ----
+
+TEST(MPressCodec, IntervalColumnsAndOutputWords)
+{
+    int shown = -1;
+    EXPECT_EQ(MPressInterval(0, true, &shown), 51u);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(MPressInterval(6, true), 30720u);
+    EXPECT_EQ(MPressInterval(2, false), 512u);
+    struct {
+        uint32_t stored;
+        bool alternating, internal;
+        int item;
+        uint32_t interval;
+    } cases[] = {{51, false, false, 0, 51}, {51, true, false, 1, 51},   {2048, false, false, 3, 1024},
+                 {2048, true, false, 3, 512}, {2048, false, true, 7, 2048}, {30720, true, false, 6, 30720}};
+    for (auto& c : cases) {
+        const TIntervalChoice ch = MPressChooseInterval(c.stored, c.alternating, c.internal);
+        EXPECT_EQ(ch.Item, c.item) << c.stored << " " << c.alternating;
+        EXPECT_EQ(ch.Interval, c.interval) << c.stored << " " << c.alternating;
+    }
+}
+
+TEST(MPressCodec, ReadListAndDecodingByVersion)
+{
+    uint8_t mem[256] = {};
+    mem[9] = 0x83, mem[21] = 1, mem[35] = 5, mem[40] = 0xF0, mem[41] = 0xBE, mem[48] = 0x05, mem[49] = 0x04;
+    mem[137] = 3, mem[142] = 0x36, mem[143] = 0xB0;
+    const uint8_t two[4] = {0x80, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) mem[160 + i] = two[i];
+    auto read = [&](uint16_t V, uint16_t F) {
+        return ReadList([&](TDataList& l) { MPressAddresses(V, F, l); }, mem);
+    };
+    EXPECT_EQ(read(256, 0x011F).Count(), 5 + 9 + 32);
+    EXPECT_EQ(read(286, 0x0120).Count(), 5 + 9 + 2 + 32 + 16);
+    EXPECT_EQ(read(290, 0x0120).Count(), 5 + 9 + 1 + 32 + 16);
+    const TMPressValues v = DecodeMPress(read(286, 0x0120), 286, 0x0120);
+    EXPECT_TRUE(v.Rec.Ramp && v.ShowSensType && v.Correct);
+    EXPECT_EQ(v.Ratio, 1);
+    EXPECT_EQ(v.Rec.MemSize, 0);
+    EXPECT_EQ(v.OutItem, 2); // 61630 "1s lang high"
+    EXPECT_EQ(v.Press.Max, 14);
+    EXPECT_EQ(v.Corr[0], 2);
+    EXPECT_EQ(v.Active, 0x05);
+    EXPECT_FALSE(DecodeMPress(read(286, 0x011F), 286, 0x011F).Correct);
+    mem[41] = 0xBF; // a word no item holds
+    EXPECT_EQ(DecodeMPress(read(286, 0x011F), 286, 0x011F).OutItem, -1);
+    for (auto [b, item] : std::vector<std::pair<int, int>>{{0x80, 1}, {0x81, 2}, {0xC1, 2}, {0x01, 0}, {0x7E, 0}}) {
+        mem[40] = uint8_t(b);
+        EXPECT_EQ(DecodeMPress(read(290, 0x0120), 290, 0x0120).TriggerItem, item) << b;
+    }
+}
+
+TEST(MPressCodec, WriteListByVersionAndMode)
+{
+    TMPressValues v;
+    v.Rec.Flags = 0xFF;
+    v.Rec.Interval = 65536;
+    v.Rec.RecRate = 256;
+    v.Rec.MemSize = 1;
+    v.Ratio = 5;
+    v.OutItem = -1;
+    v.OutWord = 0x1234;
+    v.Press.DP = 1;
+    v.Press.Min = -0.5;
+    v.Press.Name = U"ab";
+    // PC version 286, firmware 287, normal mode: no scales, no corrections; the
+    // unread word kept; the flags rebuilt without the ramp.
+    TDataList l;
+    EncodeMPress(v, 286, 0x011F, false, l);
+    EXPECT_EQ(Items(l), (TItems{{9, 0x01}, {16, 0}, {17, 0}, {18, 0}, {19, 0}, {20, 0}, {32, 1}, {35, 1}, {21, 5},
+                                {40, 0x12}, {41, 0x34}, {128, 'a'}, {129, 'b'}, {130, ' '}, {131, ' '},
+                                {144, 'T'}, {145, ' '}, {146, ' '}, {147, ' '}, {48, 1}, {49, 0xFE}}));
+    // Internal mode, ramp ticked, sensor type and corrections unticked: bits 0
+    // and 1 read are cleared, the others kept; firmware 288: scales and floats.
+    v.Rec.Ramp = true;
+    v.ShowSensType = false;
+    v.OutItem = 0;
+    TDataList i;
+    EncodeMPress(v, 286, 0x0120, true, i);
+    const TItems items = Items(i);
+    EXPECT_EQ(items[0], (std::pair<int, int>{9, 0xFC}));
+    EXPECT_EQ(TItems(items.begin() + 9, items.begin() + 11), (TItems{{40, 0xFF}, {41, 0xD9}}));
+    EXPECT_EQ(TItems(items.begin() + 15, items.begin() + 24),
+              (TItems{{132, 'b'}, {133, 'a'}, {134, 'r'}, {135, ' '}, {137, 1}, {138, 0xFF}, {139, 0xFB}, {142, 0x00}, {143, 140}}));
+    EXPECT_EQ(items.size(), 11u + 4 + 9 + 4 + 9 + 2 + 16);
+    EXPECT_EQ(TItems(items.end() - 16, items.end() - 12), Range(160, {0x7F, 0, 0, 0}));
+    // Version 290: the trigger byte in place of the word.
+    v.TriggerItem = 2;
+    TDataList t;
+    EncodeMPress(v, 290, 0x0120, false, t);
+    EXPECT_EQ(Items(t)[9], (std::pair<int, int>{40, 0x81}));
+    EXPECT_EQ(Items(t)[0], (std::pair<int, int>{9, 0x00}));
+    v.Corr[3] = std::ldexp(-1.0, 130);
+    EXPECT_FALSE(MPressCorrectionsInRange(v));
+}
+
+// ---- humidity ----
+
+TEST(MQel2_2Codec, ReadsEventsThresholdsAndChannels)
+{
+    uint8_t mem[256] = {};
+    mem[16] = 0x04, mem[50] = 0xC3, mem[51] = 0x4F, mem[52] = 0xFF, mem[53] = 0xF6, mem[49] = 0x03;
+    mem[128] = 'R', mem[129] = 'H', mem[130] = ' ', mem[143] = 'Q'; // 143 is no name byte
+    mem[149] = 2, mem[154] = 0x27, mem[155] = 0x10, mem[177] = 9, mem[178] = 0xFF, mem[179] = 0xFB;
+    TDataList l = ReadList(MQel2_2Addresses, mem);
+    for (auto& d : l) EXPECT_NE(d->FAddr, 143);
+    const TMQel2_2Values v = DecodeMQel2_2(l);
+    EXPECT_EQ(ChooseInterval(MQel2_2Intervals(), v.Rec.Interval, false, 0).Item, 0);
+    EXPECT_EQ(ChooseInterval(MQel2_2Intervals(), 65536, false, 0).Interval, 1024u);
+    EXPECT_TRUE(v.Ev[0].Above && v.Ev[0].Below);
+    EXPECT_EQ(v.Ev[0].Channel, 3); // "Temp2"
+    EXPECT_EQ(v.Ev[1].Channel, 15);
+    EXPECT_TRUE(!v.Ev[1].Above && v.Ev[1].Below);
+    EXPECT_EQ(v.Thr[0], 65526);
+    EXPECT_TRUE(v.TempRec && v.Hum1);
+    EXPECT_EQ(v.HumNames[0], U"RH");
+    EXPECT_EQ(v.Hum.Max, 100);
+    EXPECT_EQ(v.Temp.DP, 0);
+    EXPECT_EQ(v.Temp.Min, -5);
+    EXPECT_EQ(LimitBound(v.Hum.DP), 320);
+}
+
+TEST(MQel2_2Codec, WriteListAndThresholdRange)
+{
+    TMQel2_2Values v;
+    v.Rec.Flags = 0x81;
+    v.Rec.Ramp = true;
+    v.Rec.Interval = 10240;
+    v.Active = 0x81;
+    v.Ev[0] = {3, true, true};
+    v.Ev[1] = {14, false, true};
+    v.Thr[0] = -10;
+    v.Thr[1] = 65535;
+    v.Thr[2] = -32768;
+    v.HumNames[0] = U"R";
+    TDataList l;
+    EncodeMQel2_2(v, false, l);
+    TItems want = {{9, 0x01}, {16, 0x28}, {17, 0}, {18, 0x28}, {19, 0}, {20, 1}, {32, 1}, {48, 0x81}, {49, 0},
+                   {50, 0xC3}, {51, 0x4E}, {52, 0xFF}, {53, 0xF6}, {54, 0xFF}, {55, 0xFF}, {56, 0x80}, {57, 0},
+                   {58, 0}, {59, 0}, {128, 82}, {129, 32}, {130, 32}};
+    for (int a : {132, 136, 140, 156, 160, 164, 168})
+        for (int i = 0; i < 3; ++i) want.push_back({a + i, 32});
+    EXPECT_EQ(Items(l), want);
+    TDataList i;
+    v.Temp.Unit = U"\u00B0C";
+    EncodeMQel2_2(v, true, i);
+    const TItems items = Items(i);
+    EXPECT_EQ(items[0], (std::pair<int, int>{9, 0x81}));
+    EXPECT_EQ(TItems(items.begin() + 31, items.begin() + 40),
+              (TItems{{144, ' '}, {145, ' '}, {146, ' '}, {147, ' '}, {149, 2}, {150, 0}, {151, 0}, {154, 0x27}, {155, 0x10}}));
+    EXPECT_EQ(TItems(items.end() - 9, items.end() - 7), (TItems{{172, 16}, {173, 'C'}}));
+    for (auto [t, ok] : std::vector<std::pair<int64_t, bool>>{
+             {-32768, true}, {65535, true}, {-32769, false}, {65536, false}, {70000, false}, {-40000, false}})
+        EXPECT_EQ(ValidThreshold(t), ok) << t;
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "modular_setup/frames/ui/uMBase.h"
 #include "modular_setup/frames/ui/uMBaseRS.h"
+#include "modular_setup/frames/ui/uMAccel.h"
+#include "modular_setup/frames/ui/uMAccFast.h"
 #include "modular_setup/uSetupTexts.h"
 #include "modular_setup/ui/uFrameTexts.h"
 #include "modular_setup/ui/uMainTexts.h"
@@ -23,6 +25,8 @@ struct TFrameUnit {
 const TFrameUnit cFrameUnits[] = {
     {"TMBase", CreateFrame<TMBase>, nullptr},
     {"TMBaseRS", CreateFrame<TMBaseRS>, nullptr},
+    {"TMAccel", CreateFrame<TMAccel>, nullptr},
+    {"TMAccFast", CreateFrame<TMAccFast>, nullptr},
 };
 } // namespace
 

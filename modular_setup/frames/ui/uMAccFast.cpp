@@ -60,6 +60,7 @@ TMAccFast::TMAccFast(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersio
                        static_cast<QWidget*>(CH.Unit), static_cast<QWidget*>(CH.Min), static_cast<QWidget*>(CH.Max),
                        static_cast<QWidget*>(CH.DP), static_cast<QWidget*>(FACZeroX), static_cast<QWidget*>(FACSensX)})
         InternalOnly.push_back(w);
+    g->setRowStretch(g->rowCount(), 1);
     BodyGrid->addWidget(GrBoxChannels, 0, 1, 4, 1);
     // Leaving the memory-size list takes the interval list's text too.
     connect(CBoxMemSize, &QComboBox::activated, this, [this] { CBoxRateExit(); });

@@ -53,6 +53,7 @@ TMAccel::TMAccel(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
                            static_cast<QWidget*>(FACZero[a]), static_cast<QWidget*>(FACSens[a])})
             InternalOnly.push_back(w);
     }
+    g->setRowStretch(g->rowCount(), 1);
     BodyGrid->addWidget(GrBoxChannels, 0, 1, 4, 1);
 }
 

@@ -96,6 +96,7 @@ TSensorFrame::TSensorFrame(QWidget* Owner, uint16_t ModuleClass, uint16_t Module
     BodyGrid->addWidget(GrBoxMeas, 0, 0);
     BodyGrid->addWidget(GrBoxRecord, 1, 0, 2, 1);
     BodyGrid->addWidget(GrBoxTest, 3, 0);
+    BodyGrid->setRowStretch(4, 1);
     for (TValidateEdit* e : {RecRate})
         e->OnValidInput = [this](TValidateEdit* s, std::string& t, bool& c, bool& v) { ValidInput(s, t, c, v); };
     connect(RecRate, &QLineEdit::textEdited, RecRate, [this] { RecRate->IsValid(); });

@@ -4,6 +4,7 @@
 
 #include "modular_setup/frames/ui/uMBase.h"
 #include "modular_setup/frames/ui/uMBaseRS.h"
+#include "modular_setup/frames/ui/uMQel2_2.h"
 #include "modular_setup/frames/ui/uMAccel.h"
 #include "modular_setup/frames/ui/uMAccFast.h"
 #include "modular_setup/uSetupTexts.h"
@@ -25,6 +26,7 @@ struct TFrameUnit {
 const TFrameUnit cFrameUnits[] = {
     {"TMBase", CreateFrame<TMBase>, nullptr},
     {"TMBaseRS", CreateFrame<TMBaseRS>, nullptr},
+    {"TMQel2_2", CreateFrame<TMQel2_2>, nullptr},
     {"TMAccel", CreateFrame<TMAccel>, nullptr},
     {"TMAccFast", CreateFrame<TMAccFast>, nullptr},
 };

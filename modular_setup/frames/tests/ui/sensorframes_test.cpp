@@ -24,6 +24,7 @@
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular_setup/frames/ui/uMAccFast.h"
 #include "modular_setup/frames/ui/uMAccel.h"
+#include "modular_setup/frames/ui/uMQel2_2.h"
 #include "modular_setup/frames/ui/uModuleFrames.h"
 #include "modular_setup/ui/uMain.h"
 #include "sim/SimQirKa.h"
@@ -290,6 +291,46 @@ TEST_F(SensorFrames, FastAccelerationKeepsAnIntervalNoItemHolds)
     f = Page<TMAccFast>(*w, 4);
     EXPECT_EQ(f->ZeroX->text(), "0.5");
     EXPECT_EQ(f->RecRate->text(), "256");
+}
+
+TEST_F(SensorFrames, HumidityThresholdsAndNames)
+{
+    auto& m = Mem(2);
+    for (int a = 128; a <= 170; ++a) m[size_t(a)] = ' ';
+    m[9] = 0x81, m[16] = 0x04, m[32] = 1, m[50] = 0xC3, m[54] = 0x12, m[55] = 0x34;
+    m[149] = 2, m[150] = 0, m[151] = 0, m[154] = 0x27, m[155] = 0x10;
+    m[128] = 'H';
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    TMQel2_2* f = Page<TMQel2_2>(*w, 2);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->CBoxRate->currentText(), "      1/s");
+    EXPECT_TRUE(f->CBoxBig[0]->isChecked() && f->CBoxSma[0]->isChecked());
+    EXPECT_EQ(f->CBoxEv[0]->currentText(), "Temp2");
+    EXPECT_EQ(f->EdBig[0]->text(), "4660");
+    EXPECT_EQ(f->Hum.Max->text(), "100");
+    EXPECT_FALSE(f->Hum.Unit->isEnabled());
+    Picture(*w, 3, "qirka_set_up_humidity");
+    Retype(f->EdSma[0], "-40000");
+    {
+        TBoxWatcher boxes;
+        ASSERT_TRUE(Run(*w, w->btnWrite));
+        EXPECT_EQ(boxes.Texts.size(), 1u);
+    }
+    Retype(f->EdSma[0], "-10");
+    Retype(f->HumNames[0], "R");
+    logger.Modify([&] { model->Writes.clear(); });
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    TItems want = {{9, 0x01}, {16, 4}, {17, 0}, {18, 4}, {19, 0}, {20, 0}, {32, 1}, {48, 0}, {49, 0}, {50, 0xC3}, {51, 0},
+                   {52, 0xFF}, {53, 0xF6}, {54, 0x12}, {55, 0x34}, {56, 0}, {57, 0}, {58, 0}, {59, 0},
+                   {128, 82}, {129, 32}, {130, 32}};
+    for (int a : {132, 136, 140, 156, 160, 164, 168})
+        for (int i = 0; i < 3; ++i) want.push_back({a + i, 32});
+    EXPECT_EQ(WritesTo(2), want);
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    f = Page<TMQel2_2>(*w, 2);
+    EXPECT_EQ(f->EdSma[0]->text(), "65526");
+    EXPECT_EQ(f->HumNames[0]->text(), "R");
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "modular_setup/frames/ui/uMBase.h"
 #include "modular_setup/frames/ui/uMBaseRS.h"
 #include "modular_setup/frames/ui/uMR59.h"
+#include "modular_setup/frames/ui/uMQel2_2.h"
+#include "modular_setup/frames/ui/uMAccel.h"
+#include "modular_setup/frames/ui/uMAccFast.h"
 #include "modular_setup/uSetupTexts.h"
 #include "modular_setup/ui/uFrameTexts.h"
 #include "modular_setup/ui/uMainTexts.h"
@@ -26,6 +29,9 @@ const TFrameUnit cFrameUnits[] = {
     {"TMBaseRS", CreateFrame<TMBaseRS>, nullptr},
     {"TMR59", CreateFrame<TMR59>, nullptr},
     {"TMJW", CreateFrame<TMJW>, nullptr},
+    {"TMQel2_2", CreateFrame<TMQel2_2>, nullptr},
+    {"TMAccel", CreateFrame<TMAccel>, nullptr},
+    {"TMAccFast", CreateFrame<TMAccFast>, nullptr},
 };
 } // namespace
 

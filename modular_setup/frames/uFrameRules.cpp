@@ -144,7 +144,8 @@ uint16_t ValueToScaled(double Value, int DP)
 
 int32_t LimitBound(int DP)
 {
-    if (DP < 0) return 32000;
+    // A decimal point the frames do not offer (below 0, above 4) shows unscaled limits.
+    if (DP < 0 || DP > 4) return 32000;
     return static_cast<int32_t>(std::nearbyint(32000 / DPToFactor(DP)));
 }
 

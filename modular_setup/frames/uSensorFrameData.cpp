@@ -103,11 +103,6 @@ void AddTextAt(TDataList& L, int16_t First, const std::u32string& Text, int Len)
 }
 
 int16_t Word(const TDataList& L, int16_t A) { return int16_t(uint16_t(L.GetValue(A) << 8 | L.GetValue(int16_t(A + 1)))); }
-void AddWord(TDataList& L, int16_t A, uint16_t W)
-{
-    L.Add(A, W >> 8);
-    L.Add(int16_t(A + 1), W & 0xFF);
-}
 
 double Float4At(const TDataList& L, int16_t A)
 {
@@ -149,14 +144,6 @@ void EncodeChannelScale(const TChannelFields& C, int16_t Base, TDataList& L)
     L.Add(int16_t(Base + 9), C.DP);
     AddWord(L, int16_t(Base + 10), LimitCount(C.Min, C.DP));
     AddWord(L, int16_t(Base + 14), LimitCount(C.Max, C.DP));
-}
-
-int LimitBound(int DP) { return int(Round(32000 / DPToFactor(DP >= 0 && DP <= 4 ? DP : 0))); }
-
-bool ValidLimit(double Value, int DP)
-{
-    const int b = LimitBound(DP);
-    return Value >= -b && Value <= b;
 }
 
 std::string LimitHint(int DP)

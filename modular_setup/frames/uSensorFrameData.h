@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "modular_setup/frames/uFrameRules.h"
 #include "modular_setup/uSetupData.h"
 
 namespace modsetup {
@@ -67,8 +68,6 @@ void EncodeChannelName(const TChannelFields& C, int16_t Base, TDataList& L);
 // Unit, decimal point, minimum and maximum.
 void EncodeChannelScale(const TChannelFields& C, int16_t Base, TDataList& L);
 // Limit edits: the bound L = round(32000 / 10^DP) (32000 for a DP outside 0..4).
-int LimitBound(int DP);
-bool ValidLimit(double Value, int DP);
 // "Bereich -L ..L (Dezimalpunkt berücksichtigen)"
 std::string LimitHint(int DP);
 // The signed count of a limit: round half to even of Value x 10^DP, low 16 bits.
@@ -76,7 +75,6 @@ uint16_t LimitCount(double Value, int DP);
 
 // Big-endian words.
 int16_t Word(const TDataList& L, int16_t Addr);
-void AddWord(TDataList& L, int16_t Addr, uint16_t W);
 // A four-byte module float.
 double Float4At(const TDataList& L, int16_t Addr);
 void AddFloat4(TDataList& L, int16_t Addr, double X);

@@ -5,6 +5,7 @@
 #include "modular_setup/frames/ui/uMBase.h"
 #include "modular_setup/frames/ui/uMBaseRS.h"
 #include "modular_setup/frames/ui/uMEKU6.h"
+#include "modular_setup/frames/ui/uMUZD.h"
 #include "modular_setup/uSetupTexts.h"
 #include "modular_setup/ui/uFrameTexts.h"
 #include "modular_setup/ui/uMainTexts.h"
@@ -25,6 +26,7 @@ const TFrameUnit cFrameUnits[] = {
     {"TMBase", CreateFrame<TMBase>, nullptr},
     {"TMBaseRS", CreateFrame<TMBaseRS>, nullptr},
     {"TMEKU6", CreateFrame<TMEKU6>, nullptr},
+    {"TMUZD", CreateFrame<TMUZD>, nullptr},
 };
 } // namespace
 

@@ -2,7 +2,9 @@
 // offscreen: read, edit, write gives the module's bytes, a new read shows them.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular_setup/frames/ui/uMEKU6.h"
+#include "modular_setup/frames/ui/uMUZD.h"
 #include "modular_setup/frames/ui/uModuleFrames.h"
 #include "modular_setup/ui/uMain.h"
 #include "sim/SimQirKa.h"
@@ -204,6 +207,92 @@ TEST_F(AnalogPages, AnalogInputModule)
     EXPECT_EQ(f->Channels[1].DP->currentIndex(), 1);
     EXPECT_EQ(f->CBoxRate->currentIndex(), 11);
     EXPECT_NEAR(f->Channels[0].Sens->FloatValue(), 31.28, 5e-4); // 15 mantissa bits kept
+}
+
+TEST_F(AnalogPages, ElectrocardiogramModuleNormalWrite)
+{
+    auto& m = Plug(14, "UZD ");
+    auto& p = m.Params;
+    p[9] = 0x80;
+    p[16] = 0x12, p[17] = 0x34; // replaced by 5 in a normal write
+    p[20] = 2;
+    p[32] = 1;
+    p[35] = 1; // memory size written back as read
+    p[48] = 5, p[49] = 27;
+    p[50] = 20, p[51] = 31;
+    p[52] = 3, p[53] = 4, p[54] = 9;
+    const char* texts = "ECG1mV  E2  uV  AVG bpm HR  bpm ";
+    for (int i = 0; i < 32; ++i) p[size_t(128 + i)] = uint8_t(texts[i]);
+
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    EXPECT_TRUE(Boxes.empty());
+    TMUZD* f = Page<TMUZD>(*w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->CBoxMeasType->currentText(), "EKG & Puls");
+    EXPECT_EQ(f->CBoxFilter->currentText(), "Filter 1");
+    EXPECT_EQ(f->LZero->text(), "Nullpunkt-15");
+    EXPECT_EQ(f->CBoxRecRate->currentText(), "    100/s");
+    EXPECT_TRUE(f->GrBoxDebug->isHidden());
+    EXPECT_TRUE(f->CBoxMemSize->isHidden());
+    EXPECT_EQ(f->LMemSize->text(), "  8 Mio. Messwerte");
+    Shot(*w, "qirka_set_up_TMUZD");
+
+    Retype(f->EdHRUnit, "1/m");
+    f->OvcZero0->setFocus();
+    QTest::keyClick(f->OvcZero0, Qt::Key_End); // 31: zero byte 0
+    EXPECT_EQ(f->LZero->text(), "Nullpunkt16");
+    logger.Modify([&] { model->Writes.clear(); });
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    EXPECT_TRUE(Boxes.empty());
+
+    std::array<uint8_t, 256> want = p;
+    want[16] = 0, want[17] = 5;
+    want[51] = 0;
+    for (int i = 0; i < 4; ++i) want[size_t(148 + i)] = want[size_t(156 + i)] = uint8_t("1/m "[i]);
+    std::vector<int> order = {1, 2, 3, 4, 16, 17, 49, 48, 32, 20, 55, 56, 35, 50, 51};
+    for (int b : {128, 132, 144, 152, 148, 156})
+        for (int i = 0; i < 4; ++i) order.push_back(b + i);
+    EXPECT_EQ(PlugWrites(), Expected(order, want));
+    EXPECT_EQ(model->Modules[0].Params, want);
+
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    f = Page<TMUZD>(*w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->EdHRUnit->text(), "1/m");
+    EXPECT_EQ(f->OvcZero0->value(), 31);
+    EXPECT_EQ(f->CBoxMeasType->currentIndex(), mtECGAndPulse);
+}
+
+// In debug mode the page shows its debug group; a write with the box ticked
+// takes the debug fields and clears the box, so the next write is normal.
+TEST(ElectrocardiogramPage, DebugWriteClearsItsBox)
+{
+    TMUZD f(nullptr, 14, 256, 256, "", "UZD ", TAccessMode::Debug);
+    f.Init();
+    f.GetAddresses();
+    for (auto& d : f.FModuleDataList) d->FValue = d->FAddr == 49 ? 9 : d->FAddr == 48 ? 5 : 0;
+    f.ShowFrame();
+    f.show();
+    EXPECT_FALSE(f.GrBoxDebug->isHidden());
+    EXPECT_EQ(f.MeasRate->text(), "65536");
+    QTest::mouseClick(f.CBoxWriteDebug, Qt::LeftButton);
+    ASSERT_TRUE(f.CBoxWriteDebug->isChecked());
+    Retype(f.EdFilter, "300"); // 0..255
+    EXPECT_FALSE(f.ValidateSaveData());
+    Retype(f.EdFilter, "200");
+    ASSERT_TRUE(f.ValidateSaveData());
+    f.FModuleDataList.Clear();
+    f.GetWriteData();
+    EXPECT_FALSE(f.CBoxWriteDebug->isChecked());
+    ASSERT_GT(f.FModuleDataList.Count(), 6);
+    EXPECT_EQ(f.FModuleDataList.GetItem(4)->FAddr, 9);
+    EXPECT_EQ(f.FModuleDataList.GetValue(54), 200);
+    EXPECT_EQ(f.FModuleDataList.GetValue(16), 0); // 65536
+    f.FModuleDataList.Clear();
+    f.GetWriteData();
+    EXPECT_EQ(f.FModuleDataList.GetItem(4)->FAddr, 16);
+    EXPECT_EQ(f.FModuleDataList.GetValue(17), 5);
 }
 
 } // namespace

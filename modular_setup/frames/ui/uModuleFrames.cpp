@@ -8,6 +8,8 @@
 #include "modular_setup/frames/ui/uMQel2_2.h"
 #include "modular_setup/frames/ui/uMAccel.h"
 #include "modular_setup/frames/ui/uMAccFast.h"
+#include "modular_setup/frames/ui/uMEKU6.h"
+#include "modular_setup/frames/ui/uMUZD.h"
 #include "modular_setup/uSetupTexts.h"
 #include "modular_setup/ui/uFrameTexts.h"
 #include "modular_setup/ui/uMainTexts.h"
@@ -32,6 +34,8 @@ const TFrameUnit cFrameUnits[] = {
     {"TMQel2_2", CreateFrame<TMQel2_2>, nullptr},
     {"TMAccel", CreateFrame<TMAccel>, nullptr},
     {"TMAccFast", CreateFrame<TMAccFast>, nullptr},
+    {"TMEKU6", CreateFrame<TMEKU6>, nullptr},
+    {"TMUZD", CreateFrame<TMUZD>, nullptr},
 };
 } // namespace
 

@@ -1,0 +1,298 @@
+// The plug-in module pages of the analog modules against the simulated QirKa,
+// offscreen: read, edit, write gives the module's bytes, a new read shows them.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <thread>
+
+#include "device/tests/CommTestSupport.h"
+#include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uQirReg1V0.h"
+#include "foundation/uWinTools1V4.h"
+#include "foundation/ui/uQtMessages.h"
+#include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/frames/ui/uMEKU6.h"
+#include "modular_setup/frames/ui/uMUZD.h"
+#include "modular_setup/frames/ui/uModuleFrames.h"
+#include "modular_setup/ui/uMain.h"
+#include "sim/SimQirKa.h"
+
+namespace {
+
+using namespace modsetup;
+using Write = sim::TSimQirKa::TWrite;
+
+class TSilentDialogs : public ISetupJobDialogs {
+public:
+    std::string AskPassword(const std::string&) override { return ""; }
+    void ShowBox(const std::string&, const std::string&) override {}
+};
+
+void Retype(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Tab);
+}
+
+// A logger with one plug-in module of the class at PC version 1.0.
+class AnalogPages : public ::testing::Test {
+protected:
+    AnalogPages() : model(sim::MakeQirKa()), logger(sim::TFamily::Crc16, model, 115200)
+    {
+        // Battery figures the interface page accepts.
+        auto put32 = [this](int a, uint32_t v) {
+            for (int k = 0; k < 4; ++k) model->Registers[size_t(a + k)] = uint8_t(v >> (24 - 8 * k));
+        };
+        for (int i = 0; i < 5; ++i) put32(128 + 4 * i, uint32_t(770 - 154 * i) * 225000);
+        put32(148, 500000);
+        put32(152, 30000);
+        const uint32_t dch[] = {20, 5000, 10000, 15000};
+        for (int i = 0; i < 4; ++i) put32(156 + 4 * i, dch[i]);
+        model->Registers[172] = 0x02, model->Registers[173] = 0x87;
+        model->Registers[174] = 0x02, model->Registers[175] = 0x22;
+        SetMainThread(std::this_thread::get_id());
+        InstallQtSynchronize();
+        RegCommon.iRegIntern = 0;
+        RegisterModuleFrames(ModuleFrameClasses());
+    }
+    sim::TSimQirKa::TModule& Plug(uint16_t Class, const char* Name)
+    {
+        model->Modules.resize(1);
+        auto& m = model->Modules[0];
+        m.IdClass = Class;
+        m.IdVersion = m.IdVersionPc = 0x0100;
+        m.Name = Name;
+        m.Params = {};
+        m.Params[0] = 1;
+        for (int i = 0; i < 4; ++i) m.Params[size_t(1 + i)] = uint8_t(Name[i]);
+        return m;
+    }
+    std::unique_ptr<TMain> Window()
+    {
+        auto w = std::make_unique<TMain>();
+        w->JobDialogs = std::make_shared<TSilentDialogs>();
+        w->OnBeep = [] {};
+        w->ComboBoxCom->setCurrentText(QString::fromStdString(logger.PortName()));
+        w->show();
+        return w;
+    }
+    bool Run(TMain& w, QPushButton* b)
+    {
+        EXPECT_TRUE(b->isEnabled());
+        TBoxWatcher boxes;
+        QTest::mouseClick(b, Qt::LeftButton);
+        const bool done = SpinUntil([&] { return !w.JobRunning(); }, 60000);
+        Boxes = boxes.Texts;
+        return done;
+    }
+    template <class T>
+    T* Page(TMain& w)
+    {
+        return w.ModuleFrames().size() > 2 ? dynamic_cast<T*>(w.ModuleFrames()[2]) : nullptr;
+    }
+    void Shot(TMain& w, const char* Name)
+    {
+        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR")) {
+            w.PageControl1->setCurrentIndex(2);
+            QApplication::processEvents();
+            w.grab().save(QString("%1/%2.png").arg(dir, Name));
+        }
+    }
+    // The writes to the plug-in module, and the bytes they were expected to be:
+    // Mem at the addresses in Order.
+    static std::vector<Write> Expected(const std::vector<int>& Order, const std::array<uint8_t, 256>& Mem)
+    {
+        std::vector<Write> r;
+        for (int a : Order) r.push_back({1, uint8_t(a), Mem[size_t(a)]});
+        return r;
+    }
+    std::vector<Write> PlugWrites()
+    {
+        std::vector<Write> r;
+        for (const auto& w : model->Writes)
+            if (w.Target == 1) r.push_back(w);
+        return r;
+    }
+
+    std::vector<std::string> Boxes; // the message boxes of the last Run
+    commtest::TFakeClockScope clock;
+    std::shared_ptr<sim::TSimQirKa> model;
+    sim::TSimLogger logger;
+};
+
+void Put3(std::array<uint8_t, 256>& m, int a, uint8_t e, uint8_t m2, uint8_t m1)
+{
+    m[size_t(a)] = e, m[size_t(a + 1)] = m2, m[size_t(a + 2)] = m1;
+}
+
+TEST_F(AnalogPages, AnalogInputModule)
+{
+    auto& m = Plug(5, "EKU6");
+    auto& p = m.Params;
+    p[9] = 0x85;             // test ramp on, other flags
+    p[16] = 0x03, p[17] = 0xE8; // 1000: no item, normal mode takes 1 s
+    p[20] = 4;
+    p[32] = 3;
+    for (int c = 0; c < 4; ++c) {
+        const int b = 128 + 16 * c;
+        const char* name[] = {"CH1 ", "CH2 ", "CH3 ", "CH4 "};
+        for (int i = 0; i < 4; ++i) p[size_t(b + i)] = uint8_t(name[c][i]), p[size_t(b + 4 + i)] = uint8_t("cnts"[i]);
+        p[size_t(b + 10)] = 0xD8, p[size_t(b + 11)] = 0xF0; // -10000
+        p[size_t(b + 14)] = 0x27, p[size_t(b + 15)] = 0x10; // 10000
+        Put3(p, 48 + 3 * c, 127, 0, 0);                     // sensitivity 1
+    }
+    p[144 + 9] = 1; // channel 2 in tenths: -1000.0 .. 1000.0
+
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    EXPECT_TRUE(Boxes.empty()) << Boxes[0];
+    ASSERT_EQ(w->PageControl1->count(), 3);
+    TMEKU6* f = Page<TMEKU6>(*w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(w->PageControl1->tabText(2), "EKU6");
+    EXPECT_EQ(f->CBoxRate->currentText(), "      1/s");
+    EXPECT_EQ(f->Channels[1].Max->text(), "1000");
+    EXPECT_EQ(f->RecRate->text(), "4");
+    EXPECT_TRUE(f->GrBoxTest->isHidden());
+    Shot(*w, "qirka_set_up_TMEKU6");
+
+    Retype(f->Channels[0].Name, "Vin");
+    Retype(f->Channels[0].Sens, "31.29"); // 32009.67 at the top reading
+    EXPECT_FALSE(f->Channels[0].Zero->IsValid());
+    logger.Modify([&] { model->Writes.clear(); });
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    EXPECT_EQ(Boxes, std::vector<std::string>{"Ungültige Eingabe(n)!"});
+    EXPECT_TRUE(model->Writes.empty());
+
+    Retype(f->Channels[0].Sens, "31.28");
+    EXPECT_TRUE(f->Channels[0].Zero->IsValid());
+    Retype(f->Channels[1].Max, "150.55"); // tenths: halves to even, 1506 counts
+    Retype(f->Channels[3].Zero, "-0.1");
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    EXPECT_TRUE(Boxes.empty());
+
+    std::array<uint8_t, 256> want = p;
+    want[9] = 0x05;                   // the ramp only in internal mode
+    want[16] = 0x04, want[17] = 0x00; // 1024
+    want[18] = 0x04, want[19] = 0x00;
+    want[32] = 3;
+    Put3(want, 48, 0x83, 0x7A, 0x3D); // 31.28: the dropped byte 0x70 is below half
+    Put3(want, 69, 0x7B, 0xCC, 0xCD); // -0.1: 0xCCCCCD, the cut byte 0xCD rounds 0xCC up
+    want[128] = 'V', want[129] = 'i', want[130] = 'n', want[131] = ' ';
+    want[144 + 14] = 0x05, want[144 + 15] = 0xE2;
+    std::vector<int> order = {1, 2, 3, 4, 9, 16, 17, 18, 19, 20, 32};
+    for (int c = 0; c < 4; ++c)
+        for (int base : {48 + 3 * c, 60 + 3 * c})
+            for (int i = 0; i < 3; ++i) order.push_back(base + i);
+    for (int b = 128; b < 192; b += 16)
+        for (int o : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 14, 15}) order.push_back(b + o);
+    EXPECT_EQ(PlugWrites(), Expected(order, want));
+    EXPECT_EQ(model->Modules[0].Params, want);
+
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    f = Page<TMEKU6>(*w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Channels[0].Name->text(), "Vin");
+    EXPECT_EQ(f->Channels[1].Max->text(), "150.6");
+    EXPECT_EQ(f->Channels[1].DP->currentIndex(), 1);
+    EXPECT_EQ(f->CBoxRate->currentIndex(), 11);
+    EXPECT_NEAR(f->Channels[0].Sens->FloatValue(), 31.28, 5e-4); // 15 mantissa bits kept
+}
+
+TEST_F(AnalogPages, ElectrocardiogramModuleNormalWrite)
+{
+    auto& m = Plug(14, "UZD ");
+    auto& p = m.Params;
+    p[9] = 0x80;
+    p[16] = 0x12, p[17] = 0x34; // replaced by 5 in a normal write
+    p[20] = 2;
+    p[32] = 1;
+    p[35] = 1; // memory size written back as read
+    p[48] = 5, p[49] = 27;
+    p[50] = 20, p[51] = 31;
+    p[52] = 3, p[53] = 4, p[54] = 9;
+    const char* texts = "ECG1mV  E2  uV  AVG bpm HR  bpm ";
+    for (int i = 0; i < 32; ++i) p[size_t(128 + i)] = uint8_t(texts[i]);
+
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    EXPECT_TRUE(Boxes.empty());
+    TMUZD* f = Page<TMUZD>(*w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->CBoxMeasType->currentText(), "EKG & Puls");
+    EXPECT_EQ(f->CBoxFilter->currentText(), "Filter 1");
+    EXPECT_EQ(f->LZero->text(), "Nullpunkt-15");
+    EXPECT_EQ(f->CBoxRecRate->currentText(), "    100/s");
+    EXPECT_TRUE(f->GrBoxDebug->isHidden());
+    EXPECT_TRUE(f->CBoxMemSize->isHidden());
+    EXPECT_EQ(f->LMemSize->text(), "  8 Mio. Messwerte");
+    Shot(*w, "qirka_set_up_TMUZD");
+
+    Retype(f->EdHRUnit, "1/m");
+    f->OvcZero0->setFocus();
+    QTest::keyClick(f->OvcZero0, Qt::Key_End); // 31: zero byte 0
+    EXPECT_EQ(f->LZero->text(), "Nullpunkt16");
+    logger.Modify([&] { model->Writes.clear(); });
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    EXPECT_TRUE(Boxes.empty());
+
+    std::array<uint8_t, 256> want = p;
+    want[16] = 0, want[17] = 5;
+    want[51] = 0;
+    for (int i = 0; i < 4; ++i) want[size_t(148 + i)] = want[size_t(156 + i)] = uint8_t("1/m "[i]);
+    std::vector<int> order = {1, 2, 3, 4, 16, 17, 49, 48, 32, 20, 55, 56, 35, 50, 51};
+    for (int b : {128, 132, 144, 152, 148, 156})
+        for (int i = 0; i < 4; ++i) order.push_back(b + i);
+    EXPECT_EQ(PlugWrites(), Expected(order, want));
+    EXPECT_EQ(model->Modules[0].Params, want);
+
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    f = Page<TMUZD>(*w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->EdHRUnit->text(), "1/m");
+    EXPECT_EQ(f->OvcZero0->value(), 31);
+    EXPECT_EQ(f->CBoxMeasType->currentIndex(), mtECGAndPulse);
+}
+
+// In debug mode the page shows its debug group; a write with the box ticked
+// takes the debug fields and clears the box, so the next write is normal.
+TEST(ElectrocardiogramPage, DebugWriteClearsItsBox)
+{
+    TMUZD f(nullptr, 14, 256, 256, "", "UZD ", TAccessMode::Debug);
+    f.Init();
+    f.GetAddresses();
+    for (auto& d : f.FModuleDataList) d->FValue = d->FAddr == 49 ? 9 : d->FAddr == 48 ? 5 : 0;
+    f.ShowFrame();
+    f.show();
+    EXPECT_FALSE(f.GrBoxDebug->isHidden());
+    EXPECT_EQ(f.MeasRate->text(), "65536");
+    QTest::mouseClick(f.CBoxWriteDebug, Qt::LeftButton);
+    ASSERT_TRUE(f.CBoxWriteDebug->isChecked());
+    Retype(f.EdFilter, "300"); // 0..255
+    EXPECT_FALSE(f.ValidateSaveData());
+    Retype(f.EdFilter, "200");
+    ASSERT_TRUE(f.ValidateSaveData());
+    f.FModuleDataList.Clear();
+    f.GetWriteData();
+    EXPECT_FALSE(f.CBoxWriteDebug->isChecked());
+    ASSERT_GT(f.FModuleDataList.Count(), 6);
+    EXPECT_EQ(f.FModuleDataList.GetItem(4)->FAddr, 9);
+    EXPECT_EQ(f.FModuleDataList.GetValue(54), 200);
+    EXPECT_EQ(f.FModuleDataList.GetValue(16), 0); // 65536
+    f.FModuleDataList.Clear();
+    f.GetWriteData();
+    EXPECT_EQ(f.FModuleDataList.GetItem(4)->FAddr, 16);
+    EXPECT_EQ(f.FModuleDataList.GetValue(17), 5);
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <thread>
 
+#include "modular_setup/frames/tests/ui/FrameTestSteps.h"
 #include "device/tests/CommTestSupport.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uQirReg1V0.h"
@@ -34,15 +35,6 @@ public:
     std::string AskPassword(const std::string&) override { return ""; }
     void ShowBox(const std::string&, const std::string&) override {}
 };
-
-void Retype(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Tab);
-}
 
 // A logger with one plug-in module of the class at PC version 1.0.
 class AnalogPages : public ::testing::Test {

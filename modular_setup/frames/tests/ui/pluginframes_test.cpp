@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <thread>
 
+#include "modular_setup/frames/tests/ui/FrameTestSteps.h"
 #include "device/tests/CommTestSupport.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uQirReg1V0.h"
@@ -49,15 +50,6 @@ sim::TSimQirKa::TModule Module(uint16_t Class, const char* Name, std::initialize
     for (int i = 0; i < 4; ++i) m.Params[size_t(1 + i)] = uint8_t(Name[i]);
     for (auto [a, v] : Bytes) m.Params[size_t(a)] = uint8_t(v);
     return m;
-}
-
-void Retype(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Tab);
 }
 
 class PluginFrames : public ::testing::Test {

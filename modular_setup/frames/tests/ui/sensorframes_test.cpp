@@ -16,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "modular_setup/frames/tests/ui/FrameTestSteps.h"
 #include "device/tests/CommTestSupport.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uInstallConfig.h"
@@ -73,15 +74,6 @@ std::shared_ptr<sim::TSimQirKa> SensorLogger()
                   module(4, 0x0104, 260, "OMTK")};
     for (size_t i = 0; i < k->Modules.size(); ++i) k->Modules[i].Params[0] = uint8_t(i + 1);
     return k;
-}
-
-void Retype(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
-    QTest::keyClick(e, Qt::Key_Tab);
 }
 
 class SensorFrames : public ::testing::Test {

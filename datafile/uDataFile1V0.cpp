@@ -2,6 +2,7 @@
 
 #include "foundation/uAtomicFile.h"
 #include "foundation/uCodePage.h"
+#include "foundation/uWinTools1V4.h"
 
 #include <algorithm>
 #include <atomic>
@@ -454,4 +455,14 @@ double ExtendedToDouble(const uint8_t in[10])
         r = std::ldexp(static_cast<double>(m), e - 16383 - 63);
     }
     return neg ? -r : r;
+}
+
+void WriteCreatorBlock(TDataFile& Out, const std::string& ProgramFile)
+{
+    Out.NewBlock(btCreator);
+    Out.WriteString(StoredProgramName(ProgramFile));
+    const uint32_t ms = GetFileVersionMS(ProgramFile);
+    Out.WriteWord(static_cast<Word>(ms >> 16));
+    Out.WriteWord(static_cast<Word>(ms & 0xFFFF));
+    Out.WriteBlock();
 }

@@ -203,6 +203,10 @@ private:
 // under its name (CommitNew), and the exception goes on.
 void WriteJobOutput(TDataFile& Out, const std::function<void()>& Write);
 
+// Block 1 of a file a program of the suite writes: the program file as the
+// Windows suite stores it (name with ".exe", no folder) and its version.
+void WriteCreatorBlock(TDataFile& Out, const std::string& ProgramFile);
+
 // Plausibility of a record time (days after the start): not NaN and within
 // 0..36500. In internal mode an implausible time is also reported through
 // OnDefect ("QIR file is defect !", with " [BlockNo]" when BlockNo >= 0); the

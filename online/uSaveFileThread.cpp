@@ -57,12 +57,7 @@ bool WriteDataFile(TSaveSnapshot& Snapshot, const std::string& sFileName, const 
         dat->WriteBlock();
     };
 
-    dat->NewBlock(btCreator);
-    dat->WriteString(StoredProgramName(ProgramFile));
-    const uint32_t ms = GetFileVersionMS(ProgramFile);
-    dat->WriteWord(static_cast<Word>(ms >> 16));
-    dat->WriteWord(static_cast<Word>(ms & 0xFFFF));
-    dat->WriteBlock();
+    WriteCreatorBlock(*dat, ProgramFile);
     dat->NewBlock(btLogger);
     dat->WriteString(Snapshot.sDeviceName);
     dat->WriteBlock();

@@ -32,12 +32,7 @@ void WriteSmallLoggerHeader(TDataFile& f, TBufferDataList& list, int64_t StartTi
         f.WriteBlock();
     };
 
-    f.NewBlock(btCreator);
-    f.WriteString(StoredProgramName(ProgramFile));
-    const uint32_t ms = GetFileVersionMS(ProgramFile);
-    f.WriteWord(static_cast<Word>(ms >> 16));
-    f.WriteWord(static_cast<Word>(ms & 0xFFFF));
-    f.WriteBlock();
+    WriteCreatorBlock(f, ProgramFile);
     if (bValidated) {
         f.NewBlock(btValidated);
         for (int i = 0; i < 4; ++i) f.WriteLongint(0);

@@ -103,12 +103,7 @@ void TSaveFileThread::SaveFile(TFile& File)
     }
 
     FDat = TDataFile::CreateSave(File.FName);
-    FDat->NewBlock(btCreator);
-    FDat->WriteString(StoredProgramName(ProgramFile));
-    const uint32_t ms = GetFileVersionMS(ProgramFile);
-    FDat->WriteWord(static_cast<Word>(ms >> 16));
-    FDat->WriteWord(static_cast<Word>(ms & 0xFFFF));
-    FDat->WriteBlock();
+    WriteCreatorBlock(*FDat, ProgramFile);
     if (bValidated) {
         FDat->NewBlock(btValidated);
         for (int i = 0; i < 4; ++i) FDat->WriteLongint(0);

@@ -99,12 +99,7 @@ void TSaveFileThread::SaveFile(TFile& File)
     const int64_t start = firstTime();
 
     FDat = TDataFile::CreateSave(File.FName);
-    FDat->NewBlock(btCreator);
-    FDat->WriteString(StoredProgramName(ProgramFile));
-    const uint32_t ms = GetFileVersionMS(ProgramFile);
-    FDat->WriteWord(static_cast<Word>(ms >> 16));
-    FDat->WriteWord(static_cast<Word>(ms & 0xFFFF));
-    FDat->WriteBlock();
+    WriteCreatorBlock(*FDat, ProgramFile);
     FDat->NewBlock(btLogger);
     FDat->WriteString(FFiles->FQirName);
     FDat->WriteString(FFiles->FQirSN);

@@ -52,7 +52,12 @@ protected:
         RegReader.FileMode = 0;
         CommandLine({"r:r", "b:l", "p:" + logger.PortName()});
         TfrmMain& w = OpenWindow();
-        const bool going = SpinUntil([&] { return Find<QProgressBar>("omeProgress")->value() > 0; }, 60000);
+        // The data phase, not the info job before it (which shows the same
+        // progress page): the names are reserved once the records are chosen.
+        const bool going = SpinUntil([&] {
+            return Find<QLabel>("lblInfo")->text().toStdString() == "Daten werden eingelesen .." &&
+                   Find<QProgressBar>("omeProgress")->value() > 0;
+        }, 60000);
         EXPECT_TRUE(going);
         EXPECT_EQ(w.ActivePage(), TfrmMain::pgProgress);
         return going && w.ActivePage() == TfrmMain::pgProgress ? &logger : nullptr;

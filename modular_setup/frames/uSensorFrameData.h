@@ -17,6 +17,11 @@ namespace modsetup {
 // 255). M0 keeps its encoded value.
 void FloatToBytes3(double X, uint8_t& E, uint8_t& M2, uint8_t& M1, uint8_t& M0);
 double Bytes3ToFloat(uint8_t E, uint8_t M2, uint8_t M1);
+// The name the later frames use; the 4-byte frames store M0 as well.
+inline void RoundedFloatToBytes(double Value, uint8_t& Exp, uint8_t& B1, uint8_t& B2, uint8_t& B3)
+{
+    FloatToBytes3(Value, Exp, B1, B2, B3);
+}
 
 // ---- measuring interval (1/1024 s; the bytes hold 0 for 65536) ----
 uint32_t IntervalFromBytes(uint8_t Hi, uint8_t Lo);

@@ -65,6 +65,24 @@ TEST(FloatToBytes3, RoundsTheDroppedByteWithCarry)
     EXPECT_EQ(Bytes3ToFloat(0x88, 0x7A, 0x00), 1000);
 }
 
+TEST(FloatToBytes3, RoundedFloatToBytesGivesAllFourBytes)
+{
+    struct {
+        double x;
+        uint8_t b[4];
+    } cases[] = {
+        {1, {0x7F, 0x00, 0x00, 0x00}},
+        {-2, {0x80, 0x80, 0x00, 0x00}},
+        {0.1f, {0x7B, 0x4C, 0xCD, 0xCD}},                          // 4C CC CD: the fourth byte rounds M1 up
+        {1 + 0x7FFFFF / 8388608.0, {0x80, 0x00, 0x00, 0xFF}},     // all ones: the next exponent
+    };
+    for (auto& c : cases) {
+        uint8_t b[4];
+        RoundedFloatToBytes(c.x, b[0], b[1], b[2], b[3]);
+        EXPECT_EQ((TItems{{b[0], b[1]}, {b[2], b[3]}}), (TItems{{c.b[0], c.b[1]}, {c.b[2], c.b[3]}})) << c.x;
+    }
+}
+
 TEST(SensorFrameData, IntervalsChoiceAndTypedNumbers)
 {
     EXPECT_EQ(IntervalFromBytes(0, 0), 65536u);

@@ -2,12 +2,14 @@
 // offscreen: read, edit, write gives the module's bytes, a new read shows them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular_setup/frames/ui/uMEKU6.h"
+#include "modular_setup/frames/ui/uMK7W4.h"
 #include "modular_setup/frames/ui/uMUZD.h"
 #include "modular_setup/frames/ui/uModuleFrames.h"
 #include "modular_setup/ui/uMain.h"
@@ -199,6 +202,197 @@ TEST_F(AnalogPages, AnalogInputModule)
     EXPECT_EQ(f->Channels[1].DP->currentIndex(), 1);
     EXPECT_EQ(f->CBoxRate->currentIndex(), 11);
     EXPECT_NEAR(f->Channels[0].Sens->FloatValue(), 31.28, 5e-4); // 15 mantissa bits kept
+}
+
+// A click on a check box's or radio button's indicator (a box stretched by
+// its layout takes no click beyond its caption).
+void Tick(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+
+// The analog/digital module of PC version 1.0: the recorded analog channels
+// follow the divider, a negative threshold is stored as its 16-bit word, a
+// limit out of its bounds blocks the write in normal mode too, and a
+// sensitivity left as read goes back byte for byte.
+TEST_F(AnalogPages, AnalogDigitalModule)
+{
+    auto& m = Plug(15, "K7W3");
+    auto& p = m.Params;
+    p[9] = 0x81;
+    p[16] = 0x00, p[17] = 0x0A; // 10: "  100/s"
+    p[20] = 10;
+    p[32] = 1;
+    p[48] = 0x02; // divider 10: a statistics bit of analog 1
+    p[49] = 0xC1;
+    const uint8_t sens1[4] = {0x82, 0x20, 0x00, 0x80}; // the fourth byte would round the third up
+    for (int i = 0; i < 4; ++i) p[size_t(64 + i)] = sens1[i];
+    p[72] = 0x7F;          // sensitivity 1
+    p[96] = 0x03, p[97] = 0x01; // inputs 1 and 2 trigger, 1 on H, 2 on L
+    p[98] = 0x80;
+    p[101] = 100, p[102] = 0x03, p[103] = 0xE8;
+    const char* names = "A1  Avg1Min1Max1A2  Avg2Min2Max2D1  D2  D3  D4  D5  Pin6";
+    for (int i = 0; i < 56; ++i) p[size_t(128 + i)] = uint8_t(names[i]);
+    const char* units[3] = {"V   ", "cnts", "x   "};
+    for (int b = 0; b < 3; ++b)
+        for (int i = 0; i < 4; ++i) p[size_t(184 + 12 * b + i)] = uint8_t(units[b][i]);
+    p[189] = 1;                           // tenths
+    p[190] = 0xFF, p[191] = 0x9C;         // -10.0
+    p[194] = 0x00, p[195] = 0x64;         // 10.0
+    p[206] = 0x03, p[207] = 0xE8;         // 1000
+    p[219] = 1;
+
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    EXPECT_TRUE(Boxes.empty()) << Boxes[0];
+    TMK7W4* f = Page<TMK7W4>(*w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(w->PageControl1->tabText(2), "K7W3");
+    EXPECT_EQ(f->CBoxRate->currentText(), "  100/s");
+    EXPECT_EQ(f->RecRate->text(), "10");
+    EXPECT_TRUE(f->Analog[0].Boxes[0]->isChecked());
+    EXPECT_FALSE(f->Analog[1].Boxes[0]->isChecked());
+    EXPECT_TRUE(f->Digital[0].Box->isChecked() && f->CBoxDistance->isChecked() && f->CBoxLin->isChecked());
+    EXPECT_FALSE(f->Digital[1].Box->isChecked());
+    EXPECT_TRUE(f->Digital[1].Low->isChecked());
+    EXPECT_EQ(f->Analog[0].Lower->text(), "100");
+    EXPECT_EQ(f->Analog[0].Upper->text(), "1000");
+    EXPECT_EQ(f->Analog[0].Scale.Min->text(), "-10");
+    EXPECT_EQ(f->Analog[0].Sens->text(), "10.0001220703125");
+    EXPECT_TRUE(f->GrBoxTest->isHidden());
+    EXPECT_FALSE(f->Digital[5].Name->isVisibleTo(f));
+    Shot(*w, "qirka_set_up_TMK7W4");
+    w->PageControl1->setCurrentIndex(2);
+
+    Retype(f->RecRate, "1");
+    Tick(f->Analog[1].Boxes[0]);
+    Retype(f->Analog[0].Names[0], "Vin");
+    Retype(f->Digital[1].Name, "Tuer");
+    Retype(f->Analog[0].Lower, "-10");
+    Retype(f->Analog[1].Sens, "2.5");
+    Tick(f->Digital[0].Low);
+    Tick(f->Digital[2].Ev);
+    Retype(f->Analog[1].Upper, "70000"); // beyond the 16-bit word
+    EXPECT_FALSE(f->Analog[1].Upper->IsValid());
+    Retype(f->Analog[1].Upper, "65535");
+    Retype(f->Analog[0].Scale.Max, "3200.1"); // tenths: within +-3200
+    logger.Modify([&] { model->Writes.clear(); });
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    EXPECT_EQ(Boxes, std::vector<std::string>{"Ungültige Eingabe(n)!"});
+    EXPECT_TRUE(model->Writes.empty());
+
+    Retype(f->Analog[0].Scale.Max, "3200");
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    EXPECT_TRUE(Boxes.empty());
+
+    std::array<uint8_t, 256> want = p;
+    want[9] = 0x01; // the ramp only in internal mode
+    want[18] = 0x00, want[19] = 0x0A;
+    want[20] = 1;
+    want[48] = 0x11;
+    want[72] = 0x80, want[73] = 0x20; // 2.5
+    want[96] = 0x07, want[97] = 0x00;
+    want[100] = 0xFF, want[101] = 0xF6;
+    want[104 + 2] = 0xFF, want[104 + 3] = 0xFF;
+    want[128] = 'V', want[129] = 'i', want[130] = 'n', want[131] = ' ';
+    for (int i = 0; i < 4; ++i) want[size_t(164 + i)] = uint8_t("Tuer"[i]);
+    want[194] = 0x7D, want[195] = 0x00; // 32000 tenths
+    std::vector<int> order = {1, 2, 3, 4, 9, 16, 17, 18, 19, 20, 32, 48, 49};
+    for (int a = 64; a <= 107; ++a)
+        if (a < 80 || a >= 96) order.push_back(a);
+    auto block = [&](int names, int unit) {
+        for (int a = names; a < names + 16; ++a) order.push_back(a);
+        for (int o : {0, 1, 2, 3, 5, 6, 7, 10, 11}) order.push_back(unit + o);
+    };
+    block(128, 184);
+    block(144, 196);
+    for (int a = 160; a < 184; ++a) order.push_back(a);
+    for (int o : {0, 1, 2, 3, 5, 6, 7, 10, 11}) order.push_back(208 + o);
+    EXPECT_EQ(PlugWrites(), Expected(order, want));
+    EXPECT_EQ(model->Modules[0].Params, want);
+
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    f = Page<TMK7W4>(*w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Analog[0].Lower->text(), "65526");
+    EXPECT_EQ(f->Analog[1].Upper->text(), "65535");
+    EXPECT_TRUE(f->Analog[0].Boxes[0]->isChecked() && f->Analog[1].Boxes[0]->isChecked());
+    EXPECT_EQ(f->Analog[1].Sens->text(), "2.5");
+    EXPECT_EQ(f->Analog[0].Scale.Max->text(), "3200");
+    EXPECT_EQ(f->Analog[0].Names[0]->text(), "Vin");
+    EXPECT_EQ(f->Digital[1].Name->text(), "Tuer");
+    EXPECT_TRUE(f->Digital[0].Low->isChecked() && f->Digital[2].Ev->isChecked());
+}
+
+// "Defaultwerte" puts every level on "H" and leaves "L" selectable; the
+// statistics boxes follow the divider; read only disables every control.
+TEST(AnalogDigitalPage, DefaultsAndAccessModes)
+{
+    TMK7W4 f(nullptr, 15, 256, 256, "", "K7W3", TAccessMode::Normal);
+    f.Init();
+    f.GetAddresses();
+    for (auto& d : f.FModuleDataList) d->FValue = d->FAddr == 97 ? 0 : d->FAddr == 20 ? 5 : 0x20;
+    f.ShowFrame();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    EXPECT_TRUE(f.Digital[0].Low->isChecked());
+    QTest::mouseClick(f.BtnDefault, Qt::LeftButton);
+    EXPECT_EQ(f.EdModName->text(), "K7W3");
+    EXPECT_EQ(f.RecRate->text(), "1");
+    EXPECT_EQ(f.CBoxRate->currentText(), "      1/s");
+    EXPECT_EQ(f.Analog[1].Names[1]->text(), "Avg2");
+    EXPECT_FALSE(f.Analog[0].Boxes[1]->isEnabled());
+    for (const auto& d : f.Digital) EXPECT_TRUE(d.High->isChecked());
+    Tick(f.Digital[3].Low);
+    EXPECT_TRUE(f.Digital[3].Low->isChecked());
+    Retype(f.RecRate, "2");
+    EXPECT_TRUE(f.Analog[0].Boxes[1]->isEnabled());
+    ASSERT_TRUE(f.ValidateSaveData());
+    f.FModuleDataList.Clear();
+    f.GetWriteData();
+    EXPECT_EQ(f.FModuleDataList.GetValue(97), 0x37);
+    EXPECT_EQ(f.FModuleDataList.GetValue(48), 0xEE);
+    EXPECT_EQ(f.FModuleDataList.GetValue(9), 0x20);
+
+    TMK7W4 r(nullptr, 15, 256, 256, "", "K7W3", TAccessMode::ReadOnly);
+    r.Init();
+    r.GetAddresses();
+    r.ShowFrame();
+    for (QWidget* w : r.findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    }
+
+    TMK7W4 i(nullptr, 15, 256, 256, "", "K7W3", TAccessMode::Intern);
+    i.Init();
+    i.GetAddresses();
+    for (auto& d : i.FModuleDataList) d->FValue = d->FAddr == 16 ? 0x03 : 0; // 768: no item of the list
+    i.ShowFrame();
+    i.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&i));
+    EXPECT_FALSE(i.GrBoxTest->isHidden());
+    EXPECT_EQ(i.CBoxRate->currentText(), "768");
+    Tick(i.ChkBoxRamp);
+    i.FModuleDataList.Clear();
+    i.GetWriteData();
+    EXPECT_EQ(i.FModuleDataList.GetValue(9), 0x80);
+    EXPECT_EQ(i.FModuleDataList.GetValue(16), 0x03);
+    EXPECT_EQ(i.FModuleDataList.GetValue(17), 0x00);
+}
+
+// The captions come from the program's text table.
+TEST(AnalogDigitalPage, CaptionsFromTheTextTable)
+{
+    language1v1::ApplyLanguage(QirKaSetupLanguageTable(), 1);
+    {
+        TMK7W4 f(nullptr, 15, 256, 256, "", "K7W3", TAccessMode::Normal);
+        f.Init();
+        EXPECT_EQ(f.GrBoxEvents->title(), "Event control");
+        EXPECT_EQ(f.Analog[0].EvAbove->text(), "greater than:");
+        EXPECT_EQ(f.CBoxLin->text(), "Scaling");
+        EXPECT_EQ(f.ChkBoxRecActive->text(), "Module records");
+    }
+    language1v1::ApplyLanguage(QirKaSetupLanguageTable(), 0);
+    TMK7W4 g(nullptr, 15, 256, 256, "", "K7W3", TAccessMode::Normal);
+    g.Init();
+    EXPECT_EQ(g.GrBoxEvents->title(), "Ereignis-Steuerung");
 }
 
 TEST_F(AnalogPages, ElectrocardiogramModuleNormalWrite)

@@ -452,6 +452,16 @@ TEST(ValveTestPage, AccessModes)
             f.GetWriteData();
             EXPECT_EQ(f.FModuleDataList.GetValue(9), 0x81);
             EXPECT_EQ(f.FModuleDataList.GetValue(16), 0);
+
+            f.CBoxMemSize->setCurrentIndex(1);
+            QTest::mouseClick(f.BtnDefault, Qt::LeftButton);
+            EXPECT_EQ(f.CBoxRate->currentText(), "      1/s");
+            EXPECT_EQ(f.CBoxMemSize->currentIndex(), 1); // the defaults leave the memory size
+            EXPECT_EQ(f.EdOutHi->text(), "4000");
+            EXPECT_EQ(f.Ch[3].Sens->text(), "0.36066");
+            EXPECT_EQ(f.Ch[2].Row.DP->currentText(), "000.00");
+            EXPECT_EQ(f.CBoxSWTime->currentText(), "T1 / 01");
+            EXPECT_FALSE(f.ChkBoxRamp->isChecked());
         } else {
             EXPECT_FALSE(f.GrBoxADC->isEnabled());
             EXPECT_FALSE(f.GrBoxTester->isEnabled());

@@ -10,6 +10,7 @@
 #include "modular_setup/frames/ui/uMAccFast.h"
 #include "modular_setup/frames/ui/uMEKU6.h"
 #include "modular_setup/frames/ui/uMUZD.h"
+#include "modular_setup/frames/ui/uMGulvo.h"
 #include "modular_setup/frames/ui/uMK7W4.h"
 #include "modular_setup/uSetupTexts.h"
 #include "modular_setup/ui/uFrameTexts.h"
@@ -37,6 +38,7 @@ const TFrameUnit cFrameUnits[] = {
     {"TMAccFast", CreateFrame<TMAccFast>, nullptr},
     {"TMEKU6", CreateFrame<TMEKU6>, nullptr},
     {"TMUZD", CreateFrame<TMUZD>, nullptr},
+    {"TMGulvo", CreateFrame<TMGulvo>, MGulvoTexts},
     {"TMK7W4", CreateFrame<TMK7W4>, MK7W4Texts},
 };
 } // namespace

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <thread>
+#include <tuple>
 
 #include "modular_setup/frames/tests/ui/FrameTestSteps.h"
 #include "device/tests/CommTestSupport.h"
@@ -22,6 +23,7 @@
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular_setup/frames/ui/uMEKU6.h"
+#include "modular_setup/frames/ui/uMGulvo.h"
 #include "modular_setup/frames/ui/uMK7W4.h"
 #include "modular_setup/frames/ui/uMUZD.h"
 #include "modular_setup/frames/ui/uModuleFrames.h"
@@ -479,6 +481,206 @@ TEST(ElectrocardiogramPage, DebugWriteClearsItsBox)
     f.GetWriteData();
     EXPECT_EQ(f.FModuleDataList.GetItem(4)->FAddr, 16);
     EXPECT_EQ(f.FModuleDataList.GetValue(17), 5);
+}
+
+void Put4(std::array<uint8_t, 256>& m, int a, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k) m[size_t(a + k)] = uint8_t(v >> (24 - 8 * k));
+}
+
+TEST_F(AnalogPages, ValveTestModule)
+{
+    auto& m = Plug(13, "LAPK");
+    auto& p = m.Params;
+    p[9] = 0x81;               // test ramp on: a normal write clears it
+    p[16] = 0x00, p[17] = 0x01; // 1000/s
+    p[20] = 5;
+    p[32] = 3;
+    p[35] = 2;
+    p[80] = 0x55;
+    p[81] = 3, p[82] = 5;       // "3/2 bistabil", "T2 \ 01"
+    p[83] = 1;
+    p[84] = 0x03, p[85] = 0xE8; // 1000 ms
+    p[87] = 50;
+    p[88] = 0x01, p[89] = 0x90; // 400: 4000 mbar
+    p[90] = 0x06, p[91] = 0x40;
+    p[96] = 0x0F;
+    p[97] = 0x00, p[98] = 100;
+    const uint8_t gains[4] = {5, 6, 0, 1};
+    for (int c = 0; c < 4; ++c) p[size_t(99 + 2 * c)] = gains[c], p[size_t(100 + 2 * c)] = uint8_t(c);
+    const char* texts = "T1  T2  O1  O2  abcdefghcnt cnt bar bar ijkl";
+    for (int i = 0; i < 44; ++i) p[size_t(128 + i)] = uint8_t(texts[i]);
+    for (int c = 0; c < 4; ++c) {
+        p[size_t(172 + 3 * c)] = c < 2 ? 0 : 2;
+        p[size_t(184 + 2 * c)] = c < 2 ? 0x0F : 0x06, p[size_t(185 + 2 * c)] = c < 2 ? 0xFF : 0x40;
+        Put4(p, 192 + 8 * c, c < 2 ? 0x7F000000 : 0x7B4CCCCC); // 1 and 0.1 (truncated)
+        Put4(p, 196 + 8 * c, 0x80A00000);                       // -2.5
+        p[size_t(225 + 4 * c)] = 50, p[size_t(227 + 4 * c)] = 200;
+    }
+    p[111] = 255;                  // shown whole (and refused) though the edit takes two digits
+    const std::array<uint8_t, 256> read = p;
+
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    EXPECT_TRUE(Boxes.empty()) << Boxes[0];
+    TMGulvo* f = Page<TMGulvo>(*w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(w->PageControl1->tabText(2), "LAPK");
+    auto items = [](QComboBox* b) {
+        QStringList l;
+        for (int i = 0; i < b->count(); ++i) l << b->itemText(i);
+        return l;
+    };
+    EXPECT_EQ(items(f->CBoxSWTime), (QStringList{"T1 / 01", "T1 \\ 01", "T2 / 01", "T2 \\ 01"}));
+    EXPECT_EQ(f->CBoxSWTime->currentIndex(), 3);
+    EXPECT_EQ(f->EdOutLo->text(), "4000");
+    EXPECT_EQ(f->Ch[0].Gain->currentText(), "16");
+    EXPECT_EQ(f->Ch[1].Gain->currentText(), "0.5");
+    EXPECT_EQ(f->CBoxRate->currentIndex(), 0);
+    EXPECT_EQ(f->LMemSize->text(), "  4 Mio. Messwerte");
+    EXPECT_TRUE(f->GrBoxTest->isHidden());
+    EXPECT_EQ(f->EdTTimeout->text(), "255");
+    EXPECT_EQ(f->Ch[2].Sens->text(), "0.0999999940395355");
+    Shot(*w, "qirka_set_up_TMGulvo");
+    Retype(f->EdTTimeout, "31");
+
+    f->CBoxMode->setFocus();
+    QTest::keyClick(f->CBoxMode, Qt::Key_Down); // "automatisch" goes straight back
+    EXPECT_EQ(f->CBoxMode->currentText(), "manuell");
+    f->CBoxVType->setFocus();
+    QTest::keyClick(f->CBoxVType, Qt::Key_Up); // "5/2 mono" lacks code 5: the first item
+    EXPECT_EQ(f->CBoxVType->currentText(), "5/2 mono");
+    EXPECT_EQ(items(f->CBoxSWTime), (QStringList{"T1 / 01", "T1 \\ 01", "T1 / 02", "T1 \\ 02"}));
+    EXPECT_EQ(f->CBoxSWTime->currentIndex(), 0);
+    f->CBoxSWTime->setFocus();
+    QTest::keyClick(f->CBoxSWTime, Qt::Key_Down); // "T1 \ 01", code 1
+    f->Ch[2].Gain->setFocus();
+    QTest::keyClick(f->Ch[2].Gain, Qt::Key_Down); // "2", code 1
+    QTest::mouseClick(f->Ch[1].Active, Qt::LeftButton);
+    Retype(f->Ch[0].Row.Name, "Va");
+    Retype(f->EdOutLo, "4005"); // 400.5 tens: halves to even
+    Retype(f->EdOutHi, "4015");
+    Retype(f->Ch[0].Sens, "0.1");
+
+    // Refused in every mode: a trigger beyond 16 bits, a limit beyond its decimals.
+    logger.Modify([&] { model->Writes.clear(); });
+    for (auto [e, bad, good] : {std::tuple{f->Ch[0].TrigHi, "70000", "65535"}, std::tuple{f->Ch[2].Row.Max, "320.5", "12.345"}}) {
+        Retype(e, bad);
+        EXPECT_FALSE(e->toolTip().isEmpty());
+        ASSERT_TRUE(Run(*w, w->btnWrite));
+        EXPECT_EQ(Boxes, std::vector<std::string>{"Ungültige Eingabe(n)!"});
+        EXPECT_TRUE(model->Writes.empty());
+        EXPECT_EQ(w->focusWidget(), e);
+        Retype(e, good);
+    }
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    EXPECT_TRUE(Boxes.empty());
+
+    std::array<uint8_t, 256> want = read;
+    want[9] = 0x01;
+    want[111] = 31;
+    want[18] = 0x00, want[19] = 0x01;
+    want[80] = 0;
+    want[81] = 2, want[82] = 1;
+    want[88] = 0x01, want[89] = 0x90; // 400
+    want[90] = 0x01, want[91] = 0x92; // 402
+    want[96] = 0x0D;
+    want[99] = 4, want[101] = 7, want[103] = 1;
+    want[128] = 'V', want[129] = 'a', want[130] = ' ', want[131] = ' ';
+    for (int i = 0; i < 4; ++i)
+        want[size_t(144 + i)] = uint8_t("Trig"[i]), want[size_t(148 + i)] = uint8_t("t   "[i]),
+                      want[size_t(168 + i)] = uint8_t("ms  "[i]);
+    Put4(want, 192, 0x7B4CCCCC);           // no rounding of the dropped byte
+    want[226] = 0xFF, want[227] = 0xFF;
+    want[188] = 0x04, want[189] = 0xD2;    // 1234.5 counts: halves to even
+    std::vector<int> order = {1, 2, 3, 4, 9, 16, 17, 18, 19, 20, 32, 35, 80, 81, 82, 83, 84, 85, 87, 88, 89, 90, 91,
+                              96, 97, 98, 99, 101, 103, 105, 100, 102, 104, 106, 111};
+    auto channel = [&](int c) {
+        for (int i = 0; i < 4; ++i) order.push_back(128 + 4 * c + i);
+        for (int i = 0; i < 4; ++i) order.push_back(152 + 4 * c + i);
+        for (int a : {172 + 3 * c, 173 + 3 * c, 174 + 3 * c, 184 + 2 * c, 185 + 2 * c}) order.push_back(a);
+        for (int i = 0; i < 8; ++i) order.push_back(192 + 8 * c + i);
+        for (int i = 0; i < 4; ++i) order.push_back(224 + 4 * c + i);
+    };
+    channel(0);
+    for (int b : {144, 148, 168})
+        for (int i = 0; i < 4; ++i) order.push_back(b + i);
+    for (int c = 1; c < 4; ++c) channel(c);
+    EXPECT_EQ(PlugWrites(), Expected(order, want));
+    EXPECT_EQ(model->Modules[0].Params, want);
+
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    f = Page<TMGulvo>(*w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->CBoxVType->currentIndex(), 2);
+    EXPECT_EQ(f->CBoxSWTime->currentText(), "T1 \\ 01");
+    EXPECT_EQ(f->EdOutLo->text(), "4000");
+    EXPECT_EQ(f->EdOutHi->text(), "4020");
+    EXPECT_EQ(f->Ch[0].Gain->currentText(), "16");
+    EXPECT_EQ(f->Ch[2].Gain->currentText(), "2");
+    EXPECT_FALSE(f->Ch[1].Active->isChecked());
+    EXPECT_EQ(f->Ch[0].Row.Name->text(), "Va");
+    EXPECT_EQ(f->Ch[0].TrigHi->text(), "65535");
+    EXPECT_EQ(f->Ch[2].Row.Max->text(), "12.34");
+    EXPECT_EQ(f->Ch[0].Sens->text(), f->Ch[2].Sens->text()); // both 0.1 as the module keeps it
+}
+
+// The test ramp is never offered: internal mode writes bit 7 back as read.
+// Read-only mode leaves the tester and the ADC channels disabled.
+TEST(ValveTestPage, AccessModes)
+{
+    for (TAccessMode mode : {TAccessMode::Intern, TAccessMode::ReadOnly}) {
+        TMGulvo f(nullptr, 13, 256, 256, "", "LAPK", mode);
+        f.Init();
+        f.GetAddresses();
+        for (auto& d : f.FModuleDataList) d->FValue = d->FAddr == 9 ? 0x81 : d->FAddr == 87 ? 50 : 0;
+        f.ShowFrame();
+        f.show();
+        EXPECT_TRUE(f.GrBoxTest->isHidden());
+        if (mode == TAccessMode::Intern) {
+            EXPECT_FALSE(f.CBoxMemSize->isHidden());
+            EXPECT_TRUE(f.CBoxRate->isEditable());
+            EXPECT_EQ(f.CBoxRate->currentText(), "65536"); // 0 stands for 65536, kept as the extra item
+            ASSERT_TRUE(f.ValidateSaveData());
+            f.FModuleDataList.Clear();
+            f.GetWriteData();
+            EXPECT_EQ(f.FModuleDataList.GetValue(9), 0x81);
+            EXPECT_EQ(f.FModuleDataList.GetValue(16), 0);
+
+            f.CBoxMemSize->setCurrentIndex(1);
+            QTest::mouseClick(f.BtnDefault, Qt::LeftButton);
+            EXPECT_EQ(f.CBoxRate->currentText(), "      1/s");
+            EXPECT_EQ(f.CBoxMemSize->currentIndex(), 1); // the defaults leave the memory size
+            EXPECT_EQ(f.EdOutHi->text(), "4000");
+            EXPECT_EQ(f.Ch[3].Sens->text(), "0.36066");
+            EXPECT_EQ(f.Ch[2].Row.DP->currentText(), "000.00");
+            EXPECT_EQ(f.CBoxSWTime->currentText(), "T1 / 01");
+            EXPECT_FALSE(f.ChkBoxRamp->isChecked());
+        } else {
+            EXPECT_FALSE(f.GrBoxADC->isEnabled());
+            EXPECT_FALSE(f.GrBoxTester->isEnabled());
+            EXPECT_FALSE(f.CBoxRate->isEnabled());
+            EXPECT_TRUE(f.CBoxMemSize->isHidden());
+        }
+    }
+}
+
+// The page takes its captions from the program's text table.
+TEST(ValveTestPage, CaptionsFollowTheLanguage)
+{
+    auto caption = [](int Language) {
+        language1v1::ApplyLanguage(QirKaSetupLanguageTable(), Language);
+        TMGulvo f(nullptr, 13, 256, 256, "", "LAPK", TAccessMode::Normal);
+        f.Init();
+        QStringList heads;
+        for (const QLabel* l : f.GrBoxADC->findChildren<QLabel*>()) heads << l->text();
+        return std::tuple{f.GrBoxMeas->title(), f.Ch[2].Active->text(), heads.contains("Sensitivity"),
+                          f.RBtnStop->text()};
+    };
+    EXPECT_EQ(caption(1), (std::tuple{QString("Measurement"), QString("Channel 3"), true,
+                                      QString("stops and halts all other modules too")}));
+    EXPECT_EQ(caption(0), (std::tuple{QString("Messung"), QString("3. Kanal"), false,
+                                      QString::fromUtf8("stoppt und hält alle anderen Module auch an")}));
 }
 
 } // namespace

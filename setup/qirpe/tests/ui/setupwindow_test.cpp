@@ -44,6 +44,7 @@
 #include "setup/common/uSetupTexts.h"
 #include "setup/qirpe/ui/uSetupQirPeMain.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
+#include "setup/common/tests/ui/ShownTexts.h"
 #include "sim/SimLogger.h"
 #include "sim/SimQirPeModel.h"
 #include <qcustomplot.h>
@@ -713,6 +714,30 @@ TEST_F(SetupWindow, CaptionsAndMessagesFollowTheChosenLanguage)
         window.reset();
     }
     ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), 0);
+}
+
+// The English window, its pages and dialogs, after a read, show no German
+// caption that the program's table leaves out. The factory page "Intern" is
+// German in every language.
+TEST_F(SetupWindow, EnglishWindowShowsNoGermanCaption)
+{
+    const auto texts = [this](int Language) {
+        ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), Language);
+        Open();
+        EXPECT_TRUE(WaitJob(Language == 0 ? "QIR erfolgreich gelesen.." : "Reading successfully completed."))
+            << Status();
+        window->frmShock->LoadLanguageRes();
+        const shown::TTexts t = shown::Walk(shown::ProgramWindows(), {"Page4"});
+        window.reset();
+        return t;
+    };
+    const shown::TTexts german = texts(0), english = texts(1);
+    ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), 0);
+    // The logger's name and type, the program's title, the axis help's model
+    // names and the captions that read alike in every language.
+    shown::ExpectNoGermanLeft(german, english, setupui::QirPeSetupProgramLanguageTable(),
+                              {"logger", "QirPeB V5.26", "QirPeB Setup V*", "QirPeS", "QirPeW", "Intern", "Limit L1",
+                               "Limit L2", "Peak 1kHz"});
 }
 
 TEST_F(SetupWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsForItsProbes)

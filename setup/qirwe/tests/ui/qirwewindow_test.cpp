@@ -38,6 +38,7 @@
 #include "setup/qirwe/ui/uQirWeSetupMain.h"
 #include "setup/qirwe/ui/uQirWePages.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
+#include "setup/common/tests/ui/ShownTexts.h"
 #include <QProgressBar>
 #include <fstream>
 #include "sim/SimLogger.h"
@@ -408,6 +409,34 @@ TEST_F(QirWeWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsFo
             return Open();
         },
         [this] { window.reset(); });
+}
+
+// The English window, its pages (the factory page too) and dialogs, after a
+// read, show no German caption that the program's table leaves out.
+TEST_F(QirWeWindow, EnglishWindowShowsNoGermanCaption)
+{
+    {
+        std::ofstream ini(temp.Path() + "qir_install.ini");
+        ini << "[Access]\nInternCode=4242\n";
+    }
+    SetInstallConfigFile(temp.Path() + "qir_install.ini");
+    RegCommon.iRegIntern = 4242;
+    const auto texts = [this](int Language) {
+        ApplyLanguageTexts(qirweui::QirWeSetupProgramLanguageTable(), Language);
+        Open();
+        EXPECT_TRUE(WaitJob(Language == 0 ? "QIR erfolgreich gelesen.." : "Reading successfully completed."))
+            << Status();
+        const shown::TTexts t = shown::Walk(shown::ProgramWindows());
+        window.reset();
+        return t;
+    };
+    const shown::TTexts german = texts(0), english = texts(1);
+    ApplyLanguageTexts(qirweui::QirWeSetupProgramLanguageTable(), 0);
+    RegCommon.iRegIntern = 0;
+    // The logger's type, the program's title and the captions that read alike
+    // in every language.
+    shown::ExpectNoGermanLeft(german, english, qirweui::QirWeSetupProgramLanguageTable(),
+                              {"QirWe", "QirWe Setup V*", "Intern", "Light", "Limit L1", "Limit L2"});
 }
 
 TEST_F(QirWeWindow, ClosingDuringAJobEndsItAndWaits)

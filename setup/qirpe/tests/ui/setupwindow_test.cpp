@@ -282,6 +282,23 @@ TEST_F(SetupWindow, WritesRecordingSetUpAndLimitsAndReadsThemBack)
     EXPECT_EQ(static_cast<QLineEdit*>(table->cellWidget(7, 6))->text().toStdString(), "30.0");
 }
 
+// The limits table is laid out by the read, while its page was never shown:
+// its rows get their height when the page is shown (eight channels share a
+// tall table: rows of 30 pixels, no scroll bar).
+TEST_F(SetupWindow, LimitsTableIsLaidOutWhenItsPageIsShown)
+{
+    TfrmSetupQirPe& w = Open();
+    w.resize(1000, 900);
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    if (!Find<QCheckBox>("chkLimitEn")->isChecked()) Find<QCheckBox>("chkLimitEn")->click();
+    Find<QTabWidget>("SetupPages")->setCurrentIndex(TfrmSetupQirPe::pgLimits);
+    auto* table = Find<QTableWidget>("LimitTable");
+    ASSERT_TRUE(SpinUntil([&] { return table->isVisible(); }));
+    ASSERT_GT(table->height(), 40 + 9 * 30);
+    EXPECT_EQ(table->rowHeight(0), 30);
+    EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
 TEST_F(SetupWindow, RefusedRecordingSetUpShowsWhyAndWritesNothing)
 {
     TBoxWatcher boxes;
@@ -736,8 +753,8 @@ TEST_F(SetupWindow, EnglishWindowShowsNoGermanCaption)
     // The logger's name and type, the program's title, the axis help's model
     // names and the captions that read alike in every language.
     shown::ExpectNoGermanLeft(german, english, setupui::QirPeSetupProgramLanguageTable(),
-                              {"logger", "QirPeB V5.26", "QirPeB Setup V*", "QirPeS", "QirPeW", "Intern", "Limit L1",
-                               "Limit L2", "Peak 1kHz"});
+                              {"logger", "QirPeB V5.26", "QirPeB Setup V*", "QirPeS", "QirPeW", "Info", "Intern",
+                               "Limit L1", "Limit L2", "Peak 1kHz"});
 }
 
 TEST_F(SetupWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsForItsProbes)

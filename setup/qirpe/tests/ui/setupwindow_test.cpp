@@ -745,6 +745,7 @@ TEST_F(SetupWindow, EnglishWindowShowsNoGermanCaption)
             << Status();
         window->frmShock->LoadLanguageRes();
         const shown::TTexts t = shown::Walk(shown::ProgramWindows(), {"Page4"});
+        SavePages(*window, Language == 0 ? "qirpeb_set_up" : "qirpeb_set_up_en", {"frmOnline"});
         window.reset();
         return t;
     };

@@ -30,6 +30,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "setup/common/tests/ui/SetupWindowFixture.h"
 #include "setup/common/tests/ui/ShownTexts.h"
 #include "setup/common/ui/uAnalog.h"
 #include "setup/common/ui/uCal.h"
@@ -466,6 +467,8 @@ TEST_F(QirTaWindow, EnglishWindowShowsNoGermanCaption)
             auto* cal = new TfrmCal(*qirta::QirTaImage, QirTaJobThreads(), w.get());
             auto* light = new TfrmAnalogLight(*qirta::QirTaImage, QirTaJobThreads(), w.get());
             const shown::TTexts t = shown::Walk(shown::ProgramWindows(), {"pgIntern"});
+            SavePages(*w, std::string(build == qirtasetup::bQirTa ? "qirta_set_up" : "qirsu_set_up") +
+                              (Language == 0 ? "" : "_en"));
             delete cal;
             delete light;
             w.reset();

@@ -27,6 +27,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "setup/common/tests/ui/SetupWindowFixture.h"
 #include "setup/common/tests/ui/ShownTexts.h"
 #include "setup/qirxa/uQirXaSetup.h"
 #include "sim/SimLogger.h"
@@ -433,6 +434,7 @@ TEST_F(QirXaSetupWindow, EnglishWindowShowsTheGermanCaptions)
         ListSensors();
         ClickRow(0);
         const shown::TTexts t = shown::Walk(shown::ProgramWindows());
+        SavePages(*w, Language == 0 ? "qirxa_set_up" : "qirxa_set_up_en");
         w.reset();
         logger.reset();
         return t;

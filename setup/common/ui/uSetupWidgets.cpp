@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -261,6 +263,41 @@ void SetLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2, cons
 {
     static_cast<TValidateEdit*>(Table->cellWidget(Row, ColL1))->setText(Q(L1));
     static_cast<TValidateEdit*>(Table->cellWidget(Row, ColL2))->setText(Q(L2));
+}
+
+namespace {
+
+constexpr int cLimitTitleHeight = 40;
+
+class TLimitRowsOnShow : public QObject {
+public:
+    explicit TLimitRowsOnShow(QTableWidget* Table) : QObject(Table), FTable(Table) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == FTable && e->type() == QEvent::Show) SizeLimitRows(FTable);
+        return false;
+    }
+
+private:
+    QTableWidget* FTable;
+};
+
+} // namespace
+
+void KeepLimitRowsSized(QTableWidget* Table)
+{
+    Table->horizontalHeader()->setFixedHeight(cLimitTitleHeight);
+    Table->installEventFilter(new TLimitRowsOnShow(Table));
+}
+
+void SizeLimitRows(QTableWidget* Table)
+{
+    int shown = 0;
+    for (int r = 0; r < Table->rowCount(); ++r) shown += !Table->isRowHidden(r);
+    bool scroll = false;
+    const int h = setup::LimitRowHeight(Table->height() - 2 * Table->frameWidth(), shown, scroll);
+    for (int r = 0; r < Table->rowCount(); ++r) Table->setRowHeight(r, h);
+    Table->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 QPushButton* AddLimitsBackButton(QWidget* Page, QVBoxLayout* Layout)

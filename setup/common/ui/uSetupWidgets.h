@@ -147,6 +147,14 @@ void AddLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2,
 void SetLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2, const std::string& L1,
                         const std::string& L2);
 
+// A limit table's rows: the title row is 40 pixels high and the rows shown
+// share what is left of the table's height (setup::LimitRowHeight), with a
+// vertical scroll bar when they would be lower than 25 pixels.
+// KeepLimitRowsSized fixes the title row and sizes the rows again each time
+// the table is shown: laid out on a page never shown, it had no height yet.
+void KeepLimitRowsSized(QTableWidget* Table);
+void SizeLimitRows(QTableWidget* Table);
+
 // The "<" button under the limit table that leads back to the recording page.
 QPushButton* AddLimitsBackButton(QWidget* Page, QVBoxLayout* Layout);
 

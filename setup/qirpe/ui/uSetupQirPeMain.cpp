@@ -76,7 +76,11 @@ void TfrmSetupQirPe::BuildPages()
     Pages[pgFormat] = BuildFormatPage();
     Pages[pgIntern] = BuildInternPage();
     const std::string titles[5] = {rsSetPage0, rsSetPage1, rsSetPage2, rsSetPage3, "Intern"};
-    for (int p = 0; p < 5; ++p) SetupPages->addTab(Pages[size_t(p)], Q(titles[p]));
+    const char* names[5] = {"Page1", "Page5", "pageSettings", "Page3", "Page4"};
+    for (int p = 0; p < 5; ++p) {
+        Pages[size_t(p)]->setObjectName(names[p]);
+        SetupPages->addTab(Pages[size_t(p)], Q(titles[p]));
+    }
 }
 
 void TfrmSetupQirPe::AddChannelLabels(QGridLayout* Grid)

@@ -289,6 +289,7 @@ QWidget* TfrmSetupQirPe::BuildLimitsPage()
         {Q(rsSetChannel), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), "Limit",
          "Limit L2", Q(rsSetUnit)});
     LimitTable->verticalHeader()->hide();
+    setupui::KeepLimitRowsSized(LimitTable);
     LimitTable->setSelectionMode(QAbstractItemView::NoSelection);
     const int widths[8] = {100, 190, 190, 190, 190, 100, 100, 100};
     for (int c = 0; c < 8; ++c) LimitTable->setColumnWidth(c, widths[c]);
@@ -336,18 +337,12 @@ void TfrmSetupQirPe::PrepareLimitTable()
     LimitTable->setColumnHidden(colAlExt, !ext);
     LimitTable->setColumnHidden(colL2, !ext);
     LimitTable->horizontalHeaderItem(colL1)->setText(q.IsExtended() ? "Limit L1" : "Limit");
-    int rows = 0;
     for (int c = 0; c < 15; ++c) {
-        const bool shown = c <= 12 && c != 8 && q.CH_EN[c];
-        LimitTable->setRowHidden(c, !shown);
-        rows += shown;
+        LimitTable->setRowHidden(c, !(c <= 12 && c != 8 && q.CH_EN[c]));
         LimitTable->item(c, colName)->setText(Q(q.GetChName(uint8_t(c))));
         LimitTable->item(c, colUnit)->setText(Q(" " + q.GetChUnit(uint8_t(c))));
     }
-    bool scroll = false;
-    const int h = LimitRowHeight(LimitTable->viewport()->height() + 40, rows, scroll);
-    for (int r = 0; r < 15; ++r) LimitTable->setRowHeight(r, h);
-    LimitTable->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    SizeLimitRows(LimitTable);
     chkLimitEn->setEnabled(mode == cLM_STD || mode == cLM_EXT);
 }
 

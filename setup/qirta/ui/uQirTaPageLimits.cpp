@@ -6,7 +6,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QLineEdit>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "foundation/ui/uValidateEdit1V0.h"
@@ -19,8 +18,6 @@ namespace qirtaui {
 using namespace qirtapages;
 
 namespace {
-
-constexpr int cHeaderHeight = 40;
 
 QStringList CellItems(TLimitCell Kind)
 {
@@ -53,7 +50,7 @@ TfrmQirTaLimitsPage::TfrmQirTaLimitsPage(const TQirTaPagesContext& Ctx, QWidget*
     LimitTable = new QTableWidget(cLimitChannels, 6, this);
     LimitTable->setObjectName("LimitTable");
     LimitTable->verticalHeader()->hide();
-    LimitTable->horizontalHeader()->setFixedHeight(cHeaderHeight);
+    setupui::KeepLimitRowsSized(LimitTable);
     LimitTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     LimitTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     LimitTable->setSelectionMode(QAbstractItemView::NoSelection);
@@ -199,37 +196,14 @@ void TfrmQirTaLimitsPage::FillRow(int Channel)
 void TfrmQirTaLimitsPage::LayoutLimitTable()
 {
     LimitTable->setUpdatesEnabled(false);
-    int shown = 0;
     for (int ch = 0; ch < cLimitChannels; ++ch) {
-        const bool on = FCtx.Image && LimitRowShown(*FCtx.Image, ch);
-        LimitTable->setRowHidden(ch, !on);
-        shown += on;
+        LimitTable->setRowHidden(ch, !(FCtx.Image && LimitRowShown(*FCtx.Image, ch)));
         FillRow(ch);
     }
-    SizeLimitRows();
+    setupui::SizeLimitRows(LimitTable);
     LimitTable->setCurrentCell(0, lcRecord);
     LimitTable->setUpdatesEnabled(true);
     if (FPage0.chkLimitEn) FPage0.chkLimitEn->setEnabled(true);
-}
-
-// The row height follows the table's height, so it is set again whenever
-// the page is shown: a table laid out before would have the height of a page
-// never shown.
-void TfrmQirTaLimitsPage::SizeLimitRows()
-{
-    int shown = 0;
-    for (int ch = 0; ch < cLimitChannels; ++ch) shown += !LimitTable->isRowHidden(ch);
-    bool scroll = false;
-    const int client = LimitTable->height() - 2 * LimitTable->frameWidth();
-    const int h = LimitRowHeight(client, shown, scroll);
-    for (int ch = 0; ch < cLimitChannels; ++ch) LimitTable->setRowHeight(ch, h);
-    LimitTable->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-}
-
-void TfrmQirTaLimitsPage::showEvent(QShowEvent* e)
-{
-    TQirTaPage::showEvent(e);
-    SizeLimitRows();
 }
 
 void TfrmQirTaLimitsPage::LimitsFromLogger()

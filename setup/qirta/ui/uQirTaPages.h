@@ -21,7 +21,6 @@ class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
-class QShowEvent;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -146,8 +145,6 @@ private:
     void FillRow(int Channel);
     void SetCellKind(int Channel, qirtapages::TLimitColumn Col);
     void ShadeRow(int Channel);
-    void SizeLimitRows();
-    void showEvent(QShowEvent* e) override;
     static void SetCellEmpty(QWidget* Cell, bool Empty);
     qirtapages::TLimitTable FTable;
     TQirTaPage0Controls FPage0;

@@ -51,7 +51,7 @@ TQirWeSettingsPage::TQirWeSettingsPage(QWidget* Parent) : TQirWePage(Parent)
     v->addLayout(setupui::ButtonRow({btnCfgRead, btnCfgWrite}, false));
     lblCfgHint = new QLabel(this);
     v->addWidget(lblCfgHint);
-    CfgPages = new QTabWidget(this);
+    CfgPages = setupui::Named<QTabWidget>(this, "CfgPages");
     v->addWidget(CfgPages, 1);
 
     // "Allgemeines"

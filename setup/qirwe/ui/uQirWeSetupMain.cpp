@@ -309,10 +309,7 @@ void TfrmMain::PageChanging(int Index)
     }
     FPage = Index;
     if (Index == pgSetup) SyncLimitBoxes(true);
-    if (Index == pgLimits) {
-        LayoutLimitRows();
-        LimitTable->setFocus();
-    }
+    if (Index == pgLimits) LimitTable->setFocus();
 }
 
 void TfrmMain::Closing()

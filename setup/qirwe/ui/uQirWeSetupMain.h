@@ -77,7 +77,6 @@ private:
     void ShowSetup();
     void UpdateStartControls();
     void BuildLimitTable();
-    void LayoutLimitRows();
     void FillLimitTable();
     void SyncLimitBoxes(bool FromLimits);
     void btnRecStartClick();
@@ -87,7 +86,6 @@ private:
 
     bool FLimitTableBuilt = false; // cLM_EXT once the table is first built
     int FPage = 0;                 // the page shown before the last change
-    int FLimitRows = 0;            // rows of the limits table shown
     qirwe::TQir* FModel = nullptr;
     std::array<uint8_t, 15> FDispChannelPos{};
     qirwesetup::TLimitArrays FLimits;

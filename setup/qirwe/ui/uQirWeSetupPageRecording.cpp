@@ -252,7 +252,7 @@ QWidget* TfrmMain::BuildLimitsPage()
     LimitTable->setObjectName("LimitTable");
     LimitTable->setHorizontalHeaderLabels(
         {Q(rsSetChannel), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), "Limit L1", "Limit L2", Q(rsSetUnit)});
-    LimitTable->horizontalHeader()->setFixedHeight(40);
+    setupui::KeepLimitRowsSized(LimitTable);
     LimitTable->verticalHeader()->hide();
     LimitTable->setSelectionMode(QAbstractItemView::NoSelection);
     const int widths[6] = {81, 154, 154, 81, 81, 81};
@@ -291,26 +291,13 @@ void TfrmMain::BuildLimitTable()
         FLimitTableBuilt = true;
     }
     const auto shown = LimitRowsShown(q, QuendalEdition);
-    int rows = 0;
     for (int c = 0; c < cChannels; ++c) {
         LimitTable->setRowHidden(c, !shown[size_t(c)]);
-        rows += shown[size_t(c)];
         LimitTable->item(c, colName)->setText(Q(q.GetChName(uint8_t(c))));
         LimitTable->item(c, colUnit)->setText(Q(" " + q.GetChUnit(uint8_t(c))));
     }
-    FLimitRows = rows;
-    LayoutLimitRows();
+    setupui::SizeLimitRows(LimitTable);
     chkLimitEn->setEnabled(FLimitTableBuilt);
-}
-
-void TfrmMain::LayoutLimitRows()
-{
-    // The rows share the table's height: at most 30 pixels each, at least 25
-    // with a scroll bar.
-    bool scroll = false;
-    const int h = setup::LimitRowHeight(LimitTable->viewport()->height() + 40, FLimitRows, scroll);
-    for (int r = 0; r < cChannels; ++r) LimitTable->setRowHeight(r, h);
-    LimitTable->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 void TfrmMain::FillLimitTable()

@@ -4,10 +4,13 @@
 // and save a picture of a window when QIR_SCREENSHOT_DIR is set.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QString>
+#include <QTabWidget>
 #include <QWidget>
 #include <cstdlib>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -17,6 +20,32 @@ inline void SavePicture(QWidget& w, const std::string& name)
 {
     if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
         w.grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+}
+
+// With QIR_SCREENSHOT_DIR set: a picture of Window for every page of each of
+// its notebooks (the notebooks it lies in turned to it first), named
+// Name_<notebook>_<page>, and one of each dialog or window the window made
+// (but those named in Skip), shown for it.
+inline void SavePages(QWidget& Window, const std::string& Name, const std::set<std::string>& Skip = {})
+{
+    if (!std::getenv("QIR_SCREENSHOT_DIR")) return;
+    for (QTabWidget* tabs : Window.findChildren<QTabWidget*>()) {
+        for (QWidget* p = tabs; p && p != &Window; p = p->parentWidget())
+            if (auto* outer = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+                if (outer->indexOf(p) >= 0) outer->setCurrentIndex(outer->indexOf(p));
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            SavePicture(Window, Name + "_" + tabs->objectName().toStdString() + "_" + std::to_string(i));
+        }
+    }
+    for (QWidget* d : Window.findChildren<QWidget*>()) {
+        if (!d->isWindow() || Skip.count(d->objectName().toStdString())) continue;
+        d->show();
+        QApplication::processEvents();
+        SavePicture(*d, Name + "_" + d->objectName().toStdString());
+        d->hide();
+    }
 }
 
 // W is the window class; it has Busy() while a job runs. The fixture's

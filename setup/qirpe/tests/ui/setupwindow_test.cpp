@@ -44,6 +44,7 @@
 #include "setup/common/uSetupTexts.h"
 #include "setup/qirpe/ui/uSetupQirPeMain.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
+#include "setup/common/tests/ui/ShownTexts.h"
 #include "sim/SimLogger.h"
 #include "sim/SimQirPeModel.h"
 #include <qcustomplot.h>
@@ -279,6 +280,23 @@ TEST_F(SetupWindow, WritesRecordingSetUpAndLimitsAndReadsThemBack)
     EXPECT_TRUE(Find<QCheckBox>("chkLimitEn")->isChecked());
     EXPECT_EQ(static_cast<QComboBox*>(table->cellWidget(7, 3))->currentIndex(), 2);
     EXPECT_EQ(static_cast<QLineEdit*>(table->cellWidget(7, 6))->text().toStdString(), "30.0");
+}
+
+// The limits table is laid out by the read, while its page was never shown:
+// its rows get their height when the page is shown (eight channels share a
+// tall table: rows of 30 pixels, no scroll bar).
+TEST_F(SetupWindow, LimitsTableIsLaidOutWhenItsPageIsShown)
+{
+    TfrmSetupQirPe& w = Open();
+    w.resize(1000, 900);
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    if (!Find<QCheckBox>("chkLimitEn")->isChecked()) Find<QCheckBox>("chkLimitEn")->click();
+    Find<QTabWidget>("SetupPages")->setCurrentIndex(TfrmSetupQirPe::pgLimits);
+    auto* table = Find<QTableWidget>("LimitTable");
+    ASSERT_TRUE(SpinUntil([&] { return table->isVisible(); }));
+    ASSERT_GT(table->height(), 40 + 9 * 30);
+    EXPECT_EQ(table->rowHeight(0), 30);
+    EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 TEST_F(SetupWindow, RefusedRecordingSetUpShowsWhyAndWritesNothing)
@@ -713,6 +731,31 @@ TEST_F(SetupWindow, CaptionsAndMessagesFollowTheChosenLanguage)
         window.reset();
     }
     ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), 0);
+}
+
+// The English window, its pages and dialogs, after a read, show no German
+// caption that the program's table leaves out. The factory page "Intern" is
+// German in every language.
+TEST_F(SetupWindow, EnglishWindowShowsNoGermanCaption)
+{
+    const auto texts = [this](int Language) {
+        ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), Language);
+        Open();
+        EXPECT_TRUE(WaitJob(Language == 0 ? "QIR erfolgreich gelesen.." : "Reading successfully completed."))
+            << Status();
+        window->frmShock->LoadLanguageRes();
+        const shown::TTexts t = shown::Walk(shown::ProgramWindows(), {"Page4"});
+        SavePages(*window, Language == 0 ? "qirpeb_set_up" : "qirpeb_set_up_en", {"frmOnline"});
+        window.reset();
+        return t;
+    };
+    const shown::TTexts german = texts(0), english = texts(1);
+    ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), 0);
+    // The logger's name and type, the program's title, the axis help's model
+    // names and the captions that read alike in every language.
+    shown::ExpectNoGermanLeft(german, english, setupui::QirPeSetupProgramLanguageTable(),
+                              {"logger", "QirPeB V5.26", "QirPeB Setup V*", "QirPeS", "QirPeW", "Info", "Intern",
+                               "Limit L1", "Limit L2", "Peak 1kHz"});
 }
 
 TEST_F(SetupWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsForItsProbes)

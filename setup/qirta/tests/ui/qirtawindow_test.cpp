@@ -30,6 +30,10 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "setup/common/tests/ui/SetupWindowFixture.h"
+#include "setup/common/tests/ui/ShownTexts.h"
+#include "setup/common/ui/uAnalog.h"
+#include "setup/common/ui/uCal.h"
 #include "setup/common/ui/uForecast.h"
 #include "setup/qirta/uQirTaSetupTexts.h"
 #include "setup/common/uSetupTexts.h"
@@ -439,6 +443,46 @@ TEST_F(QirTaWindow, StartedForFormattingOpensTheFormatPageAfterTheRead)
     CommandLine({"r:f"});
     Open();
     EXPECT_EQ(Find<QTabWidget>("SetupPages")->currentIndex(), TfrmSetupQirTa::pgFormat);
+}
+
+} // namespace
+
+namespace {
+
+// The English window of each build, its pages and dialogs, after a read, show
+// no German caption that the program's table leaves out. The factory page
+// "Intern" is German in every language.
+TEST_F(QirTaWindow, EnglishWindowShowsNoGermanCaption)
+{
+    for (auto [build, cls] : {std::pair{qirtasetup::bQirTa, qirta::cClassQirTa},
+                              std::pair{qirtasetup::bQirSu, qirta::cClassQirSu}}) {
+        SCOPED_TRACE(build);
+        logger->Modify([&, cls = cls] { model->IdClass = cls; });
+        const auto texts = [&, build = build](int Language) {
+            ApplyLanguageTexts(qirtasetup::QirTaSetupProgramLanguageTable(), Language);
+            CommandLine({"r:s"});
+            Open(build, false);
+            EXPECT_TRUE(SpinUntil([&] { return !w->Busy() && Find<QTabWidget>("SetupPages")->isVisible(); }, 30000));
+            // The dialogs the settings page opens when asked.
+            auto* cal = new TfrmCal(*qirta::QirTaImage, QirTaJobThreads(), w.get());
+            auto* light = new TfrmAnalogLight(*qirta::QirTaImage, QirTaJobThreads(), w.get());
+            const shown::TTexts t = shown::Walk(shown::ProgramWindows(), {"pgIntern"});
+            SavePages(*w, std::string(build == qirtasetup::bQirTa ? "qirta_set_up" : "qirsu_set_up") +
+                              (Language == 0 ? "" : "_en"));
+            delete cal;
+            delete light;
+            w.reset();
+            return t;
+        };
+        const shown::TTexts german = texts(0), english = texts(1);
+        ApplyLanguageTexts(qirtasetup::QirTaSetupProgramLanguageTable(), 0);
+        // Names of the port, the logger, its channels and units and the program,
+        // and the captions that read alike in every language.
+        shown::ExpectNoGermanLeft(german, english, qirtasetup::QirTaSetupProgramLanguageTable(),
+                                  {logger->PortName() + "*", "Lager 7", "Flow", "Lvl", "QirTa Setup V*",
+                                   "QirSu Setup V*", "QirTa V*", "QirSu V*", "QirPeS", "QirPeW", "Intern", "Limit L1",
+                                   "Limit L2", "Info", "t1 Peak"});
+    }
 }
 
 } // namespace

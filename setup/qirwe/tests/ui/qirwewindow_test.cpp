@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -38,6 +40,7 @@
 #include "setup/qirwe/ui/uQirWeSetupMain.h"
 #include "setup/qirwe/ui/uQirWePages.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
+#include "setup/common/tests/ui/ShownTexts.h"
 #include <QProgressBar>
 #include <fstream>
 #include "sim/SimLogger.h"
@@ -408,6 +411,68 @@ TEST_F(QirWeWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsFo
             return Open();
         },
         [this] { window.reset(); });
+}
+
+// The English window, its pages (the factory page too) and dialogs, after a
+// read, show no German caption that the program's table leaves out.
+TEST_F(QirWeWindow, EnglishWindowShowsNoGermanCaption)
+{
+    {
+        std::ofstream ini(temp.Path() + "qir_install.ini");
+        ini << "[Access]\nInternCode=4242\n";
+    }
+    SetInstallConfigFile(temp.Path() + "qir_install.ini");
+    RegCommon.iRegIntern = 4242;
+    const auto texts = [this](int Language) {
+        ApplyLanguageTexts(qirweui::QirWeSetupProgramLanguageTable(), Language);
+        Open();
+        EXPECT_TRUE(WaitJob(Language == 0 ? "QIR erfolgreich gelesen.." : "Reading successfully completed."))
+            << Status();
+        // The pages that show what their own read brings.
+        for (const char* read : {"btnCfgRead", "btnDispRead", "btnInternRead"}) {
+            Find<QLabel>("StatusBar1")->clear(); // a job's end writes it again
+            Find<QPushButton>(read)->click();
+            EXPECT_TRUE(SpinUntil([&] { return !window->Busy() && !Status().empty(); }, 20000)) << read;
+        }
+        shown::TTexts t = shown::Walk(shown::ProgramWindows());
+        const std::string name = Language == 0 ? "qirwe_set_up" : "qirwe_set_up_en";
+        SavePages(*window, name);
+        // The channel dialogs take their captions when they open: the base and
+        // display quantity of the humidity channel, with the two-point dialog
+        // of the quantity, and its adjustment.
+        auto* channels = Find<QTreeWidget>("lvChannels");
+        channels->setCurrentItem(channels->topLevelItem(4));
+        const auto keep = [&t, &name](QWidget* d) {
+            t.merge(shown::Walk({d}));
+            SavePicture(*d, name + "_" + d->objectName().toStdString() + "_open");
+        };
+        for (const char* button : {"btnCfgBase", "btnCfgShow"}) {
+            WhenModal([&](QWidget* d) {
+                keep(d);
+                WhenModal([&](QWidget* calc) {
+                    keep(calc);
+                    static_cast<QDialog*>(calc)->reject();
+                });
+                d->findChild<QPushButton*>("spbCalc")->click();
+                static_cast<QDialog*>(d)->reject();
+            });
+            Find<QPushButton>(button)->click();
+        }
+        WhenModal([&](QWidget* d) {
+            keep(d);
+            static_cast<QDialog*>(d)->reject();
+        });
+        Find<QPushButton>("btnCfgCal")->click();
+        window.reset();
+        return t;
+    };
+    const shown::TTexts german = texts(0), english = texts(1);
+    ApplyLanguageTexts(qirweui::QirWeSetupProgramLanguageTable(), 0);
+    RegCommon.iRegIntern = 0;
+    // The logger's type, the program's title and the captions that read alike
+    // in every language.
+    shown::ExpectNoGermanLeft(german, english, qirweui::QirWeSetupProgramLanguageTable(),
+                              {"QirWe", "QirWe Setup V*", "Intern", "Light", "Limit L1", "Limit L2"});
 }
 
 TEST_F(QirWeWindow, ClosingDuringAJobEndsItAndWaits)

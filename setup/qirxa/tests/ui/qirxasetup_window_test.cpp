@@ -27,6 +27,8 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "setup/common/tests/ui/SetupWindowFixture.h"
+#include "setup/common/tests/ui/ShownTexts.h"
 #include "setup/qirxa/uQirXaSetup.h"
 #include "sim/SimLogger.h"
 #include "sim/SimPortSearch.h"
@@ -417,6 +419,35 @@ TEST_F(QirXaSetupWindow, StartSwitches)
     EXPECT_EQ(boxes.Texts.back(), "Aktion abgebrochen, da Programm im Demo-Modus !");
     EXPECT_FALSE(w->JobRunning());
     EXPECT_TRUE(logger->Frames().empty());
+}
+
+// The window's texts are German in every language: an English start shows the
+// same captions as a German one, on every page of a selected sensor.
+TEST_F(QirXaSetupWindow, EnglishWindowShowsTheGermanCaptions)
+{
+    Intern();
+    KeepSensors(1);
+    const auto texts = [this](int Language) {
+        ApplyLanguageTexts(FoundationLanguageTable(), Language);
+        CommandLine({});
+        Open();
+        ListSensors();
+        ClickRow(0);
+        const shown::TTexts t = shown::Walk(shown::ProgramWindows());
+        SavePages(*w, Language == 0 ? "qirxa_set_up" : "qirxa_set_up_en");
+        w.reset();
+        logger.reset();
+        return t;
+    };
+    const shown::TTexts german = texts(0), english = texts(1);
+    ApplyLanguageTexts(FoundationLanguageTable(), 0);
+    ASSERT_GT(german.size(), 50u);
+    std::vector<std::string> differ;
+    for (const auto& [s, where] : german)
+        if (!english.count(s)) differ.push_back(where + ": " + s);
+    for (const auto& [s, where] : english)
+        if (!german.count(s)) differ.push_back(where + ": " + s);
+    EXPECT_TRUE(differ.empty()) << testing::PrintToString(differ);
 }
 
 // Pictures for a person to look at (QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...);

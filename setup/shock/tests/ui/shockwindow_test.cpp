@@ -29,6 +29,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
+#include "setup/common/tests/ui/ShownTexts.h"
 #include "setup/shock/uShockTexts.h"
 #include "setup/shock/ui/uDlgWizard.h"
 #include "sim/SimLogger.h"
@@ -396,6 +397,28 @@ TEST_F(ShockTextsShown, AWindowStartedInAnotherLanguageShowsIt)
         w.reset();
         logger.reset();
     }
+}
+
+// The English window after a read and its wizard, filled from it, show no
+// German caption that the program's table leaves out.
+TEST_F(ShockTextsShown, EnglishWindowShowsNoGermanCaption)
+{
+    const auto texts = [this](int Language) {
+        ApplyLanguageTexts(shock::ShockLanguageTable(), Language);
+        CommandLine({});
+        Open();
+        EXPECT_TRUE(RunJob("btnRead"));
+        w->Wizard().QirToWizard(*qirta::QirTaImage);
+        const shown::TTexts t = shown::Walk(shown::ProgramWindows());
+        w.reset();
+        logger.reset();
+        return t;
+    };
+    const shown::TTexts german = texts(0), english = texts(1);
+    // The port, the logger's type, name and channels and the program's title.
+    shown::ExpectNoGermanLeft(german, english, shock::ShockLanguageTable(),
+                              {"/dev/*", "QirTa", "Lager 7", "Flow", "Lvl", "Marker", "Pmp1, A2, Flow, Lvl",
+                               "QirTa Shock V*"});
 }
 
 // Pictures for a person to look at (QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...).

@@ -10,6 +10,8 @@
 #include "modular_setup/frames/ui/uMAccFast.h"
 #include "modular_setup/frames/ui/uMEKU6.h"
 #include "modular_setup/frames/ui/uMUZD.h"
+#include "modular_setup/frames/ui/uMK7W3.h"
+#include "modular_setup/frames/ui/uMK3_8.h"
 #include "modular_setup/uSetupTexts.h"
 #include "modular_setup/ui/uFrameTexts.h"
 #include "modular_setup/ui/uMainTexts.h"
@@ -36,6 +38,8 @@ const TFrameUnit cFrameUnits[] = {
     {"TMAccFast", CreateFrame<TMAccFast>, nullptr},
     {"TMEKU6", CreateFrame<TMEKU6>, nullptr},
     {"TMUZD", CreateFrame<TMUZD>, nullptr},
+    {"TMK7W3", CreateFrame<TMK7W3>, MK7W3Texts},
+    {"TMK3_8", CreateFrame<TMK3_8>, MK3_8Texts},
 };
 } // namespace
 

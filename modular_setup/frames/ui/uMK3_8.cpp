@@ -78,12 +78,12 @@ TMK3_8::TMK3_8(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
         col.EdUnit = Edit(GrBoxADC, "EdUnit" + n, vmString, 4);
         UseNameKeyFilter(col.EdName);
         UseNameKeyFilter(col.EdUnit);
-        col.EdMin = Edit(GrBoxADC, "EdMin" + n, vmFloat, 6);
-        col.EdMax = Edit(GrBoxADC, "EdMax" + n, vmFloat, 6);
+        col.EdMin = Edit(GrBoxADC, "EdMin" + n, vmFloat, cShownLimitLen);
+        col.EdMax = Edit(GrBoxADC, "EdMax" + n, vmFloat, cShownLimitLen);
         col.CBoxDP = Named(new QComboBox(GrBoxADC), "CBoxDP" + n);
         for (const char* s : cDPItems) col.CBoxDP->addItem(U(s));
-        col.EdZero = Edit(GrBoxADC, "EdZero" + n, vmFloat, 9);
-        col.EdSens = Edit(GrBoxADC, "EdSens" + n, vmFloat, 9);
+        col.EdZero = Edit(GrBoxADC, "EdZero" + n, vmFloat, cShownCalibLen);
+        col.EdSens = Edit(GrBoxADC, "EdSens" + n, vmFloat, cShownCalibLen);
         QWidget* cells[] = {col.CBoxCh, col.CBoxIN, col.CBoxG, col.EdName, col.EdUnit,
                             col.EdMin,  col.EdMax,  col.CBoxDP, col.EdZero, col.EdSens};
         r = 1;

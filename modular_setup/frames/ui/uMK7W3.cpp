@@ -151,10 +151,11 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
         TGroupControls& gc = Groups[size_t(k)];
         gc.Unit = Edit(GrBoxChannels, p + "Unit", vmString, 4);
         UseNameKeyFilter(gc.Unit);
-        gc.Min = Edit(GrBoxChannels, p + "Min", vmFloat, 6);
-        gc.Max = Edit(GrBoxChannels, p + "Max", vmFloat, 6);
+        gc.Min = Edit(GrBoxChannels, p + "Min", vmFloat, cShownLimitLen);
+        gc.Max = Edit(GrBoxChannels, p + "Max", vmFloat, cShownLimitLen);
         gc.DP = Named(new QComboBox(GrBoxChannels), "CBox" + p + "DP");
         for (const char* s : cDPItems) gc.DP->addItem(U(s));
+        gc.DP->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         QWidget* cells[] = {gc.Unit, gc.Min, gc.Max, gc.DP};
         for (int r = 0; r < 4; ++r) g->addWidget(cells[r], 8 + r, groupCol[k], 1, 2);
         for (TValidateEdit* e : {gc.Min, gc.Max}) {
@@ -168,10 +169,10 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     g->addWidget(CBoxLin, 12, 0);
     g->addWidget(cap(GrBoxChannels, rsZero, "LZero"), 13, 0);
     g->addWidget(cap(GrBoxChannels, rsSens, "LSens"), 14, 0);
-    ZeroCh1 = Edit(GrBoxChannels, "ZeroCh1", vmFloat, 12);
-    ZeroCh2 = Edit(GrBoxChannels, "ZeroCh2", vmFloat, 12);
-    SensCh1 = Edit(GrBoxChannels, "SensCh1", vmFloat, 12);
-    SensCh2 = Edit(GrBoxChannels, "SensCh2", vmFloat, 12);
+    ZeroCh1 = Edit(GrBoxChannels, "ZeroCh1", vmFloat, cShownCalibLen);
+    ZeroCh2 = Edit(GrBoxChannels, "ZeroCh2", vmFloat, cShownCalibLen);
+    SensCh1 = Edit(GrBoxChannels, "SensCh1", vmFloat, cShownCalibLen);
+    SensCh2 = Edit(GrBoxChannels, "SensCh2", vmFloat, cShownCalibLen);
     for (auto [e, hint] : {std::pair{ZeroCh1, "A1"}, {SensCh1, "A1"}, {ZeroCh2, "A2"}, {SensCh2, "A2"}}) {
         e->setToolTip(U(hint) + U(" = Counts * Empfindlichkeit + Nullpunkt"));
         e->OnValidInput = [](TValidateEdit*, std::string& t, bool&, bool& v) {
@@ -185,9 +186,12 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     g->addWidget(SensCh2, 14, 3, 1, 2);
     CBoxDistance = Named(new QCheckBox(T(rsDigitalChannels), GrBoxChannels), "CBoxDistance");
     g->addWidget(CBoxDistance, 12, 5, 1, 3);
-    g->addWidget(cap(GrBoxChannels, rsOnYAxis, "LOnYAxis"), 13, 5, 1, 3);
-    g->addWidget(cap(GrBoxChannels, rsSpacing, "LSpacing"), 14, 5, 1, 3);
+    for (QLabel* l : {cap(GrBoxChannels, rsOnYAxis, "LOnYAxis"), cap(GrBoxChannels, rsSpacing, "LSpacing")}) {
+        l->setIndent(l->fontMetrics().horizontalAdvance("MM")); // under the box's text
+        g->addWidget(l, l->objectName() == "LOnYAxis" ? 13 : 14, 5, 1, 3);
+    }
     g->setColumnMinimumWidth(5, 20);
+    g->setColumnStretch(8, 1); // the room left goes to the right
 
     // ---- events ----
     GrBoxEvents = Named(new QGroupBox(T(rsEvents), Body), "GrBoxEvents");
@@ -203,8 +207,8 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
         ge->addWidget(cap(GrBoxEvents, rsTriggers, e == 0 ? "LTriggers1" : "LTriggers2"), 1, c, 1, 3);
         ev.Big = Named(new QCheckBox(U(">="), GrBoxEvents), "CBoxA" + n + "1");
         ev.Sma = Named(new QCheckBox(U("<="), GrBoxEvents), "CBoxA" + n + "2");
-        ev.EdBig = Edit(GrBoxEvents, "EdA" + n + "Big", vmFloat, 6);
-        ev.EdSma = Edit(GrBoxEvents, "EdA" + n + "Sma", vmFloat, 6);
+        ev.EdBig = Edit(GrBoxEvents, "EdA" + n + "Big", vmFloat, cShownLimitLen);
+        ev.EdSma = Edit(GrBoxEvents, "EdA" + n + "Sma", vmFloat, cShownLimitLen);
         ev.UnitBig = Named(new QLabel(U("counts"), GrBoxEvents), "LUnitA" + n + "Big");
         ev.UnitSma = Named(new QLabel(U("counts"), GrBoxEvents), "LUnitA" + n + "Sma");
         ge->addWidget(ev.Big, 2, c);

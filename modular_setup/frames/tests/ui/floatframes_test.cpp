@@ -15,6 +15,7 @@
 
 #include "device/tests/CommTestSupport.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uLanguage1V1.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
@@ -173,6 +174,10 @@ TEST_F(FloatFramePages, FourChannelAnalogInput)
         Put(p, 192 + 8 * c, {0x7D, 0x38, 0xA8, 0x6D}); // 0.36066
         Put(p, 196 + 8 * c, {0x85, 0xF6, 0x27, 0x6D}); // -123.077
     }
+    // Texts longer than the fields' typing limits, shown whole and kept.
+    p[175] = 1;
+    Put(p, 176, {0x83, 0x01});             // -31999 in tenths
+    Put(p, 220, {0x01, 0x00, 0x00, 0x00}); // the smallest normal single
     PutText(p, 144, "abcdefgh");
     PutText(p, 168, "ijkl");
     for (int a : {80, 85, 97, 111, 224, 239}) p[size_t(a)] = 0x5A; // read, never written
@@ -196,8 +201,8 @@ TEST_F(FloatFramePages, FourChannelAnalogInput)
         EXPECT_EQ(col.CBoxG->currentText(), gains[c]) << c;
         EXPECT_EQ(col.CBoxIN->currentIndex(), inputs[c]) << c;
         EXPECT_EQ(col.EdSens->text(), "0.36066");
-        EXPECT_EQ(col.EdZero->text(), "-123.077");
-        EXPECT_EQ(col.EdMin->text(), "-4");
+        EXPECT_EQ(col.EdZero->text(), c == 3 ? "1.1754944E-38" : "-123.077");
+        EXPECT_EQ(col.EdMin->text(), c == 1 ? "-3199.9" : "-4");
         EXPECT_TRUE(col.EdName->isEnabled());
     }
     Shot(*w, "qirka_set_up_TMK3_8");
@@ -311,6 +316,8 @@ TEST_F(FloatFramePages, AnalogDigitalOfPCVersion14)
     Shot(*w, "qirka_set_up_TMK7W3");
 
     // Above divider 1 the instantaneous box refuses with a message; the others toggle.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     {
         TBoxWatcher boxes;
         Click(f->OutBoxes[0]);
@@ -385,6 +392,74 @@ TEST_F(FloatFramePages, AnalogDigitalOfPCVersion14)
     EXPECT_EQ(Boxes, std::vector<std::string>{"Ungültige Eingabe(n)!"});
     EXPECT_TRUE(model->Writes.empty());
     EXPECT_EQ(w->focusWidget(), f->Events[0].Source);
+}
+
+} // namespace
+
+namespace {
+
+// A frame made as the registry makes it, filled with zero bytes and shown.
+template <class T>
+std::unique_ptr<T> Shown(uint16_t Class, uint16_t PCVersion, TAccessMode Mode)
+{
+    auto f = std::make_unique<T>(nullptr, Class, 0x0100, PCVersion, "", "NAME", Mode);
+    f->Init();
+    f->GetAddresses();
+    for (auto& d : f->FModuleDataList) d->FValue = d->FAddr == 20 || d->FAddr == 32 ? 1 : 0; // recording, divider 1
+    f->ShowFrame();
+    f->show();
+    return f;
+}
+
+// Normal mode edits everything; internal mode adds the memory size list and
+// an editable rate list; read only disables the page.
+TEST(FloatFrameModes, WhatEachModeOffers)
+{
+    struct {
+        TAccessMode mode;
+        bool memList, rateEditable, enabled, defaults;
+    } cases[] = {{TAccessMode::Normal, false, false, true, true},
+                 {TAccessMode::Intern, true, true, true, true},
+                 {TAccessMode::ReadOnly, false, false, false, false}};
+    for (auto& c : cases) {
+        auto k = Shown<TMK7W3>(15, 260, c.mode);
+        EXPECT_EQ(k->CBoxMemSize->isVisible(), c.memList);
+        EXPECT_EQ(k->Rec.LMemSize->isVisible(), !c.memList);
+        EXPECT_EQ(k->Rec.CBoxRate->isEditable(), c.rateEditable);
+        EXPECT_EQ(k->Rec.GrBoxTest->isVisible(), c.mode == TAccessMode::Intern);
+        EXPECT_EQ(k->BtnDefault->isEnabled(), c.defaults);
+        for (QWidget* w : {static_cast<QWidget*>(k->Groups[kgDigital].Min), static_cast<QWidget*>(k->SensCh1),
+                           static_cast<QWidget*>(k->OutBoxes[7]), static_cast<QWidget*>(k->Events[1].Source),
+                           static_cast<QWidget*>(k->Rec.RecRate), static_cast<QWidget*>(k->EdModName)})
+            EXPECT_EQ(w->isEnabled(), c.enabled) << w->objectName().toStdString();
+
+        auto a = Shown<TMK3_8>(20, 256, c.mode);
+        EXPECT_EQ(a->CBoxMemSize->isVisible(), c.memList);
+        EXPECT_EQ(a->Rec.LMemSize->isVisible(), !c.memList);
+        EXPECT_EQ(a->Rec.CBoxRate->isEditable(), c.rateEditable);
+        EXPECT_FALSE(a->Rec.GrBoxTest->isVisible()); // in every mode
+        EXPECT_EQ(a->BtnDefault->isEnabled(), c.defaults);
+        for (QWidget* w : {static_cast<QWidget*>(a->Columns[3].EdSens), static_cast<QWidget*>(a->Columns[0].CBoxG),
+                           static_cast<QWidget*>(a->Columns[2].EdUnit), static_cast<QWidget*>(a->EdModName)})
+            EXPECT_EQ(w->isEnabled(), c.enabled) << w->objectName().toStdString();
+    }
+}
+
+// The captions the pages take from the program's text table.
+TEST(FloatFrameModes, EnglishCaptionsFromTheTextTable)
+{
+    language1v1::ApplyLanguage(QirKaSetupLanguageTable(), 1);
+    auto k = Shown<TMK7W3>(15, 260, TAccessMode::Normal);
+    auto a = Shown<TMK3_8>(20, 256, TAccessMode::Normal);
+    language1v1::ApplyLanguage(QirKaSetupLanguageTable(), 0);
+    EXPECT_EQ(k->GrBoxEvents->title(), "Event control");
+    EXPECT_EQ(k->Rec.ChkBoxRecActive->text(), "Module saves");
+    EXPECT_EQ(k->CBoxLin->text(), "Scaling");
+    EXPECT_EQ(a->LChannelDP->text(), "Decimal point");
+    EXPECT_EQ(a->LGrBoxADC->text(), "ADC"); // German only
+    EXPECT_EQ(a->Label2->text(), "Verstärkung");
+    auto g = Shown<TMK7W3>(15, 260, TAccessMode::Normal);
+    EXPECT_EQ(g->GrBoxEvents->title(), "Ereignis-Steuerung");
 }
 
 } // namespace

@@ -9,44 +9,21 @@
 
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
-#include "modular_setup/frames/uMQel2Data.h"
 #include "modular_setup/frames/uSensorFrameData.h"
-#include "modular_setup/frames/ui/uFloatFrameCaptions.h"
 
 namespace modsetup {
 
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
-QString Q32(const std::u32string& s) { return QString::fromUcs4(s.data(), qsizetype(s.size())); }
-QString T(const TResString& r) { return QString::fromStdString(LoadResText(r)); }
-
-template <class W>
-W* Named(W* w, const QString& Name)
-{
-    w->setObjectName(Name);
-    return w;
-}
-
-TValidateEdit* Edit(QWidget* P, const QString& Name, TValidateMode Mode, int MaxLen)
-{
-    auto* e = Named(new TValidateEdit(P), Name);
-    e->SetMode(Mode);
-    e->setMaxLength(MaxLen);
-    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(std::max(MaxLen, 5) + 2, '0')));
-    return e;
-}
 } // namespace
 
 TMK3_8::TMK3_8(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
-    : TBaseFrame(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode),
-      Rec(this, cK3_8Rates)
+    : TFloatFramePage(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode,
+                      cK3_8Rates)
 {
     setObjectName("TMK3_8");
     Rec.CBoxRate->setMaxVisibleItems(14);
-    CBoxMemSize = Named(new QComboBox(Rec.GrBoxRecord), "CBoxMemSize");
-    for (const char* s : cQel2MemSizes) CBoxMemSize->addItem(U(s));
-    static_cast<QGridLayout*>(Rec.GrBoxRecord->layout())->addWidget(CBoxMemSize, 1, 1, 1, 3);
 
     GrBoxADC = Named(new QGroupBox(Body), "GrBoxADC");
     auto* g = new QGridLayout(GrBoxADC);
@@ -74,16 +51,16 @@ TMK3_8::TMK3_8(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
         for (const char* s : {"1", "2", "3", "4"}) col.CBoxIN->addItem(U(s));
         col.CBoxG = Named(new QComboBox(GrBoxADC), "CBoxG" + n);
         for (const char* s : cK3_8Gains) col.CBoxG->addItem(U(s));
-        col.EdName = Edit(GrBoxADC, "EdName" + n, vmString, 4);
-        col.EdUnit = Edit(GrBoxADC, "EdUnit" + n, vmString, 4);
+        col.EdName = PageEdit(GrBoxADC, "EdName" + n, vmString, 4);
+        col.EdUnit = PageEdit(GrBoxADC, "EdUnit" + n, vmString, 4);
         UseNameKeyFilter(col.EdName);
         UseNameKeyFilter(col.EdUnit);
-        col.EdMin = Edit(GrBoxADC, "EdMin" + n, vmFloat, cShownLimitLen);
-        col.EdMax = Edit(GrBoxADC, "EdMax" + n, vmFloat, cShownLimitLen);
+        col.EdMin = PageEdit(GrBoxADC, "EdMin" + n, vmFloat, cShownLimitLen);
+        col.EdMax = PageEdit(GrBoxADC, "EdMax" + n, vmFloat, cShownLimitLen);
         col.CBoxDP = Named(new QComboBox(GrBoxADC), "CBoxDP" + n);
         for (const char* s : cDPItems) col.CBoxDP->addItem(U(s));
-        col.EdZero = Edit(GrBoxADC, "EdZero" + n, vmFloat, cShownCalibLen);
-        col.EdSens = Edit(GrBoxADC, "EdSens" + n, vmFloat, cShownCalibLen);
+        col.EdZero = PageEdit(GrBoxADC, "EdZero" + n, vmFloat, cShownCalibLen);
+        col.EdSens = PageEdit(GrBoxADC, "EdSens" + n, vmFloat, cShownCalibLen);
         QWidget* cells[] = {col.CBoxCh, col.CBoxIN, col.CBoxG, col.EdName, col.EdUnit,
                             col.EdMin,  col.EdMax,  col.CBoxDP, col.EdZero, col.EdSens};
         r = 1;
@@ -206,59 +183,35 @@ void TMK3_8::GetAddresses()
     K3_8Addresses(FModuleDataList);
 }
 
-std::string TMK3_8::GetModuleName() { return NameBytesText(); }
-
 void TMK3_8::ShowData()
 {
-    TBaseFrame::ShowData();
-    LModName->setText(T(rsLModName));
-    EdModName->setText(QString::fromStdString(GetModuleName()).trimmed());
     FRead = DecodeK3_8(FModuleDataList);
-    FCFG = FRead.Record.Cfg;
-    Rec.Show(FRead.Record, Internal(), cK3_8RateFallback);
-    CBoxMemSize->setCurrentIndex(FRead.MemSize);
-    Rec.LMemSize->setText(CBoxMemSize->currentText());
+    ShowHeadAndRecord(FRead.Record, FRead.MemSize, cK3_8RateFallback);
     ShowFields(FRead);
 }
 
 void TMK3_8::DisableInternalItems()
 {
     TBaseFrame::DisableInternalItems();
-    ShowModuleHead();
-    Rec.ApplyMode(FCustomerCode);
+    ApplyModes({GrBoxADC});
     Rec.GrBoxTest->hide(); // carries the ramp bit as read in every mode
-    CBoxMemSize->setVisible(Internal());
-    Rec.LMemSize->setVisible(!Internal());
-    if (FCustomerCode == TAccessMode::Normal || Internal()) {
-        BtnDefault->setEnabled(true);
-        return;
-    }
-    for (QWidget* w : Rec.ReadOnlyControls()) w->setEnabled(false);
-    GrBoxADC->setEnabled(false);
-    DisableFrame({});
 }
 
 bool TMK3_8::ValidateSaveData()
 {
-    const TK3_8Fields f = Fields();
     if (!Rec.DividerValid()) {
         Rec.RecRate->setFocus();
         return false;
     }
-    for (const TColumn& col : Columns)
-        for (TValidateEdit* e : {col.EdMin, col.EdMax})
-            if (!e->IsValid()) {
-                e->setFocus();
-                return false;
-            }
+    const auto& k = Columns;
+    if (!FocusFirstInvalid({k[0].EdMin, k[0].EdMax, k[1].EdMin, k[1].EdMax, k[2].EdMin, k[2].EdMax, k[3].EdMin,
+                            k[3].EdMax}))
+        return false;
     // Zero points and gain factors must hold numbers a single can carry.
-    for (const TColumn& col : Columns)
-        for (TValidateEdit* e : {col.EdZero, col.EdSens})
-            if (!e->IsValid()) {
-                e->setFocus();
-                return false;
-            }
-    return !CheckK3_8(f) && TBaseFrame::ValidateSaveData();
+    if (!FocusFirstInvalid({k[0].EdZero, k[0].EdSens, k[1].EdZero, k[1].EdSens, k[2].EdZero, k[2].EdSens, k[3].EdZero,
+                            k[3].EdSens}))
+        return false;
+    return !CheckK3_8(Fields()) && TBaseFrame::ValidateSaveData();
 }
 
 void TMK3_8::GetWriteData()
@@ -274,13 +227,12 @@ void TMK3_8::GetWriteData()
 
 void TMK3_8::LoadLanguageRes()
 {
-    TBaseFrame::LoadLanguageRes();
-    LoadRecordCaptions(Rec);
-    LChannelName->setText(T(rsFfName));
-    LChannelUnit->setText(T(rsFfUnit));
-    LChannelMin->setText(T(rsFfMin));
-    LChannelMax->setText(T(rsFfMax));
-    LChannelDP->setText(T(rsFfDP));
+    TFloatFramePage::LoadLanguageRes();
+    LChannelName->setText(ResText(rsFfName));
+    LChannelUnit->setText(ResText(rsFfUnit));
+    LChannelMin->setText(ResText(rsFfMin));
+    LChannelMax->setText(ResText(rsFfMax));
+    LChannelDP->setText(ResText(rsFfDP));
 }
 
 std::span<const language1v1::TLanguageRes> MK3_8Texts() { return RecordCaptionTexts(); }

@@ -8,8 +8,7 @@
 
 #include "foundation/uLanguage1V1.h"
 #include "modular_setup/frames/uMK3_8Data.h"
-#include "modular_setup/frames/ui/uFrameWidgets.h"
-#include "modular_setup/ui/uBaseFrame.h"
+#include "modular_setup/frames/ui/uFloatFramePage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,7 +17,7 @@ class QLabel;
 
 namespace modsetup {
 
-class TMK3_8 : public TBaseFrame {
+class TMK3_8 : public TFloatFramePage {
     Q_OBJECT
 public:
     TMK3_8(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
@@ -27,7 +26,6 @@ public:
     void BtnDefaultClick() override;
     void ValidInput(TValidateEdit* Sender, std::string& Text, bool& Changed, bool& Valid) override;
     void GetAddresses() override;
-    std::string GetModuleName() override;
     void ShowData() override;
     void DisableInternalItems() override;
     bool ValidateSaveData() override;
@@ -45,16 +43,12 @@ public:
         TValidateEdit *EdName, *EdUnit, *EdMin, *EdMax, *EdZero, *EdSens;
     };
 
-    TRecordControls Rec;
-    QComboBox* CBoxMemSize;
     QGroupBox* GrBoxADC;
     QLabel *LGrBoxADC, *LAktiv, *LEingang, *LVerst, *LChannelName, *LChannelUnit, *LChannelMin, *LChannelMax,
         *LChannelDP, *Label1, *Label2;
     std::array<TColumn, cK3_8Channels> Columns{};
-    uint8_t FCFG = 0;
 
 private:
-    bool Internal() const { return FCustomerCode == TAccessMode::Intern; }
     int ChannelOf(const TValidateEdit* Edit) const;
     void ShowFields(const TK3_8Fields& F);
     TK3_8Fields Fields() const;

@@ -11,9 +11,7 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
-#include "modular_setup/frames/uMQel2Data.h"
 #include "modular_setup/frames/uSensorFrameData.h"
-#include "modular_setup/frames/ui/uFloatFrameCaptions.h"
 
 namespace modsetup {
 
@@ -53,24 +51,6 @@ const language1v1::TLanguageRes cTexts[] = {
 };
 
 QString U(const char* s) { return QString::fromUtf8(s); }
-QString Q32(const std::u32string& s) { return QString::fromUcs4(s.data(), qsizetype(s.size())); }
-QString T(const TResString& r) { return QString::fromStdString(LoadResText(r)); }
-
-template <class W>
-W* Named(W* w, const QString& Name)
-{
-    w->setObjectName(Name);
-    return w;
-}
-
-TValidateEdit* Edit(QWidget* P, const QString& Name, TValidateMode Mode, int MaxLen)
-{
-    auto* e = Named(new TValidateEdit(P), Name);
-    e->SetMode(Mode);
-    e->setMaxLength(MaxLen);
-    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(std::max(MaxLen, 5) + 2, '0')));
-    return e;
-}
 
 const char* const cOutSuffix[4] = {"", "Avg", "Min", "Max"};
 const char* const cGroupPrefix[3] = {"Ch1", "Ch2", "D"};
@@ -90,24 +70,21 @@ void TOutputBox::focusInEvent(QFocusEvent* e)
 
 TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
-    : TBaseFrame(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode),
-      Rec(this, cK7W3Rates)
+    : TFloatFramePage(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode,
+                      cK7W3Rates)
 {
     setObjectName("TMK7W3");
-    CBoxMemSize = Named(new QComboBox(Rec.GrBoxRecord), "CBoxMemSize");
-    for (const char* s : cQel2MemSizes) CBoxMemSize->addItem(U(s));
-    static_cast<QGridLayout*>(Rec.GrBoxRecord->layout())->addWidget(CBoxMemSize, 1, 1, 1, 3);
     Rec.RecRate->setToolTip(QString());
 
     auto cap = [this](QWidget* P, TResString& R, const char* Name) {
-        auto* l = Named(new QLabel(T(R), P), U(Name));
+        auto* l = Named(new QLabel(ResText(R), P), U(Name));
         l->setProperty("res", QVariant::fromValue(static_cast<void*>(&R)));
         FCaptions.push_back(l);
         return l;
     };
 
     // ---- channels ----
-    GrBoxChannels = Named(new QGroupBox(T(rsChannels), Body), "GrBoxChannels");
+    GrBoxChannels = Named(new QGroupBox(ResText(rsChannels), Body), "GrBoxChannels");
     auto* g = new QGridLayout(GrBoxChannels);
     g->addWidget(cap(GrBoxChannels, rsAnalog1, "LAnalog1"), 0, 1, 1, 2);
     g->addWidget(cap(GrBoxChannels, rsAnalog2, "LAnalog2"), 0, 3, 1, 2);
@@ -120,7 +97,7 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     for (int o = 0; o < 4; ++o) g->addWidget(cap(GrBoxChannels, *outRows[o], outRowNames[o]), 2 + o, 0);
     for (int i = 0; i < 8; ++i) {
         const int input = i / 4, o = i % 4;
-        OutNames[size_t(i)] = Edit(GrBoxChannels, QString("Ch%1Name%2").arg(input + 1).arg(cOutSuffix[o]), vmString, 4);
+        OutNames[size_t(i)] = PageEdit(GrBoxChannels, QString("Ch%1Name%2").arg(input + 1).arg(cOutSuffix[o]), vmString, 4);
         UseNameKeyFilter(OutNames[size_t(i)]);
         auto* box = Named(new TOutputBox(QString(), GrBoxChannels), QString("CBoxA%1").arg(i + 1));
         box->OnEnter = [this, i](TFocusToggleBox*) { CBoxA1Enter(i); };
@@ -130,7 +107,7 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     }
     for (int d = 0; d < 6; ++d) {
         DLabels[size_t(d)] = Named(new QLabel(QString("D%1").arg(d + 1), GrBoxChannels), QString("LD%1").arg(d + 1));
-        DNames[size_t(d)] = Edit(GrBoxChannels, QString("D%1Name").arg(d + 1), vmString, 4);
+        DNames[size_t(d)] = PageEdit(GrBoxChannels, QString("D%1Name").arg(d + 1), vmString, 4);
         UseNameKeyFilter(DNames[size_t(d)]);
         DBoxes[size_t(d)] = Named(new QCheckBox(GrBoxChannels), QString("CBoxD%1").arg(d + 1));
         g->addWidget(DLabels[size_t(d)], 2 + d, 5);
@@ -149,10 +126,10 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     for (int k = 0; k < 3; ++k) {
         const QString p = U(cGroupPrefix[k]);
         TGroupControls& gc = Groups[size_t(k)];
-        gc.Unit = Edit(GrBoxChannels, p + "Unit", vmString, 4);
+        gc.Unit = PageEdit(GrBoxChannels, p + "Unit", vmString, 4);
         UseNameKeyFilter(gc.Unit);
-        gc.Min = Edit(GrBoxChannels, p + "Min", vmFloat, cShownLimitLen);
-        gc.Max = Edit(GrBoxChannels, p + "Max", vmFloat, cShownLimitLen);
+        gc.Min = PageEdit(GrBoxChannels, p + "Min", vmFloat, cShownLimitLen);
+        gc.Max = PageEdit(GrBoxChannels, p + "Max", vmFloat, cShownLimitLen);
         gc.DP = Named(new QComboBox(GrBoxChannels), "CBox" + p + "DP");
         for (const char* s : cDPItems) gc.DP->addItem(U(s));
         gc.DP->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -165,14 +142,14 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
         connect(gc.DP, &QComboBox::currentIndexChanged, this, [this, k] { CBoxDPChange(k); });
         connect(gc.Unit, &QLineEdit::textChanged, this, [this] { Ch1UnitChange(); });
     }
-    CBoxLin = Named(new QCheckBox(T(rsScaling), GrBoxChannels), "CBoxLin");
+    CBoxLin = Named(new QCheckBox(ResText(rsScaling), GrBoxChannels), "CBoxLin");
     g->addWidget(CBoxLin, 12, 0);
     g->addWidget(cap(GrBoxChannels, rsZero, "LZero"), 13, 0);
     g->addWidget(cap(GrBoxChannels, rsSens, "LSens"), 14, 0);
-    ZeroCh1 = Edit(GrBoxChannels, "ZeroCh1", vmFloat, cShownCalibLen);
-    ZeroCh2 = Edit(GrBoxChannels, "ZeroCh2", vmFloat, cShownCalibLen);
-    SensCh1 = Edit(GrBoxChannels, "SensCh1", vmFloat, cShownCalibLen);
-    SensCh2 = Edit(GrBoxChannels, "SensCh2", vmFloat, cShownCalibLen);
+    ZeroCh1 = PageEdit(GrBoxChannels, "ZeroCh1", vmFloat, cShownCalibLen);
+    ZeroCh2 = PageEdit(GrBoxChannels, "ZeroCh2", vmFloat, cShownCalibLen);
+    SensCh1 = PageEdit(GrBoxChannels, "SensCh1", vmFloat, cShownCalibLen);
+    SensCh2 = PageEdit(GrBoxChannels, "SensCh2", vmFloat, cShownCalibLen);
     for (auto [e, hint] : {std::pair{ZeroCh1, "A1"}, {SensCh1, "A1"}, {ZeroCh2, "A2"}, {SensCh2, "A2"}}) {
         e->setToolTip(U(hint) + U(" = Counts * Empfindlichkeit + Nullpunkt"));
         e->OnValidInput = [](TValidateEdit*, std::string& t, bool&, bool& v) {
@@ -184,7 +161,7 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     g->addWidget(ZeroCh2, 13, 3, 1, 2);
     g->addWidget(SensCh1, 14, 1, 1, 2);
     g->addWidget(SensCh2, 14, 3, 1, 2);
-    CBoxDistance = Named(new QCheckBox(T(rsDigitalChannels), GrBoxChannels), "CBoxDistance");
+    CBoxDistance = Named(new QCheckBox(ResText(rsDigitalChannels), GrBoxChannels), "CBoxDistance");
     g->addWidget(CBoxDistance, 12, 5, 1, 3);
     for (QLabel* l : {cap(GrBoxChannels, rsOnYAxis, "LOnYAxis"), cap(GrBoxChannels, rsSpacing, "LSpacing")}) {
         l->setIndent(l->fontMetrics().horizontalAdvance("MM")); // under the box's text
@@ -194,7 +171,7 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     g->setColumnStretch(8, 1); // the room left goes to the right
 
     // ---- events ----
-    GrBoxEvents = Named(new QGroupBox(T(rsEvents), Body), "GrBoxEvents");
+    GrBoxEvents = Named(new QGroupBox(ResText(rsEvents), Body), "GrBoxEvents");
     auto* ge = new QGridLayout(GrBoxEvents);
     for (int e = 0; e < 2; ++e) {
         const QString n = QString::number(e + 1);
@@ -207,8 +184,8 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
         ge->addWidget(cap(GrBoxEvents, rsTriggers, e == 0 ? "LTriggers1" : "LTriggers2"), 1, c, 1, 3);
         ev.Big = Named(new QCheckBox(U(">="), GrBoxEvents), "CBoxA" + n + "1");
         ev.Sma = Named(new QCheckBox(U("<="), GrBoxEvents), "CBoxA" + n + "2");
-        ev.EdBig = Edit(GrBoxEvents, "EdA" + n + "Big", vmFloat, cShownLimitLen);
-        ev.EdSma = Edit(GrBoxEvents, "EdA" + n + "Sma", vmFloat, cShownLimitLen);
+        ev.EdBig = PageEdit(GrBoxEvents, "EdA" + n + "Big", vmFloat, cShownLimitLen);
+        ev.EdSma = PageEdit(GrBoxEvents, "EdA" + n + "Sma", vmFloat, cShownLimitLen);
         ev.UnitBig = Named(new QLabel(U("counts"), GrBoxEvents), "LUnitA" + n + "Big");
         ev.UnitSma = Named(new QLabel(U("counts"), GrBoxEvents), "LUnitA" + n + "Sma");
         ge->addWidget(ev.Big, 2, c);
@@ -311,7 +288,7 @@ void TMK7W3::CheckSources()
     for (int e = 0; e < 2; ++e) {
         const bool active = SourceActive(f, e);
         ShowVerdict(Events[size_t(e)].Source, active);
-        Events[size_t(e)].Source->setToolTip(active ? QString() : T(rsK7W3NotActive));
+        Events[size_t(e)].Source->setToolTip(active ? QString() : ResText(rsK7W3NotActive));
     }
     Ch1UnitChange();
 }
@@ -439,39 +416,17 @@ void TMK7W3::GetAddresses()
     K7W3Addresses(FModuleDataList);
 }
 
-std::string TMK7W3::GetModuleName() { return NameBytesText(); }
-
 void TMK7W3::ShowData()
 {
-    TBaseFrame::ShowData();
-    LModName->setText(T(rsLModName));
-    EdModName->setText(QString::fromStdString(GetModuleName()).trimmed());
     FRead = DecodeK7W3(FModuleDataList);
-    FCFG = FRead.Record.Cfg;
-    {
-        const QSignalBlocker b(Rec.RecRate); // the boxes are as read, not moved by the divider
-        Rec.Show(FRead.Record, Internal(), cK7W3RateFallback);
-    }
-    CBoxMemSize->setCurrentIndex(FRead.MemSize);
-    Rec.LMemSize->setText(CBoxMemSize->currentText());
+    ShowHeadAndRecord(FRead.Record, FRead.MemSize, cK7W3RateFallback); // the boxes as read
     ShowFields(FRead);
 }
 
 void TMK7W3::DisableInternalItems()
 {
     TBaseFrame::DisableInternalItems();
-    ShowModuleHead();
-    Rec.ApplyMode(FCustomerCode);
-    CBoxMemSize->setVisible(Internal());
-    Rec.LMemSize->setVisible(!Internal());
-    if (FCustomerCode == TAccessMode::Normal || Internal()) {
-        BtnDefault->setEnabled(true);
-        return;
-    }
-    for (QWidget* w : Rec.ReadOnlyControls()) w->setEnabled(false);
-    GrBoxChannels->setEnabled(false);
-    GrBoxEvents->setEnabled(false);
-    DisableFrame({});
+    ApplyModes({GrBoxChannels, GrBoxEvents});
 }
 
 bool TMK7W3::ValidateSaveData()
@@ -487,12 +442,10 @@ bool TMK7W3::ValidateSaveData()
         if (!SourceActive(f, e)) return refuse(Events[size_t(e)].Source);
     for (TValidateEdit* ed : {Events[0].EdBig, Events[0].EdSma, Events[1].EdBig, Events[1].EdSma})
         if (!CheckWithHint(ed, LimitHint(EventDP(f, EventOf(ed))))) return refuse(ed);
-    for (const auto& gc : Groups)
-        for (TValidateEdit* ed : {gc.Min, gc.Max})
-            if (!ed->IsValid()) return refuse(ed);
+    const auto& g = Groups;
+    if (!FocusFirstInvalid({g[0].Min, g[0].Max, g[1].Min, g[1].Max, g[2].Min, g[2].Max})) return false;
     // The scaling must hold numbers a single can carry.
-    for (TValidateEdit* ed : {ZeroCh1, SensCh1, ZeroCh2, SensCh2})
-        if (!ed->IsValid()) return refuse(ed);
+    if (!FocusFirstInvalid({ZeroCh1, SensCh1, ZeroCh2, SensCh2})) return false;
     return !CheckK7W3(f) && TBaseFrame::ValidateSaveData();
 }
 
@@ -508,13 +461,12 @@ void TMK7W3::GetWriteData()
 
 void TMK7W3::LoadLanguageRes()
 {
-    TBaseFrame::LoadLanguageRes();
-    LoadRecordCaptions(Rec);
-    for (QLabel* l : FCaptions) l->setText(T(*static_cast<TResString*>(l->property("res").value<void*>())));
-    GrBoxChannels->setTitle(T(rsChannels));
-    GrBoxEvents->setTitle(T(rsEvents));
-    CBoxLin->setText(T(rsScaling));
-    CBoxDistance->setText(T(rsDigitalChannels));
+    TFloatFramePage::LoadLanguageRes();
+    for (QLabel* l : FCaptions) l->setText(ResText(*static_cast<TResString*>(l->property("res").value<void*>())));
+    GrBoxChannels->setTitle(ResText(rsChannels));
+    GrBoxEvents->setTitle(ResText(rsEvents));
+    CBoxLin->setText(ResText(rsScaling));
+    CBoxDistance->setText(ResText(rsDigitalChannels));
 }
 
 std::span<const language1v1::TLanguageRes> MK7W3Texts()

@@ -9,8 +9,7 @@
 
 #include "foundation/uLanguage1V1.h"
 #include "modular_setup/frames/uMK7W3Data.h"
-#include "modular_setup/frames/ui/uFrameWidgets.h"
-#include "modular_setup/ui/uBaseFrame.h"
+#include "modular_setup/frames/ui/uFloatFramePage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,7 +31,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
 };
 
-class TMK7W3 : public TBaseFrame {
+class TMK7W3 : public TFloatFramePage {
     Q_OBJECT
 public:
     TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
@@ -41,7 +40,6 @@ public:
     void BtnDefaultClick() override;
     void ValidInput(TValidateEdit* Sender, std::string& Text, bool& Changed, bool& Valid) override;
     void GetAddresses() override;
-    std::string GetModuleName() override;
     void ShowData() override;
     void DisableInternalItems() override;
     bool ValidateSaveData() override;
@@ -70,8 +68,6 @@ public:
         QLabel *UnitBig, *UnitSma;
     };
 
-    TRecordControls Rec;
-    QComboBox* CBoxMemSize;
     QGroupBox *GrBoxChannels, *GrBoxEvents;
     std::array<TValidateEdit*, 8> OutNames{}; // Ch1Name .. Ch2NameMax
     std::array<TOutputBox*, 8> OutBoxes{};    // CBoxA1 .. CBoxA8
@@ -82,10 +78,8 @@ public:
     QCheckBox *CBoxLin, *CBoxDistance;
     TValidateEdit *ZeroCh1, *ZeroCh2, *SensCh1, *SensCh2;
     std::array<TEventControls, 2> Events{};
-    uint8_t FCFG = 0;
 
 private:
-    bool Internal() const { return FCustomerCode == TAccessMode::Intern; }
     void ShowFields(const TK7W3Fields& F);
     TK7W3Fields Fields() const;
     int EventOf(const TValidateEdit* Edit) const;

@@ -21,27 +21,17 @@
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular_setup/frames/tests/ui/FrameTestSteps.h"
+#include "modular_setup/frames/tests/ui/PluginPageTest.h"
 #include "modular_setup/frames/ui/uMK3_8.h"
 #include "modular_setup/frames/ui/uMK7W3.h"
 #include "modular_setup/frames/ui/uModuleFrames.h"
 #include "modular_setup/ui/uMain.h"
 #include "sim/SimQirKa.h"
 
-namespace sim {
-void PrintTo(const TSimQirKa::TWrite& w, std::ostream* os) { *os << int(w.Addr) << ":" << int(w.Value); }
-} // namespace sim
-
 namespace {
 
 using namespace modsetup;
-using Write = sim::TSimQirKa::TWrite;
 using TMem = std::array<uint8_t, 256>;
-
-class TQuietDialogs : public ISetupJobDialogs {
-public:
-    std::string AskPassword(const std::string&) override { return ""; }
-    void ShowBox(const std::string&, const std::string&) override {}
-};
 
 void Put(TMem& m, int a, std::initializer_list<int> bytes)
 {
@@ -60,86 +50,9 @@ std::vector<int> Range(int a, int b)
 void Append(std::vector<int>& to, const std::vector<int>& more) { to.insert(to.end(), more.begin(), more.end()); }
 
 // A logger with one plug-in module.
-class FloatFramePages : public ::testing::Test {
+class FloatFramePages : public TPluginPageTest {
 protected:
-    FloatFramePages() : model(sim::MakeQirKa()), logger(sim::TFamily::Crc16, model, 115200)
-    {
-        // Battery figures the interface page accepts.
-        auto put32 = [this](int a, uint32_t v) {
-            for (int k = 0; k < 4; ++k) model->Registers[size_t(a + k)] = uint8_t(v >> (24 - 8 * k));
-        };
-        for (int i = 0; i < 5; ++i) put32(128 + 4 * i, uint32_t(770 - 154 * i) * 225000);
-        put32(148, 500000);
-        put32(152, 30000);
-        const uint32_t dch[] = {20, 5000, 10000, 15000};
-        for (int i = 0; i < 4; ++i) put32(156 + 4 * i, dch[i]);
-        model->Registers[172] = 0x02, model->Registers[173] = 0x87;
-        model->Registers[174] = 0x02, model->Registers[175] = 0x22;
-        SetMainThread(std::this_thread::get_id());
-        InstallQtSynchronize();
-        RegCommon.iRegIntern = 0;
-        RegisterModuleFrames(ModuleFrameClasses());
-    }
-    TMem& Plug(uint16_t Class, uint16_t PCVersion, const char* Name)
-    {
-        model->Modules.resize(1);
-        auto& m = model->Modules[0];
-        m.IdClass = Class;
-        m.IdVersion = 0x0100;
-        m.IdVersionPc = PCVersion;
-        m.Name = Name;
-        m.Params = {};
-        m.Params[0] = 1;
-        for (int i = 0; i < 4; ++i) m.Params[size_t(1 + i)] = uint8_t(Name[i]);
-        return m.Params;
-    }
-    std::unique_ptr<TMain> Window()
-    {
-        auto w = std::make_unique<TMain>();
-        w->JobDialogs = std::make_shared<TQuietDialogs>();
-        w->OnBeep = [] {};
-        w->ComboBoxCom->setCurrentText(QString::fromStdString(logger.PortName()));
-        w->show();
-        return w;
-    }
-    bool Run(TMain& w, QPushButton* b)
-    {
-        EXPECT_TRUE(b->isEnabled());
-        TBoxWatcher boxes;
-        QTest::mouseClick(b, Qt::LeftButton);
-        const bool done = SpinUntil([&] { return !w.JobRunning(); }, 60000);
-        Boxes = boxes.Texts;
-        return done;
-    }
-    template <class T>
-    T* Page(TMain& w)
-    {
-        if (w.ModuleFrames().size() < 3) return nullptr;
-        w.PageControl1->setCurrentIndex(2);
-        QApplication::processEvents();
-        return dynamic_cast<T*>(w.ModuleFrames()[2]);
-    }
-    void Shot(TMain& w, const char* Name)
-    {
-        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR")) {
-            QApplication::processEvents();
-            w.grab().save(QString("%1/%2.png").arg(dir, Name));
-        }
-    }
-    // The writes to the plug-in module: Mem at the addresses of Order.
-    static std::vector<Write> Expected(const std::vector<int>& Order, const TMem& Mem)
-    {
-        std::vector<Write> r;
-        for (int a : Order) r.push_back({1, uint8_t(a), Mem[size_t(a)]});
-        return r;
-    }
-    std::vector<Write> PlugWrites()
-    {
-        std::vector<Write> r;
-        for (const auto& w : model->Writes)
-            if (w.Target == 1) r.push_back(w);
-        return r;
-    }
+    TMem& Plug(uint16_t Class, uint16_t PCVersion, const char* Name) { return PlugModule(Class, PCVersion, Name).Params; }
     // A click on a control of the page, as the user does it.
     static void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, w->height() / 2)); }
     static void Choose(QComboBox* b, int Steps)
@@ -147,11 +60,6 @@ protected:
         b->setFocus();
         for (int i = 0; i < Steps; ++i) QTest::keyClick(b, Qt::Key_Down);
     }
-
-    std::vector<std::string> Boxes; // the message boxes of the last Run
-    commtest::TFakeClockScope clock;
-    std::shared_ptr<sim::TSimQirKa> model;
-    sim::TSimLogger logger;
 };
 
 TEST_F(FloatFramePages, FourChannelAnalogInput)

@@ -341,6 +341,9 @@ TEST(FloatFrameModes, WhatEachModeOffers)
                            static_cast<QWidget*>(k->Rec.RecRate), static_cast<QWidget*>(k->EdModName)})
             EXPECT_EQ(w->isEnabled(), c.enabled) << w->objectName().toStdString();
 
+        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"); dir && c.mode == TAccessMode::Intern)
+            k->grab().save(QString("%1/qirka_set_up_TMK7W3_intern.png").arg(dir));
+
         auto a = Shown<TMK3_8>(20, 256, c.mode);
         EXPECT_EQ(a->CBoxMemSize->isVisible(), c.memList);
         EXPECT_EQ(a->Rec.LMemSize->isVisible(), !c.memList);

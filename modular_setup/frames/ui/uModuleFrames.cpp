@@ -12,6 +12,8 @@
 #include "modular_setup/frames/ui/uMUZD.h"
 #include "modular_setup/frames/ui/uMGulvo.h"
 #include "modular_setup/frames/ui/uMK7W4.h"
+#include "modular_setup/frames/ui/uMK7W3.h"
+#include "modular_setup/frames/ui/uMK3_8.h"
 #include "modular_setup/uSetupTexts.h"
 #include "modular_setup/ui/uFrameTexts.h"
 #include "modular_setup/ui/uMainTexts.h"
@@ -40,6 +42,8 @@ const TFrameUnit cFrameUnits[] = {
     {"TMUZD", CreateFrame<TMUZD>, nullptr},
     {"TMGulvo", CreateFrame<TMGulvo>, MGulvoTexts},
     {"TMK7W4", CreateFrame<TMK7W4>, MK7W4Texts},
+    {"TMK7W3", CreateFrame<TMK7W3>, MK7W3Texts},
+    {"TMK3_8", CreateFrame<TMK3_8>, MK3_8Texts},
 };
 } // namespace
 

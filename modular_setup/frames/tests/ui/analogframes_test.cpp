@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "modular_setup/frames/tests/ui/FrameTestSteps.h"
+#include "modular_setup/frames/tests/ui/PluginPageTest.h"
 #include "device/tests/CommTestSupport.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uQirReg1V0.h"
@@ -35,96 +36,10 @@ namespace {
 using namespace modsetup;
 using Write = sim::TSimQirKa::TWrite;
 
-class TSilentDialogs : public ISetupJobDialogs {
-public:
-    std::string AskPassword(const std::string&) override { return ""; }
-    void ShowBox(const std::string&, const std::string&) override {}
-};
-
 // A logger with one plug-in module of the class at PC version 1.0.
-class AnalogPages : public ::testing::Test {
+class AnalogPages : public TPluginPageTest {
 protected:
-    AnalogPages() : model(sim::MakeQirKa()), logger(sim::TFamily::Crc16, model, 115200)
-    {
-        // Battery figures the interface page accepts.
-        auto put32 = [this](int a, uint32_t v) {
-            for (int k = 0; k < 4; ++k) model->Registers[size_t(a + k)] = uint8_t(v >> (24 - 8 * k));
-        };
-        for (int i = 0; i < 5; ++i) put32(128 + 4 * i, uint32_t(770 - 154 * i) * 225000);
-        put32(148, 500000);
-        put32(152, 30000);
-        const uint32_t dch[] = {20, 5000, 10000, 15000};
-        for (int i = 0; i < 4; ++i) put32(156 + 4 * i, dch[i]);
-        model->Registers[172] = 0x02, model->Registers[173] = 0x87;
-        model->Registers[174] = 0x02, model->Registers[175] = 0x22;
-        SetMainThread(std::this_thread::get_id());
-        InstallQtSynchronize();
-        RegCommon.iRegIntern = 0;
-        RegisterModuleFrames(ModuleFrameClasses());
-    }
-    sim::TSimQirKa::TModule& Plug(uint16_t Class, const char* Name)
-    {
-        model->Modules.resize(1);
-        auto& m = model->Modules[0];
-        m.IdClass = Class;
-        m.IdVersion = m.IdVersionPc = 0x0100;
-        m.Name = Name;
-        m.Params = {};
-        m.Params[0] = 1;
-        for (int i = 0; i < 4; ++i) m.Params[size_t(1 + i)] = uint8_t(Name[i]);
-        return m;
-    }
-    std::unique_ptr<TMain> Window()
-    {
-        auto w = std::make_unique<TMain>();
-        w->JobDialogs = std::make_shared<TSilentDialogs>();
-        w->OnBeep = [] {};
-        w->ComboBoxCom->setCurrentText(QString::fromStdString(logger.PortName()));
-        w->show();
-        return w;
-    }
-    bool Run(TMain& w, QPushButton* b)
-    {
-        EXPECT_TRUE(b->isEnabled());
-        TBoxWatcher boxes;
-        QTest::mouseClick(b, Qt::LeftButton);
-        const bool done = SpinUntil([&] { return !w.JobRunning(); }, 60000);
-        Boxes = boxes.Texts;
-        return done;
-    }
-    template <class T>
-    T* Page(TMain& w)
-    {
-        return w.ModuleFrames().size() > 2 ? dynamic_cast<T*>(w.ModuleFrames()[2]) : nullptr;
-    }
-    void Shot(TMain& w, const char* Name)
-    {
-        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR")) {
-            w.PageControl1->setCurrentIndex(2);
-            QApplication::processEvents();
-            w.grab().save(QString("%1/%2.png").arg(dir, Name));
-        }
-    }
-    // The writes to the plug-in module, and the bytes they were expected to be:
-    // Mem at the addresses in Order.
-    static std::vector<Write> Expected(const std::vector<int>& Order, const std::array<uint8_t, 256>& Mem)
-    {
-        std::vector<Write> r;
-        for (int a : Order) r.push_back({1, uint8_t(a), Mem[size_t(a)]});
-        return r;
-    }
-    std::vector<Write> PlugWrites()
-    {
-        std::vector<Write> r;
-        for (const auto& w : model->Writes)
-            if (w.Target == 1) r.push_back(w);
-        return r;
-    }
-
-    std::vector<std::string> Boxes; // the message boxes of the last Run
-    commtest::TFakeClockScope clock;
-    std::shared_ptr<sim::TSimQirKa> model;
-    sim::TSimLogger logger;
+    sim::TSimQirKa::TModule& Plug(uint16_t Class, const char* Name) { return PlugModule(Class, 0x0100, Name); }
 };
 
 void Put3(std::array<uint8_t, 256>& m, int a, uint8_t e, uint8_t m2, uint8_t m1)

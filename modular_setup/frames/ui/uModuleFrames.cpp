@@ -10,6 +10,8 @@
 #include "modular_setup/frames/ui/uMAccFast.h"
 #include "modular_setup/frames/ui/uMEKU6.h"
 #include "modular_setup/frames/ui/uMUZD.h"
+#include "modular_setup/frames/ui/uMDRUV.h"
+#include "modular_setup/frames/ui/uMOMT7.h"
 #include "modular_setup/uSetupTexts.h"
 #include "modular_setup/ui/uFrameTexts.h"
 #include "modular_setup/ui/uMainTexts.h"
@@ -36,6 +38,8 @@ const TFrameUnit cFrameUnits[] = {
     {"TMAccFast", CreateFrame<TMAccFast>, nullptr},
     {"TMEKU6", CreateFrame<TMEKU6>, nullptr},
     {"TMUZD", CreateFrame<TMUZD>, nullptr},
+    {"TMDRUV", CreateFrame<TMDRUV>, MEKU6Texts},
+    {"TMOMT7", CreateFrame<TMOMT7>, MOMT7Texts},
 };
 } // namespace
 

@@ -38,7 +38,9 @@ TSensorFrame::TSensorFrame(QWidget* Owner, uint16_t ModuleClass, uint16_t Module
     GrBoxMeas = new QGroupBox("Messung", Body);
     GrBoxMeas->setObjectName("GrBoxMeas");
     auto* meas = new QHBoxLayout(GrBoxMeas);
-    meas->addWidget(new QLabel("Messrate", GrBoxMeas));
+    LMeasrate = new QLabel("Messrate", GrBoxMeas);
+    LMeasrate->setObjectName("LMeasrate");
+    meas->addWidget(LMeasrate);
     CBoxRate = new QComboBox(GrBoxMeas);
     CBoxRate->setObjectName("CBoxRate");
     CBoxRate->addItems(RateItems);

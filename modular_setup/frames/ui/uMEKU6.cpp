@@ -34,8 +34,13 @@ TValidateEdit* FloatEdit(QWidget* Parent, const QString& Name)
     auto* e = new TValidateEdit(Parent);
     e->setObjectName(Name);
     e->SetMode(vmFloat);
+    if (Name.contains("Min") || Name.contains("Max")) {
+        e->setMaxLength(6);
+        return e;
+    }
     // A calibration value is shown with up to 15 digits and an exponent: it must fit whole.
-    e->setMaxLength(Name.contains("Min") || Name.contains("Max") ? 6 : 100);
+    e->setMaxLength(100);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance("-0.000000000000000"));
     return e;
 }
 } // namespace
@@ -406,8 +411,7 @@ bool TMEKU6::ValidateSaveData()
     for (auto& ch : Channels) order.insert(order.end(), {ch.Zero, ch.Sens});
     for (TValidateEdit* e : order)
         if (!e->IsValid()) {
-            e->show();
-            e->setFocus();
+            BringIntoView(e);
             return false;
         }
     return TBaseFrame::ValidateSaveData();

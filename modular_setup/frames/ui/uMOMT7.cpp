@@ -255,8 +255,7 @@ bool TMOMT7::ValidateSaveData()
                 rbn2g_10gClick();
             }
             edit->IsValid();
-            edit->show();
-            edit->setFocus();
+            BringIntoView(edit);
             return false;
         }
     }

@@ -280,8 +280,7 @@ std::string TSensorFrame::GetModuleName() { return NameBytesText(); }
 
 bool TSensorFrame::AskOverwriteCalibration(QWidget* Focus)
 {
-    Focus->show();
-    Focus->setFocus();
+    BringIntoView(Focus);
     QMessageBox box(QMessageBox::Warning, QString(), U8((LoadResText(rsCalibDiffers) + "\r" + LoadResText(rsCalibOverwrite)).c_str()),
                     QMessageBox::Yes | QMessageBox::No, this);
     return box.exec() == QMessageBox::Yes;
@@ -291,8 +290,7 @@ bool TSensorFrame::CheckEdits(std::initializer_list<TValidateEdit*> Edits)
 {
     for (TValidateEdit* e : Edits)
         if (e && e->isEnabled() && !e->IsValid()) {
-            e->show();
-            e->setFocus();
+            BringIntoView(e);
             return false;
         }
     return true;

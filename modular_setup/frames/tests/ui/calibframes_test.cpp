@@ -121,16 +121,7 @@ protected:
     {
         SetMainThread(std::this_thread::get_id());
         InstallQtSynchronize();
-        FIni = std::filesystem::temp_directory_path() / ("qir_calibframes_" + std::to_string(getpid()) + ".ini");
-        std::ofstream(FIni) << "[Access]\nInternCode=" << cInternCode << "\n";
-        SetInstallConfigFile(FIni.string());
         RegisterModuleFrames(ModuleFrameClasses());
-    }
-    ~CalibFrames() override
-    {
-        RegCommon.iRegIntern = 0;
-        SetInstallConfigFile("");
-        std::filesystem::remove(FIni);
     }
     std::unique_ptr<TMain> Window(int Intern = 0)
     {
@@ -201,7 +192,7 @@ protected:
     commtest::TFakeClockScope clock;
     std::shared_ptr<sim::TSimQirKa> model;
     sim::TSimLogger logger;
-    std::filesystem::path FIni;
+    TInternCodeFile FIni{"qir_calibframes", cInternCode};
 };
 
 const std::vector<std::string> cRefused = {"Ung\u00fcltige Eingabe(n)!"};

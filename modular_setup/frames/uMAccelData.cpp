@@ -8,19 +8,6 @@ namespace {
 constexpr uint32_t cIntervals[] = {20, 51, 102, 1024, 2048, 5120, 10240, 30720};
 constexpr int16_t cChannel[3] = {128, 144, 160};
 constexpr int16_t cUser = 48, cFactory = 208; // per axis: sensitivity +6a, zero point +6a+3
-
-double Float3(const TDataList& L, int16_t A)
-{
-    return Bytes3ToFloat(L.GetValue(A), L.GetValue(int16_t(A + 1)), L.GetValue(int16_t(A + 2)));
-}
-void AddFloat3(TDataList& L, int16_t A, double X)
-{
-    uint8_t e, m2, m1, m0;
-    FloatToBytes3(X, e, m2, m1, m0);
-    L.Add(A, e);
-    L.Add(int16_t(A + 1), m2);
-    L.Add(int16_t(A + 2), m1);
-}
 } // namespace
 
 std::span<const uint32_t> MAccelIntervals() { return cIntervals; }
@@ -38,10 +25,10 @@ TMAccelValues DecodeMAccel(const TDataList& L)
     TMAccelValues v;
     v.Rec = DecodeRecord(L);
     for (int a = 0; a < 3; ++a) {
-        v.Sens[a] = Float3(L, int16_t(cUser + 6 * a));
-        v.Zero[a] = Float3(L, int16_t(cUser + 6 * a + 3));
-        v.FacSens[a] = Float3(L, int16_t(cFactory + 6 * a));
-        v.FacZero[a] = Float3(L, int16_t(cFactory + 6 * a + 3));
+        v.Sens[a] = Float3At(L, int16_t(cUser + 6 * a));
+        v.Zero[a] = Float3At(L, int16_t(cUser + 6 * a + 3));
+        v.FacSens[a] = Float3At(L, int16_t(cFactory + 6 * a));
+        v.FacZero[a] = Float3At(L, int16_t(cFactory + 6 * a + 3));
         v.Ch[a] = DecodeChannel(L, cChannel[a]);
     }
     return v;

@@ -29,21 +29,6 @@ void AddText(TDataList& List, int16_t First, const std::u32string& Value)
         List.Add(static_cast<int16_t>(First + i), i < s.size() ? AsciiToQir(s[i]) : uint8_t(' '));
 }
 
-double Float3(const TDataList& List, int16_t a)
-{
-    return BytesToFloat(List.GetValue(a), List.GetValue(static_cast<int16_t>(a + 1)),
-                        List.GetValue(static_cast<int16_t>(a + 2)), 0);
-}
-
-void AddFloat3(TDataList& List, int16_t a, double v)
-{
-    uint8_t e, m2, m1, m0;
-    FloatToBytes3(v, e, m2, m1, m0);
-    List.Add(a, e);
-    List.Add(static_cast<int16_t>(a + 1), m2);
-    List.Add(static_cast<int16_t>(a + 2), m1);
-}
-
 double Pow10(int d) { return std::pow(10.0, d); }
 
 // Halves to even, as the module's other counts are rounded.
@@ -86,8 +71,8 @@ TMEKU6Fields DecodeMEKU6(const TDataList& List)
     for (int c = 0; c < cMEKU6Channels; ++c) {
         TMEKU6Channel& ch = f.Channels[static_cast<size_t>(c)];
         const int16_t b = cBlocks[c];
-        ch.Sens = Float3(List, cSens[c]);
-        ch.Zero = Float3(List, cZero[c]);
+        ch.Sens = Float3At(List, cSens[c]);
+        ch.Zero = Float3At(List, cZero[c]);
         ch.Name = Text(List, b);
         ch.Unit = Text(List, static_cast<int16_t>(b + 4));
         const uint8_t dp = List.GetValue(static_cast<int16_t>(b + 9));
@@ -116,6 +101,12 @@ bool ValidMEKU6Calibration(double Sens, double Zero)
 
 void EncodeMEKU6(const TMEKU6Fields& F, bool Internal, TDataList& List)
 {
+    EncodeMEKU6Settings(F, Internal, List);
+    EncodeMEKU6Channels(F, List);
+}
+
+void EncodeMEKU6Settings(const TMEKU6Fields& F, bool Internal, TDataList& List)
+{
     List.Add(9, (F.Flags & 0x7F) | (F.Ramp && Internal ? 0x80 : 0));
     const uint32_t iv = F.Interval >= 65536 ? 0 : F.Interval;
     AddWord(List, 16, iv);
@@ -126,6 +117,10 @@ void EncodeMEKU6(const TMEKU6Fields& F, bool Internal, TDataList& List)
         AddFloat3(List, cSens[c], F.Channels[static_cast<size_t>(c)].Sens);
         AddFloat3(List, cZero[c], F.Channels[static_cast<size_t>(c)].Zero);
     }
+}
+
+void EncodeMEKU6Channels(const TMEKU6Fields& F, TDataList& List)
+{
     for (int c = 0; c < cMEKU6Channels; ++c) {
         const TMEKU6Channel& ch = F.Channels[static_cast<size_t>(c)];
         const int16_t b = cBlocks[c];
@@ -136,6 +131,15 @@ void EncodeMEKU6(const TMEKU6Fields& F, bool Internal, TDataList& List)
         AddWord(List, static_cast<int16_t>(b + 10), static_cast<uint32_t>(RoundEven(ch.Min * f)) & 0xFFFF);
         AddWord(List, static_cast<int16_t>(b + 14), static_cast<uint32_t>(RoundEven(ch.Max * f)) & 0xFFFF);
     }
+}
+
+TMEKU6Fields MEKU6Defaults(uint8_t Flags)
+{
+    TMEKU6Fields d;
+    d.Flags = Flags;
+    for (int c = 0; c < cMEKU6Channels; ++c)
+        d.Channels[size_t(c)] = {U"CH" + std::u32string(1, char32_t('1' + c)), U"cnts", 0, -10000, 10000, 1, 0};
+    return d;
 }
 
 } // namespace modsetup

@@ -62,5 +62,14 @@ bool ValidMEKU6Calibration(double Sens, double Zero);
 // order Sens1 Zero1 Sens2 ..., the four channel blocks. Names and units are
 // padded to four characters.
 void EncodeMEKU6(const TMEKU6Fields& F, bool Internal, TDataList& List);
+// The two halves of that list, for a module that puts bytes between them:
+// 9 to the calibration, then the four channel blocks.
+void EncodeMEKU6Settings(const TMEKU6Fields& F, bool Internal, TDataList& List);
+void EncodeMEKU6Channels(const TMEKU6Fields& F, TDataList& List);
+
+// What Defaults sets (byte 9 as read stays): 1 s, divider 1, recording on,
+// stop when full; channels "CH1".."CH4" in "cnts", decimal point 0, limits
+// -10000..10000, sensitivity 1, zero point 0.
+TMEKU6Fields MEKU6Defaults(uint8_t Flags);
 
 } // namespace modsetup

@@ -116,6 +116,18 @@ void AddFloat4(TDataList& L, int16_t A, double X)
     for (int i = 0; i < 4; ++i) L.Add(int16_t(A + i), b[i]);
 }
 
+double Float3At(const TDataList& L, int16_t A)
+{
+    return Bytes3ToFloat(L.GetValue(A), L.GetValue(int16_t(A + 1)), L.GetValue(int16_t(A + 2)));
+}
+
+void AddFloat3(TDataList& L, int16_t A, double X)
+{
+    uint8_t b[4];
+    FloatToBytes3(X, b[0], b[1], b[2], b[3]);
+    for (int i = 0; i < 3; ++i) L.Add(int16_t(A + i), b[i]);
+}
+
 TChannelFields DecodeChannel(const TDataList& L, int16_t Base)
 {
     TChannelFields c = DecodeChannelScale(L, Base);

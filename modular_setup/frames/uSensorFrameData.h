@@ -83,6 +83,9 @@ int16_t Word(const TDataList& L, int16_t Addr);
 // A four-byte module float.
 double Float4At(const TDataList& L, int16_t Addr);
 void AddFloat4(TDataList& L, int16_t Addr, double X);
+// A three-byte one: read with M0 = 0, written rounded (FloatToBytes3).
+double Float3At(const TDataList& L, int16_t Addr);
+void AddFloat3(TDataList& L, int16_t Addr, double X);
 
 // ---- calibration ----
 enum class TCalibWrite { None, User, FactoryAndUser };

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,6 +28,17 @@ TResString rsUnknownModule3("des QIR Setup Programms. ->");
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
+
+void BringIntoView(QWidget* Field)
+{
+    for (QWidget* w = Field; w; w = w->parentWidget()) {
+        QWidget* stack = w->parentWidget();
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(w) >= 0) tabs->setCurrentWidget(w);
+    }
+    Field->show();
+    Field->setFocus();
+}
 
 std::u32string EditCodePoints(const QLineEdit* Edit)
 {

@@ -108,6 +108,9 @@ protected:
 // The text of an edit with the characters a module stores (trimmed of blanks
 // and control characters at both ends), as code points.
 std::u32string EditCodePoints(const QLineEdit* Edit);
+// A field a check refuses: the tab page that holds it becomes the current one,
+// and the field gets the focus.
+void BringIntoView(QWidget* Field);
 // The whole number of an edit's text, 0 when it holds none.
 uint64_t EditNumber(const QLineEdit* Edit);
 

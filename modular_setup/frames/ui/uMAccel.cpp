@@ -17,6 +17,8 @@ constexpr int cSecondItem = 3;
 const char* const cAxes[3] = {"X", "Y", "Z"};
 } // namespace
 
+const QStringList& MAccelRateItems() { return cRateItems; }
+
 TMAccel::TMAccel(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                  const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
     : TSensorFrame(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode,

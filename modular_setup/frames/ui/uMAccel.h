@@ -7,6 +7,9 @@
 
 namespace modsetup {
 
+// The items of the interval list (MAccelIntervals()); 1/s is item 3.
+const QStringList& MAccelRateItems();
+
 class TMAccel : public TSensorFrame {
     Q_OBJECT
 public:

@@ -13,6 +13,7 @@
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/frames/ui/uFrameCaptions.h"
 #include "modular_setup/uModuleText.h"
 
 namespace modsetup {
@@ -33,46 +34,104 @@ TValidateEdit* FloatEdit(QWidget* Parent, const QString& Name)
     auto* e = new TValidateEdit(Parent);
     e->setObjectName(Name);
     e->SetMode(vmFloat);
-    e->setMaxLength(Name.contains("Min") || Name.contains("Max") ? 6 : 15);
+    if (Name.contains("Min") || Name.contains("Max")) {
+        e->setMaxLength(6);
+        return e;
+    }
+    // A calibration value is shown with up to 15 digits and an exponent: it must fit whole.
+    e->setMaxLength(100);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance("-0.000000000000000"));
     return e;
 }
 } // namespace
 
+TResString rsCapChannel1("Kanal 1"), rsCapChannel2("Kanal 2"), rsCapChannel3("Kanal 3"), rsCapChannel4("Kanal 4");
+TResString rsNoteLimits("g\u00fcltiger Wertebereich f\u00fcr Minimum, Maximum und Dezimalpunkt:");
+TResString rsNoteLimitRule("abs(Min. oder Max.) * 10^ (Anzahl Nachkommastellen) <= 32000");
+TResString rsNoteCalibration("g\u00fcltiger Wertebereich: abs(Messwert * Empf. + Nullpunkt) <= 32000");
+TResString rsNoteReadings("Messwertebereich: 0 ..1023");
+
+namespace {
+TResString* const cChannelCaptions[cMEKU6Channels] = {&rsCapChannel1, &rsCapChannel2, &rsCapChannel3, &rsCapChannel4};
+TResString* const cNotes[4] = {&rsNoteLimits, &rsNoteLimitRule, &rsNoteCalibration, &rsNoteReadings};
+TResString* const cRowCaptions[7] = {&rsCapName, &rsCapUnit, &rsCapMin, &rsCapMax, &rsCapDP, &rsCapZero, &rsCapSens};
+} // namespace
+
+std::span<const language1v1::TLanguageRes> MEKU6Texts()
+{
+    static const std::vector<language1v1::TLanguageRes> rows = [] {
+        std::vector<language1v1::TLanguageRes> r(FrameCaptionTexts().begin(), FrameCaptionTexts().end());
+        const language1v1::TLanguageRes own[] = {
+            {&rsCapChannel1, "Kanal 1", "Channel 1"},
+            {&rsCapChannel2, "Kanal 2", "Channel 2"},
+            {&rsCapChannel3, "Kanal 3", "Channel 3"},
+            {&rsCapChannel4, "Kanal 4", "Channel 4"},
+            {&rsNoteLimits, "g\u00fcltiger Wertebereich f\u00fcr Minimum, Maximum und Dezimalpunkt:",
+             "valid range of minimum, maximum and decimal point:"},
+            {&rsNoteLimitRule, "abs(Min. oder Max.) * 10^ (Anzahl Nachkommastellen) <= 32000",
+             "abs(min. or max.) * 10^ (number of decimals) <= 32000"},
+            {&rsNoteCalibration, "g\u00fcltiger Wertebereich: abs(Messwert * Empf. + Nullpunkt) <= 32000",
+             "valid range: abs(reading * sens. + zero point) <= 32000"},
+            {&rsNoteReadings, "Messwertebereich: 0 ..1023", "range of readings: 0 ..1023"},
+        };
+        r.insert(r.end(), std::begin(own), std::end(own));
+        return r;
+    }();
+    return rows;
+}
+
 TMEKU6::TMEKU6(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
+    : TMEKU6(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode, "TMEKU6",
+             false)
+{
+}
+
+TMEKU6::TMEKU6(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
+               const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode,
+               const char* FrameName, bool ChannelSwitches)
     : TBaseFrame(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode)
 {
-    setObjectName("TMEKU6");
+    setObjectName(FrameName);
     auto* grid = new QGridLayout(Body);
 
     GrBoxMeas = new QGroupBox("Messung", Body);
+    GrBoxMeas->setObjectName("GrBoxMeas");
     auto* lm = new QGridLayout(GrBoxMeas);
     CBoxRate = new QComboBox(GrBoxMeas);
     CBoxRate->setObjectName("CBoxRate");
     for (const char* s : cRateItems) CBoxRate->addItem(s);
     CBoxRate->setMaxVisibleItems(13);
-    lm->addWidget(new QLabel("Messrate", GrBoxMeas), 0, 0);
+    LMeasrate = new QLabel("Messrate", GrBoxMeas);
+    LMeasrate->setObjectName("LMeasrate");
+    lm->addWidget(LMeasrate, 0, 0);
     lm->addWidget(CBoxRate, 0, 1);
     connect(CBoxRate, &QComboBox::activated, this, [this] { CBoxRateExit(); });
 
     GrBoxRecord = new QGroupBox("Record", Body);
+    GrBoxRecord->setObjectName("GrBoxRecord");
     auto* lr = new QGridLayout(GrBoxRecord);
     ChkBoxRecActive = new QCheckBox("Modul speichert", GrBoxRecord);
     ChkBoxRecActive->setObjectName("ChkBoxRecActive");
     LRecAfter = new QLabel("Nach ", GrBoxRecord);
+    LRecAfter->setObjectName("LSaveAfter");
     RecRate = new TValidateEdit(GrBoxRecord);
     RecRate->setObjectName("RecRate");
     RecRate->SetMode(vmUnsigned);
     RecRate->setMaxLength(3);
     RecRate->setMaximumWidth(RecRate->fontMetrics().horizontalAdvance("00000"));
     LRecMeas = new QLabel("Messungen", GrBoxRecord);
+    LRecMeas->setObjectName("LMeasurements");
+    LMem = new QLabel(QString::fromUtf8("Speichergrösse"), GrBoxRecord);
+    LMem->setObjectName("LMem");
     LMemSize = new QLabel("1Mio. Messwerte", GrBoxRecord);
     LMemSize->setObjectName("LMemSize");
-    auto* full = new QGroupBox("Verhalten bei vollem Speicher", GrBoxRecord);
-    auto* lf = new QVBoxLayout(full);
-    RBtnOverwrite = new QRadioButton(QString::fromUtf8("fährt weiter (älteste Messdaten werden überschrieben)"), full);
+    GrBoxFull = new QGroupBox("Verhalten bei vollem Speicher", GrBoxRecord);
+    GrBoxFull->setObjectName("GrBoxFull");
+    auto* lf = new QVBoxLayout(GrBoxFull);
+    RBtnOverwrite = new QRadioButton(QString::fromUtf8("fährt weiter (älteste Messdaten werden überschrieben)"), GrBoxFull);
     RBtnOverwrite->setObjectName("RBtnOverwrite");
-    RBtnStop = new QRadioButton(QString::fromUtf8("stoppt und hält alle anderen Module auch an"), full);
+    RBtnStop = new QRadioButton(QString::fromUtf8("stoppt und hält alle anderen Module auch an"), GrBoxFull);
     RBtnStop->setObjectName("RBtnStop");
     lf->addWidget(RBtnOverwrite);
     lf->addWidget(RBtnStop);
@@ -80,22 +139,34 @@ TMEKU6::TMEKU6(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     lr->addWidget(LRecAfter, 1, 0);
     lr->addWidget(RecRate, 1, 1);
     lr->addWidget(LRecMeas, 1, 2);
-    lr->addWidget(new QLabel(QString::fromUtf8("Speichergrösse"), GrBoxRecord), 2, 0);
+    lr->addWidget(LMem, 2, 0);
     lr->addWidget(LMemSize, 2, 1, 1, 2);
-    lr->addWidget(full, 3, 0, 1, 3);
+    lr->addWidget(GrBoxFull, 3, 0, 1, 3);
     connect(ChkBoxRecActive, &QCheckBox::clicked, this, [this] { ChkBoxRecActiveClick(); });
 
     GrBoxChannels = new QGroupBox(QString::fromUtf8("Kanäle"), Body);
+    GrBoxChannels->setObjectName("GrBoxChannels");
     auto* lc = new QGridLayout(GrBoxChannels);
-    const char* rows[] = {"Name", "Einheit", "Minimum", "Maximum", "Dezimalpunkt", "Nullpunkt", "Empfindlichkeit"};
     // Row 6 carries the calibration's heading.
     auto row = [](int r) { return r < 5 ? r + 1 : r + 2; };
-    for (int r = 0; r < 7; ++r) lc->addWidget(new QLabel(QString::fromUtf8(rows[r]), GrBoxChannels), row(r), 0);
-    lc->addWidget(new QLabel("Kalibrierwerte", GrBoxChannels), 6, 0, 1, cMEKU6Channels + 1);
+    for (int r = 0; r < 7; ++r) {
+        LRows[size_t(r)] = new QLabel(QString::fromStdString(cRowCaptions[r]->German()), GrBoxChannels);
+        lc->addWidget(LRows[size_t(r)], row(r), 0);
+    }
+    LCalibration = new QLabel("Kalibrierwerte", GrBoxChannels);
+    lc->addWidget(LCalibration, 6, 0, 1, cMEKU6Channels + 1);
     for (int c = 0; c < cMEKU6Channels; ++c) {
         const QString p = QString("CH%1").arg(c + 1);
         TChannelControls& ch = Channels[size_t(c)];
-        lc->addWidget(new QLabel(QString("Kanal %1").arg(c + 1), GrBoxChannels), 0, c + 1);
+        const QString title = QString::fromStdString(cChannelCaptions[c]->German());
+        if (ChannelSwitches) {
+            ChBoxCh[size_t(c)] = new QCheckBox(title, GrBoxChannels);
+            ChBoxCh[size_t(c)]->setObjectName(QString("ChBoxCh%1").arg(c + 1));
+            lc->addWidget(ChBoxCh[size_t(c)], 0, c + 1);
+        } else {
+            LChannel[size_t(c)] = new QLabel(title, GrBoxChannels);
+            lc->addWidget(LChannel[size_t(c)], 0, c + 1);
+        }
         ch.Name = new QLineEdit(GrBoxChannels);
         ch.Name->setObjectName(p + "Name");
         ch.Unit = new QLineEdit(GrBoxChannels);
@@ -124,15 +195,14 @@ TMEKU6::TMEKU6(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
             });
         }
     }
-    auto* notes = new QLabel(QString::fromUtf8("gültiger Wertebereich für Minimum, Maximum und Dezimalpunkt:\n"
-                                               "abs(Min. oder Max.) * 10^ (Anzahl Nachkommastellen) <= 32000\n"
-                                               "gültiger Wertebereich: abs(Messwert * Empf. + Nullpunkt) <= 32000\n"
-                                               "Messwertebereich: 0 ..1023"),
-                             GrBoxChannels);
-    lc->addWidget(notes, 9, 0, 1, cMEKU6Channels + 1);
+    for (int n = 0; n < 4; ++n) {
+        LNotes[size_t(n)] = new QLabel(QString::fromStdString(cNotes[n]->German()), GrBoxChannels);
+        lc->addWidget(LNotes[size_t(n)], 9 + n, 0, 1, cMEKU6Channels + 1);
+    }
     RecRate->OnValidInput = [this](TValidateEdit* snd, std::string& t, bool& x, bool& v) { ValidInput(snd, t, x, v); };
 
     GrBoxTest = new QGroupBox("Testrampe", Body);
+    GrBoxTest->setObjectName("GrBoxTest");
     auto* lt = new QVBoxLayout(GrBoxTest);
     ChkBoxRamp = new QCheckBox("Erzeugen", GrBoxTest);
     ChkBoxRamp->setObjectName("ChkBoxRamp");
@@ -144,6 +214,25 @@ TMEKU6::TMEKU6(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     grid->addWidget(GrBoxChannels, 0, 1, 3, 1);
     grid->setRowStretch(3, 1);
     ShowFields(TMEKU6Fields{});
+}
+
+void TMEKU6::LoadLanguageRes()
+{
+    TBaseFrame::LoadLanguageRes();
+    const std::pair<QWidget*, const TResString*> captions[] = {
+        {GrBoxMeas, &rsCapMeasurement}, {LMeasrate, &rsCapMeasRate},   {GrBoxRecord, &rsCapRecord},
+        {ChkBoxRecActive, &rsCapRecActive}, {LRecAfter, &rsCapSaveAfter}, {LRecMeas, &rsCapMeasurements},
+        {LMem, &rsCapMem},               {LMemSize, &rsCapMemSize},    {GrBoxFull, &rsCapFull},
+        {RBtnOverwrite, &rsCapOverwrite}, {RBtnStop, &rsCapStop},       {GrBoxChannels, &rsCapChannels},
+        {LCalibration, &rsCapCalibration}, {GrBoxTest, &rsCapTest},     {ChkBoxRamp, &rsCapRamp},
+    };
+    for (const auto& [w, t] : captions) SetCaption(w, *t);
+    for (int r = 0; r < 7; ++r) SetCaption(LRows[size_t(r)], *cRowCaptions[r]);
+    for (int c = 0; c < cMEKU6Channels; ++c) {
+        SetCaption(LChannel[size_t(c)], *cChannelCaptions[c]);
+        SetCaption(ChBoxCh[size_t(c)], *cChannelCaptions[c]);
+    }
+    for (int n = 0; n < 4; ++n) SetCaption(LNotes[size_t(n)], *cNotes[n]);
 }
 
 void TMEKU6::ShowInterval(uint32_t Interval)
@@ -232,8 +321,8 @@ TMEKU6Fields TMEKU6::Fields()
         TMEKU6Channel& v = f.Channels[size_t(c)];
         v.Name = EditCodePoints(ch.Name);
         v.Unit = EditCodePoints(ch.Unit);
-        ch.Name->setText(Q32(v.Name));
-        ch.Unit->setText(Q32(v.Unit));
+        ch.Name->setText(Q32(FShowPadded ? PadText(v.Name, 4) : v.Name));
+        ch.Unit->setText(Q32(FShowPadded ? PadText(v.Unit, 4) : v.Unit));
         v.DP = std::max(0, ch.DP->currentIndex());
         v.Min = ch.Min->FloatValue();
         v.Max = ch.Max->FloatValue();
@@ -279,11 +368,7 @@ void TMEKU6::ValidInput(TValidateEdit* Sender, std::string& Text, bool& Changed,
 void TMEKU6::BtnDefaultClick()
 {
     TBaseFrame::BtnDefaultClick();
-    TMEKU6Fields d;
-    d.Flags = FFlagsByte;
-    for (int c = 0; c < cMEKU6Channels; ++c)
-        d.Channels[size_t(c)] = {U"CH" + std::u32string(1, char32_t('1' + c)), U"cnts", 0, -10000, 10000, 1, 0};
-    ShowFields(d);
+    ShowFields(MEKU6Defaults(FFlagsByte));
 }
 
 void TMEKU6::GetAddresses()
@@ -308,6 +393,10 @@ void TMEKU6::DisableInternalItems()
     ShowModuleHead();
     GrBoxTest->setVisible(Internal());
     CBoxRate->setEditable(Internal());
+    if (Internal()) {
+        CBoxRate->setInsertPolicy(QComboBox::NoInsert);
+        connect(CBoxRate->lineEdit(), &QLineEdit::editingFinished, this, [this] { CBoxRateExit(); });
+    }
     if (FCustomerCode == TAccessMode::Normal || Internal()) {
         BtnDefault->setEnabled(true);
     } else {
@@ -322,8 +411,7 @@ bool TMEKU6::ValidateSaveData()
     for (auto& ch : Channels) order.insert(order.end(), {ch.Zero, ch.Sens});
     for (TValidateEdit* e : order)
         if (!e->IsValid()) {
-            e->show();
-            e->setFocus();
+            BringIntoView(e);
             return false;
         }
     return TBaseFrame::ValidateSaveData();

@@ -14,6 +14,8 @@
 #include "modular_setup/frames/ui/uMK7W4.h"
 #include "modular_setup/frames/ui/uMK7W3.h"
 #include "modular_setup/frames/ui/uMK3_8.h"
+#include "modular_setup/frames/ui/uMDRUV.h"
+#include "modular_setup/frames/ui/uMOMT7.h"
 #include "modular_setup/uSetupTexts.h"
 #include "modular_setup/ui/uFrameTexts.h"
 #include "modular_setup/ui/uMainTexts.h"
@@ -38,12 +40,14 @@ const TFrameUnit cFrameUnits[] = {
     {"TMQel2_2", CreateFrame<TMQel2_2>, nullptr},
     {"TMAccel", CreateFrame<TMAccel>, nullptr},
     {"TMAccFast", CreateFrame<TMAccFast>, nullptr},
-    {"TMEKU6", CreateFrame<TMEKU6>, nullptr},
+    {"TMEKU6", CreateFrame<TMEKU6>, MEKU6Texts},
     {"TMUZD", CreateFrame<TMUZD>, nullptr},
     {"TMGulvo", CreateFrame<TMGulvo>, MGulvoTexts},
     {"TMK7W4", CreateFrame<TMK7W4>, MK7W4Texts},
     {"TMK7W3", CreateFrame<TMK7W3>, MK7W3Texts},
     {"TMK3_8", CreateFrame<TMK3_8>, MK3_8Texts},
+    {"TMDRUV", CreateFrame<TMDRUV>, MEKU6Texts},
+    {"TMOMT7", CreateFrame<TMOMT7>, MOMT7Texts},
 };
 } // namespace
 

@@ -38,7 +38,9 @@ TSensorFrame::TSensorFrame(QWidget* Owner, uint16_t ModuleClass, uint16_t Module
     GrBoxMeas = new QGroupBox("Messung", Body);
     GrBoxMeas->setObjectName("GrBoxMeas");
     auto* meas = new QHBoxLayout(GrBoxMeas);
-    meas->addWidget(new QLabel("Messrate", GrBoxMeas));
+    LMeasrate = new QLabel("Messrate", GrBoxMeas);
+    LMeasrate->setObjectName("LMeasrate");
+    meas->addWidget(LMeasrate);
     CBoxRate = new QComboBox(GrBoxMeas);
     CBoxRate->setObjectName("CBoxRate");
     CBoxRate->addItems(RateItems);
@@ -278,8 +280,7 @@ std::string TSensorFrame::GetModuleName() { return NameBytesText(); }
 
 bool TSensorFrame::AskOverwriteCalibration(QWidget* Focus)
 {
-    Focus->show();
-    Focus->setFocus();
+    BringIntoView(Focus);
     QMessageBox box(QMessageBox::Warning, QString(), U8((LoadResText(rsCalibDiffers) + "\r" + LoadResText(rsCalibOverwrite)).c_str()),
                     QMessageBox::Yes | QMessageBox::No, this);
     return box.exec() == QMessageBox::Yes;
@@ -289,8 +290,7 @@ bool TSensorFrame::CheckEdits(std::initializer_list<TValidateEdit*> Edits)
 {
     for (TValidateEdit* e : Edits)
         if (e && e->isEnabled() && !e->IsValid()) {
-            e->show();
-            e->setFocus();
+            BringIntoView(e);
             return false;
         }
     return true;

@@ -46,7 +46,7 @@ public:
     QComboBox *CBoxRate, *CBoxMemSize;
     QCheckBox *ChkBoxRecActive, *ChkBoxRamp;
     TValidateEdit* RecRate;
-    QLabel *LRecRate1, *LRecRate2, *LMemSizeCaption, *LMemSize;
+    QLabel *LMeasrate, *LRecRate1, *LRecRate2, *LMemSizeCaption, *LMemSize;
     QRadioButton *RBtnOverwrite, *RBtnStop;
     uint32_t MeasRate = 1024; // the interval the write stores
     uint8_t FFlagsByte = 0;

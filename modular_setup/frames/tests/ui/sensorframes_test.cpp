@@ -82,17 +82,7 @@ protected:
     {
         SetMainThread(std::this_thread::get_id());
         InstallQtSynchronize();
-        FIni = std::filesystem::temp_directory_path() / ("qir_sensorframes_" + std::to_string(getpid()) + ".ini");
-        std::ofstream(FIni) << "[Access]\nInternCode=" << cInternCode << "\n";
-        SetInstallConfigFile(FIni.string());
-        RegCommon.iRegIntern = 0;
         RegisterModuleFrames(ModuleFrameClasses());
-    }
-    ~SensorFrames() override
-    {
-        RegCommon.iRegIntern = 0;
-        SetInstallConfigFile("");
-        std::filesystem::remove(FIni);
     }
     std::unique_ptr<TMain> Window(int Intern = 0)
     {
@@ -139,7 +129,7 @@ protected:
     commtest::TFakeClockScope clock;
     std::shared_ptr<sim::TSimQirKa> model;
     sim::TSimLogger logger;
-    std::filesystem::path FIni;
+    TInternCodeFile FIni{"qir_sensorframes", cInternCode};
 };
 
 using TItems = std::vector<std::pair<int, int>>;

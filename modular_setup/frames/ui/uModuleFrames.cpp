@@ -1,5 +1,6 @@
 #include "modular_setup/frames/ui/uModuleFrames.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "modular_setup/frames/ui/uMBase.h"
@@ -10,6 +11,8 @@
 #include "modular_setup/frames/ui/uMAccFast.h"
 #include "modular_setup/frames/ui/uMEKU6.h"
 #include "modular_setup/frames/ui/uMUZD.h"
+#include "modular_setup/frames/ui/uMPress.h"
+#include "modular_setup/frames/ui/uMGV9.h"
 #include "modular_setup/uSetupTexts.h"
 #include "modular_setup/ui/uFrameTexts.h"
 #include "modular_setup/ui/uMainTexts.h"
@@ -36,6 +39,8 @@ const TFrameUnit cFrameUnits[] = {
     {"TMAccFast", CreateFrame<TMAccFast>, nullptr},
     {"TMEKU6", CreateFrame<TMEKU6>, nullptr},
     {"TMUZD", CreateFrame<TMUZD>, nullptr},
+    {"TMPress", CreateFrame<TMPress>, MPressTexts},
+    {"TMGV9", CreateFrame<TMGV9>, MGV9Texts},
 };
 } // namespace
 
@@ -53,7 +58,11 @@ std::span<const language1v1::TLanguageRes> QirKaSetupLanguageTable()
 {
     static const std::vector<language1v1::TLanguageRes> table = [] {
         std::vector<language1v1::TLanguageRes> t;
-        auto add = [&t](std::span<const language1v1::TLanguageRes> rows) { t.insert(t.end(), rows.begin(), rows.end()); };
+        // Frames that share captions list them each; a text gets one row.
+        auto add = [&t](std::span<const language1v1::TLanguageRes> rows) {
+            for (const auto& r : rows)
+                if (std::none_of(t.begin(), t.end(), [&r](const auto& x) { return r.P && x.P == r.P; })) t.push_back(r);
+        };
         add(SetupBaseTexts());
         add(FrameBaseTexts());
         add(MainWindowTexts());

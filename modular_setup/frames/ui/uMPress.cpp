@@ -1,5 +1,6 @@
 #include "modular_setup/frames/ui/uMPress.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -85,10 +86,15 @@ TMPress::TMPress(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
     ratio->addWidget(LTafterNP, 2, 2, 1, 2);
     ratio->setColumnStretch(2, 1);
     static_cast<QGridLayout*>(GrBoxRecord->layout())->addLayout(ratio, 5, 0, 1, 3);
-    for (QRadioButton* b : {RBtnPressOnly, RBtnPandT, RBtnTafterNP})
+    // A group of their own: the buttons of the full-memory group inside the
+    // record group would otherwise count as theirs.
+    auto* group = new QButtonGroup(GrBoxRecord);
+    for (QRadioButton* b : {RBtnPressOnly, RBtnPandT, RBtnTafterNP}) {
+        group->addButton(b);
         connect(b, &QRadioButton::toggled, this, [this](bool on) {
             if (on) RBtnTafterNPClick();
         });
+    }
 
     GrBoxChannels = Named(new QGroupBox(QString::fromUtf8("Kan\u00e4le"), Body), "GrBoxChannels");
     auto* g = new QGridLayout(GrBoxChannels);
@@ -120,6 +126,9 @@ TMPress::TMPress(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
     for (int i = 0; i < 4; ++i) {
         LCorr[i] = new QLabel(cCorrNames[i], GrBoxChannels);
         ValidateEdit[i] = AddFloatEdit(GrBoxChannels, ("ValidateEdit" + std::to_string(i + 1)).c_str());
+        // Room for the digits a module float shows.
+        ValidateEdit[i]->setMaximumWidth(ValidateEdit[i]->fontMetrics().horizontalAdvance("-0.0999999940395355") + 12);
+        ValidateEdit[i]->setMinimumWidth(ValidateEdit[i]->maximumWidth());
         corr->addWidget(LCorr[i]);
         corr->addWidget(ValidateEdit[i]);
     }

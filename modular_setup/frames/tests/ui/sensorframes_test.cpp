@@ -456,6 +456,8 @@ TEST_F(SensorFrames, PressureInternalFlagsAndTypedInterval)
     EXPECT_TRUE(f->ChkBoxRamp->isVisibleTo(f) && f->ChkBoxRamp->isChecked());
     EXPECT_TRUE(f->CBoxMemSize->isVisibleTo(f));
     w->PageControl1->setCurrentIndex(2);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     Retype(f->CBoxRate->lineEdit(), "70000");
     EXPECT_EQ(f->MeasRate, 65536u);
     ClickBox(f->ChkBoxShowSensType);

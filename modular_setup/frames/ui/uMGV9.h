@@ -11,7 +11,6 @@
 #include "modular_setup/ui/uBaseFrame.h"
 
 class QGroupBox;
-class QPushButton;
 
 namespace modsetup {
 
@@ -32,23 +31,16 @@ public:
     void GetWriteData() override;
     // The rate of the chosen entry in the column of the interleave.
     void CBoxRateExit();
-    void RBtnTafterNPClick();
-    void BtnInfoClick();
 
     TRecordControls Rec;
-    QRadioButton *RBtnPressOnly, *RBtnPandT, *RBtnTafterNP;
-    TValidateEdit* TafterNP;
-    QLabel* LTafterNP;
-    QPushButton* BtnInfo;
+    TInterleaveControls* Ratio; // in the record group
     QGroupBox* GrBoxChannels;
     TChannelControls Press, Temp;
-    QCheckBox* ChkBoxShowSensType;
     TPressureSensors* Sensors;
     uint8_t FCFG = 0;
 
 private:
     bool Internal() const { return FCustomerCode == TAccessMode::Intern; }
-    bool Alternating() const;
     TGV9Interleave Interleave() const;
     void ShowRateItem(const TRateShown& R);
 };

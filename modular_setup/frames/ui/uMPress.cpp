@@ -64,37 +64,8 @@ TMPress::TMPress(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
 {
     setObjectName("TMPress");
     // The ratio of pressure and temperature measurements, in the record group.
-    auto* ratio = new QGridLayout;
-    RBtnPressOnly = Named(new QRadioButton(ResText(rsPressOnly), GrBoxRecord), "RBtnPressOnly");
-    RBtnPandT = Named(new QRadioButton(ResText(rsPressAndTemp), GrBoxRecord), "RBtnPandT");
-    RBtnTafterNP = Named(new QRadioButton(ResText(rsTempAfter), GrBoxRecord), "RBtnTafterNP");
-    TafterNP = Named(new TValidateEdit(GrBoxRecord), "TafterNP");
-    TafterNP->SetMode(vmUnsigned);
-    TafterNP->setMaxLength(3);
-    TafterNP->setMaximumWidth(TafterNP->fontMetrics().horizontalAdvance("00000"));
-    TafterNP->OnValidInput = [this](TValidateEdit* s, std::string& t, bool& c, bool& v) { ValidInput(s, t, c, v); };
-    connect(TafterNP, &QLineEdit::textEdited, TafterNP, [this] { TafterNP->IsValid(); });
-    LTafterNP = new QLabel(ResText(rsTempAfter2), GrBoxRecord);
-    BtnInfo = Named(new QPushButton("?", GrBoxRecord), "BtnInfo");
-    BtnInfo->setMaximumWidth(BtnInfo->fontMetrics().horizontalAdvance("  ?  ") + 12);
-    connect(BtnInfo, &QPushButton::clicked, this, [this] { BtnInfoClick(); });
-    ratio->addWidget(RBtnPressOnly, 0, 0, 1, 3);
-    ratio->addWidget(BtnInfo, 0, 3, Qt::AlignRight);
-    ratio->addWidget(RBtnPandT, 1, 0, 1, 4);
-    ratio->addWidget(RBtnTafterNP, 2, 0);
-    ratio->addWidget(TafterNP, 2, 1);
-    ratio->addWidget(LTafterNP, 2, 2, 1, 2);
-    ratio->setColumnStretch(2, 1);
-    static_cast<QGridLayout*>(GrBoxRecord->layout())->addLayout(ratio, 5, 0, 1, 3);
-    // A group of their own: the buttons of the full-memory group inside the
-    // record group would otherwise count as theirs.
-    auto* group = new QButtonGroup(GrBoxRecord);
-    for (QRadioButton* b : {RBtnPressOnly, RBtnPandT, RBtnTafterNP}) {
-        group->addButton(b);
-        connect(b, &QRadioButton::toggled, this, [this](bool on) {
-            if (on) RBtnTafterNPClick();
-        });
-    }
+    Ratio = new TInterleaveControls(GrBoxRecord, static_cast<QGridLayout*>(GrBoxRecord->layout()), 5, 3,
+                                    [this] { CBoxRateExit(); });
 
     GrBoxChannels = Named(new QGroupBox(QString::fromUtf8("Kan\u00e4le"), Body), "GrBoxChannels");
     auto* g = new QGridLayout(GrBoxChannels);
@@ -112,14 +83,11 @@ TMPress::TMPress(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
         for (QWidget* w : {static_cast<QWidget*>(r->Unit), static_cast<QWidget*>(r->Min), static_cast<QWidget*>(r->Max),
                            static_cast<QWidget*>(r->DP)})
             ScaleControls.push_back(w);
-    ChkBoxShowSensType = Named(new QCheckBox(ResText(rsShowSensType), GrBoxChannels), "ChkBoxShowSensType");
-    g->addWidget(ChkBoxShowSensType, 3, 0, 1, 6);
     auto* sensors = new QGridLayout;
-    g->addLayout(sensors, 4, 0, 1, 6);
-    Sensors = new TPressureSensors(GrBoxChannels, sensors, 0, 0,
+    g->addLayout(sensors, 3, 0, 2, 6);
+    Sensors = new TPressureSensors(GrBoxChannels, sensors, 0,
                                    {TPressureSensors::srNumber, TPressureSensors::srActive, TPressureSensors::srBaro,
                                     TPressureSensors::sr14bar});
-    sensors->setColumnStretch(9, 1);
     CheckBox1 = Named(new QCheckBox("P= mp x P + np, T= mt x T + nt", GrBoxChannels), "CheckBox1");
     g->addWidget(CheckBox1, 5, 0, 1, 6);
     auto* corr = new QHBoxLayout;
@@ -158,54 +126,28 @@ TMPress::TMPress(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
     BodyGrid->addLayout(extra, 3, 1);
 }
 
-uint32_t TMPress::ItemInterval(int Item) { return MPressInterval(Item, RBtnPandT->isChecked()); }
+uint32_t TMPress::ItemInterval(int Item) { return MPressInterval(Item, Ratio->Alternating()); }
 
 void TMPress::CBoxRateExit()
 {
     TSensorFrame::CBoxRateExit();
     const int i = CBoxRate->currentIndex();
     int shown = i;
-    if (i >= 0 && i < FixedItems()) MPressInterval(i, RBtnPandT->isChecked(), &shown);
+    if (i >= 0 && i < FixedItems()) MPressInterval(i, Ratio->Alternating(), &shown);
     if (shown != i) CBoxRate->setCurrentIndex(shown);
-}
-
-void TMPress::RBtnTafterNPClick()
-{
-    TafterNP->setEnabled(RBtnTafterNP->isChecked());
-    CBoxRateExit();
-}
-
-void TMPress::BtnInfoClick()
-{
-    TInfoForm info(this);
-    info.exec();
 }
 
 void TMPress::BtnDefaultClick()
 {
     TSensorFrame::BtnDefaultClick();
     const TMPressValues d;
-    {
-        const QSignalBlocker b(RBtnPandT);
-        RBtnPandT->setChecked(true);
-    }
-    TafterNP->setText("1");
-    TafterNP->setEnabled(false);
+    Ratio->Show(d.Ratio);
     SetRecordDefaults(512, cSecondItem);
     ShowChannel(Press, d.Press);
     ShowChannel(Temp, d.Temp);
-    ChkBoxShowSensType->setChecked(true);
+    Sensors->ChkBoxShowSensType->setChecked(true);
     Sensors->Show(d.Active, d.Baro);
     if (FModuleVersion >= cMPressCorrections) CheckBox1->setChecked(false);
-}
-
-void TMPress::ValidInput(TValidateEdit* Sender, std::string& Text, bool& Changed, bool& Valid)
-{
-    TSensorFrame::ValidInput(Sender, Text, Changed, Valid);
-    if (Sender == TafterNP) {
-        int64_t n = 0;
-        Valid = TryStrToInt(Text, n) && n >= 0 && n <= 255;
-    }
 }
 
 void TMPress::GetAddresses()
@@ -222,15 +164,9 @@ void TMPress::ShowData()
     const uint16_t V = FModulePCVersion, F = FModuleVersion;
     const TMPressValues v = DecodeMPress(FModuleDataList, V, F);
     ShowRecord(v.Rec);
-    ChkBoxShowSensType->setChecked(v.ShowSensType);
+    Sensors->ChkBoxShowSensType->setChecked(v.ShowSensType);
     if (F >= cMPressCorrections) CheckBox1->setChecked(v.Correct);
-    TafterNP->setText(QString::number(v.Ratio));
-    {
-        QRadioButton* chosen = v.Ratio == 0 ? RBtnPressOnly : v.Ratio == 1 ? RBtnPandT : RBtnTafterNP;
-        const QSignalBlocker b(chosen);
-        chosen->setChecked(true);
-        TafterNP->setEnabled(chosen == RBtnTafterNP);
-    }
+    Ratio->Show(v.Ratio);
     ShowInterval(MPressChooseInterval(v.Rec.Interval, v.Ratio == 1, Internal()));
     if (V == 286) {
         FOutWord = v.OutWord;
@@ -279,9 +215,8 @@ bool TMPress::ValidateSaveData()
 {
     if (!CheckEdits({RecRate})) return false;
     // Checked whether or not "Nach" is chosen.
-    if (!TafterNP->IsValid()) {
-        TafterNP->show();
-        TafterNP->setFocus();
+    if (!Ratio->TafterNP->IsValid()) {
+        Ratio->TafterNP->setFocus();
         return false;
     }
     const bool corrections = FModuleVersion >= cMPressCorrections;
@@ -297,9 +232,9 @@ void TMPress::GetWriteData()
     TSensorFrame::GetWriteData();
     TMPressValues v;
     v.Rec = Record();
-    v.ShowSensType = ChkBoxShowSensType->isChecked();
+    v.ShowSensType = Sensors->ChkBoxShowSensType->isChecked();
     v.Correct = CheckBox1->isChecked();
-    v.Ratio = RBtnPressOnly->isChecked() ? 0 : RBtnPandT->isChecked() ? 1 : uint8_t(EditNumber(TafterNP));
+    v.Ratio = Ratio->Value();
     v.OutItem = CoBoxOut->currentIndex();
     v.OutWord = FOutWord;
     v.TriggerItem = std::max(0, ComboBox1->currentIndex());

@@ -9,8 +9,6 @@
 #include "modular_setup/frames/ui/uPressureSensors.h"
 #include "modular_setup/frames/ui/uSensorFrame.h"
 
-class QPushButton;
-
 namespace modsetup {
 
 extern TResString rsTriggerGroup, rsTriggerItems, rsCorrections;
@@ -22,7 +20,6 @@ public:
     TMPress(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
             const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode);
     void BtnDefaultClick() override;
-    void ValidInput(TValidateEdit* Sender, std::string& Text, bool& Changed, bool& Valid) override;
     void GetAddresses() override;
     void ShowData() override;
     void DisableInternalItems() override;
@@ -30,18 +27,13 @@ public:
     void GetWriteData() override;
     // Item 0 is no rate of the alternating column: it stores 51 with item 1.
     void CBoxRateExit() override;
-    void RBtnTafterNPClick();
-    void BtnInfoClick();
 
-    QRadioButton *RBtnPressOnly, *RBtnPandT, *RBtnTafterNP;
-    TValidateEdit* TafterNP;
-    QLabel* LTafterNP;
-    QPushButton* BtnInfo;
+    TInterleaveControls* Ratio; // in the record group
     QGroupBox *GrBoxChannels, *GrBoxEvents, *GroupBox1;
     TChannelRow Press, Temp;
     std::vector<QWidget*> ScaleControls; // unit, limits and decimal point with their column labels
     TPressureSensors* Sensors;
-    QCheckBox *ChkBoxShowSensType, *CheckBox1;
+    QCheckBox* CheckBox1;
     TValidateEdit* ValidateEdit[4]; // mp, np, mt, nt
     QLabel* LCorr[4];
     QComboBox *CoBoxOut, *ComboBox1;

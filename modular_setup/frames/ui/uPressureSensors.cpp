@@ -5,6 +5,11 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QButtonGroup>
+#include <QPushButton>
+
+#include "foundation/ui/uInfoForm.h"
+#include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/frames/uMGV9Data.h"
 
 namespace modsetup {
 
@@ -40,8 +45,94 @@ std::span<const language1v1::TLanguageRes> PressureTexts() { return cTexts; }
 
 QString ResText(const TResString& Text) { return QString::fromStdString(language1v1::LoadResText(Text)); }
 
-TPressureSensors::TPressureSensors(QWidget* Parent, QGridLayout* Grid, int Row, int Col, std::initializer_list<TRow> Rows)
+TInterleaveControls::TInterleaveControls(QWidget* Parent, QGridLayout* Grid, int Row, int Span,
+                                         std::function<void()> OnChange)
+    : FOnChange(std::move(OnChange))
 {
+    RBtnPressOnly = new QRadioButton(ResText(rsPressOnly), Parent);
+    RBtnPressOnly->setObjectName("RBtnPressOnly");
+    RBtnPandT = new QRadioButton(ResText(rsPressAndTemp), Parent);
+    RBtnPandT->setObjectName("RBtnPandT");
+    RBtnTafterNP = new QRadioButton(ResText(rsTempAfter), Parent);
+    RBtnTafterNP->setObjectName("RBtnTafterNP");
+    TafterNP = new TValidateEdit(Parent);
+    TafterNP->setObjectName("TafterNP");
+    TafterNP->SetMode(vmUnsigned);
+    TafterNP->setMaxLength(3);
+    TafterNP->setMaximumWidth(TafterNP->fontMetrics().horizontalAdvance("00000"));
+    TafterNP->OnValidInput = [](TValidateEdit*, std::string& t, bool&, bool& v) {
+        int n = 0;
+        v = v && TryTextToInt(t, n) && ValidTafterNP(n);
+    };
+    QObject::connect(TafterNP, &QLineEdit::textEdited, TafterNP, [e = TafterNP] { e->IsValid(); });
+    LTafterNP = new QLabel(ResText(rsTempAfter2), Parent);
+    LTafterNP->setObjectName("LTafterNP");
+    BtnInfo = new QPushButton("?", Parent);
+    BtnInfo->setObjectName("BtnInfo");
+    BtnInfo->setMaximumWidth(BtnInfo->fontMetrics().horizontalAdvance("  ?  ") + 12);
+    QObject::connect(BtnInfo, &QPushButton::clicked, Parent, [this] { BtnInfoClick(); });
+    auto* l = new QGridLayout;
+    l->addWidget(RBtnPressOnly, 0, 0, 1, 3);
+    l->addWidget(BtnInfo, 0, 3, Qt::AlignRight);
+    l->addWidget(RBtnPandT, 1, 0, 1, 4);
+    l->addWidget(RBtnTafterNP, 2, 0);
+    l->addWidget(TafterNP, 2, 1);
+    l->addWidget(LTafterNP, 2, 2, 1, 2);
+    l->setColumnStretch(2, 1);
+    Grid->addLayout(l, Row, 0, 1, Span);
+    auto* group = new QButtonGroup(Parent);
+    for (QRadioButton* b : {RBtnPressOnly, RBtnPandT, RBtnTafterNP}) {
+        group->addButton(b);
+        QObject::connect(b, &QRadioButton::toggled, Parent, [this](bool on) {
+            if (on) RBtnTafterNPClick();
+        });
+    }
+}
+
+bool TInterleaveControls::RBtnPandTChecked() const { return RBtnPandT->isChecked(); }
+
+void TInterleaveControls::Show(uint8_t N)
+{
+    TafterNP->setText(QString::number(N));
+    TafterNP->IsValid();
+    QRadioButton* chosen = N == 0 ? RBtnPressOnly : N == 1 ? RBtnPandT : RBtnTafterNP;
+    {
+        const QSignalBlocker b(chosen);
+        chosen->setChecked(true);
+    }
+    TafterNP->setEnabled(chosen == RBtnTafterNP);
+}
+
+uint8_t TInterleaveControls::Value() const
+{
+    if (RBtnPressOnly->isChecked()) return 0;
+    if (RBtnPandT->isChecked()) return 1;
+    return static_cast<uint8_t>(TafterNP->text().trimmed().toUInt());
+}
+
+void TInterleaveControls::RBtnTafterNPClick()
+{
+    TafterNP->setEnabled(RBtnTafterNP->isChecked());
+    if (FOnChange) FOnChange();
+}
+
+void TInterleaveControls::BtnInfoClick()
+{
+    TInfoForm info(BtnInfo->window());
+    info.exec();
+}
+
+std::vector<QWidget*> TInterleaveControls::Controls() const
+{
+    return {RBtnPressOnly, RBtnPandT, RBtnTafterNP, TafterNP, LTafterNP, BtnInfo};
+}
+
+TPressureSensors::TPressureSensors(QWidget* Parent, QGridLayout* Grid, int Row, std::initializer_list<TRow> Rows)
+{
+    constexpr int Col = 0;
+    ChkBoxShowSensType = new QCheckBox(ResText(rsShowSensType), Parent);
+    ChkBoxShowSensType->setObjectName("ChkBoxShowSensType");
+    Grid->addWidget(ChkBoxShowSensType, Row++, Col, 1, 9);
     LSensor = new QLabel(ResText(rsSensorRow), Parent);
     LActive = new QLabel(ResText(rsActiveRow), Parent);
     LBaro = new QLabel(ResText(rsBaroRow), Parent);
@@ -51,6 +142,7 @@ TPressureSensors::TPressureSensors(QWidget* Parent, QGridLayout* Grid, int Row, 
     // The note above the rows, the captions in the first column; each
     // sensor a column of its own, its two type buttons one exclusive group.
     Grid->addWidget(LNote, Row, Col, 1, 9);
+    Grid->setColumnStretch(Col + 9, 1);
     int r = Row + 1;
     for (TRow row : Rows) {
         QLabel* caption = row == srNumber ? LSensor : row == srActive ? LActive : row == srBaro ? LBaro : L14bar;
@@ -124,7 +216,7 @@ void TPressureSensors::ChkBCH1Click(int i)
 
 std::vector<QWidget*> TPressureSensors::Controls() const
 {
-    std::vector<QWidget*> v = {LSensor, LActive, LNote, LBaro, L14bar};
+    std::vector<QWidget*> v = {ChkBoxShowSensType, LSensor, LActive, LNote, LBaro, L14bar};
     for (int i = 0; i < 8; ++i)
         for (QWidget* w : {static_cast<QWidget*>(LNumber[i]),
                            static_cast<QWidget*>(ChkBCH[i]), static_cast<QWidget*>(RBtnBaro[i]),

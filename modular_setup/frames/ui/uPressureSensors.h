@@ -1,9 +1,11 @@
 #pragma once
-// What the two pressure module pages (classes 2 and 12) share: the eight
+// What the two pressure module pages (classes 2 and 12) share: the choice of
+// how temperature measurements are interleaved with pressure ones, the eight
 // sensor columns (number, active box, two sensor-type buttons) with their row
-// captions, and the captions of the interleave choice and the channel titles,
-// which both pages take from the program's text table.
+// captions, and these captions, which both pages take from the program's
+// text table.
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -14,8 +16,10 @@ class QButtonGroup;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 class QWidget;
+class TValidateEdit;
 
 namespace modsetup {
 
@@ -26,13 +30,44 @@ extern TResString rsPressOnly, rsPressAndTemp, rsTempAfter, rsTempAfter2, rsPres
 std::span<const language1v1::TLanguageRes> PressureTexts();
 QString ResText(const TResString& Text);
 
+// "Nur Druck speichern", "Druck und Temperatur alternierend speichern" and
+// "Nach" n "Druckmessungen eine Temperaturmessung" (n 0..255, enabled only
+// with "Nach"), with "?" for the information window. The three buttons form
+// a group of their own (other choices' buttons may sit in the same box).
+class TInterleaveControls {
+public:
+    // In Grid of Parent from Row on, over Span columns; OnChange runs when
+    // another button is chosen (the interval follows the interleave).
+    TInterleaveControls(QWidget* Parent, QGridLayout* Grid, int Row, int Span, std::function<void()> OnChange);
+
+    QRadioButton *RBtnPressOnly, *RBtnPandT, *RBtnTafterNP;
+    TValidateEdit* TafterNP;
+    QLabel* LTafterNP;
+    QPushButton* BtnInfo;
+
+    // The byte at 21: 0 pressure only, 1 alternating, else "Nach" with n.
+    // Chooses without running OnChange.
+    void Show(uint8_t N);
+    uint8_t Value() const;
+    bool Alternating() const { return RBtnPandTChecked(); }
+    void RBtnTafterNPClick();
+    void BtnInfoClick();
+    std::vector<QWidget*> Controls() const;
+
+private:
+    bool RBtnPandTChecked() const;
+    std::function<void()> FOnChange;
+};
+
 class TPressureSensors {
 public:
     enum TRow { srNumber, srActive, srBaro, sr14bar };
-    // The note on row Row of Grid, below it the caption column at Col and the
-    // eight sensor columns; Rows gives the order of the rows from the top.
-    TPressureSensors(QWidget* Parent, QGridLayout* Grid, int Row, int Col, std::initializer_list<TRow> Rows);
+    // On row Row of Grid "Sensortyp im Namen anzeigen (2. Zeichen)", then the
+    // note, below it the caption column and the eight sensor columns; Rows
+    // gives the order of the rows from the top.
+    TPressureSensors(QWidget* Parent, QGridLayout* Grid, int Row, std::initializer_list<TRow> Rows);
 
+    QCheckBox* ChkBoxShowSensType;
     QLabel *LSensor, *LActive, *LNote, *LBaro, *L14bar;
     QButtonGroup* RPanel[8]; // a sensor's two type buttons
     QLabel* LNumber[8];

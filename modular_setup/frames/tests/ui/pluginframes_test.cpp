@@ -300,9 +300,9 @@ TEST_F(PluginFrames, PressureReadEditWriteReadAgain)
     EXPECT_EQ(f->Rec.CBoxRate->currentText(), "      1/s");
     EXPECT_EQ(f->Rec.CBoxRate->count(), 6);
     EXPECT_EQ(f->Rec.MeasRate, 512u);
-    EXPECT_TRUE(f->RBtnPandT->isChecked());
-    EXPECT_FALSE(f->TafterNP->isEnabled());
-    EXPECT_TRUE(f->ChkBoxShowSensType->isChecked());
+    EXPECT_TRUE(f->Ratio->RBtnPandT->isChecked());
+    EXPECT_FALSE(f->Ratio->TafterNP->isEnabled());
+    EXPECT_TRUE(f->Sensors->ChkBoxShowSensType->isChecked());
     EXPECT_EQ(f->Press.LTitle->text(), "Druck");
     EXPECT_EQ(f->Press.Min->text(), "-1");
     EXPECT_EQ(f->Temp.Max->text(), "50");
@@ -314,7 +314,7 @@ TEST_F(PluginFrames, PressureReadEditWriteReadAgain)
     EXPECT_TRUE(f->Sensors->RBtnBaro[0]->isVisibleTo(f) && f->Sensors->LNote->isVisibleTo(f));
     EXPECT_FALSE(f276->Sensors->RBtnBaro[0]->isVisibleTo(f276) || f276->Sensors->RBtn14bar[0]->isVisibleTo(f276));
     EXPECT_FALSE(f276->Sensors->LNote->isVisibleTo(f276) || f276->Sensors->L14bar->isVisibleTo(f276));
-    EXPECT_TRUE(f276->RBtnTafterNP->isChecked() && f276->TafterNP->isEnabled());
+    EXPECT_TRUE(f276->Ratio->RBtnTafterNP->isChecked() && f276->Ratio->TafterNP->isEnabled());
     EXPECT_EQ(f276->Rec.CBoxRate->currentText(), "      1/s");
     if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
         for (int i = 4; i < 6; ++i) {
@@ -329,17 +329,17 @@ TEST_F(PluginFrames, PressureReadEditWriteReadAgain)
     QTest::keyClick(f->Rec.CBoxRate, Qt::Key_Home);
     EXPECT_EQ(f->Rec.CBoxRate->currentText(), "    10/s       (102/1024s)");
     EXPECT_EQ(f->Rec.MeasRate, 51u);
-    ClickBox(f->RBtnTafterNP);
-    EXPECT_TRUE(f->TafterNP->isEnabled());
+    ClickBox(f->Ratio->RBtnTafterNP);
+    EXPECT_TRUE(f->Ratio->TafterNP->isEnabled());
     EXPECT_EQ(f->Rec.MeasRate, 102u);
-    Retype(f->TafterNP, "300");
+    Retype(f->Ratio->TafterNP, "300");
     {
         TBoxWatcher boxes;
         ASSERT_TRUE(Run(*w, w->btnWrite));
         EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Ung\u00fcltige Eingabe(n)!"}));
     }
-    Retype(f->TafterNP, "7");
-    ClickBox(f->ChkBoxShowSensType);
+    Retype(f->Ratio->TafterNP, "7");
+    ClickBox(f->Sensors->ChkBoxShowSensType);
     ClickBox(f->Sensors->ChkBCH[1]);
     EXPECT_TRUE(f->Sensors->RBtn14bar[1]->isEnabled());
     QTest::mouseClick(f->Sensors->RBtn14bar[1], Qt::LeftButton);
@@ -360,11 +360,11 @@ TEST_F(PluginFrames, PressureReadEditWriteReadAgain)
     ASSERT_TRUE(Run(*w, w->btnRead));
     f = Frame<TMGV9>(*w, 4);
     ASSERT_TRUE(f);
-    EXPECT_TRUE(f->RBtnTafterNP->isChecked());
-    EXPECT_EQ(f->TafterNP->text(), "7");
+    EXPECT_TRUE(f->Ratio->RBtnTafterNP->isChecked());
+    EXPECT_EQ(f->Ratio->TafterNP->text(), "7");
     EXPECT_EQ(f->Rec.CBoxRate->currentText(), "    10/s       (102/1024s)");
     EXPECT_EQ(f->Press.Name->text(), "P1");
-    EXPECT_FALSE(f->ChkBoxShowSensType->isChecked());
+    EXPECT_FALSE(f->Sensors->ChkBoxShowSensType->isChecked());
     EXPECT_FALSE(f->Sensors->ChkBCH[0]->isChecked());
     EXPECT_TRUE(f->Sensors->RBtn14bar[0]->isChecked() && f->Sensors->RBtn14bar[1]->isChecked());
 }
@@ -389,14 +389,14 @@ TEST(PressureFrameGV9, InternalDefaultsBoundsAndWriteList)
     EXPECT_EQ(f->EdModName->text(), "GV9");
     EXPECT_EQ(f->Rec.CBoxRate->currentText(), "      1/s");
     EXPECT_EQ(f->Rec.MeasRate, 512u);
-    EXPECT_TRUE(f->RBtnPandT->isChecked());
+    EXPECT_TRUE(f->Ratio->RBtnPandT->isChecked());
     EXPECT_EQ(f->Sensors->ActiveMask(), 0x1F);
     EXPECT_EQ(f->Sensors->BaroMask(), 0xFF);
     EXPECT_EQ(f->Press.CBoxDP->currentText(), "00.000");
     // The interval follows the interleave, the list stays.
-    ClickBox(f->RBtnPressOnly);
+    ClickBox(f->Ratio->RBtnPressOnly);
     EXPECT_EQ(f->Rec.MeasRate, 1024u);
-    ClickBox(f->RBtnPandT);
+    ClickBox(f->Ratio->RBtnPandT);
     EXPECT_EQ(f->Rec.MeasRate, 512u);
     EXPECT_EQ(f->Rec.CBoxRate->currentText(), "      1/s");
     // A typed interval becomes the seventh entry.
@@ -412,9 +412,9 @@ TEST(PressureFrameGV9, InternalDefaultsBoundsAndWriteList)
     EXPECT_FALSE(f->ValidateSaveData());
     EXPECT_TRUE(f->Temp.Max->hasFocus());
     Retype(f->Temp.Max, "-320");
-    f->TafterNP->setText("256");
+    f->Ratio->TafterNP->setText("256");
     EXPECT_FALSE(f->ValidateSaveData());
-    f->TafterNP->setText("1");
+    f->Ratio->TafterNP->setText("1");
     EXPECT_TRUE(f->ValidateSaveData());
     Retype(f->Press.Max, "-10.0005"); // halves to even: -10000.5 counts -10000
     f->Press.CBoxDP->setCurrentIndex(3);
@@ -451,7 +451,7 @@ TEST(PressureFrameGV9, InfoWindowAndEnglishCaptions)
         }
     };
     QTimer::singleShot(0, closeInfo);
-    QTest::mouseClick(f->BtnInfo, Qt::LeftButton);
+    QTest::mouseClick(f->Ratio->BtnInfo, Qt::LeftButton);
     EXPECT_TRUE(closed);
     EXPECT_EQ(caption, QString::fromUtf8("Messgr\u00f6ssen und Messraten"));
 
@@ -463,7 +463,7 @@ TEST(PressureFrameGV9, InfoWindowAndEnglishCaptions)
     std::unique_ptr<TBaseFrame> e(FindFrameClass(12, 256)(nullptr, 12, 0x0100, 256, "", "GV9", TAccessMode::Normal));
     auto* en = dynamic_cast<TMGV9*>(e.get());
     ASSERT_TRUE(en);
-    EXPECT_EQ(en->RBtnPressOnly->text(), "Store pressure only");
+    EXPECT_EQ(en->Ratio->RBtnPressOnly->text(), "Store pressure only");
     EXPECT_EQ(en->Press.LTitle->text(), "Pressure");
     EXPECT_EQ(en->Sensors->L14bar->text(), "14 bar");
     EXPECT_EQ(en->Sensors->LBaro->text(), "\"Baro\"");

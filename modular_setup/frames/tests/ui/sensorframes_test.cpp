@@ -364,8 +364,8 @@ TEST_F(SensorFrames, PressureNormalMode)
     ASSERT_TRUE(f);
     EXPECT_EQ(w->PageControl1->tabText(2), "GV5 ");
     EXPECT_EQ(f->CBoxRate->currentText(), "    10/s       (102/1024s)");
-    EXPECT_TRUE(f->RBtnPandT->isChecked());
-    EXPECT_FALSE(f->TafterNP->isEnabled());
+    EXPECT_TRUE(f->Ratio->RBtnPandT->isChecked());
+    EXPECT_FALSE(f->Ratio->TafterNP->isEnabled());
     EXPECT_EQ(f->RecRate->text(), "5");
     EXPECT_TRUE(f->RBtnOverwrite->isChecked());
     EXPECT_EQ(f->LMemSize->text(), "  1 Mio. Messwerte");
@@ -373,7 +373,7 @@ TEST_F(SensorFrames, PressureNormalMode)
     EXPECT_TRUE(f->GrBoxEvents->isHidden());
     EXPECT_FALSE(f->GroupBox1->isHidden());
     EXPECT_TRUE(f->GrBoxTest->isHidden());
-    EXPECT_TRUE(f->ChkBoxShowSensType->isChecked() && f->CheckBox1->isChecked());
+    EXPECT_TRUE(f->Sensors->ChkBoxShowSensType->isChecked() && f->CheckBox1->isChecked());
     EXPECT_TRUE(f->Sensors->ChkBCH[0]->isChecked() && f->Sensors->ChkBCH[2]->isChecked());
     EXPECT_TRUE(f->Sensors->RBtnBaro[2]->isChecked() && f->Sensors->RBtn14bar[0]->isChecked());
     EXPECT_FALSE(f->Sensors->RBtnBaro[1]->isEnabled());
@@ -385,9 +385,9 @@ TEST_F(SensorFrames, PressureNormalMode)
     Picture(*w, 2, "qirka_set_up_pressure");
     w->PageControl1->setCurrentIndex(2);
 
-    ClickBox(f->ChkBoxShowSensType);
+    ClickBox(f->Sensors->ChkBoxShowSensType);
     ClickBox(f->CheckBox1);
-    ClickBox(f->RBtnPressOnly); // 10/s of the single column: 102
+    ClickBox(f->Ratio->RBtnPressOnly); // 10/s of the single column: 102
     EXPECT_EQ(f->MeasRate, 102u);
     EXPECT_EQ(f->CBoxRate->currentIndex(), 1);
     ClickBox(f->Sensors->ChkBCH[1]);
@@ -427,9 +427,9 @@ TEST_F(SensorFrames, PressureNormalMode)
     ASSERT_TRUE(Run(*w, w->btnRead));
     f = Page<TMPress>(*w, 1);
     ASSERT_TRUE(f);
-    EXPECT_FALSE(f->ChkBoxShowSensType->isChecked());
+    EXPECT_FALSE(f->Sensors->ChkBoxShowSensType->isChecked());
     EXPECT_FALSE(f->CheckBox1->isChecked());
-    EXPECT_TRUE(f->RBtnPressOnly->isChecked());
+    EXPECT_TRUE(f->Ratio->RBtnPressOnly->isChecked());
     EXPECT_EQ(f->CBoxRate->currentText(), "    10/s       (102/1024s)");
     EXPECT_EQ(f->Press.Max->text(), "14.5");
     EXPECT_EQ(f->ValidateEdit[0]->text(), "0.0999999940395355");
@@ -450,7 +450,7 @@ TEST_F(SensorFrames, PressureInternalFlagsAndTypedInterval)
     ASSERT_TRUE(Run(*w, w->btnRead));
     TMPress* f = Page<TMPress>(*w, 1);
     ASSERT_TRUE(f);
-    EXPECT_TRUE(f->RBtnPressOnly->isChecked());
+    EXPECT_TRUE(f->Ratio->RBtnPressOnly->isChecked());
     EXPECT_EQ(f->CBoxRate->currentIndex(), 7);
     EXPECT_EQ(f->CBoxRate->currentText(), "2048");
     EXPECT_TRUE(f->ChkBoxRamp->isVisibleTo(f) && f->ChkBoxRamp->isChecked());
@@ -460,7 +460,7 @@ TEST_F(SensorFrames, PressureInternalFlagsAndTypedInterval)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     Retype(f->CBoxRate->lineEdit(), "70000");
     EXPECT_EQ(f->MeasRate, 65536u);
-    ClickBox(f->ChkBoxShowSensType);
+    ClickBox(f->Sensors->ChkBoxShowSensType);
     auto byte9 = [&] {
         logger.Modify([&] { model->Writes.clear(); });
         EXPECT_TRUE(Run(*w, w->btnWrite));
@@ -472,7 +472,7 @@ TEST_F(SensorFrames, PressureInternalFlagsAndTypedInterval)
     ClickBox(f->ChkBoxRamp);
     EXPECT_EQ(byte9(), (std::pair<int, int>{9, 0x02}));
     // Choosing 20/s while alternating stores 51 and shows 10/s.
-    ClickBox(f->RBtnPandT);
+    ClickBox(f->Ratio->RBtnPandT);
     f->CBoxRate->setCurrentIndex(0);
     f->CBoxRateExit();
     EXPECT_EQ(f->MeasRate, 51u);

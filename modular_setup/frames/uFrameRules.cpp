@@ -128,7 +128,7 @@ void AddRecordSettings(TDataList& L, const TRecordSettings& S, bool Internal)
     AddRateAndRecord(L, S);
 }
 
-const char* const cDPItems[5] = {"00000", "0000.0", "000.00", "00.000", "0.0000"};
+const char* const cDPItems[5] = {" 00000", "0000.0", "000.00", "00.000", "0.0000"};
 
 int DPItemOfByte(uint8_t DP) { return DP > 4 ? 0 : DP; }
 

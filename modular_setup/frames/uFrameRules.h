@@ -80,7 +80,7 @@ void AddRateAndRecord(TDataList& List, const TRecordSettings& S);
 
 // ---- scaled limits ----
 
-// The decimal point items "00000", "0000.0", "000.00", "00.000", "0.0000".
+// The decimal point items " 00000", "0000.0", "000.00", "00.000", "0.0000".
 extern const char* const cDPItems[5];
 // DP byte above 4: item 0 with unscaled limits.
 int DPItemOfByte(uint8_t DP);

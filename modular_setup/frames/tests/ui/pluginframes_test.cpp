@@ -260,12 +260,6 @@ TEST(FocusToggleBox, OnlyTheOwnerTogglesOnFocus)
 
 // ---- pressure (class 12) ----
 
-// A click on a button's indicator (its row may be wider than its text).
-void ClickBox(QAbstractButton* b)
-{
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-}
-
 std::vector<std::pair<int, int>> Items(const TDataList& l)
 {
     std::vector<std::pair<int, int>> r;
@@ -393,6 +387,7 @@ TEST(PressureFrameGV9, InternalDefaultsBoundsAndWriteList)
     EXPECT_EQ(f->Sensors->ActiveMask(), 0x1F);
     EXPECT_EQ(f->Sensors->BaroMask(), 0xFF);
     EXPECT_EQ(f->Press.CBoxDP->currentText(), "00.000");
+    EXPECT_EQ(f->Press.CBoxDP->itemText(0), " 00000");
     // The interval follows the interleave, the list stays.
     ClickBox(f->Ratio->RBtnPressOnly);
     EXPECT_EQ(f->Rec.MeasRate, 1024u);

@@ -342,12 +342,6 @@ void PutChannel(std::array<uint8_t, 256>& m, int Base, const char* Name, const c
     m[size_t(Base + 14)] = uint8_t(Max >> 8), m[size_t(Base + 15)] = uint8_t(Max);
 }
 
-// A click on a box's indicator (its row may be wider than its text).
-void ClickBox(QAbstractButton* b)
-{
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-}
-
 TEST_F(SensorFrames, PressureNormalMode)
 {
     auto& m = Mem(1);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <vector>
 
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
@@ -19,7 +20,16 @@ constexpr int cRates = 6;   // the fixed entries; an interval outside them is th
 constexpr int cOneSecond = 3;
 } // namespace
 
-std::span<const language1v1::TLanguageRes> MGV9Texts() { return PressureTexts(); }
+std::span<const language1v1::TLanguageRes> MGV9Texts()
+{
+    // Every caption of the page comes from the table: the frame rules' and its own.
+    static const std::vector<language1v1::TLanguageRes> rows = [] {
+        std::vector<language1v1::TLanguageRes> r(FrameRuleTexts().begin(), FrameRuleTexts().end());
+        r.insert(r.end(), PressureTexts().begin(), PressureTexts().end());
+        return r;
+    }();
+    return rows;
+}
 
 TMGV9::TMGV9(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
              const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
@@ -35,7 +45,7 @@ TMGV9::TMGV9(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint1
     connect(Rec.CBoxRate, &QComboBox::activated, this, [this] { CBoxRateExit(); });
 
     GrBoxChannels->setObjectName("GrBoxChannels");
-    GrBoxChannels->setTitle(QString::fromUtf8("Kan\u00e4le"));
+    GrBoxChannels->setTitle(ResText(rsChannelsGroup));
     auto* cg = new QGridLayout(GrBoxChannels);
     Press.Place(cg, 1, true);
     Temp.Place(cg, 2, false);

@@ -67,7 +67,7 @@ TMPress::TMPress(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
     Ratio = new TInterleaveControls(GrBoxRecord, static_cast<QGridLayout*>(GrBoxRecord->layout()), 5, 3,
                                     [this] { CBoxRateExit(); });
 
-    GrBoxChannels = Named(new QGroupBox(QString::fromUtf8("Kan\u00e4le"), Body), "GrBoxChannels");
+    GrBoxChannels = Named(new QGroupBox(ResText(rsChannelsGroup), Body), "GrBoxChannels");
     auto* g = new QGridLayout(GrBoxChannels);
     const char* heads[] = {"Name", "Einheit", "Minimum", "Maximum", "Dezimalpunkt"};
     for (int c = 0; c < 5; ++c) {

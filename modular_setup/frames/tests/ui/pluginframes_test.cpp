@@ -462,8 +462,13 @@ TEST(PressureFrameGV9, InfoWindowAndEnglishCaptions)
     EXPECT_EQ(en->Press.LTitle->text(), "Pressure");
     EXPECT_EQ(en->Sensors->L14bar->text(), "14 bar");
     EXPECT_EQ(en->Sensors->LBaro->text(), "\"Baro\"");
+    EXPECT_EQ(en->Rec.ChkBoxRecActive->text(), "Module saves");
+    EXPECT_EQ(en->Temp.LUnit->text(), "Unit");
+    EXPECT_EQ(en->GrBoxChannels->title(), "Channels");
     language1v1::ApplyLanguage(table, 0);
     EXPECT_EQ(LoadResText(rsPressOnly), "Nur Druck speichern");
+    std::unique_ptr<TBaseFrame> de(FindFrameClass(12, 256)(nullptr, 12, 0x0100, 256, "", "GV9", TAccessMode::Normal));
+    EXPECT_EQ(dynamic_cast<TMGV9*>(de.get())->Rec.ChkBoxRecActive->text(), "Modul speichert");
 }
 
 } // namespace

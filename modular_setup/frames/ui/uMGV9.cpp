@@ -39,8 +39,8 @@ TMGV9::TMGV9(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint1
 {
     setObjectName("TMGV9");
     // The interleave, below the divider in the record group.
-    Ratio = new TInterleaveControls(Rec.GrBoxRecord, static_cast<QGridLayout*>(Rec.GrBoxRecord->layout()), 2, 4,
-                                    [this] { CBoxRateExit(); });
+    Ratio = std::make_unique<TInterleaveControls>(
+        Rec.GrBoxRecord, static_cast<QGridLayout*>(Rec.GrBoxRecord->layout()), 2, 4, [this] { CBoxRateExit(); });
     // After the record controls' own handler, which knows one column only.
     connect(Rec.CBoxRate, &QComboBox::activated, this, [this] { CBoxRateExit(); });
 
@@ -53,9 +53,9 @@ TMGV9::TMGV9(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint1
     Temp.LTitle->setText(ResText(rsTempTitle));
     auto* sg = new QGridLayout;
     cg->addLayout(sg, 6, 0, 2, 3);
-    Sensors = new TPressureSensors(GrBoxChannels, sg, 0,
-                                   {TPressureSensors::srNumber, TPressureSensors::sr14bar, TPressureSensors::srBaro,
-                                    TPressureSensors::srActive});
+    Sensors.reset(new TPressureSensors(GrBoxChannels, sg, 0,
+                                       {TPressureSensors::srNumber, TPressureSensors::sr14bar, TPressureSensors::srBaro,
+                                        TPressureSensors::srActive}));
     cg->setRowStretch(8, 1);
 
     auto* grid = new QGridLayout(Body);

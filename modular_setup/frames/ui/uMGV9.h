@@ -3,6 +3,7 @@
 // interleave of temperature and pressure measurements (which picks the rate
 // column), a pressure and a temperature column and the eight sensors; the
 // bytes go through the codec of uMGV9Data.h.
+#include <memory>
 #include <span>
 
 #include "modular_setup/frames/uMGV9Data.h"
@@ -33,10 +34,10 @@ public:
     void CBoxRateExit();
 
     TRecordControls Rec;
-    TInterleaveControls* Ratio; // in the record group
+    std::unique_ptr<TInterleaveControls> Ratio; // in the record group
     QGroupBox* GrBoxChannels;
     TChannelControls Press, Temp;
-    TPressureSensors* Sensors;
+    std::unique_ptr<TPressureSensors> Sensors;
     uint8_t FCFG = 0;
 
 private:

@@ -64,8 +64,8 @@ TMPress::TMPress(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
 {
     setObjectName("TMPress");
     // The ratio of pressure and temperature measurements, in the record group.
-    Ratio = new TInterleaveControls(GrBoxRecord, static_cast<QGridLayout*>(GrBoxRecord->layout()), 5, 3,
-                                    [this] { CBoxRateExit(); });
+    Ratio = std::make_unique<TInterleaveControls>(GrBoxRecord, static_cast<QGridLayout*>(GrBoxRecord->layout()), 5, 3,
+                                                  [this] { CBoxRateExit(); });
 
     GrBoxChannels = Named(new QGroupBox(ResText(rsChannelsGroup), Body), "GrBoxChannels");
     auto* g = new QGridLayout(GrBoxChannels);
@@ -85,9 +85,9 @@ TMPress::TMPress(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
             ScaleControls.push_back(w);
     auto* sensors = new QGridLayout;
     g->addLayout(sensors, 3, 0, 2, 6);
-    Sensors = new TPressureSensors(GrBoxChannels, sensors, 0,
-                                   {TPressureSensors::srNumber, TPressureSensors::srActive, TPressureSensors::srBaro,
-                                    TPressureSensors::sr14bar});
+    Sensors.reset(new TPressureSensors(GrBoxChannels, sensors, 0,
+                                       {TPressureSensors::srNumber, TPressureSensors::srActive, TPressureSensors::srBaro,
+                                        TPressureSensors::sr14bar}));
     CheckBox1 = Named(new QCheckBox("P= mp x P + np, T= mt x T + nt", GrBoxChannels), "CheckBox1");
     g->addWidget(CheckBox1, 5, 0, 1, 6);
     auto* corr = new QHBoxLayout;

@@ -3,6 +3,7 @@
 // pressure/temperature ratio, record, pressure and temperature channel, eight
 // sensors, and by PC and firmware version the output pulse, the trigger
 // input and the linear corrections.
+#include <memory>
 #include <span>
 
 #include "modular_setup/frames/uMPressData.h"
@@ -28,11 +29,11 @@ public:
     // Item 0 is no rate of the alternating column: it stores 51 with item 1.
     void CBoxRateExit() override;
 
-    TInterleaveControls* Ratio; // in the record group
+    std::unique_ptr<TInterleaveControls> Ratio; // in the record group
     QGroupBox *GrBoxChannels, *GrBoxEvents, *GroupBox1;
     TChannelRow Press, Temp;
     std::vector<QWidget*> ScaleControls; // unit, limits and decimal point with their column labels
-    TPressureSensors* Sensors;
+    std::unique_ptr<TPressureSensors> Sensors;
     QCheckBox* CheckBox1;
     TValidateEdit* ValidateEdit[4]; // mp, np, mt, nt
     QLabel* LCorr[4];

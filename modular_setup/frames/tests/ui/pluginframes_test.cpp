@@ -425,6 +425,22 @@ TEST(PressureFrameGV9, InternalDefaultsBoundsAndWriteList)
                   {151, ' '}, {153, 2},   {154, 0},   {155, 0},   {158, 0x83}, {159, 0}, {48, 0x1F},  {49, 0}}));
 }
 
+// Read-only mode: every input of the page disabled, Defaults too.
+TEST(PressureFrameGV9, ReadOnlyDisablesEveryInput)
+{
+    RegisterModuleFrames(ModuleFrameClasses());
+    std::unique_ptr<TBaseFrame> b(FindFrameClass(12, 256)(nullptr, 12, 0x0100, 256, "", "GV9", TAccessMode::ReadOnly));
+    auto* f = dynamic_cast<TMGV9*>(b.get());
+    ASSERT_TRUE(f);
+    f->GetAddresses();
+    f->ShowFrame();
+    std::vector<QWidget*> inputs = {f->EdModName, f->BtnDefault, f->Rec.CBoxRate, f->Rec.RecRate, f->Rec.RBtnStop,
+                                    f->Press.Name, f->Temp.Name, f->Press.LTitle, f->Sensors->ChkBoxShowSensType};
+    for (QWidget* w : f->Ratio->Controls()) inputs.push_back(w);
+    for (QWidget* w : f->Sensors->Controls()) inputs.push_back(w);
+    for (QWidget* w : inputs) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+}
+
 // The "?" opens the information window modally; it closes with its button.
 TEST(PressureFrameGV9, InfoWindowAndEnglishCaptions)
 {

@@ -521,6 +521,18 @@ TEST(PressureFrame, PartsByPcAndFirmwareVersion)
     items.clear();
     for (auto& d : p->FModuleDataList) items.push_back({d->FAddr, d->FValue});
     EXPECT_EQ(TItems(items.begin() + 13, items.begin() + 15), (TItems{{40, 0xFF}, {41, 0xD9}}));
+
+    // Read only: every input disabled.
+    std::unique_ptr<TBaseFrame> ro(FindFrameClass(2, 290)(nullptr, 2, 0x0120, 290, "", "GV5", TAccessMode::ReadOnly));
+    ro->GetAddresses();
+    ro->ShowFrame();
+    p = dynamic_cast<TMPress*>(ro.get());
+    ASSERT_TRUE(p);
+    for (QWidget* w : {static_cast<QWidget*>(p->CBoxRate), static_cast<QWidget*>(p->Ratio->RBtnPandT),
+                       static_cast<QWidget*>(p->Press.Name), static_cast<QWidget*>(p->Sensors->ChkBCH[0]),
+                       static_cast<QWidget*>(p->ValidateEdit[0]), static_cast<QWidget*>(p->ComboBox1),
+                       static_cast<QWidget*>(p->BtnDefault)})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 }
 
 } // namespace

@@ -56,7 +56,6 @@ const language1v1::TLanguageRes cTexts[] = {
 QString T(const TResString& r) { return ResText(r); }
 } // namespace
 
-QString ResText(const TResString& Res) { return QString::fromStdString(LoadResText(Res)); }
 QString Q32(const std::u32string& Text) { return QString::fromUcs4(Text.data(), qsizetype(Text.size())); }
 
 TValidateEdit* PageEdit(QWidget* P, const QString& Name, int Mode, int MaxLen)

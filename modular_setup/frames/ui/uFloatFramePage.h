@@ -11,6 +11,7 @@
 
 #include "foundation/uLanguage1V1.h"
 #include "foundation/uResString.h"
+#include "modular_setup/frames/ui/uFrameCaptions.h"
 #include "modular_setup/frames/ui/uFrameWidgets.h"
 #include "modular_setup/ui/uBaseFrame.h"
 
@@ -39,9 +40,8 @@ void ShowVerdict(QWidget* Control, bool Valid);
 // Checks the field; its hint is Hint while it is invalid and none otherwise.
 bool CheckWithHint(TValidateEdit* Edit, const std::string& Hint);
 
-// The pages' small pieces: a caption from the text table, a text of code
-// points, an object by its control name, an edit of a mode and typing limit.
-QString ResText(const TResString& Res);
+// The pages' small pieces: a text of code points, an object by its control
+// name, an edit of a mode and typing limit (captions: uFrameCaptions.h).
 QString Q32(const std::u32string& Text);
 template <class W>
 W* Named(W* Widget, const QString& Name)

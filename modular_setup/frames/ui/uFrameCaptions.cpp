@@ -59,6 +59,8 @@ const language1v1::TLanguageRes cTexts[] = {
 
 std::span<const language1v1::TLanguageRes> FrameCaptionTexts() { return cTexts; }
 
+QString ResText(const TResString& Res) { return QString::fromStdString(language1v1::LoadResText(Res)); }
+
 void SetCaption(QWidget* Control, const TResString& Text)
 {
     const QString t = QString::fromStdString(LoadResText(Text));

@@ -17,6 +17,9 @@ extern TResString rsCapMeasurement, rsCapMeasRate, rsCapRecord, rsCapRecActive, 
 
 std::span<const language1v1::TLanguageRes> FrameCaptionTexts();
 
+// A row's text in the language the table applied.
+QString ResText(const TResString& Res);
+
 // A label's or a button's text, a group's title, from the table.
 void SetCaption(QWidget* Control, const TResString& Text);
 

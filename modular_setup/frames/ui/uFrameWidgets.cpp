@@ -15,7 +15,44 @@
 namespace modsetup {
 
 namespace {
+// The captions of the record groups and the channel column that the program's
+// text table translates (the others read the same in both languages).
+TResString rsFrMeasGroup("Messung");
+TResString rsFrMeasRate("Messrate");
+TResString rsFrRecActive("Modul speichert");
+TResString rsFrSaveAfter("Nach ");
+TResString rsFrMeasurements("Messungen");
+TResString rsFrMem("Speichergrösse");
+TResString rsFrMemSize("1Mio. Messwerte");
+TResString rsFrFullGroup("Verhalten bei vollem Speicher");
+TResString rsFrOverwrite("fährt weiter (älteste Messdaten werden überschrieben)");
+TResString rsFrStop("stoppt und hält alle anderen Module auch an");
+TResString rsFrTestGroup("Testrampe");
+TResString rsFrRamp("Erzeugen");
+TResString rsFrChannel0("Kanal 0");
+TResString rsFrUnit("Einheit");
+TResString rsFrDP("Dezimalpunkt");
+
+const language1v1::TLanguageRes cRuleTexts[] = {
+    {&rsFrMeasGroup, "Messung", "Measurement"},
+    {&rsFrMeasRate, "Messrate", "Measurement rate"},
+    {&rsFrRecActive, "Modul speichert", "Module saves"},
+    {&rsFrSaveAfter, "Nach ", "after"},
+    {&rsFrMeasurements, "Messungen", "measurement(s)"},
+    {&rsFrMem, "Speichergrösse", "Memory capacity"},
+    {&rsFrMemSize, "1Mio. Messwerte", "1 m measurements"},
+    {&rsFrFullGroup, "Verhalten bei vollem Speicher", "Action when memory full"},
+    {&rsFrOverwrite, "fährt weiter (älteste Messdaten werden überschrieben)", "continues (oldest data is overwritten)"},
+    {&rsFrStop, "stoppt und hält alle anderen Module auch an", "stops and also halts all other modules"},
+    {&rsFrTestGroup, "Testrampe", "Test ramp"},
+    {&rsFrRamp, "Erzeugen", "Generate"},
+    {&rsFrChannel0, "Kanal 0", "Channel 0"},
+    {&rsFrUnit, "Einheit", "Unit"},
+    {&rsFrDP, "Dezimalpunkt", "Decimal point"},
+};
+
 QString U(const char* s) { return QString::fromUtf8(s); }
+QString R(const TResString& s) { return QString::fromStdString(language1v1::LoadResText(s)); }
 QString Q32(const std::u32string& s) { return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())); }
 
 template <class T>
@@ -25,6 +62,8 @@ T* Named(T* w, const std::string& name)
     return w;
 }
 } // namespace
+
+std::span<const language1v1::TLanguageRes> FrameRuleTexts() { return cRuleTexts; }
 
 TFocusToggleBox::TFocusToggleBox(const QString& Text, QWidget* Parent) : QCheckBox(Text, Parent) {}
 
@@ -47,8 +86,8 @@ TRecordControls::TRecordControls(TBaseFrame* F, std::span<const TRateItem> Rates
 {
     QWidget* body = F->Body;
     GrBoxMeas = Named(new QGroupBox(body), "GrBoxMeas");
-    LGrBoxMeas = Named(new QLabel(U("Messung"), GrBoxMeas), "LGrBoxMeas");
-    LMeasrate = Named(new QLabel(U("Messrate"), GrBoxMeas), "LMeasrate");
+    LGrBoxMeas = Named(new QLabel(R(rsFrMeasGroup), GrBoxMeas), "LGrBoxMeas");
+    LMeasrate = Named(new QLabel(R(rsFrMeasRate), GrBoxMeas), "LMeasrate");
     CBoxRate = Named(new QComboBox(GrBoxMeas), "CBoxRate");
     auto* lm = new QHBoxLayout(GrBoxMeas);
     lm->addWidget(LGrBoxMeas);
@@ -57,8 +96,8 @@ TRecordControls::TRecordControls(TBaseFrame* F, std::span<const TRateItem> Rates
     lm->addStretch();
 
     GrBoxRecord = Named(new QGroupBox(U("Record"), body), "GrBoxRecord");
-    ChkBoxRecActive = Named(new QCheckBox(U("Modul speichert"), GrBoxRecord), "ChkBoxRecActive");
-    LSaveAfter = Named(new QLabel(U("Nach "), GrBoxRecord), "LSaveAfter");
+    ChkBoxRecActive = Named(new QCheckBox(R(rsFrRecActive), GrBoxRecord), "ChkBoxRecActive");
+    LSaveAfter = Named(new QLabel(R(rsFrSaveAfter), GrBoxRecord), "LSaveAfter");
     RecRate = Named(new TValidateEdit(GrBoxRecord), "RecRate");
     RecRate->SetMode(vmUnsigned);
     RecRate->setMaxLength(3);
@@ -67,9 +106,9 @@ TRecordControls::TRecordControls(TBaseFrame* F, std::span<const TRateItem> Rates
         int n = 0;
         v = v && TryTextToInt(t, n) && ValidDivider(n);
     };
-    LMeasurements = Named(new QLabel(U("Messungen"), GrBoxRecord), "LMeasurements");
-    LMem = Named(new QLabel(U("Speichergrösse"), GrBoxRecord), "LMem");
-    LMemSize = Named(new QLabel(U("1Mio. Messwerte"), GrBoxRecord), "LMemSize");
+    LMeasurements = Named(new QLabel(R(rsFrMeasurements), GrBoxRecord), "LMeasurements");
+    LMem = Named(new QLabel(R(rsFrMem), GrBoxRecord), "LMem");
+    LMemSize = Named(new QLabel(R(rsFrMemSize), GrBoxRecord), "LMemSize");
     auto* lr = new QGridLayout(GrBoxRecord);
     lr->addWidget(ChkBoxRecActive, 0, 0);
     lr->addWidget(LSaveAfter, 0, 1);
@@ -78,20 +117,20 @@ TRecordControls::TRecordControls(TBaseFrame* F, std::span<const TRateItem> Rates
     lr->addWidget(LMem, 1, 0);
     lr->addWidget(LMemSize, 1, 1, 1, 3);
 
-    GrBoxFull = Named(new QGroupBox(U("Verhalten bei vollem Speicher"), body), "GrBoxFull");
+    GrBoxFull = Named(new QGroupBox(R(rsFrFullGroup), body), "GrBoxFull");
     LRecord = Named(new QLabel(U("Record"), GrBoxFull), "LRecord");
     RBtnOverwrite =
-        Named(new QRadioButton(U("fährt weiter (älteste Messdaten werden überschrieben)"), GrBoxFull), "RBtnOverwrite");
+        Named(new QRadioButton(R(rsFrOverwrite), GrBoxFull), "RBtnOverwrite");
     RBtnOverwrite->setToolTip(U("Achtung: Auch nicht ausgelesene Daten werden überschrieben!"));
-    RBtnStop = Named(new QRadioButton(U("stoppt und hält alle anderen Module auch an"), GrBoxFull), "RBtnStop");
+    RBtnStop = Named(new QRadioButton(R(rsFrStop), GrBoxFull), "RBtnStop");
     RBtnStop->setToolTip(U("Vorsicht: Nicht gelesene Daten belegen immer Speicher"));
     auto* lf = new QGridLayout(GrBoxFull);
     lf->addWidget(LRecord, 0, 0);
     lf->addWidget(RBtnOverwrite, 0, 1);
     lf->addWidget(RBtnStop, 1, 1);
 
-    GrBoxTest = Named(new QGroupBox(U("Testrampe"), body), "GrBoxTest");
-    ChkBoxRamp = Named(new QCheckBox(U("Erzeugen"), GrBoxTest), "ChkBoxRamp");
+    GrBoxTest = Named(new QGroupBox(R(rsFrTestGroup), body), "GrBoxTest");
+    ChkBoxRamp = Named(new QCheckBox(R(rsFrRamp), GrBoxTest), "ChkBoxRamp");
     (new QHBoxLayout(GrBoxTest))->addWidget(ChkBoxRamp);
 
     QObject::connect(ChkBoxRecActive, &QCheckBox::toggled, F, [this] { RecActiveChanged(); });
@@ -193,12 +232,12 @@ bool TRecordControls::DividerValid() { return RecRate->IsValid(); }
 
 TChannelControls::TChannelControls(TBaseFrame* F, QWidget* P, const std::string& Prefix, size_t Len) : NameLen(Len)
 {
-    LTitle = Named(new QLabel(U("Kanal 0"), P), "L" + Prefix + "Title");
+    LTitle = Named(new QLabel(R(rsFrChannel0), P), "L" + Prefix + "Title");
     LName = Named(new QLabel(U("Name"), P), "L" + Prefix + "Name");
-    LUnit = Named(new QLabel(U("Einheit"), P), "L" + Prefix + "Unit");
+    LUnit = Named(new QLabel(R(rsFrUnit), P), "L" + Prefix + "Unit");
     LMin = Named(new QLabel(U("Minimum"), P), "L" + Prefix + "Min");
     LMax = Named(new QLabel(U("Maximum"), P), "L" + Prefix + "Max");
-    LDP = Named(new QLabel(U("Dezimalpunkt"), P), "L" + Prefix + "DP");
+    LDP = Named(new QLabel(R(rsFrDP), P), "L" + Prefix + "DP");
     Name = Named(new TValidateEdit(P), Prefix + "Name");
     Name->setMaxLength(static_cast<int>(Len));
     Unit = Named(new TValidateEdit(P), Prefix + "Unit");

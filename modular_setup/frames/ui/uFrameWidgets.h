@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "foundation/uLanguage1V1.h"
 #include "modular_setup/frames/uFrameRules.h"
 #include "modular_setup/uAccessMode.h"
 
@@ -22,6 +23,9 @@ class TValidateEdit;
 namespace modsetup {
 
 class TBaseFrame;
+
+// The rows of the captions of these controls in the program's text table.
+std::span<const language1v1::TLanguageRes> FrameRuleTexts();
 
 // A check box whose state a click or the space bar never changes: it runs
 // OnEnter when it receives the focus (where its owner decides) and ignores

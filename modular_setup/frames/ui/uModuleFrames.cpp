@@ -1,5 +1,6 @@
 #include "modular_setup/frames/ui/uModuleFrames.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "modular_setup/frames/ui/uMBase.h"
@@ -16,6 +17,8 @@
 #include "modular_setup/frames/ui/uMK3_8.h"
 #include "modular_setup/frames/ui/uMDRUV.h"
 #include "modular_setup/frames/ui/uMOMT7.h"
+#include "modular_setup/frames/ui/uMPress.h"
+#include "modular_setup/frames/ui/uMGV9.h"
 #include "modular_setup/uSetupTexts.h"
 #include "modular_setup/ui/uFrameTexts.h"
 #include "modular_setup/ui/uMainTexts.h"
@@ -48,6 +51,8 @@ const TFrameUnit cFrameUnits[] = {
     {"TMK3_8", CreateFrame<TMK3_8>, MK3_8Texts},
     {"TMDRUV", CreateFrame<TMDRUV>, MEKU6Texts},
     {"TMOMT7", CreateFrame<TMOMT7>, MOMT7Texts},
+    {"TMPress", CreateFrame<TMPress>, MPressTexts},
+    {"TMGV9", CreateFrame<TMGV9>, MGV9Texts},
 };
 } // namespace
 
@@ -65,7 +70,11 @@ std::span<const language1v1::TLanguageRes> QirKaSetupLanguageTable()
 {
     static const std::vector<language1v1::TLanguageRes> table = [] {
         std::vector<language1v1::TLanguageRes> t;
-        auto add = [&t](std::span<const language1v1::TLanguageRes> rows) { t.insert(t.end(), rows.begin(), rows.end()); };
+        // Frames that share captions list them each; a text gets one row.
+        auto add = [&t](std::span<const language1v1::TLanguageRes> rows) {
+            for (const auto& r : rows)
+                if (std::none_of(t.begin(), t.end(), [&r](const auto& x) { return r.P && x.P == r.P; })) t.push_back(r);
+        };
         add(SetupBaseTexts());
         add(FrameBaseTexts());
         add(MainWindowTexts());

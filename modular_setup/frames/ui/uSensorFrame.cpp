@@ -24,7 +24,6 @@ TResString rsCalibOverwrite("trotzdem \u00fcberschreiben?");
 
 namespace {
 QString U8(const char* s) { return QString::fromUtf8(s); }
-const char* const cSensorDPItems[] = {" 00000", "0000.0", "000.00", "00.000", "0.0000"};
 const char* const cMemItems[] = {"  1 Mio. Messwerte", "  8 Mio. Messwerte", "  4 Mio. Messwerte"};
 } // namespace
 
@@ -197,7 +196,7 @@ TSensorFrame::TChannelRow TSensorFrame::AddChannelRow(QGridLayout* Grid, int Row
     FFloatEdits.pop_back(); // limits are checked against the decimal point instead
     r.DP = new QComboBox(parent);
     r.DP->setObjectName("CBox" + p + "DP");
-    for (const char* s : cSensorDPItems) r.DP->addItem(s);
+    for (const char* s : cDPItems) r.DP->addItem(s);
     int c = Column;
     for (QWidget* w : {static_cast<QWidget*>(r.Name), static_cast<QWidget*>(r.Unit), static_cast<QWidget*>(r.Min),
                        static_cast<QWidget*>(r.Max), static_cast<QWidget*>(r.DP)}) {

@@ -39,7 +39,7 @@ public:
     // Leaving the interval list: an item sets its interval; other text (the
     // editable list of internal mode) is taken as a number (1..65536, else
     // 65536) and becomes the extra item after the fixed ones.
-    void CBoxRateExit();
+    virtual void CBoxRateExit();
     void ChkBoxRecActiveClick();
 
     QGroupBox *GrBoxMeas, *GrBoxRecord, *GrBoxFull, *GrBoxTest;

@@ -133,8 +133,8 @@ TEST_F(QirKaSetup, ReadEditWriteReadAgain)
     ASSERT_EQ(w->PageControl1->count(), 4);
     EXPECT_TRUE(w->PageControl1->isVisible());
     EXPECT_TRUE(w->btnWrite->isEnabled());
-    const char* captions[] = {"WEKO", "ZILT", "????", "????"};
-    const char* frames[] = {"TMBase", "TMBaseRS", "TBaseFrame", "TBaseFrame"};
+    const char* captions[] = {"WEKO", "ZILT", "GV5 ", "????"};
+    const char* frames[] = {"TMBase", "TMBaseRS", "TMPress", "TBaseFrame"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(w->PageControl1->tabText(i), captions[i]);
         EXPECT_EQ(w->ModuleFrames()[size_t(i)]->objectName(), frames[i]);
@@ -148,8 +148,10 @@ TEST_F(QirKaSetup, ReadEditWriteReadAgain)
     EXPECT_EQ(base->EdFile->text(), "QK");
     EXPECT_EQ(rs->Edits[rsCap100]->text(), "770");
     EXPECT_EQ(rs->Edits[rsRecharge]->text(), "3799");
-    // The plug-in modules have no frame yet: the plain page with its notice.
-    EXPECT_TRUE(w->ModuleFrames()[2]->LModName->text().startsWith("Unbekanntes Modul!"));
+    EXPECT_EQ(w->ModuleFrames()[2]->LModName->text(), "Modul Name:");
+    EXPECT_EQ(w->ModuleFrames()[2]->LVersion->text(), "GV5  1.34  ");
+    // The humidity module has no frame yet: the plain page with its notice.
+    EXPECT_TRUE(w->ModuleFrames()[3]->LModName->text().startsWith("Unbekanntes Modul!"));
     EXPECT_EQ(w->ModuleFrames()[3]->LVersion->text(), "QEL2  1.24  ");
     for (auto* f : w->ModuleFrames()) EXPECT_EQ(f->FModuleDataList.Count(), 0);
 
@@ -178,8 +180,23 @@ TEST_F(QirKaSetup, ReadEditWriteReadAgain)
     std::array<uint8_t, 256> regs = model->Registers; // the expected battery bytes
     Put32(regs, 128, 800 * 225000);                    // 0x0ABA9500
     for (int a = 128; a <= 171; ++a) want.push_back({-1, uint8_t(a), regs[size_t(a)]});
-    for (int m = 1; m <= 2; ++m)
+    for (int m = 1; m <= 2; ++m) {
         for (int a = 1; a <= 4; ++a) want.push_back({m, uint8_t(a), model->Modules[size_t(m - 1)].Params[size_t(a)]});
+        if (m != 1) continue;
+        // The pressure page over the module's empty memory: 65536 is no rate
+        // (1/s), divider 256 as 0, pressure only, trigger inactive, blank
+        // texts, and (firmware 1.34) the scales and the four corrections.
+        for (auto [a, v] : std::initializer_list<std::pair<int, int>>{
+                 {9, 0}, {16, 4}, {17, 0}, {18, 4}, {19, 0}, {20, 0}, {32, 0}, {35, 0}, {21, 0}, {40, 0}})
+            want.push_back({1, uint8_t(a), uint8_t(v)});
+        for (int c : {128, 144}) {
+            for (int a = c; a < c + 8; ++a) want.push_back({1, uint8_t(a), ' '});
+            for (int a : {9, 10, 11, 14, 15}) want.push_back({1, uint8_t(c + a), 0});
+        }
+        want.push_back({1, 48, 0});
+        want.push_back({1, 49, 0});
+        for (int a = 160; a <= 175; ++a) want.push_back({1, uint8_t(a), 0});
+    }
     EXPECT_EQ(model->Writes, want);
     EXPECT_EQ(regs[128], 0x0A);
     EXPECT_EQ(regs[131], 0x00);
@@ -359,7 +376,9 @@ TEST(QirKaSetupProgram, ReadsAtOnceOnThePortGiven)
     const bool read = logger.WaitRequests(52, 2, 30000);
     EXPECT_TRUE(read) << "7: " << logger.CountRequests(7) << ", 47: " << logger.CountRequests(47);
     EXPECT_EQ(logger.CountRequests(7), 5 + 48 + 1); // the interface frame's registers
-    for (int m : {1, 2}) EXPECT_EQ(logger.CountRequests(47, m), 2 + 5) << m; // identity, then the name bytes
+    // identity, then the bytes of the frame: the pressure page's 63, the plain page's name
+    EXPECT_EQ(logger.CountRequests(47, 1), 2 + 63);
+    EXPECT_EQ(logger.CountRequests(47, 2), 2 + 5);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
     kill(pid, SIGTERM);

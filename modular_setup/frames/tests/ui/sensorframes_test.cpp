@@ -6,9 +6,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
@@ -23,8 +25,10 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/ui/uFrameClassList.h"
 #include "modular_setup/frames/ui/uMAccFast.h"
 #include "modular_setup/frames/ui/uMAccel.h"
+#include "modular_setup/frames/ui/uMPress.h"
 #include "modular_setup/frames/ui/uMQel2_2.h"
 #include "modular_setup/frames/ui/uModuleFrames.h"
 #include "modular_setup/ui/uMain.h"
@@ -313,6 +317,212 @@ TEST_F(SensorFrames, HumidityThresholdsAndNames)
     f = Page<TMQel2_2>(*w, 2);
     EXPECT_EQ(f->EdSma[0]->text(), "65526");
     EXPECT_EQ(f->HumNames[0]->text(), "R");
+}
+
+// ---- pressure (class 2, PC version 290, firmware 288) ----
+
+void PutChannel(std::array<uint8_t, 256>& m, int Base, const char* Name, const char* Unit, int DP, int Min, int Max)
+{
+    for (int i = 0; i < 4; ++i) {
+        m[size_t(Base + i)] = uint8_t(Name[i]);
+        m[size_t(Base + 4 + i)] = uint8_t(Unit[i]);
+    }
+    m[size_t(Base + 9)] = uint8_t(DP);
+    m[size_t(Base + 10)] = uint8_t(Min >> 8), m[size_t(Base + 11)] = uint8_t(Min);
+    m[size_t(Base + 14)] = uint8_t(Max >> 8), m[size_t(Base + 15)] = uint8_t(Max);
+}
+
+TEST_F(SensorFrames, PressureNormalMode)
+{
+    auto& m = Mem(1);
+    m[9] = 0x83;
+    m[16] = 0x00, m[17] = 0x33, m[21] = 1; // 51 alternating: the second item
+    m[20] = 5, m[32] = 3, m[35] = 5, m[40] = 0xC1, m[48] = 0x05, m[49] = 0x04;
+    PutChannel(m, 128, "P   ", "bar ", 3, 0, 14000);
+    PutChannel(m, 144, "T   ", "\x10" "C  ", 1, -5, 500);
+    const uint8_t corr[16] = {0x7B, 0x4C, 0xCC, 0xCC, 0, 0, 0, 0, 0x7F, 0, 0, 0, 0x80, 0xA0, 0, 0}; // 0.1, 0, 1, -2.5
+    std::copy(std::begin(corr), std::end(corr), m.begin() + 160);
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    TMPress* f = Page<TMPress>(*w, 1);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(w->PageControl1->tabText(2), "GV5 ");
+    EXPECT_EQ(f->CBoxRate->currentText(), "    10/s       (102/1024s)");
+    EXPECT_TRUE(f->Ratio->RBtnPandT->isChecked());
+    EXPECT_FALSE(f->Ratio->TafterNP->isEnabled());
+    EXPECT_EQ(f->RecRate->text(), "5");
+    EXPECT_TRUE(f->RBtnOverwrite->isChecked());
+    EXPECT_EQ(f->LMemSize->text(), "  1 Mio. Messwerte");
+    EXPECT_EQ(f->ComboBox1->currentText(), "Start \\ , - Stopp /");
+    EXPECT_TRUE(f->GrBoxEvents->isHidden());
+    EXPECT_FALSE(f->GroupBox1->isHidden());
+    EXPECT_TRUE(f->GrBoxTest->isHidden());
+    EXPECT_TRUE(f->Sensors->ChkBoxShowSensType->isChecked() && f->CheckBox1->isChecked());
+    EXPECT_TRUE(f->Sensors->ChkBCH[0]->isChecked() && f->Sensors->ChkBCH[2]->isChecked());
+    EXPECT_TRUE(f->Sensors->RBtnBaro[2]->isChecked() && f->Sensors->RBtn14bar[0]->isChecked());
+    EXPECT_FALSE(f->Sensors->RBtnBaro[1]->isEnabled());
+    EXPECT_EQ(f->Press.Max->text(), "14");
+    EXPECT_EQ(f->Temp.Min->text(), "-0.5");
+    EXPECT_EQ(f->Temp.Unit->text(), QString::fromUtf8("\u00B0C"));
+    EXPECT_TRUE(f->Press.Unit->isEnabled()); // firmware 288: the scales are the user's
+    EXPECT_EQ(f->ValidateEdit[3]->text(), "-2.5");
+    Picture(*w, 2, "qirka_set_up_pressure");
+    w->PageControl1->setCurrentIndex(2);
+
+    ClickBox(f->Sensors->ChkBoxShowSensType);
+    ClickBox(f->CheckBox1);
+    ClickBox(f->Ratio->RBtnPressOnly); // 10/s of the single column: 102
+    EXPECT_EQ(f->MeasRate, 102u);
+    EXPECT_EQ(f->CBoxRate->currentIndex(), 1);
+    ClickBox(f->Sensors->ChkBCH[1]);
+    EXPECT_TRUE(f->Sensors->RBtn14bar[1]->isEnabled());
+    f->ComboBox1->setFocus();
+    QTest::keyClick(f->ComboBox1, Qt::Key_Up);
+    EXPECT_EQ(f->ComboBox1->currentIndex(), 1);
+    Retype(f->ValidateEdit[3], "3");
+    // 32.5 is beyond 32 at three decimals; the corrections are written with
+    // their box unticked too, so 1E40 (beyond the module float) is refused.
+    Retype(f->Press.Max, "32.5");
+    EXPECT_EQ(f->Press.Max->toolTip(), QString::fromUtf8("Bereich -32 ..32 (Dezimalpunkt ber\u00fccksichtigen)"));
+    Retype(f->ValidateEdit[1], "1E40");
+    for (const char* fix : {"14.5", "0.5"}) {
+        TBoxWatcher boxes;
+        ASSERT_TRUE(Run(*w, w->btnWrite));
+        EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Ung\u00fcltige Eingabe(n)!"}));
+        Retype(fix[1] == '4' ? f->Press.Max : f->ValidateEdit[1], fix);
+    }
+    logger.Modify([&] { model->Writes.clear(); });
+    {
+        TBoxWatcher boxes;
+        ASSERT_TRUE(Run(*w, w->btnWrite));
+        EXPECT_EQ(boxes.Texts, std::vector<std::string>{});
+    }
+    // Byte 9 without the ramp outside internal mode; the unedited 0.1 goes
+    // back as read (its shown text alone would give 7B 4C CC CB).
+    TItems want = {{9, 0x00}, {16, 0}, {17, 0x66}, {18, 0}, {19, 0x66}, {20, 5}, {32, 3}, {35, 0}, {21, 0}, {40, 0x80},
+                   {128, 'P'}, {129, ' '}, {130, ' '}, {131, ' '}, {132, 'b'}, {133, 'a'}, {134, 'r'}, {135, ' '},
+                   {137, 3}, {138, 0}, {139, 0}, {142, 0x38}, {143, 0xA4},
+                   {144, 'T'}, {145, ' '}, {146, ' '}, {147, ' '}, {148, 16}, {149, 'C'}, {150, ' '}, {151, ' '},
+                   {153, 1}, {154, 0xFF}, {155, 0xFB}, {158, 0x01}, {159, 0xF4}, {48, 0x07}, {49, 0x04}};
+    const uint8_t written[16] = {0x7B, 0x4C, 0xCC, 0xCC, 0x7E, 0, 0, 0, 0x7F, 0, 0, 0, 0x80, 0x40, 0, 0};
+    for (int i = 0; i < 16; ++i) want.push_back({160 + i, written[i]});
+    EXPECT_EQ(WritesTo(1), want);
+
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    f = Page<TMPress>(*w, 1);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->Sensors->ChkBoxShowSensType->isChecked());
+    EXPECT_FALSE(f->CheckBox1->isChecked());
+    EXPECT_TRUE(f->Ratio->RBtnPressOnly->isChecked());
+    EXPECT_EQ(f->CBoxRate->currentText(), "    10/s       (102/1024s)");
+    EXPECT_EQ(f->Press.Max->text(), "14.5");
+    EXPECT_EQ(f->ValidateEdit[0]->text(), "0.0999999940395355");
+    EXPECT_EQ(f->ValidateEdit[3]->text(), "3");
+    EXPECT_EQ(f->ComboBox1->currentIndex(), 1);
+    EXPECT_TRUE(f->Sensors->ChkBCH[1]->isChecked());
+}
+
+// Internal mode: byte 9 with the ramp keeps the bits read except 0, 1 and 7,
+// which come from their boxes; without the ramp the byte holds only those.
+TEST_F(SensorFrames, PressureInternalFlagsAndTypedInterval)
+{
+    auto& m = Mem(1);
+    m[9] = 0xFF;
+    m[16] = 0x08, m[17] = 0x00; // 2048: no item, the extra one in internal mode
+    m[32] = 1;
+    auto w = Window(cInternCode);
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    TMPress* f = Page<TMPress>(*w, 1);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->Ratio->RBtnPressOnly->isChecked());
+    EXPECT_EQ(f->CBoxRate->currentIndex(), 7);
+    EXPECT_EQ(f->CBoxRate->currentText(), "2048");
+    EXPECT_TRUE(f->ChkBoxRamp->isVisibleTo(f) && f->ChkBoxRamp->isChecked());
+    EXPECT_TRUE(f->CBoxMemSize->isVisibleTo(f));
+    w->PageControl1->setCurrentIndex(2);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    Retype(f->CBoxRate->lineEdit(), "70000");
+    EXPECT_EQ(f->MeasRate, 65536u);
+    ClickBox(f->Sensors->ChkBoxShowSensType);
+    auto byte9 = [&] {
+        logger.Modify([&] { model->Writes.clear(); });
+        EXPECT_TRUE(Run(*w, w->btnWrite));
+        const TItems wr = WritesTo(1);
+        EXPECT_EQ(TItems(wr.begin() + 1, wr.begin() + 5), (TItems{{16, 0}, {17, 0}, {18, 0}, {19, 0}}));
+        return wr.front();
+    };
+    EXPECT_EQ(byte9(), (std::pair<int, int>{9, 0xFE}));
+    ClickBox(f->ChkBoxRamp);
+    EXPECT_EQ(byte9(), (std::pair<int, int>{9, 0x02}));
+    // Choosing 20/s while alternating stores 51 and shows 10/s.
+    ClickBox(f->Ratio->RBtnPandT);
+    f->CBoxRate->setCurrentIndex(0);
+    f->CBoxRateExit();
+    EXPECT_EQ(f->MeasRate, 51u);
+    EXPECT_EQ(f->CBoxRate->currentIndex(), 1);
+}
+
+// The page of the other PC versions and of firmware 287, made as the program
+// makes it, over bytes set in its read list.
+TEST(PressureFrame, PartsByPcAndFirmwareVersion)
+{
+    RegisterModuleFrames(ModuleFrameClasses());
+    auto make = [](uint16_t Pc, uint16_t Fw, std::initializer_list<std::pair<int, int>> Bytes) {
+        std::unique_ptr<TBaseFrame> f(FindFrameClass(2, Pc)(nullptr, 2, Fw, Pc, "", "GV5", TAccessMode::Normal));
+        f->GetAddresses();
+        for (auto& d : f->FModuleDataList)
+            for (auto [a, v] : Bytes)
+                if (d->FAddr == a) d->FValue = uint8_t(v);
+        f->ShowFrame();
+        return f;
+    };
+    auto v276 = make(276, 0x0120, {{48, 0xFF}});
+    auto* p = dynamic_cast<TMPress*>(v276.get());
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->Sensors->ChkBCH[2]->isVisibleTo(p));
+    EXPECT_FALSE(p->Sensors->ChkBCH[3]->isVisibleTo(p));
+    EXPECT_FALSE(p->Sensors->RBtnBaro[0]->isVisibleTo(p) || p->Sensors->LNote->isVisibleTo(p));
+    EXPECT_FALSE(p->GrBoxEvents->isVisibleTo(p) || p->GroupBox1->isVisibleTo(p));
+
+    // 286: the output events; a word no item holds shows none and goes back as read.
+    auto v286 = make(286, 0x011F, {{40, 0x12}, {41, 0x34}, {9, 0x03}, {160, 0x7F}});
+    p = dynamic_cast<TMPress*>(v286.get());
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->GrBoxEvents->isVisibleTo(p));
+    EXPECT_FALSE(p->GroupBox1->isVisibleTo(p));
+    EXPECT_EQ(p->CoBoxOut->currentIndex(), -1);
+    // Firmware 287: no corrections; in normal mode no units or limits.
+    EXPECT_FALSE(p->CheckBox1->isVisibleTo(p) || p->ValidateEdit[0]->isVisibleTo(p));
+    EXPECT_FALSE(p->Press.Unit->isEnabled());
+    EXPECT_TRUE(p->ValidateSaveData());
+    p->FModuleDataList.Clear();
+    p->GetWriteData();
+    TItems items;
+    for (auto& d : p->FModuleDataList) items.push_back({d->FAddr, d->FValue});
+    ASSERT_EQ(items.size(), 4u + 11 + 8 + 2);
+    EXPECT_EQ(items[4], (std::pair<int, int>{9, 0x01})); // bit 1 of the firmware without corrections dropped
+    EXPECT_EQ(TItems(items.begin() + 13, items.begin() + 15), (TItems{{40, 0x12}, {41, 0x34}}));
+    EXPECT_EQ(items[15].first, 128);
+    EXPECT_EQ(items[19].first, 144);
+    p->CoBoxOut->setCurrentIndex(0);
+    p->FModuleDataList.Clear();
+    p->GetWriteData();
+    items.clear();
+    for (auto& d : p->FModuleDataList) items.push_back({d->FAddr, d->FValue});
+    EXPECT_EQ(TItems(items.begin() + 13, items.begin() + 15), (TItems{{40, 0xFF}, {41, 0xD9}}));
+
+    // Read only: every input disabled.
+    std::unique_ptr<TBaseFrame> ro(FindFrameClass(2, 290)(nullptr, 2, 0x0120, 290, "", "GV5", TAccessMode::ReadOnly));
+    ro->GetAddresses();
+    ro->ShowFrame();
+    p = dynamic_cast<TMPress*>(ro.get());
+    ASSERT_TRUE(p);
+    for (QWidget* w : {static_cast<QWidget*>(p->CBoxRate), static_cast<QWidget*>(p->Ratio->RBtnPandT),
+                       static_cast<QWidget*>(p->Press.Name), static_cast<QWidget*>(p->Sensors->ChkBCH[0]),
+                       static_cast<QWidget*>(p->ValidateEdit[0]), static_cast<QWidget*>(p->ComboBox1),
+                       static_cast<QWidget*>(p->BtnDefault)})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 }
 
 } // namespace

@@ -1,21 +1,58 @@
 #include "modular_setup/frames/ui/uFrameWidgets.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular_setup/ui/uBaseFrame.h"
 #include "modular_setup/uModuleText.h"
 
 namespace modsetup {
 
+TResString rsChannel0("Kanal 0"), rsChannels("Kanäle");
+
 namespace {
+TResString rsLGrBoxMeas("Messung"), rsLMeasrate("Messrate"), rsGrBoxRecord("Record"),
+    rsChkBoxRecActive("Modul speichert"), rsLSaveAfter("Nach "), rsLMeasurements("Messungen"),
+    rsLMem("Speichergrösse"), rsLMemSize("1Mio. Messwerte"), rsGrBoxFull("Verhalten bei vollem Speicher"),
+    rsRBtnOverwrite("fährt weiter (älteste Messdaten werden überschrieben)"),
+    rsRBtnStop("stoppt und hält alle anderen Module auch an"), rsGrBoxTest("Testrampe"), rsChkBoxRamp("Erzeugen");
+TResString rsLChannelUnit("Einheit"), rsLChannelDP("Dezimalpunkt");
+
+const language1v1::TLanguageRes cRecordTexts[] = {
+    {&rsLGrBoxMeas, "Messung", "Measurement"},
+    {&rsLMeasrate, "Messrate", "Measurement rate"},
+    {&rsGrBoxRecord, "Record", "Record"},
+    {&rsChkBoxRecActive, "Modul speichert", "Module saves"},
+    {&rsLSaveAfter, "Nach ", "after"},
+    {&rsLMeasurements, "Messungen", "measurement(s)"},
+    {&rsLMem, "Speichergrösse", "Memory capacity"},
+    {&rsLMemSize, "1Mio. Messwerte", "1 m measurements"},
+    {&rsGrBoxFull, "Verhalten bei vollem Speicher", "Action when memory full"},
+    {&rsRBtnOverwrite, "fährt weiter (älteste Messdaten werden überschrieben)", "continues (oldest data is overwritten)"},
+    {&rsRBtnStop, "stoppt und hält alle anderen Module auch an", "stops and also halts all other modules"},
+    {&rsGrBoxTest, "Testrampe", "Test ramp"},
+    {&rsChkBoxRamp, "Erzeugen", "Generate"},
+};
+
+const language1v1::TLanguageRes cChannelTexts[] = {
+    {&rsChannels, "Kanäle", "Channels"},
+    {&rsChannel0, "Kanal 0", "Channel 0"},
+    {&rsLChannelUnit, "Einheit", "Unit"},
+    {&rsLChannelDP, "Dezimalpunkt", "Decimal point"},
+};
+
 QString U(const char* s) { return QString::fromUtf8(s); }
+QString R(const TResString& s) { return QString::fromStdString(LoadResText(s)); }
 QString Q32(const std::u32string& s) { return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())); }
 
 template <class T>
@@ -31,7 +68,40 @@ TFocusToggleBox::TFocusToggleBox(const QString& Text, QWidget* Parent) : QCheckB
 void TFocusToggleBox::focusInEvent(QFocusEvent* e)
 {
     QCheckBox::focusInEvent(e);
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
     if (OnEnter) OnEnter(this);
+}
+
+std::span<const language1v1::TLanguageRes> RecordControlTexts() { return cRecordTexts; }
+std::span<const language1v1::TLanguageRes> ChannelControlTexts() { return cChannelTexts; }
+
+std::vector<language1v1::TLanguageRes> JoinTexts(std::initializer_list<std::span<const language1v1::TLanguageRes>> Parts)
+{
+    std::vector<language1v1::TLanguageRes> r;
+    for (auto p : Parts) r.insert(r.end(), p.begin(), p.end());
+    return r;
+}
+
+void BringIntoView(QWidget* Control)
+{
+    // Every tab page on the way up becomes the current one.
+    for (QWidget* w = Control; w; w = w->parentWidget())
+        if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+            if (qobject_cast<QTabWidget*>(stack->parentWidget())) stack->setCurrentWidget(w);
+    Control->setFocus();
+}
+
+void ShowChoiceVerdict(QComboBox* Choice, bool Valid, const QString& Hint)
+{
+    Choice->setProperty("valid", Valid);
+    Choice->setStyleSheet(Valid ? QString() : QStringLiteral("QComboBox { background-color: red; }"));
+    Choice->setToolTip(Valid ? QString() : Hint);
+}
+
+bool ChoiceValid(const QComboBox* Choice)
+{
+    const QVariant v = Choice->property("valid");
+    return !v.isValid() || v.toBool();
 }
 
 bool EditValue(const TValidateEdit* Edit, double& Value)
@@ -189,6 +259,23 @@ std::vector<QWidget*> TRecordControls::ReadOnlyControls() const
 
 bool TRecordControls::DividerValid() { return RecRate->IsValid(); }
 
+void TRecordControls::LoadLanguageRes()
+{
+    LGrBoxMeas->setText(R(rsLGrBoxMeas));
+    LMeasrate->setText(R(rsLMeasrate));
+    GrBoxRecord->setTitle(R(rsGrBoxRecord));
+    ChkBoxRecActive->setText(R(rsChkBoxRecActive));
+    LSaveAfter->setText(R(rsLSaveAfter));
+    LMeasurements->setText(R(rsLMeasurements));
+    LMem->setText(R(rsLMem));
+    LMemSize->setText(R(rsLMemSize));
+    GrBoxFull->setTitle(R(rsGrBoxFull));
+    RBtnOverwrite->setText(R(rsRBtnOverwrite));
+    RBtnStop->setText(R(rsRBtnStop));
+    GrBoxTest->setTitle(R(rsGrBoxTest));
+    ChkBoxRamp->setText(R(rsChkBoxRamp));
+}
+
 // ---- channel controls ----
 
 TChannelControls::TChannelControls(TBaseFrame* F, QWidget* P, const std::string& Prefix, size_t Len) : NameLen(Len)
@@ -275,14 +362,11 @@ void TChannelControls::ShowWritten(const TChannelLimits& C)
 
 bool TChannelControls::LimitsValid()
 {
-    if (!Min->IsValid()) {
-        Min->setFocus();
-        return false;
-    }
-    if (!Max->IsValid()) {
-        Max->setFocus();
-        return false;
-    }
+    for (TValidateEdit* e : {Min, Max})
+        if (!e->IsValid()) {
+            BringIntoView(e);
+            return false;
+        }
     return true;
 }
 
@@ -296,5 +380,12 @@ void TChannelControls::ApplyMode(TAccessMode Mode)
 }
 
 std::vector<QWidget*> TChannelControls::ReadOnlyControls() const { return {LTitle, LName, Name}; }
+
+void TChannelControls::LoadLanguageRes(const TResString& Title)
+{
+    LTitle->setText(R(Title));
+    LUnit->setText(R(rsLChannelUnit));
+    LDP->setText(R(rsLChannelDP));
+}
 
 } // namespace modsetup

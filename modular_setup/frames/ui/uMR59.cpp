@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <vector>
 
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
@@ -31,6 +32,10 @@ TMOneChannel::TMOneChannel(QWidget* Owner, uint16_t ModuleClass, uint16_t Module
     grid->setRowStretch(3, 1);
     Channel.Show(Defaults().Channel);
 }
+
+// Hidden while its controls still live: the focus leaving an edit checks it
+// through the channel column.
+TMOneChannel::~TMOneChannel() { hide(); }
 
 TMR59::TMR59(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
              const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
@@ -92,11 +97,25 @@ void TMOneChannel::DisableInternalItems()
 bool TMOneChannel::ValidateSaveData()
 {
     if (!Rec.DividerValid()) {
-        Rec.RecRate->setFocus();
+        BringIntoView(Rec.RecRate);
         return false;
     }
     if (Internal() && !Channel.LimitsValid()) return false;
     return TBaseFrame::ValidateSaveData();
+}
+
+void TMOneChannel::LoadLanguageRes()
+{
+    TBaseFrame::LoadLanguageRes();
+    Rec.LoadLanguageRes();
+    GrBoxChannel->setTitle(QString::fromStdString(LoadResText(rsChannels)));
+    Channel.LoadLanguageRes(rsChannel0);
+}
+
+std::span<const language1v1::TLanguageRes> OneChannelTexts()
+{
+    static const std::vector<language1v1::TLanguageRes> rows = JoinTexts({RecordControlTexts(), ChannelControlTexts()});
+    return rows;
 }
 
 void TMOneChannel::GetWriteData()

@@ -16,6 +16,7 @@ public:
     TMOneChannel(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                  const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode,
                  const char* FrameName, const char* Prefix, TOneChannelFields (*Defaults)());
+    ~TMOneChannel() override;
 
     void BtnDefaultClick() override;
     void GetAddresses() override;
@@ -24,6 +25,7 @@ public:
     void DisableInternalItems() override;
     bool ValidateSaveData() override;
     void GetWriteData() override;
+    void LoadLanguageRes() override;
 
     TRecordControls Rec;
     QGroupBox* GrBoxChannel;
@@ -50,5 +52,9 @@ public:
     TMJW(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
          const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode);
 };
+
+// The rows of the program's text table the one-channel frames take their
+// captions from (the same for both).
+std::span<const language1v1::TLanguageRes> OneChannelTexts();
 
 } // namespace modsetup

@@ -94,7 +94,10 @@ void BringIntoView(QWidget* Control)
 void ShowChoiceVerdict(QComboBox* Choice, bool Valid, const QString& Hint)
 {
     Choice->setProperty("valid", Valid);
-    Choice->setStyleSheet(Valid ? QString() : QStringLiteral("QComboBox { background-color: red; }"));
+    QPalette p; // empty: the parent's colours
+    if (!Valid)
+        for (QPalette::ColorRole r : {QPalette::Button, QPalette::Base, QPalette::Window}) p.setColor(r, Qt::red);
+    Choice->setPalette(p);
     Choice->setToolTip(Valid ? QString() : Hint);
 }
 

@@ -401,8 +401,11 @@ TEST(Qel2_3Frame, InternalModeDecimalPointRechecksWithRangeHint)
     EXPECT_FALSE(q->Rec.LMemSize->isVisibleTo(q.get()));
     EXPECT_TRUE(q->CBoxHum1->isVisibleTo(q.get()));
     EXPECT_TRUE(q->Hum.Max->isEnabled());
+    EXPECT_TRUE(ChoiceValid(q->CBoxEv[0]) && ChoiceValid(q->CBoxEv[1]));
+    if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR")) q->grab().save(QString("%1/qel2_3_intern.png").arg(dir));
     q->Hum.CBoxDP->setCurrentIndex(3); // bounds ±32: maximum 100 and threshold 80 refused
     EXPECT_FALSE(ChoiceValid(q->Hum.CBoxDP));
+    if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR")) q->grab().save(QString("%1/qel2_3_intern_dp3.png").arg(dir));
     EXPECT_EQ(q->Hum.Max->toolTip().toStdString(), "Bereich -32 ..32 (Dezimalpunkt berücksichtigen)");
     EXPECT_EQ(q->EdBig[0]->toolTip().toStdString(), "Bereich -32 ..32 (Dezimalpunkt berücksichtigen)");
     EXPECT_TRUE(q->EdSma[1]->toolTip().isEmpty()); // the temperature's event

@@ -25,6 +25,7 @@
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular_setup/frames/tests/ui/FrameTestSteps.h"
+#include "modular_setup/frames/tests/ui/PluginFrameBus.h"
 #include "modular_setup/frames/ui/uMQel2.h"
 #include "modular_setup/frames/ui/uMR59.h"
 #include "modular_setup/frames/ui/uModuleFrames.h"
@@ -35,25 +36,7 @@
 namespace {
 
 using namespace modsetup;
-using Write = sim::TSimQirKa::TWrite;
-using TBytes = std::initializer_list<std::pair<int, int>>;
-
-class TNoDialogs : public ISetupJobDialogs {
-public:
-    std::string AskPassword(const std::string&) override { return ""; }
-    void ShowBox(const std::string&, const std::string&) override {}
-};
-
-sim::TSimQirKa::TModule Module(uint16_t Class, uint16_t Pc, const char* Name, TBytes Bytes)
-{
-    sim::TSimQirKa::TModule m;
-    m.IdClass = Class;
-    m.IdVersion = Pc;
-    m.IdVersionPc = Pc;
-    for (int i = 0; i < 4; ++i) m.Params[size_t(1 + i)] = uint8_t(Name[i]);
-    for (auto [a, v] : Bytes) m.Params[size_t(a)] = uint8_t(v);
-    return m;
-}
+using namespace pluginbus;
 
 void Text(sim::TSimQirKa::TModule& m, int First, const char* s)
 {
@@ -64,9 +47,10 @@ void Text(sim::TSimQirKa::TModule& m, int First, const char* s)
 // temperature -10..50 with DP 2.
 sim::TSimQirKa::TModule Qel2()
 {
-    auto m = Module(8, 256, "QEL2", {{0, 1}, {9, 0x01}, {16, 0x28}, {20, 5}, {32, 1}, {48, 0x33}, {137, 1},
-                                      {142, 0x03}, {143, 0xE8}, {153, 2}, {154, 0xFC}, {155, 0x18}, {158, 0x13},
-                                      {159, 0x88}});
+    auto m = Module(8, "QEL2",
+                    {{0, 1}, {9, 0x01}, {16, 0x28}, {20, 5}, {32, 1}, {48, 0x33}, {137, 1}, {142, 0x03}, {143, 0xE8},
+                     {153, 2}, {154, 0xFC}, {155, 0x18}, {158, 0x13}, {159, 0x88}},
+                    256);
     Text(m, 128, "RH  %   ");
     Text(m, 144, "T   \x10" "C  ");
     return m;
@@ -77,9 +61,11 @@ sim::TSimQirKa::TModule Qel2()
 // temperature now below -20 on sensor 2.
 sim::TSimQirKa::TModule Qel2_3()
 {
-    auto m = Module(8, 280, "QEL2", {{0, 2}, {16, 4}, {20, 1}, {32, 1}, {35, 1}, {48, 0x03}, {49, 0x01}, {50, 0x80},
-                                      {51, 0x4C}, {54, 0x1F}, {55, 0x40}, {56, 0xFF}, {57, 0x38}, {149, 2},
-                                      {154, 0x27}, {155, 0x10}, {177, 1}, {182, 0x01}, {183, 0xF4}});
+    auto m = Module(8, "QEL2",
+                    {{0, 2}, {16, 4}, {20, 1}, {32, 1}, {35, 1}, {48, 0x03}, {49, 0x01}, {50, 0x80}, {51, 0x4C},
+                     {54, 0x1F}, {55, 0x40}, {56, 0xFF}, {57, 0x38}, {149, 2}, {154, 0x27}, {155, 0x10}, {177, 1},
+                     {182, 0x01}, {183, 0xF4}},
+                    280);
     const char* names[2][4] = {{"RH ", "RAV", "RMi", "RMa"}, {"T  ", "TAV", "TMi", "TMa"}};
     for (int c = 0; c < 2; ++c)
         for (int n = 0; n < 4; ++n) Text(m, 128 + 28 * c + 4 * n, names[c][n]);
@@ -88,66 +74,9 @@ sim::TSimQirKa::TModule Qel2_3()
     return m;
 }
 
-class HumidityFrames : public ::testing::Test {
+class HumidityFrames : public TPluginFrameBus {
 protected:
-    HumidityFrames() : model(Logger()), logger(sim::TFamily::Crc16, model, 115200)
-    {
-        SetMainThread(std::this_thread::get_id());
-        InstallQtSynchronize();
-        RegCommon.iRegIntern = 0;
-        RegisterModuleFrames(ModuleFrameClasses());
-    }
-    static std::shared_ptr<sim::TSimQirKa> Logger()
-    {
-        auto k = sim::MakeQirKa();
-        // the interface's battery figures as its frame's defaults give them, so that frame accepts a write
-        auto put32 = [&k](int a, uint32_t v) {
-            for (int i = 0; i < 4; ++i) k->Registers[size_t(a + i)] = uint8_t(v >> (24 - 8 * i));
-        };
-        const uint32_t caps[] = {770, 616, 462, 308, 154};
-        for (int i = 0; i < 5; ++i) put32(128 + 4 * i, caps[i] * 225000);
-        put32(148, 500000);
-        put32(152, 30000);
-        const uint32_t dch[] = {20, 5000, 10000, 15000};
-        for (int i = 0; i < 4; ++i) put32(156 + 4 * i, dch[i]);
-        k->Registers[172] = 0x02, k->Registers[173] = 0x87;
-        k->Registers[174] = 0x02, k->Registers[175] = 0x22;
-        k->Params[17] = 10;
-        k->Modules = {Qel2(), Qel2_3()};
-        return k;
-    }
-    std::unique_ptr<TMain> Window()
-    {
-        auto w = std::make_unique<TMain>();
-        w->JobDialogs = std::make_shared<TNoDialogs>();
-        w->ComboBoxCom->setCurrentText(QString::fromStdString(logger.PortName()));
-        w->show();
-        return w;
-    }
-    bool Run(TMain& w, QPushButton* b)
-    {
-        EXPECT_TRUE(b->isEnabled());
-        QTest::mouseClick(b, Qt::LeftButton);
-        return SpinUntil([&] { return !w.JobRunning(); }, 60000);
-    }
-    template <class T>
-    T* Frame(TMain& w, size_t i)
-    {
-        return dynamic_cast<T*>(w.ModuleFrames().at(i));
-    }
-    std::vector<Write> ModuleWrites(int m)
-    {
-        std::vector<Write> r;
-        for (auto& x : model->Writes)
-            if (x.Target == m) r.push_back(x);
-        return r;
-    }
-    static std::vector<Write> Bytes(int m, TBytes l)
-    {
-        std::vector<Write> r;
-        for (auto [a, v] : l) r.push_back({m, uint8_t(a), uint8_t(v)});
-        return r;
-    }
+    HumidityFrames() : TPluginFrameBus({Qel2(), Qel2_3()}) {}
     static void Shot(TMain& w, int Tab, const char* Name)
     {
         if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR")) {
@@ -156,10 +85,6 @@ protected:
             w.grab().save(QString("%1/%2.png").arg(dir, Name));
         }
     }
-
-    commtest::TFakeClockScope clock;
-    std::shared_ptr<sim::TSimQirKa> model;
-    sim::TSimLogger logger;
 };
 
 const QString cDegC = QString::fromUtf8("\u00B0C");
@@ -248,8 +173,8 @@ TEST_F(HumidityFrames, ReadEditWriteReadAgain)
 TEST_F(HumidityFrames, EnglishWindowShowsEnglishCaptions)
 {
     logger.Modify([&] {
-        auto r59 = Module(9, 256, "R59 ", {{0, 3}, {16, 4}, {20, 1}});
-        auto jw = Module(10, 256, "JW  ", {{0, 4}, {16, 4}, {20, 1}});
+        auto r59 = Module(9, "R59 ", {{0, 3}, {16, 4}, {20, 1}});
+        auto jw = Module(10, "JW  ", {{0, 4}, {16, 4}, {20, 1}});
         model->Modules.push_back(r59);
         model->Modules.push_back(jw);
     });

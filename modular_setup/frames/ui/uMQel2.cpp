@@ -32,9 +32,9 @@ std::span<const language1v1::TLanguageRes> Qel2Texts()
 
 TMQel2::TMQel2(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
-    : TBaseFrame(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode),
-      Rec(this, cOneChannelRates), GrBoxChannels(new QGroupBox(Body)), Hum(this, GrBoxChannels, "Hum"),
-      Temp(this, GrBoxChannels, "Temp")
+    : TRecordFrame(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode,
+                   cOneChannelRates),
+      GrBoxChannels(new QGroupBox(Body)), Hum(this, GrBoxChannels, "Hum"), Temp(this, GrBoxChannels, "Temp")
 {
     setObjectName("TMQel2");
     GrBoxChannels->setObjectName("GrBoxChannels");
@@ -76,43 +76,27 @@ void TMQel2::GetAddresses()
     Qel2Addresses(FModuleDataList);
 }
 
-std::string TMQel2::GetModuleName() { return NameBytesText(); }
-
 void TMQel2::ShowData()
 {
-    TBaseFrame::ShowData();
-    LModName->setText(QString::fromStdString(LoadResText(rsLModName)));
-    EdModName->setText(QString::fromStdString(GetModuleName()).trimmed());
     const TQel2Fields f = DecodeQel2(FModuleDataList);
-    FCFG = f.Record.Cfg;
-    Rec.Show(f.Record, Internal(), 0);
+    ShowRecord(f.Record);
     ShowFields(f);
 }
 
 void TMQel2::DisableInternalItems()
 {
-    TBaseFrame::DisableInternalItems();
-    ShowModuleHead();
-    Rec.ApplyMode(FCustomerCode);
+    const bool readOnly = ApplyRecordMode();
     Hum.ApplyMode(FCustomerCode);
     Temp.ApplyMode(FCustomerCode);
-    if (FCustomerCode == TAccessMode::Normal || Internal()) {
-        BtnDefault->setEnabled(true);
-        return;
-    }
-    for (QWidget* w : Rec.ReadOnlyControls()) w->setEnabled(false);
+    if (!readOnly) return;
     for (TChannelControls* c : {&Hum, &Temp})
         for (QWidget* w : c->ReadOnlyControls()) w->setEnabled(false);
     GrBoxChannels->setEnabled(false);
-    DisableFrame({});
 }
 
 bool TMQel2::ValidateSaveData()
 {
-    if (!Rec.DividerValid()) {
-        BringIntoView(Rec.RecRate);
-        return false;
-    }
+    if (!DividerValid()) return false;
     if (Internal() && !(Hum.LimitsValid() && Temp.LimitsValid())) return false;
     return TBaseFrame::ValidateSaveData();
 }
@@ -128,8 +112,7 @@ void TMQel2::GetWriteData()
 
 void TMQel2::LoadLanguageRes()
 {
-    TBaseFrame::LoadLanguageRes();
-    Rec.LoadLanguageRes();
+    TRecordFrame::LoadLanguageRes();
     GrBoxChannels->setTitle(QString::fromStdString(LoadResText(rsChannels)));
     Hum.LoadLanguageRes(rsLHumTitle);
     Temp.LoadLanguageRes(rsLTempTitle);

@@ -5,14 +5,13 @@
 // events with thresholds, the memory size). The bytes go through the codec of
 // uMQel2Data.h.
 #include "modular_setup/frames/uMQel2Data.h"
-#include "modular_setup/frames/ui/uFrameWidgets.h"
-#include "modular_setup/ui/uBaseFrame.h"
+#include "modular_setup/frames/ui/uRecordFrame.h"
 
 class QGroupBox;
 
 namespace modsetup {
 
-class TMQel2 : public TBaseFrame {
+class TMQel2 : public TRecordFrame {
     Q_OBJECT
 public:
     TMQel2(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
@@ -21,24 +20,20 @@ public:
 
     void BtnDefaultClick() override;
     void GetAddresses() override;
-    std::string GetModuleName() override;
     void ShowData() override;
     void DisableInternalItems() override;
     bool ValidateSaveData() override;
     void GetWriteData() override;
     void LoadLanguageRes() override;
 
-    TRecordControls Rec;
     QGroupBox* GrBoxChannels;
     TChannelControls Hum, Temp;
-    uint8_t FCFG = 0;
 
 private:
-    bool Internal() const { return FCustomerCode == TAccessMode::Intern; }
     void ShowFields(const TQel2Fields& F);
 };
 
-class TMQel2_3 : public TBaseFrame {
+class TMQel2_3 : public TRecordFrame {
     Q_OBJECT
 public:
     TMQel2_3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
@@ -48,7 +43,6 @@ public:
     void BtnDefaultClick() override;
     void ValidInput(TValidateEdit* Sender, std::string& Text, bool& Changed, bool& Valid) override;
     void GetAddresses() override;
-    std::string GetModuleName() override;
     void ShowData() override;
     void DisableInternalItems() override;
     bool ValidateSaveData() override;
@@ -59,7 +53,6 @@ public:
     // number is NaN (so the checks refuse it).
     TQel2_3Fields Fields() const;
 
-    TRecordControls Rec;
     QComboBox* CBoxMemSize;
     QGroupBox *GrBoxChannels, *GrBoxEvents;
     TChannelControls Hum, Temp;          // the names of the instantaneous values, units, limits
@@ -73,10 +66,9 @@ public:
     QCheckBox *CBoxBig[2]{}, *CBoxSma[2]{};
     TValidateEdit *EdBig[2]{}, *EdSma[2]{};
     QLabel *LUnitBig[2]{}, *LUnitSma[2]{};
-    uint8_t FCFG = 0;
 
 private:
-    bool Internal() const { return FCustomerCode == TAccessMode::Intern; }
+    // Everything but the record groups.
     void ShowFields(const TQel2_3Fields& F);
     void ShowBoxes(const TQel2_3Fields& F);
     // A value-kind box receives the focus.

@@ -73,8 +73,9 @@ std::span<const language1v1::TLanguageRes> Qel2_3Texts()
 
 TMQel2_3::TMQel2_3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                    const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
-    : TBaseFrame(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode),
-      Rec(this, cOneChannelRates), CBoxMemSize(new QComboBox(Rec.GrBoxRecord)), GrBoxChannels(new QGroupBox(Body)),
+    : TRecordFrame(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode,
+                   cOneChannelRates),
+      CBoxMemSize(new QComboBox(Rec.GrBoxRecord)), GrBoxChannels(new QGroupBox(Body)),
       GrBoxEvents(new QGroupBox(Body)), Hum(this, GrBoxChannels, "Hum", 3), Temp(this, GrBoxChannels, "Temp", 3)
 {
     setObjectName("TMQel2_3");
@@ -267,7 +268,6 @@ void TMQel2_3::ShowBoxes(const TQel2_3Fields& F)
 
 void TMQel2_3::ShowFields(const TQel2_3Fields& F)
 {
-    Rec.Show(F.Record, Internal(), 0);
     CBoxMemSize->setCurrentIndex(F.MemSize);
     Rec.LMemSize->setText(CBoxMemSize->itemText(F.MemSize));
     CBoxHum1->setChecked(F.Hum1);
@@ -299,6 +299,7 @@ void TMQel2_3::BtnDefaultClick()
     TBaseFrame::BtnDefaultClick();
     TQel2_3Fields f = Fields();
     Qel2_3Defaults(f);
+    Rec.Show(f.Record, Internal(), 0);
     ShowFields(f);
 }
 
@@ -322,23 +323,16 @@ void TMQel2_3::GetAddresses()
     Qel2_3Addresses(FModuleDataList);
 }
 
-std::string TMQel2_3::GetModuleName() { return NameBytesText(); }
-
 void TMQel2_3::ShowData()
 {
-    TBaseFrame::ShowData();
-    LModName->setText(QString::fromStdString(LoadResText(rsLModName)));
-    EdModName->setText(QString::fromStdString(GetModuleName()).trimmed());
     const TQel2_3Fields f = DecodeQel2_3(FModuleDataList);
-    FCFG = f.Record.Cfg;
+    ShowRecord(f.Record);
     ShowFields(f);
 }
 
 void TMQel2_3::DisableInternalItems()
 {
-    TBaseFrame::DisableInternalItems();
-    ShowModuleHead();
-    Rec.ApplyMode(FCustomerCode);
+    const bool readOnly = ApplyRecordMode();
     Hum.ApplyMode(FCustomerCode);
     Temp.ApplyMode(FCustomerCode);
     CBoxHum1->setVisible(Internal());
@@ -349,23 +343,19 @@ void TMQel2_3::DisableInternalItems()
             ChkBCH[i]->hide();
             LSensorNo[i]->hide();
         }
-    if (FCustomerCode == TAccessMode::Normal || Internal()) {
-        BtnDefault->setEnabled(true);
-        return;
-    }
-    for (QWidget* w : Rec.ReadOnlyControls()) w->setEnabled(false);
+    if (!readOnly) return;
+    CBoxMemSize->setEnabled(false);
     for (QGroupBox* g : {GrBoxChannels, GrBoxEvents}) {
         for (QWidget* w : g->findChildren<QWidget*>()) w->setEnabled(false);
         g->setEnabled(false);
     }
-    DisableFrame({CBoxMemSize});
 }
 
 bool TMQel2_3::ValidateSaveData()
 {
     // Every check again, so each control shows its verdict; then the first
     // refused one in the order of the checks.
-    Rec.RecRate->IsValid();
+    DividerValid();
     for (int e = 0; e < 2; ++e) {
         CheckSensor(e);
         CheckKind(e);
@@ -398,8 +388,7 @@ void TMQel2_3::GetWriteData()
 
 void TMQel2_3::LoadLanguageRes()
 {
-    TBaseFrame::LoadLanguageRes();
-    Rec.LoadLanguageRes();
+    TRecordFrame::LoadLanguageRes();
     Rec.GrBoxTest->setTitle("Debug");
     GrBoxChannels->setTitle(R(rsChannels));
     Hum.LoadLanguageRes(rsLHumTitle);

@@ -180,7 +180,7 @@ void EncodeQel2_3(TQel2_3Fields& F, bool Internal, TDataList& L)
 void Qel2_3Defaults(TQel2_3Fields& F)
 {
     F.Record = TRecordSettings{F.Record.Cfg};
-    for (auto& e : F.Events) e = TQel2Event{};
+    for (auto& e : F.Events) e = TQel2Event{0, e.Sensor}; // the sensor choices stay
     F.Hum.Names = {U"RH", U"RAV", U"RMi", U"RMa"};
     F.Hum.Limits = {U"", U"%", 2, 0, 100};
     F.Temp.Names = {U"T", U"TAV", U"TMi", U"TMa"};

@@ -79,8 +79,9 @@ std::optional<std::string> CheckQel2_3(const TQel2_3Fields& F, bool Internal);
 // 9, 16-19, 20, 32, 35, 50, 51, 52-59, 48, 49, the humidity names
 // (internal: unit, DP, limits), the temperature names (internal: likewise).
 void EncodeQel2_3(TQel2_3Fields& F, bool Internal, TDataList& List);
-// Defaults over the fields as they are: the value-kind boxes, the memory size
-// and Hum1 keep their state (the divider 1 moves the marks as a typed one).
+// Defaults over the fields as they are: the value-kind boxes, the memory size,
+// Hum1 and the events' sensor choices keep their state (the divider 1 moves
+// the marks as a typed one).
 void Qel2_3Defaults(TQel2_3Fields& F);
 
 // What a user's activation of a value-kind box does (the box's focus).

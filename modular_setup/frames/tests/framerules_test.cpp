@@ -362,6 +362,20 @@ TEST(Qel2_3Codec, DefaultsTurnEverySensorOffSoWritingIsRefused)
     EXPECT_EQ(f.Hum.Names[1], U"RAV");
 }
 
+TEST(Qel2_3Codec, DefaultsResetTheEventsButKeepTheirSensorChoices)
+{
+    // event 1: sensor 4, humidity maximum, both comparisons, thresholds 5 and 7
+    auto f = DecodeQel2_3(ReadList(Qel2_3Addresses, {{50, 0xDB}, {53, 5}, {55, 7}}));
+    ASSERT_EQ(f.Events[0].Sensor, 3);
+    Qel2_3Defaults(f);
+    const auto& e = f.Events[0];
+    EXPECT_EQ(e.Sensor, 3);
+    EXPECT_EQ(e.Kind, 0);
+    EXPECT_FALSE(e.Above || e.Below);
+    EXPECT_EQ(e.Lower, 0);
+    EXPECT_EQ(e.Upper, 0);
+}
+
 TEST(Qel2_3Codec, MemorySizeAboveTwoWrittenAsZero)
 {
     auto f = DecodeQel2_3(ReadList(Qel2_3Addresses, {{35, 9}}));

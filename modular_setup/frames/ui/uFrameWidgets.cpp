@@ -1,58 +1,58 @@
 #include "modular_setup/frames/ui/uFrameWidgets.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular_setup/ui/uBaseFrame.h"
 #include "modular_setup/uModuleText.h"
 
 namespace modsetup {
 
-namespace {
-// The captions of the record groups and the channel column that the program's
-// text table translates (the others read the same in both languages).
-TResString rsFrMeasGroup("Messung");
-TResString rsFrMeasRate("Messrate");
-TResString rsFrRecActive("Modul speichert");
-TResString rsFrSaveAfter("Nach ");
-TResString rsFrMeasurements("Messungen");
-TResString rsFrMem("Speichergrösse");
-TResString rsFrMemSize("1Mio. Messwerte");
-TResString rsFrFullGroup("Verhalten bei vollem Speicher");
-TResString rsFrOverwrite("fährt weiter (älteste Messdaten werden überschrieben)");
-TResString rsFrStop("stoppt und hält alle anderen Module auch an");
-TResString rsFrTestGroup("Testrampe");
-TResString rsFrRamp("Erzeugen");
-TResString rsFrChannel0("Kanal 0");
-TResString rsFrUnit("Einheit");
-TResString rsFrDP("Dezimalpunkt");
+TResString rsChannel0("Kanal 0"), rsChannels("Kanäle");
 
-const language1v1::TLanguageRes cRuleTexts[] = {
-    {&rsFrMeasGroup, "Messung", "Measurement"},
-    {&rsFrMeasRate, "Messrate", "Measurement rate"},
-    {&rsFrRecActive, "Modul speichert", "Module saves"},
-    {&rsFrSaveAfter, "Nach ", "after"},
-    {&rsFrMeasurements, "Messungen", "measurement(s)"},
-    {&rsFrMem, "Speichergrösse", "Memory capacity"},
-    {&rsFrMemSize, "1Mio. Messwerte", "1 m measurements"},
-    {&rsFrFullGroup, "Verhalten bei vollem Speicher", "Action when memory full"},
-    {&rsFrOverwrite, "fährt weiter (älteste Messdaten werden überschrieben)", "continues (oldest data is overwritten)"},
-    {&rsFrStop, "stoppt und hält alle anderen Module auch an", "stops and also halts all other modules"},
-    {&rsFrTestGroup, "Testrampe", "Test ramp"},
-    {&rsFrRamp, "Erzeugen", "Generate"},
-    {&rsFrChannel0, "Kanal 0", "Channel 0"},
-    {&rsFrUnit, "Einheit", "Unit"},
-    {&rsFrDP, "Dezimalpunkt", "Decimal point"},
+namespace {
+TResString rsLGrBoxMeas("Messung"), rsLMeasrate("Messrate"), rsGrBoxRecord("Record"),
+    rsChkBoxRecActive("Modul speichert"), rsLSaveAfter("Nach "), rsLMeasurements("Messungen"),
+    rsLMem("Speichergrösse"), rsLMemSize("1Mio. Messwerte"), rsGrBoxFull("Verhalten bei vollem Speicher"),
+    rsRBtnOverwrite("fährt weiter (älteste Messdaten werden überschrieben)"),
+    rsRBtnStop("stoppt und hält alle anderen Module auch an"), rsGrBoxTest("Testrampe"), rsChkBoxRamp("Erzeugen");
+TResString rsLChannelUnit("Einheit"), rsLChannelDP("Dezimalpunkt");
+
+const language1v1::TLanguageRes cRecordTexts[] = {
+    {&rsLGrBoxMeas, "Messung", "Measurement"},
+    {&rsLMeasrate, "Messrate", "Measurement rate"},
+    {&rsGrBoxRecord, "Record", "Record"},
+    {&rsChkBoxRecActive, "Modul speichert", "Module saves"},
+    {&rsLSaveAfter, "Nach ", "after"},
+    {&rsLMeasurements, "Messungen", "measurement(s)"},
+    {&rsLMem, "Speichergrösse", "Memory capacity"},
+    {&rsLMemSize, "1Mio. Messwerte", "1 m measurements"},
+    {&rsGrBoxFull, "Verhalten bei vollem Speicher", "Action when memory full"},
+    {&rsRBtnOverwrite, "fährt weiter (älteste Messdaten werden überschrieben)", "continues (oldest data is overwritten)"},
+    {&rsRBtnStop, "stoppt und hält alle anderen Module auch an", "stops and also halts all other modules"},
+    {&rsGrBoxTest, "Testrampe", "Test ramp"},
+    {&rsChkBoxRamp, "Erzeugen", "Generate"},
+};
+
+const language1v1::TLanguageRes cChannelTexts[] = {
+    {&rsChannels, "Kanäle", "Channels"},
+    {&rsChannel0, "Kanal 0", "Channel 0"},
+    {&rsLChannelUnit, "Einheit", "Unit"},
+    {&rsLChannelDP, "Dezimalpunkt", "Decimal point"},
 };
 
 QString U(const char* s) { return QString::fromUtf8(s); }
-QString R(const TResString& s) { return QString::fromStdString(language1v1::LoadResText(s)); }
+QString R(const TResString& s) { return QString::fromStdString(LoadResText(s)); }
 QString Q32(const std::u32string& s) { return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())); }
 
 template <class T>
@@ -63,14 +63,40 @@ T* Named(T* w, const std::string& name)
 }
 } // namespace
 
-std::span<const language1v1::TLanguageRes> FrameRuleTexts() { return cRuleTexts; }
 
 TFocusToggleBox::TFocusToggleBox(const QString& Text, QWidget* Parent) : QCheckBox(Text, Parent) {}
 
 void TFocusToggleBox::focusInEvent(QFocusEvent* e)
 {
     QCheckBox::focusInEvent(e);
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
     if (OnEnter) OnEnter(this);
+}
+
+std::span<const language1v1::TLanguageRes> RecordControlTexts() { return cRecordTexts; }
+std::span<const language1v1::TLanguageRes> ChannelControlTexts() { return cChannelTexts; }
+
+std::vector<language1v1::TLanguageRes> JoinTexts(std::initializer_list<std::span<const language1v1::TLanguageRes>> Parts)
+{
+    std::vector<language1v1::TLanguageRes> r;
+    for (auto p : Parts) r.insert(r.end(), p.begin(), p.end());
+    return r;
+}
+
+void ShowChoiceVerdict(QComboBox* Choice, bool Valid, const QString& Hint)
+{
+    Choice->setProperty("valid", Valid);
+    QPalette p; // empty: the parent's colours
+    if (!Valid)
+        for (QPalette::ColorRole r : {QPalette::Button, QPalette::Base, QPalette::Window}) p.setColor(r, Qt::red);
+    Choice->setPalette(p);
+    Choice->setToolTip(Valid ? QString() : Hint);
+}
+
+bool ChoiceValid(const QComboBox* Choice)
+{
+    const QVariant v = Choice->property("valid");
+    return !v.isValid() || v.toBool();
 }
 
 bool EditValue(const TValidateEdit* Edit, double& Value)
@@ -86,8 +112,8 @@ TRecordControls::TRecordControls(TBaseFrame* F, std::span<const TRateItem> Rates
 {
     QWidget* body = F->Body;
     GrBoxMeas = Named(new QGroupBox(body), "GrBoxMeas");
-    LGrBoxMeas = Named(new QLabel(R(rsFrMeasGroup), GrBoxMeas), "LGrBoxMeas");
-    LMeasrate = Named(new QLabel(R(rsFrMeasRate), GrBoxMeas), "LMeasrate");
+    LGrBoxMeas = Named(new QLabel(R(rsLGrBoxMeas), GrBoxMeas), "LGrBoxMeas");
+    LMeasrate = Named(new QLabel(R(rsLMeasrate), GrBoxMeas), "LMeasrate");
     CBoxRate = Named(new QComboBox(GrBoxMeas), "CBoxRate");
     auto* lm = new QHBoxLayout(GrBoxMeas);
     lm->addWidget(LGrBoxMeas);
@@ -96,8 +122,8 @@ TRecordControls::TRecordControls(TBaseFrame* F, std::span<const TRateItem> Rates
     lm->addStretch();
 
     GrBoxRecord = Named(new QGroupBox(U("Record"), body), "GrBoxRecord");
-    ChkBoxRecActive = Named(new QCheckBox(R(rsFrRecActive), GrBoxRecord), "ChkBoxRecActive");
-    LSaveAfter = Named(new QLabel(R(rsFrSaveAfter), GrBoxRecord), "LSaveAfter");
+    ChkBoxRecActive = Named(new QCheckBox(R(rsChkBoxRecActive), GrBoxRecord), "ChkBoxRecActive");
+    LSaveAfter = Named(new QLabel(R(rsLSaveAfter), GrBoxRecord), "LSaveAfter");
     RecRate = Named(new TValidateEdit(GrBoxRecord), "RecRate");
     RecRate->SetMode(vmUnsigned);
     RecRate->setMaxLength(3);
@@ -106,9 +132,9 @@ TRecordControls::TRecordControls(TBaseFrame* F, std::span<const TRateItem> Rates
         int n = 0;
         v = v && TryTextToInt(t, n) && ValidDivider(n);
     };
-    LMeasurements = Named(new QLabel(R(rsFrMeasurements), GrBoxRecord), "LMeasurements");
-    LMem = Named(new QLabel(R(rsFrMem), GrBoxRecord), "LMem");
-    LMemSize = Named(new QLabel(R(rsFrMemSize), GrBoxRecord), "LMemSize");
+    LMeasurements = Named(new QLabel(R(rsLMeasurements), GrBoxRecord), "LMeasurements");
+    LMem = Named(new QLabel(R(rsLMem), GrBoxRecord), "LMem");
+    LMemSize = Named(new QLabel(R(rsLMemSize), GrBoxRecord), "LMemSize");
     auto* lr = new QGridLayout(GrBoxRecord);
     lr->addWidget(ChkBoxRecActive, 0, 0);
     lr->addWidget(LSaveAfter, 0, 1);
@@ -117,20 +143,20 @@ TRecordControls::TRecordControls(TBaseFrame* F, std::span<const TRateItem> Rates
     lr->addWidget(LMem, 1, 0);
     lr->addWidget(LMemSize, 1, 1, 1, 3);
 
-    GrBoxFull = Named(new QGroupBox(R(rsFrFullGroup), body), "GrBoxFull");
+    GrBoxFull = Named(new QGroupBox(R(rsGrBoxFull), body), "GrBoxFull");
     LRecord = Named(new QLabel(U("Record"), GrBoxFull), "LRecord");
     RBtnOverwrite =
-        Named(new QRadioButton(R(rsFrOverwrite), GrBoxFull), "RBtnOverwrite");
+        Named(new QRadioButton(R(rsRBtnOverwrite), GrBoxFull), "RBtnOverwrite");
     RBtnOverwrite->setToolTip(U("Achtung: Auch nicht ausgelesene Daten werden überschrieben!"));
-    RBtnStop = Named(new QRadioButton(R(rsFrStop), GrBoxFull), "RBtnStop");
+    RBtnStop = Named(new QRadioButton(R(rsRBtnStop), GrBoxFull), "RBtnStop");
     RBtnStop->setToolTip(U("Vorsicht: Nicht gelesene Daten belegen immer Speicher"));
     auto* lf = new QGridLayout(GrBoxFull);
     lf->addWidget(LRecord, 0, 0);
     lf->addWidget(RBtnOverwrite, 0, 1);
     lf->addWidget(RBtnStop, 1, 1);
 
-    GrBoxTest = Named(new QGroupBox(R(rsFrTestGroup), body), "GrBoxTest");
-    ChkBoxRamp = Named(new QCheckBox(R(rsFrRamp), GrBoxTest), "ChkBoxRamp");
+    GrBoxTest = Named(new QGroupBox(R(rsGrBoxTest), body), "GrBoxTest");
+    ChkBoxRamp = Named(new QCheckBox(R(rsChkBoxRamp), GrBoxTest), "ChkBoxRamp");
     (new QHBoxLayout(GrBoxTest))->addWidget(ChkBoxRamp);
 
     QObject::connect(ChkBoxRecActive, &QCheckBox::toggled, F, [this] { RecActiveChanged(); });
@@ -228,16 +254,33 @@ std::vector<QWidget*> TRecordControls::ReadOnlyControls() const
 
 bool TRecordControls::DividerValid() { return RecRate->IsValid(); }
 
+void TRecordControls::LoadLanguageRes()
+{
+    LGrBoxMeas->setText(R(rsLGrBoxMeas));
+    LMeasrate->setText(R(rsLMeasrate));
+    GrBoxRecord->setTitle(R(rsGrBoxRecord));
+    ChkBoxRecActive->setText(R(rsChkBoxRecActive));
+    LSaveAfter->setText(R(rsLSaveAfter));
+    LMeasurements->setText(R(rsLMeasurements));
+    LMem->setText(R(rsLMem));
+    LMemSize->setText(R(rsLMemSize));
+    GrBoxFull->setTitle(R(rsGrBoxFull));
+    RBtnOverwrite->setText(R(rsRBtnOverwrite));
+    RBtnStop->setText(R(rsRBtnStop));
+    GrBoxTest->setTitle(R(rsGrBoxTest));
+    ChkBoxRamp->setText(R(rsChkBoxRamp));
+}
+
 // ---- channel controls ----
 
 TChannelControls::TChannelControls(TBaseFrame* F, QWidget* P, const std::string& Prefix, size_t Len) : NameLen(Len)
 {
-    LTitle = Named(new QLabel(R(rsFrChannel0), P), "L" + Prefix + "Title");
+    LTitle = Named(new QLabel(R(rsChannel0), P), "L" + Prefix + "Title");
     LName = Named(new QLabel(U("Name"), P), "L" + Prefix + "Name");
-    LUnit = Named(new QLabel(R(rsFrUnit), P), "L" + Prefix + "Unit");
+    LUnit = Named(new QLabel(R(rsLChannelUnit), P), "L" + Prefix + "Unit");
     LMin = Named(new QLabel(U("Minimum"), P), "L" + Prefix + "Min");
     LMax = Named(new QLabel(U("Maximum"), P), "L" + Prefix + "Max");
-    LDP = Named(new QLabel(R(rsFrDP), P), "L" + Prefix + "DP");
+    LDP = Named(new QLabel(R(rsLChannelDP), P), "L" + Prefix + "DP");
     Name = Named(new TValidateEdit(P), Prefix + "Name");
     Name->setMaxLength(static_cast<int>(Len));
     Unit = Named(new TValidateEdit(P), Prefix + "Unit");
@@ -314,14 +357,11 @@ void TChannelControls::ShowWritten(const TChannelLimits& C)
 
 bool TChannelControls::LimitsValid()
 {
-    if (!Min->IsValid()) {
-        Min->setFocus();
-        return false;
-    }
-    if (!Max->IsValid()) {
-        Max->setFocus();
-        return false;
-    }
+    for (TValidateEdit* e : {Min, Max})
+        if (!e->IsValid()) {
+            BringIntoView(e);
+            return false;
+        }
     return true;
 }
 
@@ -335,5 +375,12 @@ void TChannelControls::ApplyMode(TAccessMode Mode)
 }
 
 std::vector<QWidget*> TChannelControls::ReadOnlyControls() const { return {LTitle, LName, Name}; }
+
+void TChannelControls::LoadLanguageRes(const TResString& Title)
+{
+    LTitle->setText(R(Title));
+    LUnit->setText(R(rsLChannelUnit));
+    LDP->setText(R(rsLChannelDP));
+}
 
 } // namespace modsetup

@@ -24,12 +24,11 @@ namespace modsetup {
 
 class TBaseFrame;
 
-// The rows of the captions of these controls in the program's text table.
-std::span<const language1v1::TLanguageRes> FrameRuleTexts();
-
 // A check box whose state a click or the space bar never changes: it runs
-// OnEnter when it receives the focus (where its owner decides) and ignores
-// the user's toggling while it holds the focus.
+// OnEnter when it receives the focus from another control of its window
+// (where its owner decides) and ignores the user's toggling while it holds
+// the focus. The focus coming back with its window (after a message box the
+// owner showed, say) is no new entry.
 class TFocusToggleBox : public QCheckBox {
     Q_OBJECT
 public:
@@ -68,6 +67,8 @@ public:
     void ApplyMode(TAccessMode Mode);
     std::vector<QWidget*> ReadOnlyControls() const;
     bool DividerValid();
+    // The captions from the program's text table (RecordControlTexts).
+    void LoadLanguageRes();
 
 private:
     void RecActiveChanged();
@@ -95,7 +96,25 @@ public:
     // Normal and read-only: unit, limits and decimal point disabled.
     void ApplyMode(TAccessMode Mode);
     std::vector<QWidget*> ReadOnlyControls() const;
+    // The label captions and the title from the program's text table
+    // (ChannelControlTexts).
+    void LoadLanguageRes(const TResString& Title);
 };
+
+// The channel column's title and the channel group's caption.
+extern TResString rsChannel0, rsChannels;
+
+// The rows of the program's text table for the captions of the record groups
+// and of a channel column (with "Kanal 0" and "Kanäle").
+std::span<const language1v1::TLanguageRes> RecordControlTexts();
+std::span<const language1v1::TLanguageRes> ChannelControlTexts();
+// A frame's rows: the shared ones and its own, one after the other.
+std::vector<language1v1::TLanguageRes> JoinTexts(std::initializer_list<std::span<const language1v1::TLanguageRes>> Parts);
+
+// A choice that a check refused is red with its hint, an accepted one white
+// without hint.
+void ShowChoiceVerdict(QComboBox* Choice, bool Valid, const QString& Hint);
+bool ChoiceValid(const QComboBox* Choice);
 
 // The decimal value of an edit; false when it holds none.
 bool EditValue(const TValidateEdit* Edit, double& Value);

@@ -23,11 +23,8 @@ constexpr int cOneSecond = 3;
 std::span<const language1v1::TLanguageRes> MGV9Texts()
 {
     // Every caption of the page comes from the table: the frame rules' and its own.
-    static const std::vector<language1v1::TLanguageRes> rows = [] {
-        std::vector<language1v1::TLanguageRes> r(FrameRuleTexts().begin(), FrameRuleTexts().end());
-        r.insert(r.end(), PressureTexts().begin(), PressureTexts().end());
-        return r;
-    }();
+    static const std::vector<language1v1::TLanguageRes> rows =
+        JoinTexts({RecordControlTexts(), ChannelControlTexts(), PressureTexts()});
     return rows;
 }
 

@@ -20,7 +20,7 @@ TResString rsK7W3OnlyAtOne("Dieser Kanal kann nur bei Recordrate = 1 manipuliert
 TResString rsK7W3NotActive("Der Kanal ist nicht aktiviert!");
 
 namespace {
-TResString rsChannels("Kanäle"), rsAnalog1("Analog 1"), rsAnalog2("Analog 2"), rsDigital("Digital"),
+TResString rsAnalog1("Analog 1"), rsAnalog2("Analog 2"), rsDigital("Digital"),
     rsNameActive("Name       Aktiv"), rsNow("Momentanwert"), rsAvg("Durchschnitt"), rsScaling("Skalierung"),
     rsZero("Nullpunkt"), rsSens("Empfindlichkeit"), rsDigitalChannels("Digitale Kanäle"),
     rsOnYAxis("auf der Y-Achse mit"), rsSpacing("Abstand darstellen"), rsEvents("Ereignis-Steuerung"),

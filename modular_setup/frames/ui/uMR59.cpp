@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <vector>
 
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
@@ -14,9 +15,9 @@ namespace modsetup {
 TMOneChannel::TMOneChannel(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                            const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode,
                            const char* FrameName, const char* Prefix, TOneChannelFields (*Defaults)())
-    : TBaseFrame(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode),
-      Rec(this, cOneChannelRates), GrBoxChannel(new QGroupBox(Body)), Channel(this, GrBoxChannel, Prefix),
-      FDefaults(Defaults)
+    : TRecordFrame(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode,
+                   cOneChannelRates),
+      GrBoxChannel(new QGroupBox(Body)), Channel(this, GrBoxChannel, Prefix), FDefaults(Defaults)
 {
     setObjectName(FrameName);
     GrBoxChannel->setObjectName("GrBoxChannel");
@@ -31,6 +32,10 @@ TMOneChannel::TMOneChannel(QWidget* Owner, uint16_t ModuleClass, uint16_t Module
     grid->setRowStretch(3, 1);
     Channel.Show(Defaults().Channel);
 }
+
+// Hidden while its controls still live: the focus leaving an edit checks it
+// through the channel column.
+TMOneChannel::~TMOneChannel() { hide(); }
 
 TMR59::TMR59(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
              const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
@@ -60,43 +65,40 @@ void TMOneChannel::GetAddresses()
     OneChannelAddresses(FModuleDataList);
 }
 
-std::string TMOneChannel::GetModuleName() { return NameBytesText(); }
-
 void TMOneChannel::ShowData()
 {
-    TBaseFrame::ShowData();
-    LModName->setText(QString::fromStdString(LoadResText(rsLModName)));
-    EdModName->setText(QString::fromStdString(GetModuleName()).trimmed());
     const TOneChannelFields f = DecodeOneChannel(FModuleDataList);
-    FCFG = f.Record.Cfg;
-    Rec.Show(f.Record, Internal(), 0);
+    ShowRecord(f.Record);
     Channel.Show(f.Channel);
 }
 
 void TMOneChannel::DisableInternalItems()
 {
-    TBaseFrame::DisableInternalItems();
-    ShowModuleHead();
-    Rec.ApplyMode(FCustomerCode);
+    const bool readOnly = ApplyRecordMode();
     Channel.ApplyMode(FCustomerCode);
-    if (FCustomerCode == TAccessMode::Normal || Internal()) {
-        BtnDefault->setEnabled(true);
-        return;
-    }
-    for (QWidget* w : Rec.ReadOnlyControls()) w->setEnabled(false);
+    if (!readOnly) return;
     for (QWidget* w : Channel.ReadOnlyControls()) w->setEnabled(false);
     GrBoxChannel->setEnabled(false);
-    DisableFrame({});
 }
 
 bool TMOneChannel::ValidateSaveData()
 {
-    if (!Rec.DividerValid()) {
-        Rec.RecRate->setFocus();
-        return false;
-    }
+    if (!DividerValid()) return false;
     if (Internal() && !Channel.LimitsValid()) return false;
     return TBaseFrame::ValidateSaveData();
+}
+
+void TMOneChannel::LoadLanguageRes()
+{
+    TRecordFrame::LoadLanguageRes();
+    GrBoxChannel->setTitle(QString::fromStdString(LoadResText(rsChannels)));
+    Channel.LoadLanguageRes(rsChannel0);
+}
+
+std::span<const language1v1::TLanguageRes> OneChannelTexts()
+{
+    static const std::vector<language1v1::TLanguageRes> rows = JoinTexts({RecordControlTexts(), ChannelControlTexts()});
+    return rows;
 }
 
 void TMOneChannel::GetWriteData()

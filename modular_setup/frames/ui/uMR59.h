@@ -3,35 +3,30 @@
 // (class 10). Both hold the record groups and one channel column; the bytes
 // go through the codec of uMR59Data.h.
 #include "modular_setup/frames/uMR59Data.h"
-#include "modular_setup/frames/ui/uFrameWidgets.h"
-#include "modular_setup/ui/uBaseFrame.h"
+#include "modular_setup/frames/ui/uRecordFrame.h"
 
 class QGroupBox;
 
 namespace modsetup {
 
-class TMOneChannel : public TBaseFrame {
+class TMOneChannel : public TRecordFrame {
     Q_OBJECT
 public:
     TMOneChannel(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                  const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode,
                  const char* FrameName, const char* Prefix, TOneChannelFields (*Defaults)());
+    ~TMOneChannel() override;
 
     void BtnDefaultClick() override;
     void GetAddresses() override;
-    std::string GetModuleName() override;
     void ShowData() override;
     void DisableInternalItems() override;
     bool ValidateSaveData() override;
     void GetWriteData() override;
+    void LoadLanguageRes() override;
 
-    TRecordControls Rec;
     QGroupBox* GrBoxChannel;
     TChannelControls Channel;
-    uint8_t FCFG = 0;
-
-protected:
-    bool Internal() const { return FCustomerCode == TAccessMode::Intern; }
 
 private:
     TOneChannelFields (*FDefaults)();
@@ -50,5 +45,9 @@ public:
     TMJW(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
          const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode);
 };
+
+// The rows of the program's text table the one-channel frames take their
+// captions from (the same for both).
+std::span<const language1v1::TLanguageRes> OneChannelTexts();
 
 } // namespace modsetup

@@ -1,12 +1,14 @@
 #include "modular_setup/frames/ui/uModuleFrames.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "modular_setup/frames/ui/uMBase.h"
 #include "modular_setup/frames/ui/uMBaseRS.h"
 #include "modular_setup/frames/ui/uMR59.h"
 #include "modular_setup/frames/ui/uMQel2_2.h"
+#include "modular_setup/frames/ui/uMQel2.h"
 #include "modular_setup/frames/ui/uMAccel.h"
 #include "modular_setup/frames/ui/uMAccFast.h"
 #include "modular_setup/frames/ui/uMEKU6.h"
@@ -38,8 +40,10 @@ struct TFrameUnit {
 const TFrameUnit cFrameUnits[] = {
     {"TMBase", CreateFrame<TMBase>, nullptr},
     {"TMBaseRS", CreateFrame<TMBaseRS>, nullptr},
-    {"TMR59", CreateFrame<TMR59>, nullptr},
-    {"TMJW", CreateFrame<TMJW>, nullptr},
+    {"TMR59", CreateFrame<TMR59>, OneChannelTexts},
+    {"TMJW", CreateFrame<TMJW>, OneChannelTexts},
+    {"TMQel2", CreateFrame<TMQel2>, Qel2Texts},
+    {"TMQel2_3", CreateFrame<TMQel2_3>, Qel2_3Texts},
     {"TMQel2_2", CreateFrame<TMQel2_2>, nullptr},
     {"TMAccel", CreateFrame<TMAccel>, nullptr},
     {"TMAccFast", CreateFrame<TMAccFast>, nullptr},
@@ -70,10 +74,11 @@ std::span<const language1v1::TLanguageRes> QirKaSetupLanguageTable()
 {
     static const std::vector<language1v1::TLanguageRes> table = [] {
         std::vector<language1v1::TLanguageRes> t;
-        // Frames that share captions list them each; a text gets one row.
-        auto add = [&t](std::span<const language1v1::TLanguageRes> rows) {
+        std::set<const TResString*> have;
+        // A text several frames share (their record groups, say) is one row.
+        auto add = [&t, &have](std::span<const language1v1::TLanguageRes> rows) {
             for (const auto& r : rows)
-                if (std::none_of(t.begin(), t.end(), [&r](const auto& x) { return r.P && x.P == r.P; })) t.push_back(r);
+                if (have.insert(r.P).second) t.push_back(r);
         };
         add(SetupBaseTexts());
         add(FrameBaseTexts());

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "modular_setup/frames/tests/ui/FrameTestSteps.h"
+#include "modular_setup/frames/tests/ui/PluginFrameBus.h"
 #include "device/tests/CommTestSupport.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uQirReg1V0.h"
@@ -38,97 +39,21 @@
 namespace {
 
 using namespace modsetup;
-using Write = sim::TSimQirKa::TWrite;
 
-class TNoDialogs : public ISetupJobDialogs {
-public:
-    std::string AskPassword(const std::string&) override { return ""; }
-    void ShowBox(const std::string&, const std::string&) override {}
-};
+using namespace pluginbus;
 
-// A plug-in module of the class with a name and a channel block.
-sim::TSimQirKa::TModule Module(uint16_t Class, const char* Name, std::initializer_list<std::pair<int, int>> Bytes)
-{
-    sim::TSimQirKa::TModule m;
-    m.IdClass = Class;
-    m.IdVersion = 0x0100;
-    m.IdVersionPc = 0x0100;
-    for (int i = 0; i < 4; ++i) m.Params[size_t(1 + i)] = uint8_t(Name[i]);
-    for (auto [a, v] : Bytes) m.Params[size_t(a)] = uint8_t(v);
-    return m;
-}
-
-class PluginFrames : public ::testing::Test {
+class PluginFrames : public TPluginFrameBus {
 protected:
-    PluginFrames() : model(Logger()), logger(sim::TFamily::Crc16, model, 115200)
+    PluginFrames() : TPluginFrameBus(Modules()) {}
+    static std::vector<sim::TSimQirKa::TModule> Modules()
     {
-        SetMainThread(std::this_thread::get_id());
-        InstallQtSynchronize();
-        RegCommon.iRegIntern = 0;
-        RegisterModuleFrames(ModuleFrameClasses());
-    }
-    static std::shared_ptr<sim::TSimQirKa> Logger()
-    {
-        auto k = sim::MakeQirKa();
-        // the interface's battery figures as its frame's defaults give them, so that frame accepts a write
-        auto put32 = [&k](int a, uint32_t v) {
-            for (int i = 0; i < 4; ++i) k->Registers[size_t(a + i)] = uint8_t(v >> (24 - 8 * i));
-        };
-        const uint32_t caps[] = {770, 616, 462, 308, 154};
-        for (int i = 0; i < 5; ++i) put32(128 + 4 * i, caps[i] * 225000);
-        put32(148, 500000);
-        put32(152, 30000);
-        const uint32_t dch[] = {20, 5000, 10000, 15000};
-        for (int i = 0; i < 4; ++i) put32(156 + 4 * i, dch[i]);
-        k->Registers[172] = 0x02, k->Registers[173] = 0x87;
-        k->Registers[174] = 0x02, k->Registers[175] = 0x22;
-        k->Params[17] = 10;
-        k->Modules.clear();
         // temperature: interval 10 s, divider 0 (256), overwrite, ramp bit and bits 0-6 set
-        k->Modules.push_back(Module(9, "R59 ", {{0, 1}, {9, 0x85}, {16, 0x28}, {17, 0x00}, {20, 0}, {32, 3},
-                                                {128, 'T'}, {129, ' '}, {130, ' '}, {131, ' '}, {132, 16},
-                                                {133, 'C'}, {134, ' '}, {135, ' '}, {137, 1}, {138, 0xFE},
-                                                {139, 0x0C}, {142, 0x01}, {143, 0xF4}}));
-        k->Modules.push_back(Module(10, "JW  ", {{0, 2}, {16, 4}, {20, 1}, {32, 1}, {128, 'H'}, {129, 'R'},
-                                                 {130, ' '}, {131, ' '}, {137, 0}, {143, 200}}));
-        return k;
+        return {Module(9, "R59 ", {{0, 1}, {9, 0x85}, {16, 0x28}, {17, 0x00}, {20, 0}, {32, 3}, {128, 'T'},
+                                   {129, ' '}, {130, ' '}, {131, ' '}, {132, 16}, {133, 'C'}, {134, ' '},
+                                   {135, ' '}, {137, 1}, {138, 0xFE}, {139, 0x0C}, {142, 0x01}, {143, 0xF4}}),
+                Module(10, "JW  ", {{0, 2}, {16, 4}, {20, 1}, {32, 1}, {128, 'H'}, {129, 'R'}, {130, ' '},
+                                    {131, ' '}, {137, 0}, {143, 200}})};
     }
-    std::unique_ptr<TMain> Window()
-    {
-        auto w = std::make_unique<TMain>();
-        w->JobDialogs = std::make_shared<TNoDialogs>();
-        w->ComboBoxCom->setCurrentText(QString::fromStdString(logger.PortName()));
-        w->show();
-        return w;
-    }
-    bool Run(TMain& w, QPushButton* b)
-    {
-        EXPECT_TRUE(b->isEnabled());
-        QTest::mouseClick(b, Qt::LeftButton);
-        return SpinUntil([&] { return !w.JobRunning(); }, 60000);
-    }
-    template <class T>
-    T* Frame(TMain& w, size_t i)
-    {
-        return dynamic_cast<T*>(w.ModuleFrames().at(i));
-    }
-    std::vector<Write> ModuleWrites(int m)
-    {
-        std::vector<Write> r;
-        for (auto& x : model->Writes)
-            if (x.Target == m) r.push_back(x);
-        return r;
-    }
-    static std::vector<Write> Bytes(int m, std::initializer_list<std::pair<int, int>> l)
-    {
-        std::vector<Write> r;
-        for (auto [a, v] : l) r.push_back({m, uint8_t(a), uint8_t(v)});
-        return r;
-    }
-
-    commtest::TFakeClockScope clock;
-    std::shared_ptr<sim::TSimQirKa> model;
-    sim::TSimLogger logger;
 };
 
 TEST_F(PluginFrames, OneChannelFramesReadEditWriteReadAgain)

@@ -67,6 +67,10 @@ std::shared_ptr<sim::TSimQirKa> Logger()
     k->Registers[172] = 0x02, k->Registers[173] = 0x87;
     k->Registers[174] = 0x02, k->Registers[175] = 0x22;
     k->Params[17] = 10;
+    // The humidity module (1.24): divider 1 and sensor 1 on, so its events
+    // pass the check before writing.
+    k->Modules[1].Params[20] = 1;
+    k->Modules[1].Params[48] = 0x01;
     return k;
 }
 
@@ -133,8 +137,8 @@ TEST_F(QirKaSetup, ReadEditWriteReadAgain)
     ASSERT_EQ(w->PageControl1->count(), 4);
     EXPECT_TRUE(w->PageControl1->isVisible());
     EXPECT_TRUE(w->btnWrite->isEnabled());
-    const char* captions[] = {"WEKO", "ZILT", "GV5 ", "????"};
-    const char* frames[] = {"TMBase", "TMBaseRS", "TMPress", "TBaseFrame"};
+    const char* captions[] = {"WEKO", "ZILT", "GV5 ", "QEL2"};
+    const char* frames[] = {"TMBase", "TMBaseRS", "TMPress", "TMQel2_3"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(w->PageControl1->tabText(i), captions[i]);
         EXPECT_EQ(w->ModuleFrames()[size_t(i)]->objectName(), frames[i]);
@@ -150,8 +154,6 @@ TEST_F(QirKaSetup, ReadEditWriteReadAgain)
     EXPECT_EQ(rs->Edits[rsRecharge]->text(), "3799");
     EXPECT_EQ(w->ModuleFrames()[2]->LModName->text(), "Modul Name:");
     EXPECT_EQ(w->ModuleFrames()[2]->LVersion->text(), "GV5  1.34  ");
-    // The humidity module has no frame yet: the plain page with its notice.
-    EXPECT_TRUE(w->ModuleFrames()[3]->LModName->text().startsWith("Unbekanntes Modul!"));
     EXPECT_EQ(w->ModuleFrames()[3]->LVersion->text(), "QEL2  1.24  ");
     for (auto* f : w->ModuleFrames()) EXPECT_EQ(f->FModuleDataList.Count(), 0);
 
@@ -180,9 +182,8 @@ TEST_F(QirKaSetup, ReadEditWriteReadAgain)
     std::array<uint8_t, 256> regs = model->Registers; // the expected battery bytes
     Put32(regs, 128, 800 * 225000);                    // 0x0ABA9500
     for (int a = 128; a <= 171; ++a) want.push_back({-1, uint8_t(a), regs[size_t(a)]});
-    for (int m = 1; m <= 2; ++m) {
+    for (int m = 1; m <= 1; ++m) {
         for (int a = 1; a <= 4; ++a) want.push_back({m, uint8_t(a), model->Modules[size_t(m - 1)].Params[size_t(a)]});
-        if (m != 1) continue;
         // The pressure page over the module's empty memory: 65536 is no rate
         // (1/s), divider 256 as 0, pressure only, trigger inactive, blank
         // texts, and (firmware 1.34) the scales and the four corrections.
@@ -197,6 +198,18 @@ TEST_F(QirKaSetup, ReadEditWriteReadAgain)
         want.push_back({1, 49, 0});
         for (int a = 160; a <= 175; ++a) want.push_back({1, uint8_t(a), 0});
     }
+    // The humidity module: its name, interval 0 as 1/s, divider 1, no events,
+    // sensor 1, the temperature not recorded, blank value names.
+    for (int a = 1; a <= 4; ++a) want.push_back({2, uint8_t(a), model->Modules[1].Params[size_t(a)]});
+    for (auto [a, v] : std::initializer_list<std::pair<int, int>>{{9, 0}, {16, 4}, {17, 0}, {18, 4}, {19, 0}, {20, 1},
+                                                                  {32, 0}, {35, 0}, {50, 0}, {51, 0}})
+        want.push_back({2, uint8_t(a), uint8_t(v)});
+    for (int a = 52; a <= 59; ++a) want.push_back({2, uint8_t(a), 0});
+    want.push_back({2, 48, 1});
+    want.push_back({2, 49, 0});
+    for (int base : {128, 156})
+        for (int n = 0; n < 4; ++n)
+            for (int i = 0; i < 3; ++i) want.push_back({2, uint8_t(base + 4 * n + i), ' '});
     EXPECT_EQ(model->Writes, want);
     EXPECT_EQ(regs[128], 0x0A);
     EXPECT_EQ(regs[131], 0x00);
@@ -329,7 +342,7 @@ TEST_F(QirKaSetup, SubstitutedModuleIsNotWritten)
     }
     EXPECT_GT(base, 0);
     EXPECT_EQ(plugin1, 0);
-    EXPECT_EQ(plugin2, 4);
+    EXPECT_EQ(plugin2, 48); // the humidity module's write list in normal mode
 }
 
 // A frame whose data lacks an address it shows: the text in a box, the window
@@ -376,9 +389,9 @@ TEST(QirKaSetupProgram, ReadsAtOnceOnThePortGiven)
     const bool read = logger.WaitRequests(52, 2, 30000);
     EXPECT_TRUE(read) << "7: " << logger.CountRequests(7) << ", 47: " << logger.CountRequests(47);
     EXPECT_EQ(logger.CountRequests(7), 5 + 48 + 1); // the interface frame's registers
-    // identity, then the bytes of the frame: the pressure page's 63, the plain page's name
+    // identity, then the bytes of the frames: the pressure page's 63, the humidity page's 5 + 66
     EXPECT_EQ(logger.CountRequests(47, 1), 2 + 63);
-    EXPECT_EQ(logger.CountRequests(47, 2), 2 + 5);
+    EXPECT_EQ(logger.CountRequests(47, 2), 2 + 5 + 66);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
     kill(pid, SIGTERM);

@@ -114,9 +114,10 @@ inline std::vector<QWidget*> ProgramWindows()
 
 // A text in words: one word that is no number, unit, abbreviation in capitals
 // or single letter (axis, channel, limit names such as "ACC x", "A1", "<L2",
-// "14 bar", "= 0.1 mbar").
+// "14 bar", "= 0.1 mbar"). A path (the serial port's name) is none either.
 inline bool IsWording(const std::string& s)
 {
+    if (s.starts_with('/')) return false;
     static const std::set<QString> units = {"Hz", "kHz", "bar", "mbar", "hPa", "mV", "ms", "min", "mA", "mAh", "Ohm", "hh", "mm", "rH", "lx", "lux"};
     const QString q = QString::fromStdString(s);
     auto words = QRegularExpression("[\\p{L}\\d]+").globalMatch(q);

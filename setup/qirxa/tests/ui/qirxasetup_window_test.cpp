@@ -443,10 +443,11 @@ TEST_F(QirXaSetupWindow, EnglishWindowShowsTheGermanCaptions)
     ApplyLanguageTexts(FoundationLanguageTable(), 0);
     ASSERT_GT(german.size(), 50u);
     std::vector<std::string> differ;
+    // Only words count: the two starts run on different pseudo-terminals.
     for (const auto& [s, where] : german)
-        if (!english.count(s)) differ.push_back(where + ": " + s);
+        if (!english.count(s) && shown::IsWording(s)) differ.push_back(where + ": " + s);
     for (const auto& [s, where] : english)
-        if (!german.count(s)) differ.push_back(where + ": " + s);
+        if (!german.count(s) && shown::IsWording(s)) differ.push_back(where + ": " + s);
     EXPECT_TRUE(differ.empty()) << testing::PrintToString(differ);
 }
 

@@ -147,7 +147,7 @@ int TValidateEdit::Room() const
 void TValidateEdit::InsertTyped(const QString& Text)
 {
     const int room = Room();
-    if (Text.isEmpty() || room <= 0) return;
+    if (Text.isEmpty() || room <= 0 || isReadOnly()) return;
     insert(Text.left(room));
 }
 

@@ -46,7 +46,7 @@ public:
     // As QLineEdit's, and a text longer than the maximum length shows its start.
     void setText(const QString& Text);
     // Inserts Text at the cursor as user input: as much of it as the maximum
-    // length leaves room for; nothing when none of it fits.
+    // length leaves room for; nothing when none of it fits or the box is read-only.
     void InsertTyped(const QString& Text);
     // The clipboard's text, inserted as user input.
     void Paste();

@@ -212,6 +212,16 @@ TEST(ValidateEdit, MaximumLengthBoundsUserInputOnly)
     QTest::keyClick(&n, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClicks(&n, "xy");
     EXPECT_EQ(n.text(), "xCDE");
+    // What a key filter inserts for the user obeys the same rules.
+    n.InsertTyped("yz");
+    EXPECT_EQ(n.text(), "xCDE");
+    n.setText("ab");
+    n.InsertTyped("cdef");
+    EXPECT_EQ(n.text(), "abcd");
+    n.setReadOnly(true);
+    n.setText("a");
+    n.InsertTyped("b");
+    EXPECT_EQ(n.text(), "a");
 }
 
 // Pasting (keys and context menu), dropping and an input method's commit add

@@ -2,7 +2,14 @@
 
 #include "foundation/uFormat.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -124,6 +131,34 @@ void TValidateEdit::SetIntValue(int v)
     IsValid();
 }
 
+void TValidateEdit::setMaxLength(int Len) { FMaxLength = std::clamp(Len, 0, 32767); }
+
+void TValidateEdit::setText(const QString& Text)
+{
+    QLineEdit::setText(Text);
+    if (Text.size() > FMaxLength) setCursorPosition(0); // wider than the box was sized for: its sign and first digits
+}
+
+int TValidateEdit::Room() const
+{
+    return FMaxLength - int(text().size() - selectedText().size());
+}
+
+void TValidateEdit::InsertTyped(const QString& Text)
+{
+    const int room = Room();
+    if (Text.isEmpty() || room <= 0 || isReadOnly()) return;
+    insert(Text.left(room));
+}
+
+void TValidateEdit::Paste()
+{
+    if (isReadOnly()) return;
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (clip.size() <= Room()) QLineEdit::paste(); // as the line edit pastes, one step to undo
+    else InsertTyped(clip);
+}
+
 void TValidateEdit::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -132,9 +167,19 @@ void TValidateEdit::keyPressEvent(QKeyEvent* e)
         QLineEdit::keyPressEvent(e);
         return;
     }
+    if (e->matches(QKeySequence::Paste)) {
+        Paste();
+        e->accept();
+        return;
+    }
     const QString t = e->text();
-    const bool typed = t.size() == 1 && t[0] >= QChar(' ') &&
-                       !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool inserts = !t.isEmpty() && t[0] >= QChar(' ') && t[0] != QChar(127) &&
+                         !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (inserts && !isReadOnly() && Room() < t.size()) {
+        e->accept(); // the box is full: the key is refused
+        return;
+    }
+    const bool typed = inserts && t.size() == 1;
     if (!typed || FMode == vmString) {
         // Editing and navigation keys and shortcuts are the line edit's own.
         QLineEdit::keyPressEvent(e);
@@ -167,4 +212,71 @@ void TValidateEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
     IsValid();
+}
+
+void TValidateEdit::inputMethodEvent(QInputMethodEvent* e)
+{
+    const int room = Room() + e->replacementLength();
+    if (e->commitString().size() <= room) {
+        QLineEdit::inputMethodEvent(e);
+        return;
+    }
+    QInputMethodEvent cut(e->preeditString(), e->attributes());
+    cut.setCommitString(e->commitString().left(std::max(0, room)), e->replacementStart(), e->replacementLength());
+    QLineEdit::inputMethodEvent(&cut);
+    e->setAccepted(cut.isAccepted());
+}
+
+namespace {
+
+// A drop inserts at the drop point without replacing the selection; a move
+// within the box itself leaves the length as it is. A drop that does not fit
+// is refused whole: cut, a move from another box would lose the rest.
+bool DropFits(const TValidateEdit* Edit, const QDropEvent* e)
+{
+    if (e->source() == Edit && e->dropAction() == Qt::MoveAction) return true;
+    return e->mimeData()->text().size() <= Edit->maxLength() - Edit->text().size();
+}
+
+} // namespace
+
+void TValidateEdit::dragMoveEvent(QDragMoveEvent* e)
+{
+    QLineEdit::dragMoveEvent(e);
+    if (e->isAccepted() && !DropFits(this, e)) e->ignore();
+}
+
+void TValidateEdit::dropEvent(QDropEvent* e)
+{
+    if (!DropFits(this, e)) {
+        e->ignore();
+        return;
+    }
+    QLineEdit::dropEvent(e);
+}
+
+void TValidateEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    // Where the platform pastes the selection with the middle button.
+    QClipboard* clip = QGuiApplication::clipboard();
+    if (e->button() == Qt::MiddleButton && !isReadOnly() && clip->supportsSelection()) {
+        deselect();
+        InsertTyped(clip->text(QClipboard::Selection));
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+}
+
+void TValidateEdit::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu* menu = createStandardContextMenu();
+    if (!menu) return;
+    // Its Paste item pastes as the keys do.
+    for (QAction* a : menu->actions())
+        if (disconnect(a, SIGNAL(triggered()), this, SLOT(paste())) ||
+            disconnect(a, &QAction::triggered, this, &QLineEdit::paste))
+            connect(a, &QAction::triggered, this, &TValidateEdit::Paste);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
 }

@@ -2,6 +2,9 @@
 // One-line entry of a number or a text that only lets through the keys of its
 // mode, checks its text on Enter and when it loses the focus, and shows the
 // verdict as its background colour. The owner may add its own check.
+// Its maximum length bounds what the user types, pastes or drops; a text set
+// from code is kept whole, so a stored value longer than the field was sized
+// for is shown, and written back, as it is.
 #include <QColor>
 #include <QLineEdit>
 #include <functional>
@@ -35,6 +38,19 @@ public:
     int IntValue() const;
     void SetIntValue(int v);
 
+    // The longest text the user can make by typing, pasting or dropping (Qt's
+    // own limit stays unlimited: it would cut texts set from code). Shadows
+    // QLineEdit's pair, so calls through a TValidateEdit get this meaning.
+    int maxLength() const { return FMaxLength; }
+    void setMaxLength(int Len);
+    // As QLineEdit's, and a text longer than the maximum length shows its start.
+    void setText(const QString& Text);
+    // Inserts Text at the cursor as user input: as much of it as the maximum
+    // length leaves room for; nothing when none of it fits or the box is read-only.
+    void InsertTyped(const QString& Text);
+    // The clipboard's text, inserted as user input.
+    void Paste();
+
     // The program's decimal separator, FormatSettings.DecimalSeparator ('.' once
     // the fixed formats are applied; the user's in programs that keep his formats).
     static char DecimalSeparator();
@@ -43,9 +59,17 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void ShowVerdict(bool bValid);
+    // How many characters user input may add where the selection is.
+    int Room() const;
+    int FMaxLength = 32767; // QLineEdit's own default
     TValidateMode FMode = vmString;
     QColor FColorOk = Qt::white;
     QColor FColorError = Qt::red;

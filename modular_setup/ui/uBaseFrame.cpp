@@ -207,7 +207,11 @@ bool TBaseFrame::EdModNameKeyPress(QLineEdit* Sender, QKeyEvent* Key)
     const TKeyVerdict v = FilterNameKey(code);
     if (v.bBeep) QApplication::beep();
     if (v.Key == code) return false;
-    if (v.Key != 0) Sender->insert(QString::fromStdU32String(std::u32string(1, v.Key)));
+    if (v.Key != 0) {
+        const QString key = QString::fromStdU32String(std::u32string(1, v.Key));
+        if (auto* edit = qobject_cast<TValidateEdit*>(Sender)) edit->InsertTyped(key); // within its maximum length
+        else Sender->insert(key);
+    }
     return true;
 }
 

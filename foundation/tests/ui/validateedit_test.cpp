@@ -1,10 +1,18 @@
 // TValidateEdit: what each mode lets through, the verdict colours, the owner's
-// check and the number properties.
+// check, the number properties and the maximum length of user input.
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "foundation/uFormat.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -154,5 +162,139 @@ TEST(ValidateEdit, NumberProperties)
         e.SetFloatValue(f.v);
         EXPECT_EQ(e.text().toStdString(), f.text);
         EXPECT_EQ(Background(e), QColor(Qt::white)) << f.text;
+    }
+}
+
+// The maximum length bounds what the user adds, never a text set from code: a
+// stored value one character longer than the box takes is shown and kept whole.
+TEST(ValidateEdit, MaximumLengthBoundsUserInputOnly)
+{
+    TValidateEdit e;
+    e.SetMode(vmFloat);
+    e.setMaxLength(6);
+    EXPECT_EQ(e.maxLength(), 6);
+    EXPECT_EQ(static_cast<QLineEdit&>(e).maxLength(), 32767) << "the line edit's own limit would cut setText";
+    e.SetFloatValue(-3199.9);
+    EXPECT_EQ(e.text(), "-3199.9");
+    EXPECT_EQ(e.cursorPosition(), 0) << "a text wider than the box shows its sign and first digits";
+    EXPECT_DOUBLE_EQ(e.FloatValue(), -3199.9);
+    static_cast<QLineEdit&>(e).setText("1.5E-300"); // through the base class too
+    EXPECT_EQ(e.text(), "1.5E-300");
+
+    // Typing onto the long text is refused, a typed ',' that becomes the separator too.
+    e.setText("-3199.9");
+    QTest::keyClick(&e, Qt::Key_End);
+    QTest::keyClicks(&e, "1,");
+    EXPECT_EQ(e.text(), "-3199.9");
+    // Replacing one character of it would keep it beyond the limit: refused.
+    QTest::keyClick(&e, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&e, Qt::Key_5);
+    EXPECT_EQ(e.text(), "-3199.9");
+    // Editing it down works; once within the limit, typing fills it up to the limit.
+    QTest::keyClick(&e, Qt::Key_End);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QTest::keyClicks(&e, "5");
+    EXPECT_EQ(e.text(), "-3199.") << "six characters: full";
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QTest::keyClicks(&e, "87");
+    EXPECT_EQ(e.text(), "-31998");
+    EXPECT_TRUE(e.IsValid());
+    QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&e, "12345678");
+    EXPECT_EQ(e.text(), "123456");
+
+    // A name box: a replaced selection makes room for what is typed over it.
+    TValidateEdit n;
+    n.setMaxLength(4);
+    n.setText("ABCDE");
+    QTest::keyClick(&n, Qt::Key_Home);
+    QTest::keyClick(&n, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&n, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClicks(&n, "xy");
+    EXPECT_EQ(n.text(), "xCDE");
+    // What a key filter inserts for the user obeys the same rules.
+    n.InsertTyped("yz");
+    EXPECT_EQ(n.text(), "xCDE");
+    n.setText("ab");
+    n.InsertTyped("cdef");
+    EXPECT_EQ(n.text(), "abcd");
+    n.setReadOnly(true);
+    n.setText("a");
+    n.InsertTyped("b");
+    EXPECT_EQ(n.text(), "a");
+}
+
+// Pasting (keys and context menu), dropping and an input method's commit add
+// only what fits; a drop that does not fit is refused whole.
+TEST(ValidateEdit, MaximumLengthBoundsPasteDropAndInputMethod)
+{
+    QClipboard* clip = QGuiApplication::clipboard();
+    struct Case {
+        const char* shown;
+        int selFrom, selLen; // selLen 0: the caret at the end
+        const char* pasted;
+        const char* result;
+    } cases[] = {
+        {"", 0, 0, "1234567890", "123456"},
+        {"1234", 0, 0, "5678", "123456"},
+        {"123456", 1, 2, "abc", "1ab456"},
+        {"123456", 0, 0, "7", "123456"},
+        {"1234567", 0, 0, "8", "1234567"},
+        {"1234567", 0, 3, "ab", "ab4567"},
+    };
+    TValidateEdit e;
+    e.setMaxLength(6);
+    auto place = [&](const Case& c) {
+        e.setText(c.shown);
+        if (c.selLen) e.setSelection(c.selFrom, c.selLen);
+        else e.end(false);
+    };
+    for (const Case& c : cases) {
+        clip->setText(c.pasted);
+        place(c);
+        QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(e.text().toStdString(), c.result) << "Ctrl+V " << c.pasted << " into " << c.shown;
+        place(c);
+        QTest::keyClick(&e, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(e.text().toStdString(), c.result) << "Shift+Insert " << c.pasted << " into " << c.shown;
+
+        place(c);
+        QInputMethodEvent im;
+        im.setCommitString(c.pasted);
+        QApplication::sendEvent(&e, &im);
+        EXPECT_EQ(e.text().toStdString(), c.result) << "input method " << c.pasted << " into " << c.shown;
+    }
+
+    // The context menu's Paste.
+    QWidget form;
+    auto* m = new TValidateEdit(&form);
+    m->setMaxLength(6);
+    m->setText("1234");
+    form.show();
+    clip->setText("5678");
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), m->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(m, &menuEvent);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(QLineEdit::tr("&Paste"))) paste = a;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(m->text(), "123456");
+
+    // A drop inserts at the drop point only when the whole text fits.
+    for (auto [dropped, accepted, result] : {std::tuple{"56", true, "5612"}, std::tuple{"567", false, "12"}}) {
+        TValidateEdit d;
+        d.setMaxLength(4);
+        d.setText("12");
+        QMimeData data;
+        data.setText(dropped);
+        QDropEvent drop(QPointF(0, d.height() / 2), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        // Outside a running drag the application passes no drop on: handed to the box itself.
+        static_cast<QObject&>(d).event(&drop);
+        EXPECT_EQ(drop.isAccepted(), accepted) << dropped;
+        EXPECT_EQ(d.text().toStdString(), result) << dropped;
     }
 }

@@ -127,7 +127,6 @@ TMGulvo::TMGulvo(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
         e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(Len + 2, '0')));
         e->OnValidInput = [this](TValidateEdit* s, std::string& t, bool& c, bool& v) { ValidInput(s, t, c, v); };
         connect(e, &QLineEdit::textChanged, e, [e] { e->IsValid(); });
-        FTypedLength.push_back({e, Len});
         return e;
     };
     for (auto [text, w] : std::initializer_list<std::pair<TResString*, QWidget*>>{
@@ -204,11 +203,11 @@ TMGulvo::TMGulvo(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
         ch.Row.Min->setObjectName("EdMin" + n);
         ch.Row.Max->setObjectName("EdMax" + n);
         ch.Row.DP->setObjectName("CBoxDP" + n);
-        for (TValidateEdit* e : {ch.Row.Min, ch.Row.Max}) FTypedLength.push_back({e, 6});
+        for (TValidateEdit* e : {ch.Row.Min, ch.Row.Max}) e->setMaxLength(6);
         ch.Zero = AddFloatEdit(GrBoxADC, ("EdZero" + s).c_str());
         ch.Sens = AddFloatEdit(GrBoxADC, ("EdSens" + s).c_str());
         for (TValidateEdit* e : {ch.Zero, ch.Sens}) {
-            FTypedLength.push_back({e, 9});
+            e->setMaxLength(9);
             e->setMaximumWidth(e->fontMetrics().horizontalAdvance("-0.0000000000"));
         }
         ch.TrigLo = edit(GrBoxADC, ("EdT_Lo" + s).c_str(), 6);
@@ -232,15 +231,6 @@ TMGulvo::TMGulvo(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
     BodyGrid->setRowStretch(5, 1);
     BodyGrid->setColumnStretch(2, 1);
     GrBoxTest->hide(); // the module's test ramp is not offered on this page
-    FitLengths();
-}
-
-void TMGulvo::FitLengths()
-{
-    for (auto [e, len] : FTypedLength) {
-        e->setMaxLength(std::max(len, int(e->text().size())));
-        e->setCursorPosition(0); // a long value shows its first digits
-    }
 }
 
 void TMGulvo::LoadLanguageRes()
@@ -290,7 +280,6 @@ void TMGulvo::ValidInput(TValidateEdit* Sender, std::string& Text, bool& Changed
 
 void TMGulvo::ShowValues(const TMGulvoValues& V)
 {
-    for (auto [e, len] : FTypedLength) e->setMaxLength(32767);
     CBoxMode->setCurrentIndex(0);
     CBoxVType->setCurrentIndex(V.ValveType);
     FillSwitchList(V.ValveType, V.SwitchCode);
@@ -313,7 +302,6 @@ void TMGulvo::ShowValues(const TMGulvoValues& V)
         ch.TrigLo->setText(QString::number(v.TrigLo));
         ch.TrigHi->setText(QString::number(v.TrigHi));
     }
-    FitLengths();
 }
 
 double TMGulvo::CalibValue(const TValidateEdit* Edit, double Read)

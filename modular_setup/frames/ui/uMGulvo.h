@@ -55,10 +55,6 @@ private:
     const TMGulvoRange* RangeOf(const TValidateEdit* Edit) const;
 
     TMGulvoValues FRead; // as read: the bytes of lists that show no item
-    // The edits' lengths limit typing only: Qt would cut a text set from code
-    // to them too, and a value read from the module is shown whole.
-    void FitLengths();
-    std::vector<std::pair<QLineEdit*, int>> FTypedLength;
     // The captions the text table sets.
     std::vector<std::pair<TResString*, QWidget*>> FCaptions;
 };

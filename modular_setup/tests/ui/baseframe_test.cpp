@@ -113,6 +113,12 @@ TEST(BaseFrame, NameKeysAndDefaults)
     f->GetWriteData();
     EXPECT_EQ(Bytes(f->FModuleDataList), (std::vector<int>{16, 'C', 32, 32}));
     EXPECT_EQ(f->EdModName->text(), QString::fromUtf8("\u00B0C  "));
+    // Full, the edit refuses a key the filter replaces as well as one it passes.
+    f->EdModName->setText("ABCD");
+    f->EdModName->setFocus();
+    f->EdModName->end(false);
+    QTest::keyClicks(f->EdModName, "`E");
+    EXPECT_EQ(f->EdModName->text(), "ABCD");
 }
 
 // A frame of a layout: its own controls and texts come with the second phase.

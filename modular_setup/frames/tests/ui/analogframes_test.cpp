@@ -121,6 +121,49 @@ TEST_F(AnalogPages, AnalogInputModule)
     EXPECT_NEAR(f->Channels[0].Sens->FloatValue(), 31.28, 5e-4); // 15 mantissa bits kept
 }
 
+// Values left alone go back byte for byte, also where their text is longer
+// than the edit lets the user type: a limit of -3199.9 in a six-character
+// edit, a zero of 2^-66 in a fifteen-character one.
+TEST_F(AnalogPages, AnalogInputModuleLongValuesGoBackAsRead)
+{
+    auto& m = Plug(5, "EKU6");
+    auto& p = m.Params;
+    p[9] = 0x05;
+    p[16] = 0x04, p[17] = 0x00, p[18] = 0x04, p[19] = 0x00; // 1 s
+    p[20] = 4;
+    p[32] = 3;
+    for (int c = 0; c < 4; ++c) {
+        const int b = 128 + 16 * c;
+        for (int i = 0; i < 4; ++i) p[size_t(b + i)] = uint8_t("CHx "[i]), p[size_t(b + 4 + i)] = uint8_t("cnts"[i]);
+        p[size_t(b + 10)] = 0xD8, p[size_t(b + 11)] = 0xF0; // -10000
+        p[size_t(b + 14)] = 0x27, p[size_t(b + 15)] = 0x10; // 10000
+        Put3(p, 48 + 3 * c, 127, 0, 0);
+    }
+    p[160 + 9] = 1;                          // channel 3 in tenths
+    p[160 + 10] = 0x83, p[160 + 11] = 0x01;  // -31999: -3199.9
+    Put3(p, 66, 127 - 66, 0, 0);             // channel 3's zero: 2^-66
+    const std::array<uint8_t, 256> read = p;
+
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    EXPECT_TRUE(Boxes.empty()) << Boxes[0];
+    TMEKU6* f = Page<TMEKU6>(*w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Channels[2].Min->text(), "-3199.9");
+    EXPECT_EQ(f->Channels[2].Zero->text(), "1.35525271560688E-20");
+    logger.Modify([&] { model->Writes.clear(); });
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    EXPECT_TRUE(Boxes.empty()) << Boxes[0];
+    EXPECT_FALSE(PlugWrites().empty());
+    EXPECT_EQ(model->Modules[0].Params, read);
+
+    // Typed, the limit is the edit's six characters.
+    f->Channels[2].Min->setFocus();
+    f->Channels[2].Min->end(false);
+    QTest::keyClicks(f->Channels[2].Min, "9");
+    EXPECT_EQ(f->Channels[2].Min->text(), "-3199.9");
+}
+
 // A click on a check box's or radio button's indicator (a box stretched by
 // its layout takes no click beyond its caption).
 void Tick(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }

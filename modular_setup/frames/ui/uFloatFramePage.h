@@ -28,12 +28,12 @@ extern TResString rsFfMeas, rsFfMeasRate, rsFfRecord, rsFfRecActive, rsFfSaveAft
 void LoadRecordCaptions(TRecordControls& Rec);
 std::span<const language1v1::TLanguageRes> RecordCaptionTexts();
 
-// A line edit cuts a text set into it at its length, so the fields are as
-// long as the longest text a read value shows: a limit word scaled by its
-// decimal point ("-3199.9"), the shortest text of a single
-// ("-1.17549435E-38"). What is read then goes back unchanged.
-constexpr int cShownLimitLen = 7;
-constexpr int cShownCalibLen = 15;
+// How much the user may type (a value read is shown whole however long):
+// limits and thresholds 6 characters, the four-channel page's calibration 9,
+// the analog/digital page's calibration, which has no length of its own, 15.
+constexpr int cLimitLen = 6;
+constexpr int cShortCalibLen = 9;
+constexpr int cCalibLen = 15;
 
 // A list or field coloured as valid (white) or not (red).
 void ShowVerdict(QWidget* Control, bool Valid);

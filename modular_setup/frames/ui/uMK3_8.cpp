@@ -55,12 +55,12 @@ TMK3_8::TMK3_8(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
         col.EdUnit = PageEdit(GrBoxADC, "EdUnit" + n, vmString, 4);
         UseNameKeyFilter(col.EdName);
         UseNameKeyFilter(col.EdUnit);
-        col.EdMin = PageEdit(GrBoxADC, "EdMin" + n, vmFloat, cShownLimitLen);
-        col.EdMax = PageEdit(GrBoxADC, "EdMax" + n, vmFloat, cShownLimitLen);
+        col.EdMin = PageEdit(GrBoxADC, "EdMin" + n, vmFloat, cLimitLen);
+        col.EdMax = PageEdit(GrBoxADC, "EdMax" + n, vmFloat, cLimitLen);
         col.CBoxDP = Named(new QComboBox(GrBoxADC), "CBoxDP" + n);
         for (const char* s : cDPItems) col.CBoxDP->addItem(U(s));
-        col.EdZero = PageEdit(GrBoxADC, "EdZero" + n, vmFloat, cShownCalibLen);
-        col.EdSens = PageEdit(GrBoxADC, "EdSens" + n, vmFloat, cShownCalibLen);
+        col.EdZero = PageEdit(GrBoxADC, "EdZero" + n, vmFloat, cShortCalibLen);
+        col.EdSens = PageEdit(GrBoxADC, "EdSens" + n, vmFloat, cShortCalibLen);
         QWidget* cells[] = {col.CBoxCh, col.CBoxIN, col.CBoxG, col.EdName, col.EdUnit,
                             col.EdMin,  col.EdMax,  col.CBoxDP, col.EdZero, col.EdSens};
         r = 1;

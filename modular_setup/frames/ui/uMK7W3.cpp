@@ -128,8 +128,8 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
         TGroupControls& gc = Groups[size_t(k)];
         gc.Unit = PageEdit(GrBoxChannels, p + "Unit", vmString, 4);
         UseNameKeyFilter(gc.Unit);
-        gc.Min = PageEdit(GrBoxChannels, p + "Min", vmFloat, cShownLimitLen);
-        gc.Max = PageEdit(GrBoxChannels, p + "Max", vmFloat, cShownLimitLen);
+        gc.Min = PageEdit(GrBoxChannels, p + "Min", vmFloat, cLimitLen);
+        gc.Max = PageEdit(GrBoxChannels, p + "Max", vmFloat, cLimitLen);
         gc.DP = Named(new QComboBox(GrBoxChannels), "CBox" + p + "DP");
         for (const char* s : cDPItems) gc.DP->addItem(U(s));
         gc.DP->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -146,10 +146,10 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     g->addWidget(CBoxLin, 12, 0);
     g->addWidget(cap(GrBoxChannels, rsZero, "LZero"), 13, 0);
     g->addWidget(cap(GrBoxChannels, rsSens, "LSens"), 14, 0);
-    ZeroCh1 = PageEdit(GrBoxChannels, "ZeroCh1", vmFloat, cShownCalibLen);
-    ZeroCh2 = PageEdit(GrBoxChannels, "ZeroCh2", vmFloat, cShownCalibLen);
-    SensCh1 = PageEdit(GrBoxChannels, "SensCh1", vmFloat, cShownCalibLen);
-    SensCh2 = PageEdit(GrBoxChannels, "SensCh2", vmFloat, cShownCalibLen);
+    ZeroCh1 = PageEdit(GrBoxChannels, "ZeroCh1", vmFloat, cCalibLen);
+    ZeroCh2 = PageEdit(GrBoxChannels, "ZeroCh2", vmFloat, cCalibLen);
+    SensCh1 = PageEdit(GrBoxChannels, "SensCh1", vmFloat, cCalibLen);
+    SensCh2 = PageEdit(GrBoxChannels, "SensCh2", vmFloat, cCalibLen);
     for (auto [e, hint] : {std::pair{ZeroCh1, "A1"}, {SensCh1, "A1"}, {ZeroCh2, "A2"}, {SensCh2, "A2"}}) {
         e->setToolTip(U(hint) + U(" = Counts * Empfindlichkeit + Nullpunkt"));
         e->OnValidInput = [](TValidateEdit*, std::string& t, bool&, bool& v) {
@@ -184,8 +184,8 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
         ge->addWidget(cap(GrBoxEvents, rsTriggers, e == 0 ? "LTriggers1" : "LTriggers2"), 1, c, 1, 3);
         ev.Big = Named(new QCheckBox(U(">="), GrBoxEvents), "CBoxA" + n + "1");
         ev.Sma = Named(new QCheckBox(U("<="), GrBoxEvents), "CBoxA" + n + "2");
-        ev.EdBig = PageEdit(GrBoxEvents, "EdA" + n + "Big", vmFloat, cShownLimitLen);
-        ev.EdSma = PageEdit(GrBoxEvents, "EdA" + n + "Sma", vmFloat, cShownLimitLen);
+        ev.EdBig = PageEdit(GrBoxEvents, "EdA" + n + "Big", vmFloat, cLimitLen);
+        ev.EdSma = PageEdit(GrBoxEvents, "EdA" + n + "Sma", vmFloat, cLimitLen);
         ev.UnitBig = Named(new QLabel(U("counts"), GrBoxEvents), "LUnitA" + n + "Big");
         ev.UnitSma = Named(new QLabel(U("counts"), GrBoxEvents), "LUnitA" + n + "Sma");
         ge->addWidget(ev.Big, 2, c);

@@ -4,13 +4,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "device/uDeviceSettings.h"
 #include "device/uSetupCommThreadQirWe.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/qirwe/uQirWePagesTexts.h"
 #include "setup/qirwe/ui/uChannelCal.h"
 #include "setup/qirwe/ui/uChannelFormat.h"
@@ -79,9 +79,11 @@ TQirWeSettingsPage::TQirWeSettingsPage(QWidget* Parent) : TQirWePage(Parent)
     gbxAnalog = new QGroupBox(general);
     auto* ga = new QGridLayout(gbxAnalog);
     auto* lblPreTime = setupui::Named<QLabel>(gbxAnalog, "lblPreTime");
-    edtPreTime = setupui::Named<QLineEdit>(gbxAnalog, "edtPreTime");
-    edtPreTime->setMaxLength(4);
-    edtPreTime->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,4}"), edtPreTime));
+    // Four digits may be typed; a larger value read is shown, and written back, whole.
+    auto* preTime = setupui::Named<TValidateEdit>(gbxAnalog, "edtPreTime");
+    preTime->SetMode(vmUnsigned);
+    preTime->setMaxLength(4);
+    edtPreTime = preTime;
     ga->addWidget(lblPreTime, 0, 0);
     ga->addWidget(edtPreTime, 0, 1);
     gbxPower = new QGroupBox(general);

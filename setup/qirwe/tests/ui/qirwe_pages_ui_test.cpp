@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
@@ -194,6 +195,29 @@ TEST_F(QirWePages, SettingsPageReadsChangesAndWrites)
     page.SetNew(true);
     EXPECT_TRUE(page.CfgPages->isHidden());
     EXPECT_FALSE(page.btnCfgWrite->isEnabled());
+}
+
+// The start-up edit takes four typed digits, but a larger time another tool
+// stored is shown whole and an unrelated write keeps it.
+TEST_F(QirWePages, AStartUpTimeOfFiveDigitsSurvivesAnUnrelatedWrite)
+{
+    logger.Modify([&] { sim->AdcPretime = 12345; });
+    ReadLogger();
+    TQirWeSettingsPage page;
+    Drive(page);
+    page.btnCfgRead->click();
+    ASSERT_EQ(page.edtPreTime->text(), "12345");
+    page.edtName->setFocus();
+    page.edtName->selectAll();
+    QTest::keyClicks(page.edtName, "Halle 3");
+    page.btnCfgWrite->click();
+    ASSERT_EQ(requests.back(), cJobWriteChannelConfig) << lastError;
+    logger.Modify([&] { EXPECT_EQ(sim->AdcPretime, 12345); });
+
+    page.edtPreTime->setFocus();
+    page.edtPreTime->selectAll();
+    QTest::keyClicks(page.edtPreTime, "123456");
+    EXPECT_EQ(page.edtPreTime->text(), "1234");
 }
 
 TEST_F(QirWePages, ChannelBaseQuantityEditedAndWritten)

@@ -27,10 +27,10 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsFunction(int Code) { return Code >= lxCos && Code <= lxToggleSign; }
 
 // Number texts are read the same whatever locale the process runs in.
-long double CToLongDouble(const std::string& s)
+double CToDouble(const std::string& s)
 {
     static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-    return strtold_l(s.c_str(), nullptr, c);
+    return strtod_l(s.c_str(), nullptr, c);
 }
 
 [[noreturn]] void MathError(const char* sMsg) { throw ECalcMath(sMsg); }
@@ -39,13 +39,13 @@ const char* const cInvalidOp = "Invalid floating point operation";
 const char* const cZeroDivide = "Floating point division by zero";
 const char* const cOverflow = "Floating point overflow";
 
-long double Checked(long double v)
+double Checked(double v)
 {
     if (!std::isfinite(v)) MathError(std::isnan(v) ? cInvalidOp : cOverflow);
     return v;
 }
 
-long double Divide(long double a, long double b)
+double Divide(double a, double b)
 {
     if (b == 0) MathError(cZeroDivide);
     return Checked(a / b);
@@ -53,12 +53,12 @@ long double Divide(long double a, long double b)
 
 // Whole exponents by repeated squaring (as exact as the multiplications), others
 // through pow.
-long double Power(long double a, long double b)
+double Power(double a, double b)
 {
     if (a == 0 && b < 0) MathError(cZeroDivide);
     if (b == std::trunc(b) && std::fabs(b) <= 1024) {
         auto n = static_cast<long>(std::fabs(b));
-        long double r = 1, x = a;
+        double r = 1, x = a;
         while (n > 0) {
             if (n & 1) r *= x;
             x *= x;
@@ -325,7 +325,7 @@ void TCalcExpress::Compile()
             std::string text = n.Token;
             for (char& c : text)
                 if (c == FDecimalSeparator) c = '.';
-            s.Number = CToLongDouble(text);
+            s.Number = CToDouble(text);
             ++depth;
         } else if (n.Type == lxVariable) {
             s.Index = std::stoi(n.Token);
@@ -336,7 +336,7 @@ void TCalcExpress::Compile()
         maxDepth = std::max(maxDepth, depth);
         FProgram.push_back(s);
     }
-    FStack.assign(static_cast<std::size_t>(maxDepth) + 1, 0.0L);
+    FStack.assign(static_cast<std::size_t>(maxDepth) + 1, 0.0);
     FVariables.clear();
     for (int i = 0; i < Variables.Count(); ++i) FVariables.push_back(&Variables[i]);
 }
@@ -344,7 +344,7 @@ void TCalcExpress::Compile()
 double TCalcExpress::Calc()
 {
     if (FTree < 0) return 0;
-    long double* sp = FStack.data(); // next free slot
+    double* sp = FStack.data(); // next free slot
     for (const TStep& s : FProgram) {
         if (s.Type == lxNumber) {
             *sp++ = Checked(s.Number);
@@ -354,9 +354,9 @@ double TCalcExpress::Calc()
             *sp++ = Checked(FVariables[static_cast<std::size_t>(s.Index)]->Value);
             continue;
         }
-        long double& a = (s.Type >= lxPlus && s.Type <= lxDiv) || s.Type == lxPower ? sp[-2] : sp[-1];
-        const long double b = sp[-1];
-        long double r;
+        double& a = (s.Type >= lxPlus && s.Type <= lxDiv) || s.Type == lxPower ? sp[-2] : sp[-1];
+        const double b = sp[-1];
+        double r;
         switch (s.Type) {
         case lxPlus: r = a + b; break;
         case lxMinus: r = a - b; break;
@@ -385,12 +385,12 @@ double TCalcExpress::Calc()
             r = s.Type == lxArcSin ? std::asin(a) : std::acos(a);
             break;
         case lxArcTan: r = std::atan(a); break;
-        case lxArcCtg: r = std::acos(-1.0L) / 2 - std::atan(a); break;
+        case lxArcCtg: r = std::acos(-1.0) / 2 - std::atan(a); break;
         case lxSinH:
         case lxCosH:
         case lxTanH:
         case lxCtgH: {
-            const long double ep = Checked(std::exp(a)), en = Checked(std::exp(-a));
+            const double ep = Checked(std::exp(a)), en = Checked(std::exp(-a));
             switch (s.Type) {
             case lxSinH: r = (ep - en) / 2; break;
             case lxCosH: r = (ep + en) / 2; break;

@@ -156,9 +156,9 @@ private:
     struct TStep {
         int Type;
         int Index;        // variable index
-        long double Number; // number value
+        double Number; // number value
     };
     std::vector<TStep> FProgram;
-    std::vector<long double> FStack;
+    std::vector<double> FStack;
     std::vector<TVariable*> FVariables; // of the program, in index order
 };

@@ -14,14 +14,19 @@
 #include <vector>
 
 // A phase's counter: every event counts, a message goes out only when more
-// than 500 ms have passed since the last one of the phase.
+// than 500 ms have passed since the last one of the phase. The clock is asked
+// once every Stride events (a phase of single points has millions of them).
 class TCalcRun::TProgress {
 public:
-    TProgress(const TCalcRun& Run, int Msg) : FRun(Run), FMsg(Msg), FLast(Clock().NowMs()) {}
+    TProgress(const TCalcRun& Run, int Msg, int Stride = 1)
+        : FRun(Run), FMsg(Msg), FStride(Stride), FLast(Clock().NowMs())
+    {
+    }
     void Step()
     {
         ++FCount;
-        if (!FRun.OnProgress) return;
+        if (!FRun.OnProgress || --FUntilAsk > 0) return;
+        FUntilAsk = FStride;
         const int64_t now = Clock().NowMs();
         if (now - FLast > 500) {
             FLast = now;
@@ -32,6 +37,8 @@ public:
 private:
     const TCalcRun& FRun;
     int FMsg;
+    int FStride;
+    int FUntilAsk = 1;
     int64_t FLast;
     int FCount = 0;
 };
@@ -94,8 +101,16 @@ void TCalcRun::ReadCurveList()
     CalcErrors.nChannel = -1;
     auto f = OpenInput(FIn.sFilename, [this](int t, int c) { Fail(t, c); });
     TProgress progress(*this, tmPROGRESS);
+    // The names stand before the data: once the three name blocks are read,
+    // the first data block ends the list without inflating the rest of the
+    // file (the calculation reads it again anyway).
+    bool modules = false, channels = false, units = false;
     while (f->ReadBlock()) {
         CheckTerminated();
+        if (f->BlockType() == btData && modules && channels && units) break;
+        modules |= f->BlockType() == btModule;
+        channels |= f->BlockType() == btChannel;
+        units |= f->BlockType() == btUnit;
         switch (f->BlockType()) {
         case btModule:
             while (f->BlockPos() < f->BlockSize()) {
@@ -241,7 +256,12 @@ void TCalcRun::CalculateCurve(TCalcExpress& Expr, int q)
     }
     if (!FIn.InitPointers()) Fail(ceMerge, q);
 
-    TProgress progress(*this, tmCALC_PROGRESS);
+    // Every point of the inputs at most once, mostly all of them at the same times.
+    std::size_t most = 0;
+    for (const TCalcChannel* c : inputs) most = std::max(most, c->Points.size());
+    outCurve.Points.reserve(outCurve.Points.size() + most);
+
+    TProgress progress(*this, tmCALC_PROGRESS, 4096);
     constexpr double cMaxSingle = std::numeric_limits<float>::max();
     bool more = true;
     while (more) {

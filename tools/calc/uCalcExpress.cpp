@@ -346,23 +346,20 @@ double TCalcExpress::Calc()
     if (FTree < 0) return 0;
     double* sp = FStack.data(); // next free slot
     for (const TStep& s : FProgram) {
-        if (s.Type == lxNumber) {
-            *sp++ = Checked(s.Number);
-            continue;
+        // Operands and the four operations first: they are most of every formula.
+        switch (s.Type) {
+        case lxNumber: *sp++ = Checked(s.Number); continue;
+        case lxVariable: *sp++ = Checked(FVariables[static_cast<std::size_t>(s.Index)]->Value); continue;
+        case lxPlus: --sp; sp[-1] = Checked(sp[-1] + sp[0]); continue;
+        case lxMinus: --sp; sp[-1] = Checked(sp[-1] - sp[0]); continue;
+        case lxMul: --sp; sp[-1] = Checked(sp[-1] * sp[0]); continue;
+        case lxDiv: --sp; sp[-1] = Divide(sp[-1], sp[0]); continue;
+        case lxPower: --sp; sp[-1] = Checked(Power(sp[-1], sp[0])); continue;
+        default: break;
         }
-        if (s.Type == lxVariable) {
-            *sp++ = Checked(FVariables[static_cast<std::size_t>(s.Index)]->Value);
-            continue;
-        }
-        double& a = (s.Type >= lxPlus && s.Type <= lxDiv) || s.Type == lxPower ? sp[-2] : sp[-1];
-        const double b = sp[-1];
+        double& a = sp[-1]; // a function or the sign of one operand
         double r;
         switch (s.Type) {
-        case lxPlus: r = a + b; break;
-        case lxMinus: r = a - b; break;
-        case lxMul: r = a * b; break;
-        case lxDiv: r = Divide(a, b); break;
-        case lxPower: r = Power(a, b); break;
         case lxNegate: r = -a; break;
         case lxCos: r = std::cos(a); break;
         case lxSin: r = std::sin(a); break;
@@ -405,7 +402,6 @@ double TCalcExpress::Calc()
             break;
         default: MathError(cInvalidOp);
         }
-        if ((s.Type >= lxPlus && s.Type <= lxDiv) || s.Type == lxPower) --sp;
         a = Checked(r);
     }
     const double result = static_cast<double>(sp[-1]);

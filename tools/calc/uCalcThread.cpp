@@ -206,11 +206,27 @@ void TCalcRun::ReadInput(TDataFile& f, double& StartTime)
     const int n = FIn.Count();
     std::vector<char> used(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) used[static_cast<std::size_t>(i)] = FIn[i].bUsed;
+    bool reserved = false;
     while (f.ReadBlock()) {
         CheckTerminated();
         switch (f.BlockType()) {
         case btStart: StartTime = f.ReadDouble(); break;
         case btData:
+            if (!reserved) {
+                // Each used curve takes at most a point per record: room for
+                // the records the whole file holds at the first block's ratio.
+                reserved = true;
+                std::error_code ec;
+                const auto size = std::filesystem::file_size(FIn.sFilename, ec);
+                if (!ec && f.StreamBytesIn() > 0) {
+                    const double bytes = static_cast<double>(size) * static_cast<double>(f.StreamBytesOut()) /
+                                         static_cast<double>(f.StreamBytesIn());
+                    const double records = std::min(bytes / (8.0 + 4.0 * n) * 1.05 + 16, 256e6);
+                    for (int i = 0; i < n; ++i)
+                        if (used[static_cast<std::size_t>(i)])
+                            FIn.Items[static_cast<std::size_t>(i)].Points.reserve(static_cast<std::size_t>(records));
+                }
+            }
             while (f.BlockSize() - f.BlockPos() >= 2) {
                 const double t = f.ReadDouble();
                 if (!IsValidDataTime(-1, t)) break; // the rest of the block

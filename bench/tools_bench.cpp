@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -248,19 +249,27 @@ void CalcFile(const std::string& in, const std::string& out)
     TCalcRun(ins, outs).Calculate();
 }
 
+// The formula as the calculation evaluates it: runs of 256 points of the
+// values widened to double (numpy widens before its timing too), the results
+// stored as Singles.
 double CalcFormula()
 {
-    std::vector<std::vector<float>> cols(cChannels, std::vector<float>(static_cast<std::size_t>(gRecords)));
+    std::vector<std::vector<double>> cols(cChannels, std::vector<double>(static_cast<std::size_t>(gRecords)));
     for (int c = 0; c < cChannels; ++c)
         for (long i = 0; i < gRecords; ++i) cols[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = BenchValue(i, c);
     std::vector<float> res(static_cast<std::size_t>(gRecords));
     TCalcExpress e;
     e.SetFormula(cFormula);
+    constexpr std::size_t cRun = 256;
+    double results[cRun];
+    uint8_t failed[cRun];
+    const double* columns[cChannels];
     const double s = Seconds([&] {
-        for (long i = 0; i < gRecords; ++i) {
-            for (int c = 0; c < cChannels; ++c)
-                e.Variables[c].Value = cols[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
-            res[static_cast<std::size_t>(i)] = static_cast<float>(e.Calc());
+        for (std::size_t i = 0; i < res.size(); i += cRun) {
+            const std::size_t m = std::min(cRun, res.size() - i);
+            for (int c = 0; c < cChannels; ++c) columns[c] = cols[static_cast<std::size_t>(c)].data() + i;
+            e.CalcColumns(m, columns, results, failed);
+            for (std::size_t k = 0; k < m; ++k) res[i + k] = failed[k] ? 0.0f : static_cast<float>(results[k]);
         }
     });
     std::FILE* sink = std::fopen("/dev/null", "w");

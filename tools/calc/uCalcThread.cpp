@@ -279,20 +279,28 @@ void TCalcRun::CalculateCurve(TCalcExpress& Expr, int q)
 
     TProgress progress(*this, tmCALC_PROGRESS, 4096);
     constexpr double cMaxSingle = std::numeric_limits<float>::max();
+    // The merge collects a run of points, the formula evaluates them at once.
+    constexpr std::size_t cRun = 256;
+    std::vector<double> times(cRun), values(inputs.size() * cRun), results(cRun);
+    std::vector<uint8_t> failed(cRun);
+    std::vector<const double*> columns(inputs.size());
+    for (std::size_t v = 0; v < inputs.size(); ++v) columns[v] = values.data() + v * cRun;
     bool more = true;
     while (more) {
-        const double t = FIn.GetTime();
-        for (std::size_t v = 0; v < inputs.size(); ++v) Expr.Variables[static_cast<int>(v)].Value = inputs[v]->Calculate(t);
-        try {
-            const double r = Expr.Calc();
-            // A result beyond the range of a stored value is an overflow too.
-            if (std::fabs(r) > cMaxSingle) throw ECalcMath("Floating point overflow");
-            outCurve.Points.emplace_back(t, static_cast<float>(r));
-        } catch (const ECalcMath&) {
-            ++CalcErrors.Math;
+        std::size_t m = 0;
+        for (; more && m < cRun; ++m) {
+            const double t = FIn.GetTime();
+            times[m] = t;
+            for (std::size_t v = 0; v < inputs.size(); ++v) values[v * cRun + m] = inputs[v]->Calculate(t);
+            more = FIn.Next(t, false);
         }
-        progress.Step();
-        more = FIn.Next(t, false);
+        Expr.CalcColumns(m, columns.data(), results.data(), failed.data());
+        for (std::size_t i = 0; i < m; ++i) {
+            // A result beyond the range of a stored value is an overflow too.
+            if (failed[i] || std::fabs(results[i]) > cMaxSingle) ++CalcErrors.Math;
+            else outCurve.Points.emplace_back(times[i], static_cast<float>(results[i]));
+            progress.Step();
+        }
     }
 }
 

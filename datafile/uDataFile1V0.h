@@ -133,6 +133,10 @@ public:
     // damaged data). The blocks read are then all there is, and the caller
     // says so. False for a whole file, and while the end was not reached.
     bool IsStreamCut() const { return FEnd && !FComplete; }
+    // Reader: the file's bytes inflated so far and the bytes they gave, for a
+    // caller that estimates the whole stream to reserve its arrays.
+    uint64_t StreamBytesIn() const { return FZ.total_in; }
+    uint64_t StreamBytesOut() const { return FZ.total_out; }
 
     void WriteLongint(int32_t ilData);
     void WriteSmallint(int16_t isData);

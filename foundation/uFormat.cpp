@@ -851,6 +851,79 @@ std::string FormatFloat(const std::string& Format, double Value, const TFormatSe
 
 std::string FormatExp(double Value) { return FormatFloat("0.0000E+00", Value); }
 
+// ---- the fixed patterns by integers ----
+
+TFixedFloatFormat::TFixedFloatFormat(const std::string& Format) : FFormat(Format)
+{
+    if (Format == "0") FDecimals = 0;
+    else if (Format.size() >= 3 && Format.size() <= 11 && Format.compare(0, 2, "0.") == 0 &&
+             Format.find_first_not_of('0', 2) == std::string::npos)
+        FDecimals = static_cast<int>(Format.size()) - 2;
+}
+
+// FormatFloat rounds |v| to 18 significant digits first, then half away from
+// zero at the last decimal. With X = |v| * 10^Decimals = I + r exactly, that
+// is I + (r >= 0.5) unless the first step lifts an r just below 0.5 to 0.5:
+// within half a unit of the 18th digit, which is below 10^(digits(I + 1) - 18)
+// in units of X. Only those values, and magnitudes where the 18 digits end
+// before the last decimal, take the general path.
+void TFixedFloatFormat::Append(std::string& Out, double Value, const TFormatSettings& fs) const
+{
+    static constexpr uint64_t cPow10[] = {1,          10,          100,          1000,          10000,
+                                          100000,     1000000,     10000000,     100000000,     1000000000,
+                                          10000000000, 100000000000, 1000000000000, 10000000000000,
+                                          100000000000000, 1000000000000000, 10000000000000000};
+    const double a = std::fabs(Value);
+    if (FDecimals < 0 || !(a < static_cast<double>(cPow10[16 - FDecimals]))) {
+        Out += FormatFloat(FFormat, Value, fs);
+        return;
+    }
+    uint64_t rounded = 0; // X rounded
+    if (a != 0) {
+        int e2 = 0;
+        const double m = std::frexp(a, &e2);
+        const auto mant = static_cast<uint64_t>(std::ldexp(m, 53)); // a = mant * 2^(e2 - 53)
+        const int shift = 53 - e2;
+        const unsigned __int128 p = static_cast<unsigned __int128>(mant) * cPow10[FDecimals];
+        if (shift <= 0) {
+            rounded = static_cast<uint64_t>(p << -shift);
+        } else if (shift < 100) {
+            const auto whole = static_cast<uint64_t>(p >> shift);
+            const unsigned __int128 rest = p - (static_cast<unsigned __int128>(whole) << shift);
+            const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+            if (rest >= half) {
+                rounded = whole + 1;
+            } else {
+                int digits = 1;
+                while (digits < 17 && whole + 1 >= cPow10[digits]) ++digits;
+                const double gap = std::ldexp(static_cast<double>(half - rest), -shift);
+                if (gap <= 2.0 * std::pow(10.0, digits - 18)) {
+                    Out += FormatFloat(FFormat, Value, fs);
+                    return;
+                }
+                rounded = whole;
+            }
+        } // else below 2^-47 * 10^Decimals: zero
+    }
+    char buf[40];
+    char* end = buf + sizeof buf;
+    char* o = end;
+    uint64_t v = rounded;
+    for (int j = 0; j < FDecimals; ++j) {
+        *--o = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    if (FDecimals > 0) *--o = fs.DecimalSeparator;
+    do {
+        *--o = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    if (Value < 0 && rounded != 0) *--o = '-'; // what rounds to zero is written as zero
+    Out.append(o, end);
+}
+
+
+
 std::string IntToStr(int64_t Value) { return std::to_string(Value); }
 
 std::string IntToHex(int64_t Value, int Digits)

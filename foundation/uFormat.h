@@ -60,6 +60,24 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber };
 // "," thousands, E+00 / E-00 / e+00 scientific, "..." and '...' literal text.
 std::string FormatFloat(const std::string& Format, double Value);
 std::string FormatFloat(const std::string& Format, double Value, const TFormatSettings& Settings);
+// FormatFloat of one of the fixed patterns "0", "0.0", "0.00" .. "0.000000000",
+// appended to a text: the value scaled to an integer and rounded as
+// FormatFloat rounds (the same bytes), without its general path, for exports
+// that write millions of cells. Any other pattern, and values where only the
+// general path knows the text (NaN, infinities, magnitudes from 10^(16 -
+// decimals) on, a few values next to a rounding boundary), go to FormatFloat.
+class TFixedFloatFormat {
+public:
+    explicit TFixedFloatFormat(const std::string& Format);
+    // The pattern is one of the fixed ones.
+    bool Fixed() const { return FDecimals >= 0; }
+    void Append(std::string& Out, double Value, const TFormatSettings& Settings) const;
+
+private:
+    std::string FFormat;
+    int FDecimals = -1;
+};
+
 // General form with 15 significant digits ("0.1", "1E-5", "1.23456789012346E17").
 std::string FloatToStr(double Value);
 std::string FloatToStr(double Value, const TFormatSettings& Settings);

@@ -1,6 +1,9 @@
 #include "foundation/uThreads.h"
 
+#include "foundation/uClock.h"
+
 #include <chrono>
+#include <climits>
 #include <exception>
 #include <map>
 
@@ -193,6 +196,76 @@ void QueueCall(std::function<void()> call)
     }
     gSyncCond.notify_all();
     if (waker) waker();
+}
+
+// ---- TPostedAnswers ----
+
+struct TPostedAnswers::TState {
+    std::mutex Mutex;
+    struct TItem {
+        bool bTransient;
+        std::function<void()> call;
+    };
+    std::vector<TItem> Pending; // not yet taken by a call on its way
+    bool bOnItsWay = false;     // a call is queued and has not taken Pending yet
+    int64_t IntervalMs;
+    int64_t LastRunMs = INT64_MIN / 2; // when the last call ran (Clock())
+
+    // The queued call: takes what is pending, then runs it.
+    static void Run(const std::shared_ptr<TState>& s)
+    {
+        std::vector<TItem> items;
+        {
+            std::lock_guard<std::mutex> lock(s->Mutex);
+            items.swap(s->Pending);
+            s->bOnItsWay = false;
+            s->LastRunMs = Clock().NowMs();
+        }
+        for (TItem& i : items) i.call();
+    }
+};
+
+TPostedAnswers::TPostedAnswers(int64_t IntervalMs) : F(std::make_shared<TState>())
+{
+    F->IntervalMs = IntervalMs;
+}
+
+void TPostedAnswers::Transient(std::function<void()> call)
+{
+    {
+        std::lock_guard<std::mutex> lock(F->Mutex);
+        if (!F->Pending.empty() && F->Pending.back().bTransient) F->Pending.back().call = std::move(call);
+        else F->Pending.push_back({true, std::move(call)});
+    }
+    Send(true);
+}
+
+void TPostedAnswers::Post(std::function<void()> call)
+{
+    {
+        std::lock_guard<std::mutex> lock(F->Mutex);
+        F->Pending.push_back({false, std::move(call)});
+    }
+    Send(false);
+}
+
+void TPostedAnswers::Flush() { Send(false); }
+
+void TPostedAnswers::Wait(const std::function<void()>& call)
+{
+    Flush();
+    SynchronizeCall(call); // runs after every call queued before it
+}
+
+void TPostedAnswers::Send(bool bTransient)
+{
+    {
+        std::lock_guard<std::mutex> lock(F->Mutex);
+        if (F->bOnItsWay || F->Pending.empty()) return; // the call on its way takes it
+        if (bTransient && Clock().NowMs() - F->LastRunMs < F->IntervalMs) return; // held
+        F->bOnItsWay = true;
+    }
+    QueueCall([s = F] { TState::Run(s); });
 }
 
 // ---- TThread ----

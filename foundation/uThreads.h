@@ -117,6 +117,33 @@ void SynchronizeCall(const std::function<void()>& call);
 // SynchronizeCall. What a queued call throws is dropped.
 void QueueCall(std::function<void()> call);
 
+// ---- Answers a worker posts to the main thread without waiting for it ----
+
+// A worker's answers on their way to its window. Transient ones (a block count,
+// a "Block N read" line) come faster than anyone reads them: a newer one
+// replaces one not yet shown, at most one call is on its way, and the next is
+// posted only IntervalMs (by Clock()) after the previous one ran, so a fast
+// worker neither floods the window's queue nor waits for it. Every other answer
+// is kept and runs in order after what was posted before it, the last transient
+// one included. Wait posts what is held, then runs its call and waits for it
+// (a final answer: until the window has taken it, it may still stop the
+// worker). The calls hold what they need themselves: the worker may be gone
+// when they run. Used by one worker thread.
+class TPostedAnswers {
+public:
+    explicit TPostedAnswers(int64_t IntervalMs = 100);
+    void Transient(std::function<void()> call);
+    void Post(std::function<void()> call);
+    // A held transient answer goes on its way now.
+    void Flush();
+    void Wait(const std::function<void()>& call);
+
+private:
+    struct TState;
+    void Send(bool bTransient);
+    std::shared_ptr<TState> F;
+};
+
 // ---- TThread ----
 
 // A thread made suspended; Start runs Execute. With FreeOnTerminate the object

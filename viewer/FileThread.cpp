@@ -536,8 +536,7 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
 
 TFileThread::TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits,
                          std::function<void(const std::string&)> DefectBox)
-    : FAnswerProc(std::move(AnswerProc)), FDefectBox(std::move(DefectBox)), FDataBase(DataBase), FLimits(Limits),
-      FBlockAnswer(std::make_shared<TBlockAnswer>())
+    : FAnswerProc(std::move(AnswerProc)), FDefectBox(std::move(DefectBox)), FDataBase(DataBase), FLimits(Limits)
 {
 }
 
@@ -551,41 +550,18 @@ TFileThread* TFileThread::Create(TDataBase& DataBase, TAnswerProc AnswerProc, co
     return t;
 }
 
-void TFileThread::PostBlockAnswer()
-{
-    FBlockAnswer->bPosted = true;
-    FLastBlockPost = std::chrono::steady_clock::now();
-    QueueCall([proc = FAnswerProc, b = FBlockAnswer] {
-        b->bPosted = false;
-        const int n = b->nLatest;
-        b->nDelivered = n;
-        if (proc) proc(faBLOCK, std::to_string(n));
-    });
-}
-
 void TFileThread::Answer(int Index, const std::string& sText)
 {
     // Answers are posted, the loader does not wait for the window (but for the
-    // final one). Block answers come a few times a second, at most one on its
-    // way, with the latest block number when it runs: a fast loader neither
-    // floods the window's queue nor waits for it. The posted calls hold what
-    // they need themselves: the thread may be gone when they run.
-    TBlockAnswer& b = *FBlockAnswer;
-    if (Index == faBLOCK) {
-        b.nLatest = std::stoi(sText);
-        if (b.bPosted || std::chrono::steady_clock::now() - FLastBlockPost < std::chrono::milliseconds(50)) return;
-        PostBlockAnswer();
-        return;
-    }
-    // the window learns the last block before how the load ended
-    if (!b.bPosted && b.nDelivered != b.nLatest) PostBlockAnswer();
+    // final one). Block answers are transient: a fast loader neither floods the
+    // window's queue nor waits for it, and the window learns the last block
+    // before how the load ended.
     auto call = [proc = FAnswerProc, Index, sText] {
         if (proc) proc(Index, sText);
     };
-    // The final answer waits: until the window has taken it, the window may
-    // still ask this thread to terminate.
-    if (Index < 0) SynchronizeCall(call);
-    else QueueCall(call);
+    if (Index == faBLOCK) FPosted.Transient(std::move(call));
+    else if (Index < 0) FPosted.Wait(call);
+    else FPosted.Post(std::move(call));
 }
 
 void TFileThread::Execute()

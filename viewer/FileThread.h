@@ -34,7 +34,6 @@
 #include "viewer/DataBase.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -94,21 +93,12 @@ private:
     TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits,
                 std::function<void(const std::string&)> DefectBox);
     void Answer(int Index, const std::string& sText);
-    void PostBlockAnswer();
-
-    // The block answer on its way to the window (shared with the posted call).
-    struct TBlockAnswer {
-        std::atomic<bool> bPosted{false};
-        std::atomic<int> nLatest{0};    // the last block read
-        std::atomic<int> nDelivered{0}; // the last block number the window had
-    };
 
     TAnswerProc FAnswerProc;
     std::function<void(const std::string&)> FDefectBox;
     TDataBase& FDataBase;
     TLoadLimits FLimits;
-    std::shared_ptr<TBlockAnswer> FBlockAnswer;
-    std::chrono::steady_clock::time_point FLastBlockPost{};
+    TPostedAnswers FPosted{50}; // block answers a few times a second
 };
 
 // Before the thread starts: painting off and the model emptied for FileName.

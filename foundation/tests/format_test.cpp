@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -144,6 +147,73 @@ TEST(FormatFloatGolden, ManyPatternsInTurn)
     std::thread other(run);
     run();
     other.join();
+}
+
+// The fixed patterns by integers give FormatFloat's bytes: halves and the
+// values next to them (float and double), negatives and -0, magnitudes up to
+// and past where the integers stop, NaN, the no-value marker and infinities,
+// each decimal count, then a sweep of random bit patterns.
+TEST(FixedFloatFormat, SameBytesAsFormatFloat)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.0005, -0.0005, 0.00049999999999999999,
+                                  0.0015, 0.0025, 1.0005, 2.0005, 123.4565, 9.9995, -9.9995, 0.9999999, 99999.9995,
+                                  1e-7, -1e-7, 5e-324, 1e-300, 1e12, 1e13, 123456789012.3456, 9999999999999.9,
+                                  1e15, 1e16, 1e17, -1e17, 3.4028234663852886e38, 1e300, inf, -inf, std::nan(""),
+                                  -std::nan(""), 0.1, 0.2, 0.3, 1.1, 2.675, 1.005, 1.015, 1.025, 8.345, 4.35,
+                                  static_cast<double>(std::numeric_limits<float>::max()),
+                                  static_cast<double>(std::numeric_limits<float>::denorm_min())};
+    uint32_t bits = 0xFFFFFFFFu; // the no-value marker's NaN pattern class
+    float nanf;
+    std::memcpy(&nanf, &bits, sizeof nanf);
+    values.push_back(nanf);
+    // halves at every decimal count and their float and double neighbours
+    for (int d = 0; d <= 9; ++d)
+        for (double k : {0.0, 1.0, 2.0, 7.0, 12.0, 999.0, 123456.0})
+            for (double h : {0.5, 0.25, 0.75}) {
+                const double x = (k + h) / std::pow(10.0, d);
+                for (double y : {x, std::nextafter(x, 0.0), std::nextafter(x, 1e300)}) {
+                    values.push_back(y);
+                    values.push_back(-y);
+                    values.push_back(static_cast<float>(y));
+                    values.push_back(std::nextafter(static_cast<float>(y), 0.0f));
+                    values.push_back(std::nextafter(static_cast<float>(y), 1e30f));
+                }
+            }
+    uint64_t seed = 0x9E3779B97F4A7C15u;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const auto b32 = static_cast<uint32_t>(next());
+        float f;
+        std::memcpy(&f, &b32, sizeof f);
+        values.push_back(f);
+        values.push_back(static_cast<double>(static_cast<int64_t>(next() % 2000000001) - 1000000000) / 1000.0 +
+                         (next() % 2 ? 0.0005 : 0.0));
+        values.push_back(std::ldexp(static_cast<double>(next() >> 11), -static_cast<int>(next() % 80)));
+    }
+    TFormatSettings comma;
+    comma.DecimalSeparator = ',';
+    for (const char* pattern : {"0", "0.0", "0.00", "0.000", "0.0000", "0.00000", "0.000000", "0.0000000",
+                                "0.00000000", "0.000000000"}) {
+        const TFixedFloatFormat fixed(pattern);
+        ASSERT_TRUE(fixed.Fixed()) << pattern;
+        for (double v : values)
+            for (const TFormatSettings* fs : {&FormatSettings, &comma}) {
+                std::string s = "x;";
+                fixed.Append(s, v, *fs);
+                ASSERT_EQ(s, "x;" + FormatFloat(pattern, v, *fs)) << pattern << " " << std::hexfloat << v;
+            }
+    }
+    for (const char* other : {"", "0.0000000000", "#.000", "0.00#", "00.0", "0.0E+00", ".000", "0,000.0"})
+        EXPECT_FALSE(TFixedFloatFormat(other).Fixed()) << other;
+    std::string s;
+    TFixedFloatFormat("#.000").Append(s, 2.5, FormatSettings);
+    EXPECT_EQ(s, FormatFloat("#.000", 2.5));
 }
 
 TEST(FloatToStrGolden, FifteenSignificantDigits)

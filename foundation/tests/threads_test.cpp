@@ -1,8 +1,13 @@
 #include "foundation/uThreads.h"
 
+#include "foundation/uClock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -96,6 +101,51 @@ TEST(Threads, QueueCallRunsOnTheMainThreadInOrderWithoutWaiting)
     CheckSynchronize(0);
     EXPECT_EQ(t.order, (std::vector<int>{0, 1, 2, 3, 4}));
     for (auto id : t.ranOn) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+// Posted answers: a newer transient one replaces one not yet shown, the others
+// all come in order after it, a transient one is held while the last call ran
+// less than the interval ago, and the waiting one comes after all of them.
+TEST(Threads, PostedAnswersKeepTheLatestTransientAndEveryOther)
+{
+    SetMainThread(std::this_thread::get_id());
+    auto clock = std::make_shared<TFakeClock>();
+    SetClock(clock);
+    std::vector<std::string> shown;
+    TPostedAnswers posted(100);
+    auto show = [&shown](std::string s) { return [&shown, s] { shown.push_back(s); }; };
+    auto onWorker = [](const std::function<void()>& f) { std::thread(f).join(); };
+
+    onWorker([&] {
+        for (int i = 1; i <= 500; ++i) posted.Transient(show("block " + std::to_string(i)));
+        posted.Post(show("A"));
+        posted.Post(show("B"));
+        for (int i = 501; i <= 600; ++i) posted.Transient(show("block " + std::to_string(i)));
+    });
+    EXPECT_TRUE(shown.empty()) << "nothing waited for the main thread";
+    EXPECT_TRUE(CheckSynchronize(0));
+    EXPECT_EQ(shown, (std::vector<std::string>{"block 500", "A", "B", "block 600"}));
+    EXPECT_FALSE(CheckSynchronize(0)) << "one call took them all";
+
+    shown.clear();
+    onWorker([&] { posted.Transient(show("block 601")); });
+    EXPECT_FALSE(CheckSynchronize(0)) << "held: the last call ran just now";
+    clock->Advance(100);
+    onWorker([&] { posted.Transient(show("block 602")); });
+    EXPECT_TRUE(CheckSynchronize(0));
+    EXPECT_EQ(shown, (std::vector<std::string>{"block 602"}));
+
+    shown.clear();
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        posted.Transient(show("block 603"));
+        posted.Wait(show("done"));
+        ended = true;
+    });
+    while (!ended) CheckSynchronize(10);
+    worker.join();
+    EXPECT_EQ(shown, (std::vector<std::string>{"block 603", "done"}));
+    SetClock(nullptr);
 }
 
 class TSelfFree : public TThread {

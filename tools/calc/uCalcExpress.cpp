@@ -27,10 +27,10 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsFunction(int Code) { return Code >= lxCos && Code <= lxToggleSign; }
 
 // Number texts are read the same whatever locale the process runs in.
-long double CToLongDouble(const std::string& s)
+double CToDouble(const std::string& s)
 {
     static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-    return strtold_l(s.c_str(), nullptr, c);
+    return strtod_l(s.c_str(), nullptr, c);
 }
 
 [[noreturn]] void MathError(const char* sMsg) { throw ECalcMath(sMsg); }
@@ -39,13 +39,13 @@ const char* const cInvalidOp = "Invalid floating point operation";
 const char* const cZeroDivide = "Floating point division by zero";
 const char* const cOverflow = "Floating point overflow";
 
-long double Checked(long double v)
+double Checked(double v)
 {
     if (!std::isfinite(v)) MathError(std::isnan(v) ? cInvalidOp : cOverflow);
     return v;
 }
 
-long double Divide(long double a, long double b)
+double Divide(double a, double b)
 {
     if (b == 0) MathError(cZeroDivide);
     return Checked(a / b);
@@ -53,12 +53,12 @@ long double Divide(long double a, long double b)
 
 // Whole exponents by repeated squaring (as exact as the multiplications), others
 // through pow.
-long double Power(long double a, long double b)
+double Power(double a, double b)
 {
     if (a == 0 && b < 0) MathError(cZeroDivide);
     if (b == std::trunc(b) && std::fabs(b) <= 1024) {
         auto n = static_cast<long>(std::fabs(b));
-        long double r = 1, x = a;
+        double r = 1, x = a;
         while (n > 0) {
             if (n & 1) r *= x;
             x *= x;
@@ -325,7 +325,7 @@ void TCalcExpress::Compile()
             std::string text = n.Token;
             for (char& c : text)
                 if (c == FDecimalSeparator) c = '.';
-            s.Number = CToLongDouble(text);
+            s.Number = CToDouble(text);
             ++depth;
         } else if (n.Type == lxVariable) {
             s.Index = std::stoi(n.Token);
@@ -336,79 +336,169 @@ void TCalcExpress::Compile()
         maxDepth = std::max(maxDepth, depth);
         FProgram.push_back(s);
     }
-    FStack.assign(static_cast<std::size_t>(maxDepth) + 1, 0.0L);
+    FStack.assign(static_cast<std::size_t>(maxDepth) + 1, 0.0);
     FVariables.clear();
     for (int i = 0; i < Variables.Count(); ++i) FVariables.push_back(&Variables[i]);
 }
 
+namespace {
+
+// A function of one operand (not togglesign, whose result depends on the
+// evaluations before).
+double Function(int Type, double a)
+{
+    switch (Type) {
+    case lxNegate: return -a;
+    case lxCos: return std::cos(a);
+    case lxSin: return std::sin(a);
+    case lxTan: return std::tan(a);
+    case lxCtg: return Divide(1, std::tan(a));
+    case lxAbs: return std::fabs(a);
+    case lxSgn: return a < 0 ? -1 : a > 0 ? 1 : 0;
+    case lxSqrt:
+        if (a < 0) MathError(cInvalidOp);
+        return std::sqrt(a);
+    case lxLn:
+        if (a <= 0) MathError(cInvalidOp);
+        return std::log(a);
+    case lxExp: return std::exp(a);
+    case lxArcSin:
+    case lxArcCos:
+        if (std::fabs(a) > 1) MathError(cInvalidOp);
+        return Type == lxArcSin ? std::asin(a) : std::acos(a);
+    case lxArcTan: return std::atan(a);
+    case lxArcCtg: return std::acos(-1.0) / 2 - std::atan(a);
+    case lxSinH:
+    case lxCosH:
+    case lxTanH:
+    case lxCtgH: {
+        const double ep = Checked(std::exp(a)), en = Checked(std::exp(-a));
+        switch (Type) {
+        case lxSinH: return (ep - en) / 2;
+        case lxCosH: return (ep + en) / 2;
+        case lxTanH: return Divide(ep - en, ep + en);
+        default: return Divide(ep + en, ep - en);
+        }
+    }
+    default: MathError(cInvalidOp);
+    }
+}
+
+} // namespace
+
 double TCalcExpress::Calc()
 {
     if (FTree < 0) return 0;
-    long double* sp = FStack.data(); // next free slot
+    double* sp = FStack.data(); // next free slot
     for (const TStep& s : FProgram) {
-        if (s.Type == lxNumber) {
-            *sp++ = Checked(s.Number);
-            continue;
-        }
-        if (s.Type == lxVariable) {
-            *sp++ = Checked(FVariables[static_cast<std::size_t>(s.Index)]->Value);
-            continue;
-        }
-        long double& a = (s.Type >= lxPlus && s.Type <= lxDiv) || s.Type == lxPower ? sp[-2] : sp[-1];
-        const long double b = sp[-1];
-        long double r;
+        // Operands and the four operations first: they are most of every formula.
         switch (s.Type) {
-        case lxPlus: r = a + b; break;
-        case lxMinus: r = a - b; break;
-        case lxMul: r = a * b; break;
-        case lxDiv: r = Divide(a, b); break;
-        case lxPower: r = Power(a, b); break;
-        case lxNegate: r = -a; break;
-        case lxCos: r = std::cos(a); break;
-        case lxSin: r = std::sin(a); break;
-        case lxTan: r = std::tan(a); break;
-        case lxCtg: r = Divide(1, std::tan(a)); break;
-        case lxAbs: r = std::fabs(a); break;
-        case lxSgn: r = a < 0 ? -1 : a > 0 ? 1 : 0; break;
-        case lxSqrt:
-            if (a < 0) MathError(cInvalidOp);
-            r = std::sqrt(a);
-            break;
-        case lxLn:
-            if (a <= 0) MathError(cInvalidOp);
-            r = std::log(a);
-            break;
-        case lxExp: r = std::exp(a); break;
-        case lxArcSin:
-        case lxArcCos:
-            if (std::fabs(a) > 1) MathError(cInvalidOp);
-            r = s.Type == lxArcSin ? std::asin(a) : std::acos(a);
-            break;
-        case lxArcTan: r = std::atan(a); break;
-        case lxArcCtg: r = std::acos(-1.0L) / 2 - std::atan(a); break;
-        case lxSinH:
-        case lxCosH:
-        case lxTanH:
-        case lxCtgH: {
-            const long double ep = Checked(std::exp(a)), en = Checked(std::exp(-a));
-            switch (s.Type) {
-            case lxSinH: r = (ep - en) / 2; break;
-            case lxCosH: r = (ep + en) / 2; break;
-            case lxTanH: r = Divide(ep - en, ep + en); break;
-            default: r = Divide(ep + en, ep - en); break;
-            }
-            break;
-        }
+        case lxNumber: *sp++ = Checked(s.Number); continue;
+        case lxVariable: *sp++ = Checked(FVariables[static_cast<std::size_t>(s.Index)]->Value); continue;
+        case lxPlus: --sp; sp[-1] = Checked(sp[-1] + sp[0]); continue;
+        case lxMinus: --sp; sp[-1] = Checked(sp[-1] - sp[0]); continue;
+        case lxMul: --sp; sp[-1] = Checked(sp[-1] * sp[0]); continue;
+        case lxDiv: --sp; sp[-1] = Divide(sp[-1], sp[0]); continue;
+        case lxPower: --sp; sp[-1] = Checked(Power(sp[-1], sp[0])); continue;
         case lxToggleSign:
-            r = FToggleSign ? -a : a;
+            if (FToggleSign) sp[-1] = -sp[-1];
             FToggleSign = !FToggleSign;
-            break;
-        default: MathError(cInvalidOp);
+            continue;
+        default: sp[-1] = Checked(Function(s.Type, sp[-1])); continue;
         }
-        if ((s.Type >= lxPlus && s.Type <= lxDiv) || s.Type == lxPower) --sp;
-        a = Checked(r);
     }
-    const double result = static_cast<double>(sp[-1]);
+    const double result = sp[-1];
     if (!std::isfinite(result)) MathError(cOverflow);
     return result;
+}
+
+void TCalcExpress::CalcColumns(std::size_t n, const double* const* Columns, double* Result, uint8_t* Failed)
+{
+    bool toggle = false;
+    for (const TStep& s : FProgram) toggle |= s.Type == lxToggleSign;
+    if (FTree < 0 || toggle) {
+        // point by point: togglesign turns with every evaluation that reaches it
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t v = 0; v < FVariables.size(); ++v) FVariables[v]->Value = Columns[v][i];
+            try {
+                Result[i] = Calc();
+                Failed[i] = 0;
+            } catch (const ECalcMath&) {
+                Failed[i] = 1;
+            }
+        }
+        return;
+    }
+    // The program step by step over up to cRun points, a column of the stack
+    // per slot; a point whose step fails is marked and its later values are
+    // not looked at. Each point goes through the same operations in the same
+    // order as in Calc, so its value and whether it fails are the same.
+    constexpr std::size_t cRun = 256;
+    FColumns.resize(FStack.size() * cRun);
+    for (std::size_t base = 0; base < n; base += cRun) {
+        const std::size_t m = std::min(cRun, n - base);
+        uint8_t* bad = Failed + base;
+        std::fill(bad, bad + m, 0);
+        double* sp = FColumns.data(); // next free column
+        auto binary = [&](auto op) {
+            sp -= cRun;
+            double* x = sp - cRun;
+            const double* y = sp;
+            for (std::size_t i = 0; i < m; ++i) {
+                x[i] = op(x[i], y[i]);
+                bad[i] |= !std::isfinite(x[i]);
+            }
+        };
+        auto each = [&](double* x, std::size_t i, auto f) {
+            try {
+                x[i] = f();
+            } catch (const ECalcMath&) {
+                bad[i] = 1;
+            }
+        };
+        for (const TStep& s : FProgram) {
+            switch (s.Type) {
+            case lxNumber:
+                std::fill(sp, sp + m, s.Number);
+                if (!std::isfinite(s.Number)) std::fill(bad, bad + m, 1);
+                sp += cRun;
+                break;
+            case lxVariable: {
+                const double* c = Columns[static_cast<std::size_t>(s.Index)] + base;
+                for (std::size_t i = 0; i < m; ++i) {
+                    sp[i] = c[i];
+                    bad[i] |= !std::isfinite(c[i]);
+                }
+                sp += cRun;
+                break;
+            }
+            case lxPlus: binary([](double x, double y) { return x + y; }); break;
+            case lxMinus: binary([](double x, double y) { return x - y; }); break;
+            case lxMul: binary([](double x, double y) { return x * y; }); break;
+            case lxDiv:
+                sp -= cRun;
+                for (std::size_t i = 0; i < m; ++i) {
+                    double* x = sp - cRun;
+                    if (sp[i] == 0) bad[i] = 1;
+                    else x[i] = x[i] / sp[i];
+                    bad[i] |= !std::isfinite(x[i]);
+                }
+                break;
+            case lxPower:
+                sp -= cRun;
+                for (std::size_t i = 0; i < m; ++i) {
+                    double* x = sp - cRun;
+                    if (!bad[i]) each(x, i, [&] { return Checked(Power(x[i], sp[i])); });
+                }
+                break;
+            default: {
+                double* x = sp - cRun;
+                for (std::size_t i = 0; i < m; ++i)
+                    if (!bad[i]) each(x, i, [&] { return Checked(Function(s.Type, x[i])); });
+                break;
+            }
+            }
+        }
+        std::copy(FColumns.data(), FColumns.data() + m, Result + base);
+    }
 }

@@ -107,6 +107,11 @@ public:
     // The value of the formula for the current variable values; 0 without a
     // tree. ECalcMath on an arithmetic error.
     double Calc();
+    // The formula for N points at once: Columns[v] holds N values of variable
+    // v, Result[i] gets the value of point i and Failed[i] 1 where Calc would
+    // raise ECalcMath for it (Result[i] is then meaningless, 0 otherwise).
+    // The same values as Calc point by point, in a fraction of the time.
+    void CalcColumns(std::size_t N, const double* const* Columns, double* Result, uint8_t* Failed);
 
     TVariableList Variables;
 
@@ -156,9 +161,10 @@ private:
     struct TStep {
         int Type;
         int Index;        // variable index
-        long double Number; // number value
+        double Number; // number value
     };
     std::vector<TStep> FProgram;
-    std::vector<long double> FStack;
+    std::vector<double> FStack;
+    std::vector<double> FColumns; // CalcColumns' stack, a column per slot
     std::vector<TVariable*> FVariables; // of the program, in index order
 };

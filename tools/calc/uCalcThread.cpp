@@ -14,14 +14,19 @@
 #include <vector>
 
 // A phase's counter: every event counts, a message goes out only when more
-// than 500 ms have passed since the last one of the phase.
+// than 500 ms have passed since the last one of the phase. The clock is asked
+// once every Stride events (a phase of single points has millions of them).
 class TCalcRun::TProgress {
 public:
-    TProgress(const TCalcRun& Run, int Msg) : FRun(Run), FMsg(Msg), FLast(Clock().NowMs()) {}
+    TProgress(const TCalcRun& Run, int Msg, int Stride = 1)
+        : FRun(Run), FMsg(Msg), FStride(Stride), FLast(Clock().NowMs())
+    {
+    }
     void Step()
     {
         ++FCount;
-        if (!FRun.OnProgress) return;
+        if (!FRun.OnProgress || --FUntilAsk > 0) return;
+        FUntilAsk = FStride;
         const int64_t now = Clock().NowMs();
         if (now - FLast > 500) {
             FLast = now;
@@ -32,6 +37,8 @@ public:
 private:
     const TCalcRun& FRun;
     int FMsg;
+    int FStride;
+    int FUntilAsk = 1;
     int64_t FLast;
     int FCount = 0;
 };
@@ -94,8 +101,16 @@ void TCalcRun::ReadCurveList()
     CalcErrors.nChannel = -1;
     auto f = OpenInput(FIn.sFilename, [this](int t, int c) { Fail(t, c); });
     TProgress progress(*this, tmPROGRESS);
+    // The names stand before the data: once the three name blocks are read,
+    // the first data block ends the list without inflating the rest of the
+    // file (the calculation reads it again anyway).
+    bool modules = false, channels = false, units = false;
     while (f->ReadBlock()) {
         CheckTerminated();
+        if (f->BlockType() == btData && modules && channels && units) break;
+        modules |= f->BlockType() == btModule;
+        channels |= f->BlockType() == btChannel;
+        units |= f->BlockType() == btUnit;
         switch (f->BlockType()) {
         case btModule:
             while (f->BlockPos() < f->BlockSize()) {
@@ -191,11 +206,27 @@ void TCalcRun::ReadInput(TDataFile& f, double& StartTime)
     const int n = FIn.Count();
     std::vector<char> used(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) used[static_cast<std::size_t>(i)] = FIn[i].bUsed;
+    bool reserved = false;
     while (f.ReadBlock()) {
         CheckTerminated();
         switch (f.BlockType()) {
         case btStart: StartTime = f.ReadDouble(); break;
         case btData:
+            if (!reserved) {
+                // Each used curve takes at most a point per record: room for
+                // the records the whole file holds at the first block's ratio.
+                reserved = true;
+                std::error_code ec;
+                const auto size = std::filesystem::file_size(FIn.sFilename, ec);
+                if (!ec && f.StreamBytesIn() > 0) {
+                    const double bytes = static_cast<double>(size) * static_cast<double>(f.StreamBytesOut()) /
+                                         static_cast<double>(f.StreamBytesIn());
+                    const double records = std::min(bytes / (8.0 + 4.0 * n) * 1.05 + 16, 256e6);
+                    for (int i = 0; i < n; ++i)
+                        if (used[static_cast<std::size_t>(i)])
+                            FIn.Items[static_cast<std::size_t>(i)].Points.reserve(static_cast<std::size_t>(records));
+                }
+            }
             while (f.BlockSize() - f.BlockPos() >= 2) {
                 const double t = f.ReadDouble();
                 if (!IsValidDataTime(-1, t)) break; // the rest of the block
@@ -241,22 +272,35 @@ void TCalcRun::CalculateCurve(TCalcExpress& Expr, int q)
     }
     if (!FIn.InitPointers()) Fail(ceMerge, q);
 
-    TProgress progress(*this, tmCALC_PROGRESS);
+    // Every point of the inputs at most once, mostly all of them at the same times.
+    std::size_t most = 0;
+    for (const TCalcChannel* c : inputs) most = std::max(most, c->Points.size());
+    outCurve.Points.reserve(outCurve.Points.size() + most);
+
+    TProgress progress(*this, tmCALC_PROGRESS, 4096);
     constexpr double cMaxSingle = std::numeric_limits<float>::max();
+    // The merge collects a run of points, the formula evaluates them at once.
+    constexpr std::size_t cRun = 256;
+    std::vector<double> times(cRun), values(inputs.size() * cRun), results(cRun);
+    std::vector<uint8_t> failed(cRun);
+    std::vector<const double*> columns(inputs.size());
+    for (std::size_t v = 0; v < inputs.size(); ++v) columns[v] = values.data() + v * cRun;
     bool more = true;
     while (more) {
-        const double t = FIn.GetTime();
-        for (std::size_t v = 0; v < inputs.size(); ++v) Expr.Variables[static_cast<int>(v)].Value = inputs[v]->Calculate(t);
-        try {
-            const double r = Expr.Calc();
-            // A result beyond the range of a stored value is an overflow too.
-            if (std::fabs(r) > cMaxSingle) throw ECalcMath("Floating point overflow");
-            outCurve.Points.emplace_back(t, static_cast<float>(r));
-        } catch (const ECalcMath&) {
-            ++CalcErrors.Math;
+        std::size_t m = 0;
+        for (; more && m < cRun; ++m) {
+            const double t = FIn.GetTime();
+            times[m] = t;
+            for (std::size_t v = 0; v < inputs.size(); ++v) values[v * cRun + m] = inputs[v]->Calculate(t);
+            more = FIn.Next(t, false);
         }
-        progress.Step();
-        more = FIn.Next(t, false);
+        Expr.CalcColumns(m, columns.data(), results.data(), failed.data());
+        for (std::size_t i = 0; i < m; ++i) {
+            // A result beyond the range of a stored value is an overflow too.
+            if (failed[i] || std::fabs(results[i]) > cMaxSingle) ++CalcErrors.Math;
+            else outCurve.Points.emplace_back(times[i], static_cast<float>(results[i]));
+            progress.Step();
+        }
     }
 }
 

@@ -157,7 +157,9 @@ bool TCutter::NextBlock(TDataFile& in, int& Block, bool& Aborted)
     }
     if (!in.ReadBlock()) return false;
     ++Block;
-    Answer(0, Format(rsCutBlockRead, {IntToStr(Block)}));
+    const std::string text = Format(rsCutBlockRead, {IntToStr(Block)});
+    if (OnBlockRead) OnBlockRead(text);
+    else Answer(0, text);
     return true;
 }
 
@@ -563,7 +565,7 @@ TCutterThread::TCutterThread(TCutMode Mode, TAnswerProc AnswerProc, TListTextPro
                              const std::string& sOutFile, std::shared_ptr<TCutTimes> Times,
                              std::optional<std::vector<bool>> Selection, TCutOutput Output,
                              std::function<void(const std::string&)> DefectBox)
-    : FAnswerProc(std::move(AnswerProc)),
+    : FAnswerProc(std::make_shared<TAnswerProc>(std::move(AnswerProc))),
       FListProc(std::move(ListProc)),
       FDefectBox(std::move(DefectBox)),
       FCutter(Mode, sInpFile, sOutFile, std::move(Times), std::move(Selection), Output)
@@ -576,6 +578,11 @@ TCutterThread::TCutterThread(TCutMode Mode, TAnswerProc AnswerProc, TListTextPro
     FCutter.sTemplateExt = RegCommon.sRegTemplateExt.empty() ? ".qis" : RegCommon.sRegTemplateExt;
     FCutter.sTemplateFile = RegCommon.sRegTemplateFile;
     FCutter.OnAnswer = [this](unsigned Index, const std::string& sText) { Answer(Index, sText); };
+    FCutter.OnBlockRead = [this](const std::string& sText) {
+        FPosted.Transient([proc = FAnswerProc, sText] {
+            if (*proc) (*proc)(0, sText);
+        });
+    };
     FCutter.OnTerminated = [this] { return Terminated(); };
     if (FListProc)
         FCutter.OnListText = [this](int Item, int SubItem, const std::string& Text) {
@@ -594,11 +601,11 @@ void TCutterThread::Execute() { FCutter.Run(); }
 
 void TCutterThread::Answer(unsigned Index, const std::string& sText)
 {
-    FAnswerIndex = Index;
-    FAnswerText = sText;
-    Synchronize([this] {
-        if (FAnswerProc) FAnswerProc(FAnswerIndex, FAnswerText);
-    });
+    auto call = [proc = FAnswerProc, Index, sText] {
+        if (*proc) (*proc)(Index, sText);
+    };
+    if (Index == 0) FPosted.Post(std::move(call));
+    else FPosted.Wait(call); // the result: the window frees its worker's slot then
 }
 
 // ---- command line and the CSV route ----

@@ -6,9 +6,11 @@
 // or into a MAT file (the Matlab export).
 //
 // TCutter does the job in the calling thread; TCutterThread runs it in a
-// worker that hands every answer and list update to the main thread and waits
-// for it. Status texts arrive with Index 0, the last answer carries the result
-// code with an empty text.
+// worker that hands every answer and list update to the main thread. Status
+// texts arrive with Index 0, the last answer carries the result code with an
+// empty text. The worker posts the status texts without waiting ("Block N
+// read" at most ten times a second, the latest one, but always the last one
+// before what follows) and waits for the last answer.
 #include "foundation/uResString.h"
 #include "foundation/uThreads.h"
 
@@ -84,6 +86,7 @@ public:
     ~TCutter();
 
     TAnswerProc OnAnswer;
+    std::function<void(const std::string&)> OnBlockRead; // the "Block N read" texts; none: OnAnswer(0, ...)
     TListTextProc OnListText;                         // none: no list to fill
     std::function<bool()> OnTerminated;               // asked once per block
     std::function<void(const std::string&)> OnDefect; // implausible record time (internal mode)
@@ -144,7 +147,7 @@ public:
     // Main thread: no answer or list update reaches the caller afterwards.
     void DetachAnswerProc()
     {
-        FAnswerProc = nullptr;
+        *FAnswerProc = nullptr;
         FListProc = nullptr;
         FDefectBox = nullptr;
     }
@@ -159,11 +162,11 @@ private:
                   std::function<void(const std::string&)> DefectBox);
     void Answer(unsigned Index, const std::string& sText);
 
-    TAnswerProc FAnswerProc;
+    // Shared with the posted answers, which may run after the worker has gone.
+    std::shared_ptr<TAnswerProc> FAnswerProc;
     TListTextProc FListProc;
     std::function<void(const std::string&)> FDefectBox;
-    unsigned FAnswerIndex = 0;
-    std::string FAnswerText;
+    TPostedAnswers FPosted;
     TCutter FCutter;
 };
 

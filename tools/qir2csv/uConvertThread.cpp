@@ -471,24 +471,52 @@ void TCsvConverter::WriteSection(TDataFile& f)
     for (const std::string& l : lines) FOut->Line(l);
 }
 
+namespace {
+const std::string cSecondsPattern = "0.000000";
+const std::string cFixedPattern = "0.000";
+} // namespace
+
+const std::string* TCsvConverter::TimePattern() const
+{
+    switch (Options.CsvTimeColumn) {
+    case 1: return &cSecondsPattern;
+    case 2:
+    case 3:
+    case 4:
+    case 5: return nullptr;
+    default: {
+        const TFormat& x = *FChannels.GetItem(0);
+        return x.nXType == 1 || x.nXType == 2 ? nullptr : &x.sFormat;
+    }
+    }
+}
+
+const std::string* TCsvConverter::ValuePattern(int k) const
+{
+    switch (Options.CsvNumberFormat) {
+    case 1: return &cFixedPattern;
+    case 2:
+    case 3: return nullptr;
+    default: return &FChannels.GetItem(k)->sFormat;
+    }
+}
+
 std::string TCsvConverter::TimeCells(double t)
 {
     const double seconds = t * 86400.0;
+    if (const std::string* p = TimePattern()) return FormatFloat(*p, seconds, Settings);
     const double abs = Date2000 + FStartTime + t;
     switch (Options.CsvTimeColumn) {
-    case 1: return FormatFloat("0.000000", seconds, Settings);
     case 2: return FormatDateTime(FDateTimeMs, abs, Settings);
     case 3: return FormatDateTime(FDateTime, abs, Settings);
     case 4: return FormatDateTime(FDateTime2, abs, Settings);
     case 5: return FormatDateTime(FDateTime3, abs, Settings);
     default: {
-        const TFormat& x = *FChannels.GetItem(0);
-        if (x.nXType == 1) {
+        if (FChannels.GetItem(0)->nXType == 1) {
             const double days = std::trunc(t);
             return IntToStr(static_cast<int64_t>(days)) + "+" + FormatDateTime(FRelTime, t - days, Settings);
         }
-        if (x.nXType == 2) return FormatDateTime(FAbsMs, abs, Settings);
-        return FormatFloat(x.sFormat, seconds, Settings);
+        return FormatDateTime(FAbsMs, abs, Settings);
     }
     }
 }
@@ -499,12 +527,9 @@ std::string TCsvConverter::ValueCell(int k, float v, bool& bValue)
     if (bits == cNoValueBits || bits == cGapValueBits) return FNanText;
     bValue = true;
     ++FValues;
-    switch (Options.CsvNumberFormat) {
-    case 1: return FormatFloat("0.000", v, Settings);
-    case 2: return FormatFloat("0.000E+00", v, Settings);
-    case 3: return FloatToStr(v, Settings);
-    default: return FormatFloat(FChannels.GetItem(k)->sFormat, v, Settings);
-    }
+    if (const std::string* p = ValuePattern(k)) return FormatFloat(*p, v, Settings);
+    if (Options.CsvNumberFormat == 2) return FormatFloat("0.000E+00", v, Settings);
+    return FloatToStr(v, Settings);
 }
 
 void TCsvConverter::WriteData(TDataFile& f)
@@ -513,17 +538,37 @@ void TCsvConverter::WriteData(TDataFile& f)
         FOut->Line("*DATA");
         FDataTag = true;
     }
+    // The fixed patterns ("0.000" and its kin) of each column go by integers:
+    // the same bytes, at a fraction of the general formatter's cost.
+    std::vector<TFixedFloatFormat> fixed;
+    fixed.reserve(static_cast<std::size_t>(FChannelCount) + 1);
+    const std::string* tp = TimePattern();
+    fixed.emplace_back(tp ? *tp : std::string());
+    for (int k = 1; k <= FChannelCount; ++k) {
+        const std::string* vp = ValuePattern(k);
+        fixed.emplace_back(vp ? *vp : std::string());
+    }
     const char S = Options.CsvSeparator;
     std::string row;
     while (f.BlockPos() + 1 < f.BlockSize()) {
         const double t = f.ReadDouble();
         if (!IsValidDataTime(FBlockNo, t, OnDefect)) return;
-        row = TimeCells(t);
+        row.clear();
+        if (fixed[0].Fixed()) fixed[0].Append(row, t * 86400.0, Settings);
+        else row = TimeCells(t);
         bool bValue = false;
         for (int k = 1; k <= FChannelCount; ++k) {
             const float v = f.ReadSingle();
             row += S;
-            row += ValueCell(k, v, bValue);
+            const TFixedFloatFormat& cell = fixed[static_cast<std::size_t>(k)];
+            const uint32_t bits = SampleBits(v);
+            if (cell.Fixed() && bits != cNoValueBits && bits != cGapValueBits) {
+                bValue = true;
+                ++FValues;
+                cell.Append(row, v, Settings);
+            } else {
+                row += ValueCell(k, v, bValue);
+            }
         }
         if (bValue) FOut->Line(row);
     }

@@ -87,6 +87,10 @@ private:
     void WriteData(TDataFile& f);
     std::string TimeCells(double t);
     std::string ValueCell(int k, float v, bool& bValue);
+    // The number pattern of the time column (seconds) or of channel k, when
+    // FormatFloat writes it; none for the other forms.
+    const std::string* TimePattern() const;
+    const std::string* ValuePattern(int k) const;
     void WriteRecordList(TDataFile& f, bool bExtended);
     void WritePageState(TDataFile& f);
 

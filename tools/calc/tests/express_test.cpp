@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -224,4 +227,52 @@ TEST(CalcExpress, LongChainsEvaluate)
     TCalcExpress e;
     e.SetFormula(s);
     EXPECT_EQ(e.Calc(), 200001);
+}
+
+// Many points at once give what Calc gives point by point, bit for bit, and
+// fail where Calc raises: every kind of operation and function over zeros,
+// signs, infinities, NaN, the edges of the domains and of the double range,
+// in runs longer and shorter than the evaluator's.
+TEST(CalcExpress, ColumnsEvaluateAsCallsDo)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> edge = {0, -0.0, 1, -1, 0.5, 2, -3.7, 100, 710, 1e-310, 1e308, -1e308, inf, -inf,
+                                      std::nan("")};
+    std::vector<double> a, b, c;
+    for (double x : edge)
+        for (double y : edge)
+            for (double z : {0.0, 1.0, -2.5, 1e300}) {
+                a.push_back(x);
+                b.push_back(y);
+                c.push_back(z);
+            }
+    for (const char* formula :
+         {"a+b", "a-b*c", "a/b", "(a+b)/2", "1/(a-b)", "a^b", "a^2+b^2", "a^(-1)", "b^a", "sqrt(a)", "ln(a)", "exp(a)*c",
+          "arcsin(a)+arccos(b)", "arctan(a)-arcctg(b)", "ctg(a)", "tan(a)*cos(b)/sin(c)", "sinh(a)/cosh(b)", "tanh(a)",
+          "ctgh(a)", "sgn(a)*abs(b)", "-a", "togglesign(a)+b", "1e999+a", "sqrt(a^2+b^2)+(c-a)*b/(abs(c)+1)", "7"}) {
+        SCOPED_TRACE(formula);
+        TCalcExpress one, many;
+        one.SetFormula(formula);
+        many.SetFormula(formula);
+        std::vector<const double*> columns;
+        for (int v = 0; v < many.Variables.Count(); ++v) {
+            const char name = many.Variables[v].sName[0];
+            columns.push_back(name == 'a' ? a.data() : name == 'b' ? b.data() : c.data());
+        }
+        std::vector<double> result(a.size());
+        std::vector<uint8_t> failed(a.size());
+        many.CalcColumns(a.size(), columns.data(), result.data(), failed.data());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            for (int v = 0; v < one.Variables.Count(); ++v) one.Variables[v].Value = columns[static_cast<std::size_t>(v)][i];
+            bool raised = false;
+            double r = 0;
+            try {
+                r = one.Calc();
+            } catch (const ECalcMath&) {
+                raised = true;
+            }
+            ASSERT_EQ(failed[i] != 0, raised) << "point " << i << ": " << a[i] << " " << b[i] << " " << c[i];
+            if (!raised) ASSERT_EQ(std::memcmp(&r, &result[i], sizeof r), 0) << "point " << i << ": " << r << " " << result[i];
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include "tools/mat/tests/MatReader.h"
 #include "tools/mat/uMat2.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -504,18 +505,21 @@ TEST_F(MatExportTest, FullDiskKeepsTheOldMatFile)
 
 // ---- the worker and the CSV route ----
 
+// The worker posts its status lines without waiting: of the "Block N read"
+// lines some may be left out for a newer one, but never the last, and every
+// other text comes in order before the result.
 TEST_F(CutterTest, ThreadAnswersInTheMainThreadInOrder)
 {
     SetMainThread(std::this_thread::get_id());
     WriteThreeChannels(In());
-    std::vector<unsigned> codes;
+    std::vector<std::pair<unsigned, std::string>> answers;
     std::vector<std::string> list;
     bool done = false;
     TCutterThread::Create(
         cmOnlyRead,
-        [&](unsigned Index, const std::string&) {
+        [&](unsigned Index, const std::string& sText) {
             EXPECT_TRUE(IsMainThread());
-            codes.push_back(Index);
+            answers.emplace_back(Index, sText);
             if (Index) done = true;
         },
         [&](int, int SubItem, const std::string& Text) {
@@ -524,8 +528,18 @@ TEST_F(CutterTest, ThreadAnswersInTheMainThreadInOrder)
         In(), "", Times, std::nullopt);
     for (int i = 0; i < 2000 && !done; ++i) CheckSynchronize(10);
     ASSERT_TRUE(done);
-    EXPECT_EQ(codes.back(), cutScanned);
-    EXPECT_EQ(codes.size(), 17u); // 15 blocks and the count, then the code
+    ASSERT_GE(answers.size(), 3u);
+    EXPECT_EQ(answers.back(), std::make_pair(unsigned(cutScanned), std::string()));
+    EXPECT_EQ(answers[answers.size() - 2].second, "18 Messwerte gelesen..");
+    EXPECT_EQ(answers[answers.size() - 3].second, "Block 15 gelesen ..");
+    int last = 0;
+    for (std::size_t i = 0; i + 2 < answers.size(); ++i) {
+        EXPECT_EQ(answers[i].first, 0u);
+        int block = 0;
+        ASSERT_EQ(std::sscanf(answers[i].second.c_str(), "Block %d gelesen ..", &block), 1) << answers[i].second;
+        EXPECT_GT(block, last) << "the block lines come in order, each once";
+        last = block;
+    }
     EXPECT_EQ(list, (std::vector<std::string>{"M1", "M2", "M3"}));
 }
 

@@ -1,0 +1,365 @@
+// The file tools against what a user would otherwise run, one table in one run
+// (1 million records x 8 channels unless --records=N; the median of --runs=N,
+// default 3, each pair run back to back):
+//   qir2mat     the program (window, worker, MAT file) against a Python decoder
+//               of the measurement file plus scipy's savemat
+//   qir_calc    reading, evaluating and writing (the curve list, then the
+//               calculation) against numpy decoding, evaluating and writing
+//               the same file; and the formula alone against numpy's
+//   qir2csv     "0.000" (the time in "0.000000" seconds) against numpy's
+//               savetxt of the same table with "%.3f" ("%.6f" for the time)
+//   qir_cutter  the program (window, worker, measurement file) cutting the
+//               middle half against the same cut in C with zlib
+// Python is Debian's python3 with python3-numpy and python3-scipy; its side
+// is timed inside the script (after the imports; the scripts' names must not
+// hide a module of Python's own, as "csv.py" would). The programs run as whole
+// processes on the offscreen platform with settings in a temporary folder.
+//   build/bench/tools_bench [--records=N] [--runs=N]
+#include "bench/BenchFiles.h"
+#include "foundation/uWinTools1V4.h"
+#include "tools/calc/uCalcExpress.h"
+#include "tools/calc/uCalcThread.h"
+#include "tools/qir2csv/uConvertThread.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int cChannels = 8;
+long gRecords = 1000000;
+int gRuns = 3;
+std::string gDir;
+
+const char* const cFormula = "sqrt(a^2+b^2)+(c-d)*e/(abs(f)+1)+g*h";
+const char* const cNumpyFormula = "np.sqrt(a**2+b**2)+(c-d)*e/(np.abs(f)+1)+g*h";
+
+double Seconds(const std::function<void()>& f)
+{
+    const auto t = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Runs a command; false when it failed.
+bool Shell(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
+
+// A Python script's own time (it prints it last).
+double PythonSeconds(const std::string& script, const std::string& args)
+{
+    const std::string out = gDir + "/py.txt";
+    if (!Shell(BenchPython() + " " + gDir + "/" + script + " " + args + " > " + out)) return -1;
+    std::ifstream in(out);
+    double s = -1;
+    in >> s;
+    return s;
+}
+
+// The measurement file in Python: the inflated stream's blocks, the data
+// blocks' records as one numpy table.
+const char* const cDecoder =
+    "import sys, time, zlib, struct, numpy as np\n"
+    "def decode(name, n):\n"
+    "    raw = zlib.decompress(open(name, 'rb').read())\n"
+    "    rec = np.dtype([('t', '<f8'), ('v', '<f4', (n,))])\n"
+    "    parts, blocks, p = [], [], 0\n"
+    "    while p + 4 <= len(raw):\n"
+    "        typ, size = struct.unpack_from('<HH', raw, p); p += 4\n"
+    "        body = raw[p:p + size]; p += size\n"
+    "        if typ == 8: parts.append(np.frombuffer(body, rec, len(body) // rec.itemsize))\n"
+    "        else: blocks.append((typ, body))\n"
+    "    return blocks, np.concatenate(parts)\n";
+
+void WriteScripts()
+{
+    std::ofstream(gDir + "/tb_mat.py") << cDecoder
+                                    << "import scipy.io\n"
+                                       "t = time.perf_counter()\n"
+                                       "blocks, r = decode(sys.argv[1], 8)\n"
+                                       "q = np.empty((9, len(r))); q[0] = r['t'] * 86400.0; q[1:] = r['v'].T\n"
+                                       "cell = lambda l: np.array(l, dtype=object).reshape(-1, 1)\n"
+                                       "v = {'InfoCreator': 'qir2mat.exe V1.00.00', 'InfoStartTime': '2012-05-22 12:00:00',\n"
+                                       "     'InfoStartTime_2000_01_01': 4525.5, 'InfoModuls': cell(['M%d' % c for c in range(8)]),\n"
+                                       "     'InfoSN': cell([''] + ['0'] * 8), 'InfoChannelNames': cell(['time'] + ['C%d' % c for c in range(8)]),\n"
+                                       "     'InfoChannelUnits': cell(['s'] + ['V%d' % c for c in range(8)]), 'QIR': q}\n"
+                                       "scipy.io.savemat(sys.argv[2], v)\n"
+                                       "print(time.perf_counter() - t)\n";
+    // Decoding, the formula on the float32 values widened, the result written
+    // as a measurement file of one channel (the header blocks, then data blocks
+    // of at most 10000 bytes), deflated at level 1 as the suite writes.
+    std::ofstream(gDir + "/tb_calc.py") << cDecoder
+                                     << "t = time.perf_counter()\n"
+                                        "blocks, r = decode(sys.argv[1], 8)\n"
+                                        "a, b, c, d, e, f, g, h = [r['v'][:, k].astype(np.float64) for k in range(8)]\n"
+                                        "res = ("
+                                     << cNumpyFormula
+                                     << ").astype(np.float32)\n"
+                                        "out = np.empty(len(res), np.dtype([('t', '<f8'), ('v', '<f4')]))\n"
+                                        "out['t'] = r['t'] - r['t'][0]; out['v'] = res\n"
+                                        "z = zlib.compressobj(1)\n"
+                                        "parts = [z.compress(struct.pack('<HH', typ, len(body)) + body) for typ, body in blocks]\n"
+                                        "per = 10000 // out.itemsize\n"
+                                        "for s in range(0, len(out), per):\n"
+                                        "    body = out[s:s + per].tobytes()\n"
+                                        "    parts.append(z.compress(struct.pack('<HH', 8, len(body)) + body))\n"
+                                        "parts.append(z.flush())\n"
+                                        "open(sys.argv[2], 'wb').write(b''.join(parts))\n"
+                                        "print(time.perf_counter() - t)\n";
+    std::ofstream(gDir + "/tb_formula.py") << "import sys, time, numpy as np\n"
+                                           "n = int(sys.argv[1]); i = np.arange(n)\n"
+                                           "a, b, c, d, e, f, g, h = [(np.sin(i * 0.001 + k) * 100.0).astype(np.float32).astype(np.float64) for k in range(8)]\n"
+                                           "t = time.perf_counter()\n"
+                                           "r = ("
+                                        << cNumpyFormula
+                                        << ").astype(np.float32)\n"
+                                           "print(time.perf_counter() - t)\n";
+    // The table as the converter writes it: time in seconds and the 8 columns.
+    std::ofstream(gDir + "/tb_csv.py") << "import sys, time, numpy as np\n"
+                                       "n = int(sys.argv[1]); i = np.arange(n)\n"
+                                       "q = np.empty((n, 9)); q[:, 0] = i.astype(np.float64)\n"
+                                       "for c in range(8): q[:, c + 1] = (np.sin(i * 0.001 + c) * 100.0).astype(np.float32)\n"
+                                       "t = time.perf_counter()\n"
+                                       "np.savetxt(sys.argv[2], q, fmt=['%.6f'] + ['%.3f'] * 8, delimiter=';')\n"
+                                       "print(time.perf_counter() - t)\n";
+}
+
+// ---- the cut in C with zlib ----
+
+struct TInflater {
+    z_stream z{};
+    FILE* f = nullptr;
+    unsigned char in[1 << 16];
+    bool end = false;
+    bool Read(unsigned char* p, unsigned n)
+    {
+        z.next_out = p;
+        z.avail_out = n;
+        while (z.avail_out > 0) {
+            if (z.avail_in == 0 && !end) {
+                z.avail_in = static_cast<uInt>(std::fread(in, 1, sizeof in, f));
+                z.next_in = in;
+                if (z.avail_in == 0) end = true;
+            }
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR) || (end && z.avail_in == 0 && rc == Z_BUF_ERROR))
+                return z.avail_out == 0;
+        }
+        return true;
+    }
+};
+
+struct TDeflater {
+    z_stream z{};
+    FILE* f = nullptr;
+    unsigned char out[1 << 16];
+    void Write(const unsigned char* p, unsigned n, int flush = Z_NO_FLUSH)
+    {
+        z.next_in = const_cast<unsigned char*>(p);
+        z.avail_in = n;
+        do {
+            z.next_out = out;
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            std::fwrite(out, 1, sizeof out - z.avail_out, f);
+        } while (z.avail_out == 0);
+    }
+};
+
+// Every block but the data blocks copied; of the data, the records from First
+// to Last seconds, in blocks closed past 10000 bytes.
+bool CutInC(const std::string& in, const std::string& out, double First, double Last, int Channels)
+{
+    TInflater r;
+    TDeflater w;
+    r.f = std::fopen(in.c_str(), "rb");
+    w.f = std::fopen(out.c_str(), "wb");
+    if (!r.f || !w.f || inflateInit(&r.z) != Z_OK || deflateInit(&w.z, 1) != Z_OK) return false;
+    const unsigned rec = 8 + 4 * static_cast<unsigned>(Channels);
+    std::vector<unsigned char> body(65536), data;
+    unsigned char hdr[4];
+    auto flushData = [&] {
+        if (data.empty()) return;
+        const unsigned char h[4] = {8, 0, static_cast<unsigned char>(data.size()), static_cast<unsigned char>(data.size() >> 8)};
+        w.Write(h, 4);
+        w.Write(data.data(), static_cast<unsigned>(data.size()));
+        data.clear();
+    };
+    while (r.Read(hdr, 4)) {
+        const unsigned type = hdr[0] | hdr[1] << 8, size = hdr[2] | hdr[3] << 8;
+        if (!r.Read(body.data(), size)) break;
+        if (type != 8) {
+            w.Write(hdr, 4);
+            w.Write(body.data(), size);
+            continue;
+        }
+        for (unsigned p = 0; p + rec <= size; p += rec) {
+            double t;
+            std::memcpy(&t, body.data() + p, 8);
+            const double s = t * 86400.0;
+            if (s < First || s > Last) continue;
+            data.insert(data.end(), body.data() + p, body.data() + p + rec);
+            if (data.size() > 10000) flushData();
+        }
+    }
+    flushData();
+    w.Write(nullptr, 0, Z_FINISH);
+    inflateEnd(&r.z);
+    deflateEnd(&w.z);
+    std::fclose(r.f);
+    return std::fclose(w.f) == 0;
+}
+
+// ---- our side ----
+
+// A program of the suite as a whole process, with its settings in the
+// benchmark's folder; false when it did not end with ExitCode.
+bool RunProgram(const std::string& exe, const std::string& args, int ExitCode)
+{
+    const std::string env = "QT_QPA_PLATFORM=offscreen HOME=" + gDir + "/home QIR_CONFIG_HOME=" + gDir +
+                            "/config XDG_RUNTIME_DIR=" + gDir + "/run ";
+    const int rc = std::system((env + exe + " " + args + " > /dev/null 2>&1").c_str());
+    return WIFEXITED(rc) && WEXITSTATUS(rc) == ExitCode;
+}
+
+void CalcFile(const std::string& in, const std::string& out)
+{
+    TCalcChannels ins, outs;
+    ins.sFilename = in;
+    outs.sFilename = out;
+    TCalcRun(ins, outs).ReadCurveList();
+    outs.Add().sFormel = cFormula;
+    TCalcRun(ins, outs).Calculate();
+}
+
+// The formula as the calculation evaluates it: runs of 256 points of the
+// values widened to double (numpy widens before its timing too), the results
+// stored as Singles.
+double CalcFormula()
+{
+    std::vector<std::vector<double>> cols(cChannels, std::vector<double>(static_cast<std::size_t>(gRecords)));
+    for (int c = 0; c < cChannels; ++c)
+        for (long i = 0; i < gRecords; ++i) cols[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = BenchValue(i, c);
+    std::vector<float> res(static_cast<std::size_t>(gRecords));
+    TCalcExpress e;
+    e.SetFormula(cFormula);
+    constexpr std::size_t cRun = 256;
+    double results[cRun];
+    uint8_t failed[cRun];
+    const double* columns[cChannels];
+    const double s = Seconds([&] {
+        for (std::size_t i = 0; i < res.size(); i += cRun) {
+            const std::size_t m = std::min(cRun, res.size() - i);
+            for (int c = 0; c < cChannels; ++c) columns[c] = cols[static_cast<std::size_t>(c)].data() + i;
+            e.CalcColumns(m, columns, results, failed);
+            for (std::size_t k = 0; k < m; ++k) res[i + k] = failed[k] ? 0.0f : static_cast<float>(results[k]);
+        }
+    });
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    std::fwrite(res.data(), sizeof(float), res.size(), sink);
+    std::fclose(sink);
+    return s;
+}
+
+bool Csv(const std::string& in, const std::string& out)
+{
+    TCsvOptions o;
+    o.CsvSeparator = ';';
+    o.CsvTimeColumn = 1;
+    o.CsvNumberFormat = 1;
+    TCsvConverter c(o, in, out);
+    c.sTemplateFile.clear();
+    return c.Run() == csvDone;
+}
+
+struct TRow {
+    const char* Name;
+    const char* Other;
+    std::vector<double> Ours, Theirs;
+    const char* Baseline;
+    double Goal;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--records=", 10) == 0) gRecords = std::atol(argv[i] + 10);
+        if (std::strncmp(argv[i], "--runs=", 7) == 0) gRuns = std::max(1, std::atoi(argv[i] + 7));
+    }
+    SetCommandLine(argc, argv);
+    char tmpl[] = "/tmp/tools-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    gDir = tmpl;
+    for (const char* d : {"/home", "/config", "/run"}) std::filesystem::create_directories(gDir + d);
+    const std::string qir = gDir + "/bench.qir";
+    WriteBenchQir(qir, gRecords, cChannels);
+    WriteScripts();
+    const std::string n = std::to_string(gRecords);
+    // The middle half, in seconds (one record a second).
+    const std::string first = std::to_string(gRecords / 4), last = std::to_string(3 * gRecords / 4);
+
+    std::vector<TRow> rows = {
+        {"qir2mat", "Python decoder + scipy savemat", {}, {}, "1.5", 1.0},
+        {"qir_calc", "numpy reading, evaluating, writing", {}, {}, "1.6", 1.0},
+        {"qir_calc formula alone", "numpy expression", {}, {}, "8", 2.0},
+        {"qir2csv \"0.000\"", "numpy savetxt('%.3f')", {}, {}, "0.63-0.71", 0.5},
+        {"qir_cutter", "the same cut in C with zlib", {}, {}, "1.5-1.6", 1.2},
+    };
+    bool ok = true;
+    for (int run = 0; run < gRuns; ++run) {
+#ifdef QIR2MAT_EXE
+        rows[0].Ours.push_back(Seconds([&] { ok &= RunProgram(QIR2MAT_EXE, qir + " " + gDir + "/out.mat 0 " + n, 3); }));
+#endif
+        rows[0].Theirs.push_back(PythonSeconds("tb_mat.py", qir + " " + gDir + "/py.mat"));
+        rows[1].Ours.push_back(Seconds([&] { CalcFile(qir, gDir + "/calc.qir"); }));
+        rows[1].Theirs.push_back(PythonSeconds("tb_calc.py", qir + " " + gDir + "/py_calc.qir"));
+        rows[2].Ours.push_back(CalcFormula());
+        rows[2].Theirs.push_back(PythonSeconds("tb_formula.py", n));
+        rows[3].Ours.push_back(Seconds([&] { ok &= Csv(qir, gDir + "/out.csv"); }));
+        rows[3].Theirs.push_back(PythonSeconds("tb_csv.py", n + " " + gDir + "/py.csv"));
+#ifdef QIR_CUTTER_EXE
+        rows[4].Ours.push_back(
+            Seconds([&] { ok &= RunProgram(QIR_CUTTER_EXE, qir + " " + gDir + "/cut.qir " + first + " " + last, 3); }));
+#endif
+        rows[4].Theirs.push_back(Seconds([&] {
+            ok &= CutInC(qir, gDir + "/c_cut.qir", std::atof(first.c_str()), std::atof(last.c_str()), cChannels);
+        }));
+    }
+    std::printf("%ld records x %d channels, median of %d runs\n", gRecords, cChannels, gRuns);
+    std::printf("%-24s %9s  %-36s %9s  %6s  %-10s %5s\n", "what", "ours s", "against", "their s", "ratio", "baseline",
+                "goal");
+    for (const TRow& r : rows) {
+        const double ours = Median(r.Ours), theirs = Median(r.Theirs);
+        if (r.Ours.empty() || theirs <= 0) {
+            std::printf("%-24s %9s  %-36s %9s  (not measured: %s)\n", r.Name, "-", r.Other, "-",
+                        r.Ours.empty() ? "the program is not built" : "python3-numpy/scipy missing");
+            continue;
+        }
+        const double ratio = ours / theirs;
+        std::printf("%-24s %9.3f  %-36s %9.3f  %6.2f  %-10s %5.1f %s\n", r.Name, ours, r.Other, theirs, ratio,
+                    r.Baseline, r.Goal, ratio <= r.Goal ? "met" : "MISSED");
+    }
+    if (!ok) std::printf("a job failed: the figures above are not valid\n");
+    std::error_code ec;
+    std::filesystem::remove_all(gDir, ec);
+    return ok ? 0 : 1;
+}

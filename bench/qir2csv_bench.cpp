@@ -55,13 +55,6 @@ int Convert(const std::string& in, int format)
     return c.Run() == csvDone ? 0 : 1;
 }
 
-std::string Python()
-{
-    for (const char* p : {"/usr/bin/python3", "/usr/local/bin/python3"})
-        if (std::filesystem::exists(p)) return p;
-    return "python3";
-}
-
 void BM_Qir2Csv(benchmark::State& state)
 {
     TCsvOptions o;

@@ -166,7 +166,7 @@ TEST(ModuleText, CharacterMapBothWays)
     for (char32_t c = 0; c < 300; ++c) {
         const bool same = (c >= 32 && c <= 95) || (c >= 97 && c <= 125);
         EXPECT_EQ(AsciiToQir(c), same ? c : (c == cDegreeSign ? 16 : 32)) << uint32_t(c);
-        if (c < 256) EXPECT_EQ(QirToAscii(uint8_t(c)), same ? c : (c == 16 ? cDegreeSign : U' ')) << uint32_t(c);
+        if (c < 256) { EXPECT_EQ(QirToAscii(uint8_t(c)), same ? c : (c == 16 ? cDegreeSign : U' ')) << uint32_t(c); }
     }
     EXPECT_EQ(AsciiToQir(U'a'), 97);
     EXPECT_EQ(AsciiToQir(U'`'), 32);

@@ -168,7 +168,7 @@ TEST(CalcStatistics, GapMarksAnywhereMatchAPlainSum)
         EXPECT_EQ(r.Min, mn) << a << ".." << b;
         EXPECT_EQ(r.Max, mx) << a << ".." << b;
         EXPECT_NEAR(r.Avg, sum / n, 1e-12) << a << ".." << b;
-        if (n > 1) EXPECT_NEAR(r.Std, std::sqrt(sq / (n - 1)), 1e-12) << a << ".." << b;
+        if (n > 1) { EXPECT_NEAR(r.Std, std::sqrt(sq / (n - 1)), 1e-12) << a << ".." << b; }
     }
 }
 

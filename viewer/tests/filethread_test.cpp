@@ -188,7 +188,7 @@ TEST_F(FileThread, ManyBlocksKeepEverySampleInOrder)
             ASSERT_NEAR(s.X(i), rec, 1e-6) << k << " record " << rec;
             const bool bGap = SampleBits(v) == cGapValueBits;
             ASSERT_EQ(s.Kind(i), bGap ? pkGap : bAfterGap ? pkAfterGap : pkValue) << k << " record " << rec;
-            if (!bGap) ASSERT_EQ(s.Y(i), v) << k << " record " << rec;
+            if (!bGap) { ASSERT_EQ(s.Y(i), v) << k << " record " << rec; }
             bAfterGap = bGap;
             ++i;
         }

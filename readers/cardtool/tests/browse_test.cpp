@@ -253,7 +253,7 @@ TEST_P(Analyse, ZeroedBootSectorIsFoundAgainAndTheRebuiltDriveReadsQirDat)
     EXPECT_EQ(a.fattype, type);
     EXPECT_EQ(a.NumberOfFATsFound, c.fats);
     EXPECT_EQ(a.FATstartsec, rsvd);
-    if (c.fats > 1) EXPECT_EQ(a.OneFATsecsize, fatsz);
+    if (c.fats > 1) { EXPECT_EQ(a.OneFATsecsize, fatsz); }
     EXPECT_EQ(a.SecPerClus, c.spc);
     EXPECT_EQ(a.RootSec, rootSec);
     EXPECT_EQ(a.FirstDataSec, firstData);

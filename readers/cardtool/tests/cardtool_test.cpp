@@ -391,7 +391,7 @@ TEST_F(CardTool, TwoCreatesAtOnceLeaveOnePreparedCard)
         b.join();
         const std::string done = "1 " + rsCreateDone.Text() + "\n";
         EXPECT_TRUE(outA == done || outB == done) << outA << outB;
-        if (fs::exists(img.Folder() + "/qir.dat")) EXPECT_NE(fs::file_size(img.Folder() + "/qir.dat"), 0u);
+        if (fs::exists(img.Folder() + "/qir.dat")) { EXPECT_NE(fs::file_size(img.Folder() + "/qir.dat"), 0u); }
         if (outA == done || outB == done) {
             EXPECT_EQ(fs::file_size(img.Folder() + "/qir.dat"), 192u * 1536);
             std::string out;

@@ -37,7 +37,6 @@ namespace qirtasetup {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 const char* const cAccFast[7] = {"~1600 Hz", "~ 800 Hz", "~ 400 Hz", "~ 200 Hz", "~ 100 Hz", "~  50 Hz", "~  25 Hz"};
 const char* const cAnalogFast[7] = {"1024 Hz", " 512 Hz", " 256 Hz", " 128 Hz", "  64 Hz", "  32 Hz", "  16 Hz"};

@@ -40,7 +40,6 @@ namespace qirweui {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 enum { colName, colRec, colAlarm, colL1, colL2, colUnit };
 QStringList RecItems()

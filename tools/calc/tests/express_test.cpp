@@ -272,7 +272,7 @@ TEST(CalcExpress, ColumnsEvaluateAsCallsDo)
                 raised = true;
             }
             ASSERT_EQ(failed[i] != 0, raised) << "point " << i << ": " << a[i] << " " << b[i] << " " << c[i];
-            if (!raised) ASSERT_EQ(std::memcmp(&r, &result[i], sizeof r), 0) << "point " << i << ": " << r << " " << result[i];
+            if (!raised) { ASSERT_EQ(std::memcmp(&r, &result[i], sizeof r), 0) << "point " << i << ": " << r << " " << result[i]; }
         }
     }
 }

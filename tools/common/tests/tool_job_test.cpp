@@ -102,7 +102,7 @@ TEST(ToolJob, ProgressThenTheLastMessageWithItsCodeAndText)
         ASSERT_TRUE(w.Queue().WaitFor(WM_WORK_THREAD, c.Msg, m, 10000));
         EXPECT_TRUE(control->bDone);
         EXPECT_EQ(m.lParam, c.Code);
-        if (!c.sText.empty()) EXPECT_EQ(m.sText, c.sText);
+        if (!c.sText.empty()) { EXPECT_EQ(m.sText, c.sText); }
         const std::vector<TMessage> seen = w.Queue().Seen();
         ASSERT_EQ(seen.size(), 3u); // with the last one
         EXPECT_EQ(seen[0].wParam, WPARAM(tmPROGRESS));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -112,7 +113,11 @@ const TAllowed cAllowed[] = {
     {"TMQel2", 48, 48, 0xFF, TWhen::Intern, "written as 255 in internal mode"},
     // Four-channel analog input.
     {"TMK3_8", 96, 96, 0xF0, TWhen::Any, "channels recorded: bits 0-3 from the boxes, bits 4-7 written 0"},
-    {"TMK3_8", 99, 106, 0xFF, TWhen::Any, "gain codes and inputs: the low three bits read, the item's code written"},
+    {"TMK3_8", 99, 99, 0xF9, TWhen::Any, "gain code: the low three bits read, the item's code written (5 as 4, 6 as 7)"},
+    {"TMK3_8", 101, 101, 0xF9, TWhen::Any, "gain code: as byte 99"},
+    {"TMK3_8", 103, 103, 0xF9, TWhen::Any, "gain code: as byte 99"},
+    {"TMK3_8", 105, 105, 0xF9, TWhen::Any, "gain code: as byte 99"},
+    {"TMK3_8", 100, 106, 0xF8, TWhen::Any, "inputs (even addresses): the low three bits read, the item index written"},
     {"TMK3_8", 128, 171, cText, TWhen::Any, "names and units; always \"Trig\", \"t   \" at 144-151 and \"ms  \" at 168-171",
      true},
 };
@@ -340,6 +345,36 @@ TEST_P(WriteBack, AnUntouchedFrameWritesBackWhatItRead)
         EXPECT_GT(written, 0) << c.Frame << " refused every fill in " << modeName << " mode";
     }
 }
+
+// A decimal-point byte no item holds goes back as read (above); once the user
+// picks an item, even the item 0 shown, the item is written.
+class PickedDecimalPoint : public WriteBack {};
+
+TEST_P(PickedDecimalPoint, ReplacesTheByteRead)
+{
+    TMem m{};
+    m[137] = 7;
+    Setup(m);
+    auto w = Window(TAccessMode::Intern);
+    Run(*w, w->btnRead);
+    TBaseFrame* f = w->ModuleFrames().at(TargetFrame());
+    QComboBox* dp = nullptr;
+    for (QComboBox* b : f->findChildren<QComboBox*>())
+        if (!dp && b->objectName().endsWith("DP")) dp = b;
+    ASSERT_TRUE(dp);
+    EXPECT_EQ(dp->currentIndex(), 0);
+    w->PageControl1->setCurrentIndex(int(TargetFrame()));
+    dp->setFocus();
+    QTest::keyClick(dp, Qt::Key_Down);
+    QTest::keyClick(dp, Qt::Key_Up);
+    EXPECT_EQ(dp->currentIndex(), 0);
+    EXPECT_EQ(Run(*w, w->btnWrite), std::vector<std::string>{});
+    EXPECT_EQ(Target()[137], 0) << dp->objectName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OneFramePerFamily, PickedDecimalPoint,
+                         ::testing::Values(TCase{9, 256, 256, "TMR59"}, TCase{2, 290, 290, "TMPress"}),
+                         [](const ::testing::TestParamInfo<TCase>& i) { return std::string(i.param.Frame); });
 
 INSTANTIATE_TEST_SUITE_P(EveryFrame, WriteBack, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<TCase>& i) {

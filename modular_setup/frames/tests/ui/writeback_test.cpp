@@ -323,7 +323,7 @@ TEST_P(WriteBack, AnUntouchedFrameWritesBackWhatItRead)
             const TMem before = Fill(fill);
             Setup(before);
             auto w = Window(mode);
-            const auto readBoxes = Run(*w, w->btnRead);
+            Run(*w, w->btnRead);
             ASSERT_EQ(w->ModuleFrames().size(), 2u + (IsBase(c) || IsInterface(c) ? 0 : 1)) << where;
             TBaseFrame* f = w->ModuleFrames()[TargetFrame()];
             ASSERT_EQ(f->metaObject()->className(), "modsetup::" + std::string(c.Frame)) << where;

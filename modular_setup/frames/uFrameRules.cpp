@@ -176,6 +176,7 @@ void ReadChannelLimits(const TDataList& L, const TChannelAddrs& A, TChannelLimit
     C.Unit = ReadText(L, A.Unit, 4);
     const uint8_t dp = L.GetValue(A.DP);
     C.DP = DPItemOfByte(dp);
+    C.StoredDP = StoredDPOfByte(dp);
     const int scale = dp > 4 ? 0 : dp;
     C.Min = ScaledToValue(static_cast<int16_t>(ReadWord(L, A.Min)), scale);
     C.Max = ScaledToValue(static_cast<int16_t>(ReadWord(L, A.Max)), scale);
@@ -185,7 +186,7 @@ void AddChannelLimits(TDataList& L, const TChannelAddrs& A, TChannelLimits& C)
 {
     C.Unit = PadText(C.Unit, 4);
     AddText(L, A.Unit, C.Unit, 4);
-    L.Add(A.DP, C.DP);
+    L.Add(A.DP, DPByteToWrite(C.DP, C.StoredDP));
     AddWord(L, A.Min, ValueToScaled(C.Min, C.DP));
     AddWord(L, A.Max, ValueToScaled(C.Max, C.DP));
 }

@@ -101,6 +101,7 @@ struct TChannelLimits {
     int DP = 0;
     double Min = 0;
     double Max = 0;
+    int StoredDP = -1; // see StoredDPOfByte
 };
 // The 16-byte block at Base: name +0..+3, unit +4..+7, DP +9, min +10, max +14.
 TChannelLimits ReadChannel(const TDataList& List, int16_t Base);
@@ -123,6 +124,12 @@ std::optional<std::string> FirstInvalid(std::initializer_list<TFieldCheck> Check
 
 // The read addresses 9, 16, 17, 20, 32 every plug-in frame asks for first.
 void AddRecordAddresses(TDataList& List);
+
+// A decimal-point byte no item holds (above 4): shown as item 0 with unscaled
+// limits, and kept for the write until the user picks an item; -1 otherwise.
+inline int StoredDPOfByte(uint8_t DP) { return DP > 4 ? DP : -1; }
+// The decimal-point byte a write stores: the kept byte, else the item.
+inline uint8_t DPByteToWrite(int DP, int StoredDP) { return static_cast<uint8_t>(StoredDP >= 0 ? StoredDP : DP); }
 void AddRange(TDataList& List, int16_t First, int16_t Last);
 
 } // namespace modsetup

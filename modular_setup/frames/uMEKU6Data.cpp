@@ -77,6 +77,7 @@ TMEKU6Fields DecodeMEKU6(const TDataList& List)
         ch.Unit = Text(List, static_cast<int16_t>(b + 4));
         const uint8_t dp = List.GetValue(static_cast<int16_t>(b + 9));
         ch.DP = dp > 4 ? 0 : dp;
+        ch.StoredDP = StoredDPOfByte(dp);
         const double scale = dp > 4 ? 1.0 : Pow10(dp);
         ch.Min = Word(List, static_cast<int16_t>(b + 10)) / scale;
         ch.Max = Word(List, static_cast<int16_t>(b + 14)) / scale;
@@ -126,7 +127,7 @@ void EncodeMEKU6Channels(const TMEKU6Fields& F, TDataList& List)
         const int16_t b = cBlocks[c];
         AddText(List, b, ch.Name);
         AddText(List, static_cast<int16_t>(b + 4), ch.Unit);
-        List.Add(static_cast<int16_t>(b + 9), ch.DP);
+        List.Add(static_cast<int16_t>(b + 9), DPByteToWrite(ch.DP, ch.StoredDP));
         const double f = Pow10(ch.DP);
         AddWord(List, static_cast<int16_t>(b + 10), static_cast<uint32_t>(RoundEven(ch.Min * f)) & 0xFFFF);
         AddWord(List, static_cast<int16_t>(b + 14), static_cast<uint32_t>(RoundEven(ch.Max * f)) & 0xFFFF);

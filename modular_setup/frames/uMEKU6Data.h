@@ -31,6 +31,7 @@ struct TMEKU6Channel {
     int DP = 0;                // list index 0..4
     double Min = 0, Max = 0;   // counts / 10^DP (raw counts when the stored decimals were above 4)
     double Sens = 1, Zero = 0;
+    int StoredDP = -1;         // see StoredDPOfByte
 };
 
 struct TMEKU6Fields {

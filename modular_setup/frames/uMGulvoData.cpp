@@ -51,7 +51,7 @@ void AddModuleTexts(TDataList& L)
 void AddChannelData(TDataList& L, const TMGulvoChannel& C, int c)
 {
     AddText(L, NameAt(c), C.Scale.Name, 4);
-    TChannelLimits s{C.Scale.Name, C.Scale.Unit, C.Scale.DP, C.Scale.Min, C.Scale.Max};
+    TChannelLimits s{C.Scale.Name, C.Scale.Unit, C.Scale.DP, C.Scale.Min, C.Scale.Max, C.Scale.StoredDP};
     AddChannelLimits(L, ScaleAddrs(c), s);
     AddFloat4(L, SensAt(c), C.Sens);
     AddFloat4(L, ZeroAt(c), C.Zero);
@@ -155,7 +155,7 @@ TMGulvoValues DecodeMGulvo(const TDataList& L)
         ch.Input = (ch.InputByte & 7) <= 3 ? ch.InputByte & 7 : -1;
         TChannelLimits s;
         ReadChannelLimits(L, ScaleAddrs(c), s);
-        ch.Scale = {ReadText(L, NameAt(c), 4), s.Unit, s.DP, s.Min, s.Max};
+        ch.Scale = {ReadText(L, NameAt(c), 4), s.Unit, s.DP, s.Min, s.Max, s.StoredDP};
         ch.Sens = Float4At(L, SensAt(c));
         ch.Zero = Float4At(L, ZeroAt(c));
         ch.TrigLo = ReadWord(L, TrigLoAt(c));

@@ -56,6 +56,7 @@ TMOMT7Fields DecodeMOMT7(const TDataList& L)
         x.Unit = TextAt(L, int16_t(cBlocks[a] + 4), 4);
         const uint8_t dp = L.GetValue(int16_t(cBlocks[a] + 9));
         x.DP = dp > 4 ? 0 : dp;
+        x.StoredDP = StoredDPOfByte(dp);
     }
     f.Range10g = L.GetValue(cRange) & 1;
     for (int r : {rg2g, rg10g}) {
@@ -91,7 +92,7 @@ void EncodeMOMT7(const TMOMT7Fields& F, bool Internal, TCalibWrite Calib, TDataL
         AddTextAt(L, cBlocks[a], x.Name, 4);
         if (!Internal) continue;
         AddTextAt(L, int16_t(cBlocks[a] + 4), x.Unit, 4);
-        L.Add(int16_t(cBlocks[a] + 9), x.DP);
+        L.Add(int16_t(cBlocks[a] + 9), DPByteToWrite(x.DP, x.StoredDP));
     }
     L.Add(cRange, F.Range10g ? 1 : 0);
 }

@@ -37,6 +37,7 @@ struct TOMT7Calibration {
 struct TOMT7Axis {
     std::u32string Name, Unit; // trimmed
     int DP = 3;                // list index 0..4
+    int StoredDP = -1;         // see StoredDPOfByte
 };
 
 struct TMOMT7Fields {

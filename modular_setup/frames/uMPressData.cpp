@@ -78,9 +78,11 @@ bool MPressCorrectionsInRange(const TMPressValues& V)
 
 void EncodeMPress(const TMPressValues& V, uint16_t Ver, uint16_t F, bool Internal, TDataList& L)
 {
-    // The three flags are rebuilt from their controls; with the ramp the other
-    // bits read are kept, without it they are cleared.
-    uint8_t flags = V.Rec.Ramp && Internal ? uint8_t((V.Rec.Flags & ~0x83) | 0x80) : 0;
+    // The flags with a control are rebuilt from it; with the ramp the other
+    // bits read are kept (bit 1 too where no corrections box shows it),
+    // without it they are cleared.
+    const uint8_t boxes = F >= cMPressCorrections ? 0x83 : 0x81;
+    uint8_t flags = V.Rec.Ramp && Internal ? uint8_t((V.Rec.Flags & ~boxes) | 0x80) : 0;
     if (V.ShowSensType) flags |= 0x01;
     if (F >= cMPressCorrections && V.Correct) flags |= 0x02;
     L.Add(9, flags);

@@ -141,6 +141,7 @@ TChannelFields DecodeChannelScale(const TDataList& L, int16_t Base)
     c.Unit = TextAt(L, int16_t(Base + 4), 4);
     const uint8_t dp = L.GetValue(int16_t(Base + 9));
     c.DP = dp > 4 ? 0 : dp; // the limits of a byte above 4 are taken raw (factor 1)
+    c.StoredDP = StoredDPOfByte(dp);
     c.Min = Word(L, int16_t(Base + 10)) / DPToFactor(c.DP);
     c.Max = Word(L, int16_t(Base + 14)) / DPToFactor(c.DP);
     return c;
@@ -153,7 +154,7 @@ uint16_t LimitCount(double Value, int DP) { return uint16_t(Round(Value * DPToFa
 void EncodeChannelScale(const TChannelFields& C, int16_t Base, TDataList& L)
 {
     AddTextAt(L, int16_t(Base + 4), C.Unit, 4);
-    L.Add(int16_t(Base + 9), C.DP);
+    L.Add(int16_t(Base + 9), DPByteToWrite(C.DP, C.StoredDP));
     AddWord(L, int16_t(Base + 10), LimitCount(C.Min, C.DP));
     AddWord(L, int16_t(Base + 14), LimitCount(C.Max, C.DP));
 }

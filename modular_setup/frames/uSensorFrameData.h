@@ -62,6 +62,7 @@ struct TChannelFields {
     std::u32string Name, Unit;
     int DP = 0;       // 0..4
     double Min = 0, Max = 0;
+    int StoredDP = -1; // see StoredDPOfByte
 };
 std::u32string TextAt(const TDataList& L, int16_t First, int Len);
 // Trimmed and padded with blanks to Len characters.

@@ -264,13 +264,8 @@ TEST(MK7W4Codec, ReadAndWrittenBackUnchanged)
 
     TDataList l;
     EncodeMK7W4(v, false, l);
-    for (auto& d : l) {
-        if (d->FAddr == 201) {
-            EXPECT_EQ(d->FValue, 0); // the decimals as shown
-            continue;
-        }
-        EXPECT_EQ(d->FValue, m[size_t(d->FAddr)]) << "address " << d->FAddr;
-    }
+    // The stored 7 at 201 too: no item holds it, and nobody picked one.
+    for (auto& d : l) EXPECT_EQ(d->FValue, m[size_t(d->FAddr)]) << "address " << d->FAddr;
 }
 
 } // namespace

@@ -83,6 +83,21 @@ std::vector<language1v1::TLanguageRes> JoinTexts(std::initializer_list<std::span
     return r;
 }
 
+void KeepStoredDP(QComboBox* Choice, int StoredDP)
+{
+    if (!Choice->property("StoredDPWatched").toBool()) {
+        QObject::connect(Choice, &QComboBox::activated, Choice, [Choice] { Choice->setProperty("StoredDP", -1); });
+        Choice->setProperty("StoredDPWatched", true);
+    }
+    Choice->setProperty("StoredDP", StoredDP);
+}
+
+int StoredDPOf(const QComboBox* Choice)
+{
+    const QVariant v = Choice->property("StoredDP");
+    return v.isValid() ? v.toInt() : -1;
+}
+
 void ShowChoiceVerdict(QComboBox* Choice, bool Valid, const QString& Hint)
 {
     Choice->setProperty("valid", Valid);
@@ -332,6 +347,7 @@ void TChannelControls::Show(const TChannelLimits& C)
         const QSignalBlocker b(CBoxDP);
         CBoxDP->setCurrentIndex(C.DP);
     }
+    KeepStoredDP(CBoxDP, C.StoredDP);
     Min->setText(ValueText(C.Min));
     Max->setText(ValueText(C.Max));
     Min->IsValid();
@@ -344,6 +360,7 @@ TChannelLimits TChannelControls::Limits() const
     c.Name = EditCodePoints(Name);
     c.Unit = EditCodePoints(Unit);
     c.DP = DP() < 0 ? 0 : DP();
+    c.StoredDP = StoredDPOf(CBoxDP);
     EditValue(Min, c.Min);
     EditValue(Max, c.Max);
     return c;

@@ -111,6 +111,12 @@ std::span<const language1v1::TLanguageRes> ChannelControlTexts();
 // A frame's rows: the shared ones and its own, one after the other.
 std::vector<language1v1::TLanguageRes> JoinTexts(std::initializer_list<std::span<const language1v1::TLanguageRes>> Parts);
 
+// A decimal-point choice keeps the byte read when no item holds it
+// (StoredDPOfByte), until the user picks an item; StoredDPOf gives it back for
+// the write, -1 when none is kept.
+void KeepStoredDP(QComboBox* Choice, int StoredDP);
+int StoredDPOf(const QComboBox* Choice);
+
 // A choice that a check refused is red with its hint, an accepted one white
 // without hint.
 void ShowChoiceVerdict(QComboBox* Choice, bool Valid, const QString& Hint);

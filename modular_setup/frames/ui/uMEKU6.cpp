@@ -1,4 +1,5 @@
 #include "modular_setup/frames/ui/uMEKU6.h"
+#include "modular_setup/frames/ui/uFrameWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -296,6 +297,7 @@ void TMEKU6::ShowFields(const TMEKU6Fields& F)
         ch.Unit->setText(Q32(v.Unit));
         ch.DP->blockSignals(true);
         ch.DP->setCurrentIndex(v.DP);
+        KeepStoredDP(ch.DP, v.StoredDP);
         ch.DP->blockSignals(false);
         ch.Sens->setText(Q(FloatToText(v.Sens)));
         ch.Zero->setText(Q(FloatToText(v.Zero)));
@@ -324,6 +326,7 @@ TMEKU6Fields TMEKU6::Fields()
         ch.Name->setText(Q32(FShowPadded ? PadText(v.Name, 4) : v.Name));
         ch.Unit->setText(Q32(FShowPadded ? PadText(v.Unit, 4) : v.Unit));
         v.DP = std::max(0, ch.DP->currentIndex());
+        v.StoredDP = StoredDPOf(ch.DP);
         v.Min = ch.Min->FloatValue();
         v.Max = ch.Max->FloatValue();
         v.Sens = ch.Sens->FloatValue();

@@ -1,4 +1,5 @@
 #include "modular_setup/frames/ui/uMK3_8.h"
+#include "modular_setup/frames/ui/uFrameWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -135,6 +136,7 @@ void TMK3_8::ShowFields(const TK3_8Fields& F)
         {
             const QSignalBlocker b(col.CBoxDP);
             col.CBoxDP->setCurrentIndex(ch.Limits.DP);
+            KeepStoredDP(col.CBoxDP, ch.Limits.StoredDP);
         }
         col.EdMin->setText(ValueText(ch.Limits.Min));
         col.EdMax->setText(ValueText(ch.Limits.Max));
@@ -160,6 +162,7 @@ TK3_8Fields TMK3_8::Fields() const
         ch.Limits.Name = EditCodePoints(col.EdName);
         ch.Limits.Unit = EditCodePoints(col.EdUnit);
         ch.Limits.DP = std::max(0, col.CBoxDP->currentIndex());
+        ch.Limits.StoredDP = StoredDPOf(col.CBoxDP);
         EditValue(col.EdMin, ch.Limits.Min);
         EditValue(col.EdMax, ch.Limits.Max);
         CalibFromText(col.EdZero->text().trimmed().toStdString(), ch.Zero.Value);

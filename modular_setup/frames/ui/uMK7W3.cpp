@@ -1,4 +1,5 @@
 #include "modular_setup/frames/ui/uMK7W3.h"
+#include "modular_setup/frames/ui/uFrameWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -348,6 +349,7 @@ void TMK7W3::ShowFields(const TK7W3Fields& F)
         {
             const QSignalBlocker b(gc.DP);
             gc.DP->setCurrentIndex(l.DP);
+            KeepStoredDP(gc.DP, l.StoredDP);
         }
         gc.Min->setText(ValueText(l.Min));
         gc.Max->setText(ValueText(l.Max));
@@ -385,6 +387,7 @@ TK7W3Fields TMK7W3::Fields() const
         const auto& gc = Groups[size_t(k)];
         l.Unit = EditCodePoints(gc.Unit);
         l.DP = std::max(0, gc.DP->currentIndex());
+        l.StoredDP = StoredDPOf(gc.DP);
         EditValue(gc.Min, l.Min);
         EditValue(gc.Max, l.Max);
     }

@@ -1,4 +1,5 @@
 #include "modular_setup/frames/ui/uMOMT7.h"
+#include "modular_setup/frames/ui/uFrameWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -216,6 +217,7 @@ void TMOMT7::ShowData()
         Name[a]->setText(QString::fromStdU32String(FFields.Axes[a].Name));
         Unit[a]->setText(QString::fromStdU32String(FFields.Axes[a].Unit));
         DP[a]->setCurrentIndex(FFields.Axes[a].DP);
+        KeepStoredDP(DP[a], FFields.Axes[a].StoredDP);
     }
     FShown2g = !FFields.Range10g;
     (FShown2g ? rbn2g : rbn10g)->setChecked(true);
@@ -272,6 +274,7 @@ void TMOMT7::GetWriteData()
         f.Axes[a].Name = EditCodePoints(Name[a]);
         f.Axes[a].Unit = EditCodePoints(Unit[a]);
         f.Axes[a].DP = std::max(0, DP[a]->currentIndex());
+        f.Axes[a].StoredDP = StoredDPOf(DP[a]);
     }
     f.Range10g = rbn10g->isChecked();
     const bool equal = MOMT7CalibrationEqual(f);

@@ -1,4 +1,5 @@
 #include "modular_setup/frames/ui/uSensorFrame.h"
+#include "modular_setup/frames/ui/uFrameWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,6 +214,7 @@ void TSensorFrame::ShowChannel(const TChannelRow& Row, const TChannelFields& C, 
     if (WithName && Row.Name) Row.Name->setText(QString::fromStdU32String(C.Name));
     Row.Unit->setText(QString::fromStdU32String(C.Unit));
     Row.DP->setCurrentIndex(C.DP);
+    KeepStoredDP(Row.DP, C.StoredDP);
     ShowValue(Row.Min, C.Min);
     ShowValue(Row.Max, C.Max);
     DPChange(Row);
@@ -224,6 +226,7 @@ TChannelFields TSensorFrame::Channel(const TChannelRow& Row) const
     if (Row.Name) c.Name = EditCodePoints(Row.Name);
     c.Unit = EditCodePoints(Row.Unit);
     c.DP = std::max(0, Row.DP->currentIndex());
+    c.StoredDP = StoredDPOf(Row.DP);
     c.Min = Value(Row.Min);
     c.Max = Value(Row.Max);
     return c;
@@ -247,9 +250,22 @@ TValidateEdit* TSensorFrame::AddFloatEdit(QWidget* Parent, const char* Name)
     return e;
 }
 
-double TSensorFrame::Value(const TValidateEdit* Edit) { return Edit->FloatValue(); }
+double TSensorFrame::Value(const TValidateEdit* Edit)
+{
+    // A field still showing the text of a value read gives that value itself,
+    // not its shorter text, so an unedited field writes back the bytes read.
+    if (Edit->property("ShownValue").isValid() && Edit->text() == Edit->property("ShownText").toString())
+        return Edit->property("ShownValue").toDouble();
+    return Edit->FloatValue();
+}
 
-void TSensorFrame::ShowValue(TValidateEdit* Edit, double V) { Edit->setText(QString::fromStdString(FloatToText(V))); }
+void TSensorFrame::ShowValue(TValidateEdit* Edit, double V)
+{
+    const QString t = QString::fromStdString(FloatToText(V));
+    Edit->setText(t);
+    Edit->setProperty("ShownText", t);
+    Edit->setProperty("ShownValue", V);
+}
 
 void TSensorFrame::ValidInput(TValidateEdit* Sender, std::string& Text, bool& Changed, bool& Valid)
 {

@@ -316,8 +316,9 @@ TEST(AnalogDigitalPage, DefaultsAndAccessModes)
     r.GetAddresses();
     r.ShowFrame();
     for (QWidget* w : r.findChildren<QWidget*>()) {
-        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) {
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        }
     }
 
     TMK7W4 i(nullptr, 15, 256, 256, "", "K7W3", TAccessMode::Intern);

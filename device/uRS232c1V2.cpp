@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <map>
@@ -136,6 +137,12 @@ void PortPause(int64_t ms, const TPortCancel& Cancelled)
         ms -= step;
     }
 }
+
+namespace {
+std::atomic<int> gReadTimeoutFloorMs{0};
+} // namespace
+
+void SetPortReadTimeoutFloorMs(int Ms) { gReadTimeoutFloorMs = Ms; }
 
 int PortReadTimeoutMs(uint8_t Mode, uint32_t n)
 {
@@ -284,7 +291,8 @@ bool PortRead(TPortHandle hPort, void* Data, uint32_t Len, uint32_t& Read, const
     uint8_t mode;
     if (!PortMode(hPort, mode)) return false;
     auto p = static_cast<uint8_t*>(Data);
-    return MoveBytes(hPort, POLLIN, PortReadTimeoutMs(mode, Len), Len, Read, Cancelled,
+    const int timeoutMs = std::max(PortReadTimeoutMs(mode, Len), gReadTimeoutFloorMs.load());
+    return MoveBytes(hPort, POLLIN, timeoutMs, Len, Read, Cancelled,
                      [&](int fd, uint32_t done) { return ::read(fd, p + done, Len - done); });
 }
 

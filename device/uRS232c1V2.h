@@ -46,6 +46,9 @@ uint8_t CalcCRC8(const void* Data, uint16_t Len);
 std::string PortPath(const std::string& sPort);
 // The total read time-out of a request for n bytes in a mode, in ms.
 int PortReadTimeoutMs(uint8_t Mode, uint32_t n);
+// Tests only: every read waits at least Ms (0: no floor), so that a wait on a
+// silent peer can end only by its cancel.
+void SetPortReadTimeoutFloorMs(int Ms);
 constexpr int cPortWriteTimeoutMs = 100;
 
 // Checks the handle and clears its error state; false when it is not an open port.

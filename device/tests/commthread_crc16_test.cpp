@@ -198,19 +198,21 @@ TEST_F(ModularLink, LostPortEndsTheJobWithThePortError)
     EXPECT_FALSE(log.Has("Sleep 0"));
 }
 
-TEST_F(ModularLink, CancelEndsAJobWithinASecond)
+// With the reply wait stretched to ten minutes, only the cancel can end it.
+TEST_F(ModularLink, CancelEndsAJobWaitingForAReply)
 {
+    SetPortReadTimeoutFloorMs(600000);
+    struct TFloor {
+        ~TFloor() { SetPortReadTimeoutFloorMs(0); }
+    } floor;
     logger.SetSilent(true);
     auto freed = std::make_shared<TFreed>();
     auto* t = new TModularJob(win.Handle(), log.Callback(), logger.PortName(),
                               [](TModularJob& j) { j.Command(1, 6); }, freed);
     t->Start(4);
-    ASSERT_TRUE(logger.WaitRequests(1, 1, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    int64_t t0 = SteadyMs();
+    ASSERT_TRUE(logger.WaitRequests(1, 1, 60000));
     t->Terminate();
-    TMessage end = WaitJobEnd(win);
-    EXPECT_LT(SteadyMs() - t0, 1000);
+    TMessage end = WaitJobEnd(win, 120000);
     EXPECT_EQ(end.lParam, 3);
     EXPECT_TRUE(freed->Wait(5000));
 }

@@ -591,7 +591,7 @@ TEST_F(DataFileTest, UnfinishedSaveLeavesTheOldFile)
         }
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        if (mode == Killed) EXPECT_TRUE(WIFSIGNALED(status));
+        if (mode == Killed) { EXPECT_TRUE(WIFSIGNALED(status)); }
         else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the full disk must be reported";
         EXPECT_EQ(startOf(), 1.0) << mode;
         EXPECT_EQ(visible(), std::vector<std::string>{"s.qir"}) << mode;

@@ -322,7 +322,7 @@ TEST_F(QirXaJobs, RefusalsAndFailures)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ExpectError(c.job, c.sensor, c.code);
-        if (c.anythingSent) EXPECT_EQ(Requests(), TReqs{"1/0"});
+        if (c.anythingSent) { EXPECT_EQ(Requests(), TReqs{"1/0"}); }
         else EXPECT_EQ(FramesSince(), 0u);
     }
 

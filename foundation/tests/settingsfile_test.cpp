@@ -48,7 +48,7 @@ TEST(SettingsFile, OnlyRegularFilesUpTo16MiBAreRead)
         std::string text = "old", why;
         EXPECT_EQ(ReadSettingsFile(c.sFile, text, &why), c.Result);
         EXPECT_EQ(why, c.sWhy);
-        if (c.Result == TSettingsFileRead::Ok) EXPECT_EQ(text.size(), cMaxSettingsFileSize);
+        if (c.Result == TSettingsFileRead::Ok) { EXPECT_EQ(text.size(), cMaxSettingsFileSize); }
         else EXPECT_TRUE(text.empty());
 
         // Every reader of whole settings files goes on with its defaults.

@@ -211,7 +211,7 @@ TEST_F(TempDir, CalculatesAndWritesTheComputedCurves)
         SCOPED_TRACE(i);
         EXPECT_NEAR(o.Records[i].first, times[i], 1e-6);
         for (auto [v, e] : {std::pair{o.Records[i].second[0], q1[i]}, std::pair{o.Records[i].second[1], q2[i]}}) {
-            if (IsNo(e)) EXPECT_TRUE(IsNo(v)) << v;
+            if (IsNo(e)) { EXPECT_TRUE(IsNo(v)) << v; }
             else EXPECT_FLOAT_EQ(v, e);
         }
     }

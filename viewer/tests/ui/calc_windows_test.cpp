@@ -223,7 +223,7 @@ TEST_F(CalcWindows, ProbePrintsTheRowsOfAllThreeWindows)
         const QJsonArray v = row[1].toArray();
         ASSERT_EQ(v.size(), 3) << i;
         EXPECT_DOUBLE_EQ(v[0].toDouble(), 5 + i % 30) << i;
-        if (i == 40) EXPECT_TRUE(v[1].isNull());
+        if (i == 40) { EXPECT_TRUE(v[1].isNull()); }
         else EXPECT_DOUBLE_EQ(v[1].toDouble(), 20 + i % 10) << i;
         // the Single's own digits: 3.9, not 3.9000000953674316
         EXPECT_DOUBLE_EQ(v[2].toDouble(), i / 10.0) << i;

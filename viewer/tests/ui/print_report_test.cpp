@@ -254,7 +254,7 @@ TEST_F(PrintReport, MenuReportPrintsWhatTheHiddenWindowsCalculate)
         ASSERT_EQ(limits.size(), 4u);
         EXPECT_EQ(calc[9][2], max);
         for (const TCalcRow& r : calc)
-            if (!r[2].empty()) EXPECT_TRUE(has(texts, r[2])) << r[1] << " " << r[2];
+            if (!r[2].empty()) { EXPECT_TRUE(has(texts, r[2])) << r[1] << " " << r[2]; }
         for (const TCalcRow& r : limits) EXPECT_TRUE(has(texts, r[2])) << r[1] << " " << r[2];
     }
 }

@@ -229,7 +229,7 @@ TEST_P(OnlineProgram, ScanPollAndSaveInEnglish)
                       c.sChannelName + (valid ? "= " + text + " " + c.sUnitName : "= ?"));
         }
         ASSERT_EQ(Points(i), valid ? 2 : 0);
-        if (valid) EXPECT_FLOAT_EQ(float((w->Chart1->graph(i)->data()->end() - 1)->value), v);
+        if (valid) { EXPECT_FLOAT_EQ(float((w->Chart1->graph(i)->data()->end() - 1)->value), v); }
     }
     if (QirXa()) {
         EXPECT_EQ(w->StatusText(), "") << "the radio system has no recording state";
@@ -250,7 +250,7 @@ TEST_P(OnlineProgram, ScanPollAndSaveInEnglish)
     for (int i = 0; i < used.Count(); ++i) {
         EXPECT_EQ(f.Channels[size_t(i)], used.Channel(i)->sChannelName);
         for (const auto& rec : f.Records) {
-            if (Points(i) == 0) EXPECT_TRUE(IsNoValue(rec[size_t(i)]));
+            if (Points(i) == 0) { EXPECT_TRUE(IsNoValue(rec[size_t(i)])); }
             else EXPECT_FLOAT_EQ(rec[size_t(i)], float((w->Chart1->graph(i)->data()->end() - 1)->value));
         }
     }
@@ -517,7 +517,7 @@ TEST_P(OnlineProgram, ProbePollsAndSavesThePolledValues)
         SCOPED_TRACE(key);
         const auto v = values.find(key);
         for (const auto& rec : f.Records) {
-            if (v == values.end()) EXPECT_TRUE(IsNoValue(rec[i]));
+            if (v == values.end()) { EXPECT_TRUE(IsNoValue(rec[i])); }
             else EXPECT_FLOAT_EQ(rec[i], v->second);
         }
     }
@@ -593,7 +593,7 @@ TEST_P(OnlineProgram, ProgramStartedWithAutostartScans)
     ASSERT_TRUE(program.waitForStarted(30000));
     // The identity, then what only the read of the channels asks for.
     EXPECT_TRUE(logger->WaitRequests(1, 1, 60000, 0));
-    if (QirXa()) EXPECT_TRUE(logger->WaitRequests(7, 1, 60000, 0)) << "the sensor list";
+    if (QirXa()) { EXPECT_TRUE(logger->WaitRequests(7, 1, 60000, 0)) << "the sensor list"; }
     program.kill();
     program.waitForFinished(30000);
 }

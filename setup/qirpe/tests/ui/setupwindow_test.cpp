@@ -727,7 +727,7 @@ TEST_F(SetupWindow, CaptionsAndMessagesFollowTheChosenLanguage)
         Find<TValidateEdit>("vedH")->setText("13");
         Find<QPushButton>("btnRecStart")->click();
         EXPECT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
-        if (!boxes.Texts.empty()) EXPECT_EQ(boxes.Texts[0], c.Refusal);
+        if (!boxes.Texts.empty()) { EXPECT_EQ(boxes.Texts[0], c.Refusal); }
         window.reset();
     }
     ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), 0);

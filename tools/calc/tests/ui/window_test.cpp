@@ -249,7 +249,7 @@ TEST_F(CalcWindow, CloseWaitsForTheThread)
     w.show();
     w.OpenInput(In());
     const bool closedAtOnce = w.close();
-    if (w.Busy()) EXPECT_FALSE(closedAtOnce);
+    if (w.Busy()) { EXPECT_FALSE(closedAtOnce); }
     ASSERT_TRUE(SpinUntil([&] { return !w.isVisible(); }, 5000));
 }
 

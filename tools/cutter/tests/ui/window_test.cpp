@@ -131,7 +131,7 @@ TEST_F(CutterWindow, UntouchedWindowKeepsEveryRecord)
             w.btnContinue->click();
             ASSERT_TRUE(SpinUntil([&] { return !w.Working(); }));
             EXPECT_EQ(CutterExitCode, cutDone);
-            if (program == cpCutter) EXPECT_EQ(LookAt(cut).Records.size(), 3u);
+            if (program == cpCutter) { EXPECT_EQ(LookAt(cut).Records.size(), 3u); }
             else EXPECT_EQ(TMatReader::ReadFile(Dir() + "/in.mat").Find("QIR")->Dims, (std::vector<int32_t>{2, 3}));
         }
     }

@@ -14,48 +14,6 @@
 
 namespace modsetup {
 
-TResString rsFfMeas("Messung");
-TResString rsFfMeasRate("Messrate");
-TResString rsFfRecord("Record");
-TResString rsFfRecActive("Modul speichert");
-TResString rsFfSaveAfter("Nach ");
-TResString rsFfMeasurements("Messungen");
-TResString rsFfMem("Speichergrösse");
-TResString rsFfMemSize("1Mio. Messwerte");
-TResString rsFfFull("Verhalten bei vollem Speicher");
-TResString rsFfRecordFull("Record");
-TResString rsFfOverwrite("fährt weiter (älteste Messdaten werden überschrieben)");
-TResString rsFfStop("stoppt und hält alle anderen Module auch an");
-TResString rsFfName("Name");
-TResString rsFfUnit("Einheit");
-TResString rsFfMin("Minimum");
-TResString rsFfMax("Maximum");
-TResString rsFfDP("Dezimalpunkt");
-
-namespace {
-const language1v1::TLanguageRes cTexts[] = {
-    {&rsFfMeas, "Messung", "Measurement"},
-    {&rsFfMeasRate, "Messrate", "Measurement rate"},
-    {&rsFfRecord, "Record", "Record"},
-    {&rsFfRecActive, "Modul speichert", "Module saves"},
-    {&rsFfSaveAfter, "Nach ", "after"},
-    {&rsFfMeasurements, "Messungen", "measurement(s)"},
-    {&rsFfMem, "Speichergrösse", "Memory capacity"},
-    {&rsFfMemSize, "1Mio. Messwerte", "1 m measurements"},
-    {&rsFfFull, "Verhalten bei vollem Speicher", "Action when memory full"},
-    {&rsFfRecordFull, "Record", "Record"},
-    {&rsFfOverwrite, "fährt weiter (älteste Messdaten werden überschrieben)", "continues (oldest data is overwritten)"},
-    {&rsFfStop, "stoppt und hält alle anderen Module auch an", "stops and also halts all other modules"},
-    {&rsFfName, "Name", "Name"},
-    {&rsFfUnit, "Einheit", "Unit"},
-    {&rsFfMin, "Minimum", "Minimum"},
-    {&rsFfMax, "Maximum", "Maximum"},
-    {&rsFfDP, "Dezimalpunkt", "Decimal point"},
-};
-
-QString T(const TResString& r) { return ResText(r); }
-} // namespace
-
 QString Q32(const std::u32string& Text) { return QString::fromUcs4(Text.data(), qsizetype(Text.size())); }
 
 TValidateEdit* PageEdit(QWidget* P, const QString& Name, int Mode, int MaxLen)
@@ -66,24 +24,6 @@ TValidateEdit* PageEdit(QWidget* P, const QString& Name, int Mode, int MaxLen)
     e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(std::max(MaxLen, 5) + 2, '0')));
     return e;
 }
-
-void LoadRecordCaptions(TRecordControls& R)
-{
-    R.LGrBoxMeas->setText(T(rsFfMeas));
-    R.LMeasrate->setText(T(rsFfMeasRate));
-    R.GrBoxRecord->setTitle(T(rsFfRecord));
-    R.ChkBoxRecActive->setText(T(rsFfRecActive));
-    R.LSaveAfter->setText(T(rsFfSaveAfter));
-    R.LMeasurements->setText(T(rsFfMeasurements));
-    R.LMem->setText(T(rsFfMem));
-    R.LMemSize->setText(T(rsFfMemSize));
-    R.GrBoxFull->setTitle(T(rsFfFull));
-    R.LRecord->setText(T(rsFfRecordFull));
-    R.RBtnOverwrite->setText(T(rsFfOverwrite));
-    R.RBtnStop->setText(T(rsFfStop));
-}
-
-std::span<const language1v1::TLanguageRes> RecordCaptionTexts() { return cTexts; }
 
 void ShowVerdict(QWidget* Control, bool Valid)
 {
@@ -118,13 +58,13 @@ std::string TFloatFramePage::GetModuleName() { return NameBytesText(); }
 void TFloatFramePage::LoadLanguageRes()
 {
     TBaseFrame::LoadLanguageRes();
-    LoadRecordCaptions(Rec);
+    Rec.LoadLanguageRes();
 }
 
 void TFloatFramePage::ShowHeadAndRecord(const TRecordSettings& R, int MemSize, int RateFallback)
 {
     TBaseFrame::ShowData();
-    LModName->setText(T(rsLModName));
+    LModName->setText(ResText(rsLModName));
     EdModName->setText(QString::fromStdString(GetModuleName()).trimmed());
     FCFG = R.Cfg;
     {

@@ -21,12 +21,6 @@ class TValidateEdit;
 
 namespace modsetup {
 
-extern TResString rsFfMeas, rsFfMeasRate, rsFfRecord, rsFfRecActive, rsFfSaveAfter, rsFfMeasurements, rsFfMem,
-    rsFfMemSize, rsFfFull, rsFfRecordFull, rsFfOverwrite, rsFfStop, rsFfName, rsFfUnit, rsFfMin, rsFfMax, rsFfDP;
-
-// The record groups' captions from the table.
-void LoadRecordCaptions(TRecordControls& Rec);
-std::span<const language1v1::TLanguageRes> RecordCaptionTexts();
 
 // How much the user may type (a value read is shown whole however long):
 // limits and thresholds 6 characters, the four-channel page's calibration 9,

@@ -18,6 +18,7 @@ TResString rsCapFull("Verhalten bei vollem Speicher");
 TResString rsCapOverwrite("f\u00e4hrt weiter (\u00e4lteste Messdaten werden \u00fcberschrieben)");
 TResString rsCapStop("stoppt und h\u00e4lt alle anderen Module auch an");
 TResString rsCapChannels("Kan\u00e4le");
+TResString rsCapChannel0("Kanal 0");
 TResString rsCapName("Name");
 TResString rsCapUnit("Einheit");
 TResString rsCapMin("Minimum");
@@ -44,6 +45,7 @@ const language1v1::TLanguageRes cTexts[] = {
      "continues (oldest data is overwritten)"},
     {&rsCapStop, "stoppt und h\u00e4lt alle anderen Module auch an", "stops and also halts all other modules"},
     {&rsCapChannels, "Kan\u00e4le", "Channels"},
+    {&rsCapChannel0, "Kanal 0", "Channel 0"},
     {&rsCapName, "Name", "Name"},
     {&rsCapUnit, "Einheit", "Unit"},
     {&rsCapMin, "Minimum", "Minimum"},

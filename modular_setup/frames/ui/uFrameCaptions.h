@@ -1,9 +1,11 @@
 #pragma once
 // The captions of the plug-in module frames that the program's text table
 // translates: the measurement, record, full-memory, test-ramp and channel
-// captions every frame of this kind has, and the calibration rows. A frame's
-// LoadLanguageRes sets its controls from these; its registration line hands
-// the rows to the text table.
+// captions every frame of this kind has, and the calibration rows. Every frame
+// takes these texts from here (one row each in the table); a frame's own
+// texts stay in its file. A frame's LoadLanguageRes sets its controls from
+// these; its registration line hands the rows (FrameCaptionTexts and its own)
+// to the text table.
 #include <QWidget>
 #include <span>
 
@@ -12,7 +14,7 @@
 namespace modsetup {
 
 extern TResString rsCapMeasurement, rsCapMeasRate, rsCapRecord, rsCapRecActive, rsCapSaveAfter, rsCapMeasurements,
-    rsCapMem, rsCapMemSize, rsCapFull, rsCapOverwrite, rsCapStop, rsCapChannels, rsCapName, rsCapUnit, rsCapMin,
+    rsCapMem, rsCapMemSize, rsCapFull, rsCapOverwrite, rsCapStop, rsCapChannels, rsCapChannel0, rsCapName, rsCapUnit, rsCapMin,
     rsCapMax, rsCapDP, rsCapTest, rsCapRamp, rsCapCalibration, rsCapZero, rsCapSens;
 
 std::span<const language1v1::TLanguageRes> FrameCaptionTexts();

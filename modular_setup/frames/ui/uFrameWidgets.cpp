@@ -13,44 +13,13 @@
 
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/frames/ui/uFrameCaptions.h"
 #include "modular_setup/ui/uBaseFrame.h"
 #include "modular_setup/uModuleText.h"
 
 namespace modsetup {
 
-TResString rsChannel0("Kanal 0"), rsChannels("Kanäle");
-
 namespace {
-TResString rsLGrBoxMeas("Messung"), rsLMeasrate("Messrate"), rsGrBoxRecord("Record"),
-    rsChkBoxRecActive("Modul speichert"), rsLSaveAfter("Nach "), rsLMeasurements("Messungen"),
-    rsLMem("Speichergrösse"), rsLMemSize("1Mio. Messwerte"), rsGrBoxFull("Verhalten bei vollem Speicher"),
-    rsRBtnOverwrite("fährt weiter (älteste Messdaten werden überschrieben)"),
-    rsRBtnStop("stoppt und hält alle anderen Module auch an"), rsGrBoxTest("Testrampe"), rsChkBoxRamp("Erzeugen");
-TResString rsLChannelUnit("Einheit"), rsLChannelDP("Dezimalpunkt");
-
-const language1v1::TLanguageRes cRecordTexts[] = {
-    {&rsLGrBoxMeas, "Messung", "Measurement"},
-    {&rsLMeasrate, "Messrate", "Measurement rate"},
-    {&rsGrBoxRecord, "Record", "Record"},
-    {&rsChkBoxRecActive, "Modul speichert", "Module saves"},
-    {&rsLSaveAfter, "Nach ", "after"},
-    {&rsLMeasurements, "Messungen", "measurement(s)"},
-    {&rsLMem, "Speichergrösse", "Memory capacity"},
-    {&rsLMemSize, "1Mio. Messwerte", "1 m measurements"},
-    {&rsGrBoxFull, "Verhalten bei vollem Speicher", "Action when memory full"},
-    {&rsRBtnOverwrite, "fährt weiter (älteste Messdaten werden überschrieben)", "continues (oldest data is overwritten)"},
-    {&rsRBtnStop, "stoppt und hält alle anderen Module auch an", "stops and also halts all other modules"},
-    {&rsGrBoxTest, "Testrampe", "Test ramp"},
-    {&rsChkBoxRamp, "Erzeugen", "Generate"},
-};
-
-const language1v1::TLanguageRes cChannelTexts[] = {
-    {&rsChannels, "Kanäle", "Channels"},
-    {&rsChannel0, "Kanal 0", "Channel 0"},
-    {&rsLChannelUnit, "Einheit", "Unit"},
-    {&rsLChannelDP, "Dezimalpunkt", "Decimal point"},
-};
-
 QString U(const char* s) { return QString::fromUtf8(s); }
 QString R(const TResString& s) { return QString::fromStdString(LoadResText(s)); }
 QString Q32(const std::u32string& s) { return QString::fromUcs4(s.data(), static_cast<qsizetype>(s.size())); }
@@ -72,9 +41,6 @@ void TFocusToggleBox::focusInEvent(QFocusEvent* e)
     if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
     if (OnEnter) OnEnter(this);
 }
-
-std::span<const language1v1::TLanguageRes> RecordControlTexts() { return cRecordTexts; }
-std::span<const language1v1::TLanguageRes> ChannelControlTexts() { return cChannelTexts; }
 
 std::vector<language1v1::TLanguageRes> JoinTexts(std::initializer_list<std::span<const language1v1::TLanguageRes>> Parts)
 {
@@ -127,8 +93,8 @@ TRecordControls::TRecordControls(TBaseFrame* F, std::span<const TRateItem> Rates
 {
     QWidget* body = F->Body;
     GrBoxMeas = Named(new QGroupBox(body), "GrBoxMeas");
-    LGrBoxMeas = Named(new QLabel(R(rsLGrBoxMeas), GrBoxMeas), "LGrBoxMeas");
-    LMeasrate = Named(new QLabel(R(rsLMeasrate), GrBoxMeas), "LMeasrate");
+    LGrBoxMeas = Named(new QLabel(R(rsCapMeasurement), GrBoxMeas), "LGrBoxMeas");
+    LMeasrate = Named(new QLabel(R(rsCapMeasRate), GrBoxMeas), "LMeasrate");
     CBoxRate = Named(new QComboBox(GrBoxMeas), "CBoxRate");
     auto* lm = new QHBoxLayout(GrBoxMeas);
     lm->addWidget(LGrBoxMeas);
@@ -136,9 +102,9 @@ TRecordControls::TRecordControls(TBaseFrame* F, std::span<const TRateItem> Rates
     lm->addWidget(CBoxRate);
     lm->addStretch();
 
-    GrBoxRecord = Named(new QGroupBox(U("Record"), body), "GrBoxRecord");
-    ChkBoxRecActive = Named(new QCheckBox(R(rsChkBoxRecActive), GrBoxRecord), "ChkBoxRecActive");
-    LSaveAfter = Named(new QLabel(R(rsLSaveAfter), GrBoxRecord), "LSaveAfter");
+    GrBoxRecord = Named(new QGroupBox(R(rsCapRecord), body), "GrBoxRecord");
+    ChkBoxRecActive = Named(new QCheckBox(R(rsCapRecActive), GrBoxRecord), "ChkBoxRecActive");
+    LSaveAfter = Named(new QLabel(R(rsCapSaveAfter), GrBoxRecord), "LSaveAfter");
     RecRate = Named(new TValidateEdit(GrBoxRecord), "RecRate");
     RecRate->SetMode(vmUnsigned);
     RecRate->setMaxLength(3);
@@ -147,9 +113,9 @@ TRecordControls::TRecordControls(TBaseFrame* F, std::span<const TRateItem> Rates
         int n = 0;
         v = v && TryTextToInt(t, n) && ValidDivider(n);
     };
-    LMeasurements = Named(new QLabel(R(rsLMeasurements), GrBoxRecord), "LMeasurements");
-    LMem = Named(new QLabel(R(rsLMem), GrBoxRecord), "LMem");
-    LMemSize = Named(new QLabel(R(rsLMemSize), GrBoxRecord), "LMemSize");
+    LMeasurements = Named(new QLabel(R(rsCapMeasurements), GrBoxRecord), "LMeasurements");
+    LMem = Named(new QLabel(R(rsCapMem), GrBoxRecord), "LMem");
+    LMemSize = Named(new QLabel(R(rsCapMemSize), GrBoxRecord), "LMemSize");
     auto* lr = new QGridLayout(GrBoxRecord);
     lr->addWidget(ChkBoxRecActive, 0, 0);
     lr->addWidget(LSaveAfter, 0, 1);
@@ -158,20 +124,20 @@ TRecordControls::TRecordControls(TBaseFrame* F, std::span<const TRateItem> Rates
     lr->addWidget(LMem, 1, 0);
     lr->addWidget(LMemSize, 1, 1, 1, 3);
 
-    GrBoxFull = Named(new QGroupBox(R(rsGrBoxFull), body), "GrBoxFull");
-    LRecord = Named(new QLabel(U("Record"), GrBoxFull), "LRecord");
+    GrBoxFull = Named(new QGroupBox(R(rsCapFull), body), "GrBoxFull");
+    LRecord = Named(new QLabel(R(rsCapRecord), GrBoxFull), "LRecord");
     RBtnOverwrite =
-        Named(new QRadioButton(R(rsRBtnOverwrite), GrBoxFull), "RBtnOverwrite");
+        Named(new QRadioButton(R(rsCapOverwrite), GrBoxFull), "RBtnOverwrite");
     RBtnOverwrite->setToolTip(U("Achtung: Auch nicht ausgelesene Daten werden überschrieben!"));
-    RBtnStop = Named(new QRadioButton(R(rsRBtnStop), GrBoxFull), "RBtnStop");
+    RBtnStop = Named(new QRadioButton(R(rsCapStop), GrBoxFull), "RBtnStop");
     RBtnStop->setToolTip(U("Vorsicht: Nicht gelesene Daten belegen immer Speicher"));
     auto* lf = new QGridLayout(GrBoxFull);
     lf->addWidget(LRecord, 0, 0);
     lf->addWidget(RBtnOverwrite, 0, 1);
     lf->addWidget(RBtnStop, 1, 1);
 
-    GrBoxTest = Named(new QGroupBox(R(rsGrBoxTest), body), "GrBoxTest");
-    ChkBoxRamp = Named(new QCheckBox(R(rsChkBoxRamp), GrBoxTest), "ChkBoxRamp");
+    GrBoxTest = Named(new QGroupBox(R(rsCapTest), body), "GrBoxTest");
+    ChkBoxRamp = Named(new QCheckBox(R(rsCapRamp), GrBoxTest), "ChkBoxRamp");
     (new QHBoxLayout(GrBoxTest))->addWidget(ChkBoxRamp);
 
     QObject::connect(ChkBoxRecActive, &QCheckBox::toggled, F, [this] { RecActiveChanged(); });
@@ -271,31 +237,32 @@ bool TRecordControls::DividerValid() { return RecRate->IsValid(); }
 
 void TRecordControls::LoadLanguageRes()
 {
-    LGrBoxMeas->setText(R(rsLGrBoxMeas));
-    LMeasrate->setText(R(rsLMeasrate));
-    GrBoxRecord->setTitle(R(rsGrBoxRecord));
-    ChkBoxRecActive->setText(R(rsChkBoxRecActive));
-    LSaveAfter->setText(R(rsLSaveAfter));
-    LMeasurements->setText(R(rsLMeasurements));
-    LMem->setText(R(rsLMem));
-    LMemSize->setText(R(rsLMemSize));
-    GrBoxFull->setTitle(R(rsGrBoxFull));
-    RBtnOverwrite->setText(R(rsRBtnOverwrite));
-    RBtnStop->setText(R(rsRBtnStop));
-    GrBoxTest->setTitle(R(rsGrBoxTest));
-    ChkBoxRamp->setText(R(rsChkBoxRamp));
+    LGrBoxMeas->setText(R(rsCapMeasurement));
+    LMeasrate->setText(R(rsCapMeasRate));
+    GrBoxRecord->setTitle(R(rsCapRecord));
+    ChkBoxRecActive->setText(R(rsCapRecActive));
+    LSaveAfter->setText(R(rsCapSaveAfter));
+    LMeasurements->setText(R(rsCapMeasurements));
+    LMem->setText(R(rsCapMem));
+    LMemSize->setText(R(rsCapMemSize));
+    GrBoxFull->setTitle(R(rsCapFull));
+    LRecord->setText(R(rsCapRecord));
+    RBtnOverwrite->setText(R(rsCapOverwrite));
+    RBtnStop->setText(R(rsCapStop));
+    GrBoxTest->setTitle(R(rsCapTest));
+    ChkBoxRamp->setText(R(rsCapRamp));
 }
 
 // ---- channel controls ----
 
 TChannelControls::TChannelControls(TBaseFrame* F, QWidget* P, const std::string& Prefix, size_t Len) : NameLen(Len)
 {
-    LTitle = Named(new QLabel(R(rsChannel0), P), "L" + Prefix + "Title");
-    LName = Named(new QLabel(U("Name"), P), "L" + Prefix + "Name");
-    LUnit = Named(new QLabel(R(rsLChannelUnit), P), "L" + Prefix + "Unit");
-    LMin = Named(new QLabel(U("Minimum"), P), "L" + Prefix + "Min");
-    LMax = Named(new QLabel(U("Maximum"), P), "L" + Prefix + "Max");
-    LDP = Named(new QLabel(R(rsLChannelDP), P), "L" + Prefix + "DP");
+    LTitle = Named(new QLabel(R(rsCapChannel0), P), "L" + Prefix + "Title");
+    LName = Named(new QLabel(R(rsCapName), P), "L" + Prefix + "Name");
+    LUnit = Named(new QLabel(R(rsCapUnit), P), "L" + Prefix + "Unit");
+    LMin = Named(new QLabel(R(rsCapMin), P), "L" + Prefix + "Min");
+    LMax = Named(new QLabel(R(rsCapMax), P), "L" + Prefix + "Max");
+    LDP = Named(new QLabel(R(rsCapDP), P), "L" + Prefix + "DP");
     Name = Named(new TValidateEdit(P), Prefix + "Name");
     Name->setMaxLength(static_cast<int>(Len));
     Unit = Named(new TValidateEdit(P), Prefix + "Unit");
@@ -396,8 +363,8 @@ std::vector<QWidget*> TChannelControls::ReadOnlyControls() const { return {LTitl
 void TChannelControls::LoadLanguageRes(const TResString& Title)
 {
     LTitle->setText(R(Title));
-    LUnit->setText(R(rsLChannelUnit));
-    LDP->setText(R(rsLChannelDP));
+    LUnit->setText(R(rsCapUnit));
+    LDP->setText(R(rsCapDP));
 }
 
 } // namespace modsetup

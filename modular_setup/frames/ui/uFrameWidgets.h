@@ -11,6 +11,7 @@
 
 #include "foundation/uLanguage1V1.h"
 #include "modular_setup/frames/uFrameRules.h"
+#include "modular_setup/frames/ui/uFrameCaptions.h"
 #include "modular_setup/uAccessMode.h"
 
 class QComboBox;
@@ -67,7 +68,7 @@ public:
     void ApplyMode(TAccessMode Mode);
     std::vector<QWidget*> ReadOnlyControls() const;
     bool DividerValid();
-    // The captions from the program's text table (RecordControlTexts).
+    // The captions from the program's text table (FrameCaptionTexts).
     void LoadLanguageRes();
 
 private:
@@ -97,17 +98,10 @@ public:
     void ApplyMode(TAccessMode Mode);
     std::vector<QWidget*> ReadOnlyControls() const;
     // The label captions and the title from the program's text table
-    // (ChannelControlTexts).
+    // (FrameCaptionTexts).
     void LoadLanguageRes(const TResString& Title);
 };
 
-// The channel column's title and the channel group's caption.
-extern TResString rsChannel0, rsChannels;
-
-// The rows of the program's text table for the captions of the record groups
-// and of a channel column (with "Kanal 0" and "Kanäle").
-std::span<const language1v1::TLanguageRes> RecordControlTexts();
-std::span<const language1v1::TLanguageRes> ChannelControlTexts();
 // A frame's rows: the shared ones and its own, one after the other.
 std::vector<language1v1::TLanguageRes> JoinTexts(std::initializer_list<std::span<const language1v1::TLanguageRes>> Parts);
 

@@ -24,7 +24,7 @@ std::span<const language1v1::TLanguageRes> MGV9Texts()
 {
     // Every caption of the page comes from the table: the frame rules' and its own.
     static const std::vector<language1v1::TLanguageRes> rows =
-        JoinTexts({RecordControlTexts(), ChannelControlTexts(), PressureTexts()});
+        JoinTexts({FrameCaptionTexts(), PressureTexts()});
     return rows;
 }
 
@@ -42,7 +42,7 @@ TMGV9::TMGV9(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint1
     connect(Rec.CBoxRate, &QComboBox::activated, this, [this] { CBoxRateExit(); });
 
     GrBoxChannels->setObjectName("GrBoxChannels");
-    GrBoxChannels->setTitle(ResText(rsChannelsGroup));
+    GrBoxChannels->setTitle(ResText(rsCapChannels));
     auto* cg = new QGridLayout(GrBoxChannels);
     Press.Place(cg, 1, true);
     Temp.Place(cg, 2, false);

@@ -12,6 +12,8 @@
 
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/frames/ui/uFrameCaptions.h"
+#include "modular_setup/frames/ui/uFrameWidgets.h"
 
 namespace modsetup {
 
@@ -24,34 +26,20 @@ const QStringList cRateItems = {
     "alle 30s",                   "alle 60s"};
 constexpr int cSecondItem = 9;
 
-TResString rsGMeas("Messung"), rsGRate("Messrate"), rsGRecord("Record"), rsGRecActive("Modul speichert"),
-    rsGAfter("Nach "), rsGMeasurements("Messungen"), rsGMemSize("Speichergr\u00f6sse"),
-    rsGFull("Verhalten bei vollem Speicher"),
-    rsGOverwrite("f\u00e4hrt weiter (\u00e4lteste Messdaten werden \u00fcberschrieben)"),
-    rsGStop("stoppt und h\u00e4lt alle anderen Module auch an"), rsGTester("Tester"), rsGMode("Modus"),
+TResString rsGTester("Tester"), rsGMode("Modus"),
     rsGVType("Ventiltyp"), rsGSWTime("Schaltzeit"), rsGEdge("Flanke"), rsGOutChannels("3. Kanal         4. Kanal"),
     rsGLow("Low"), rsGHigh("High"), rsGMbar("mbar g"), rsGLim("Schwelle"), rsGPercent("%"),
     rsGAllowed("Zul\u00e4ssige"), rsGAllowedTime("Schaltzeit (ms)"), rsGTimeout("Timeout (s)"), rsGADC("ADC"),
     rsGCh1("1. Kanal"), rsGCh2("2. Kanal"), rsGCh3("3. Kanal"), rsGCh4("4. Kanal"), rsGActive("Aktiv"),
-    rsGInput("Eingang"), rsGGain("Verst\u00e4rkung"), rsGName("Name"), rsGUnit("Einheit"), rsGMin("Minimum"),
-    rsGMax("Maximum"), rsGDP("Dezimalpunkt"), rsGZero("Nullpunkt"), rsGSens("Verst\u00e4rkung"),
+    rsGInput("Eingang"), rsGGain("Verst\u00e4rkung"), rsGSens("Verst\u00e4rkung"),
     rsGTrigLo("Trigger Low"), rsGTrigHi("Trigger High"), rsGADCRate("Rate"), rsGMicro("us");
 
 TResString* const cChannelCaptions[cMGulvoChannels] = {&rsGCh1, &rsGCh2, &rsGCh3, &rsGCh4};
 
-// German as the page shows it; the English wording is the program's own.
+// The page's own rows, German as the page shows it; the English wording is
+// the program's own. The record and channel captions are the shared ones
+// (FrameCaptionTexts).
 const language1v1::TLanguageRes cTexts[] = {
-    {&rsGMeas, "Messung", "Measurement"},
-    {&rsGRate, "Messrate", "Measuring rate"},
-    {&rsGRecord, "Record", "Record"},
-    {&rsGRecActive, "Modul speichert", "Module records"},
-    {&rsGAfter, "Nach ", "After "},
-    {&rsGMeasurements, "Messungen", "measurements"},
-    {&rsGMemSize, "Speichergr\u00f6sse", "Memory size"},
-    {&rsGFull, "Verhalten bei vollem Speicher", "When the memory is full"},
-    {&rsGOverwrite, "f\u00e4hrt weiter (\u00e4lteste Messdaten werden \u00fcberschrieben)",
-     "continues (the oldest data are overwritten)"},
-    {&rsGStop, "stoppt und h\u00e4lt alle anderen Module auch an", "stops and halts all other modules too"},
     {&rsGTester, "Tester", "Tester"},
     {&rsGMode, "Modus", "Mode"},
     {&rsGVType, "Ventiltyp", "Valve type"},
@@ -74,12 +62,6 @@ const language1v1::TLanguageRes cTexts[] = {
     {&rsGActive, "Aktiv", "Active"},
     {&rsGInput, "Eingang", "Input"},
     {&rsGGain, "Verst\u00e4rkung", "Gain"},
-    {&rsGName, "Name", "Name"},
-    {&rsGUnit, "Einheit", "Unit"},
-    {&rsGMin, "Minimum", "Minimum"},
-    {&rsGMax, "Maximum", "Maximum"},
-    {&rsGDP, "Dezimalpunkt", "Decimal point"},
-    {&rsGZero, "Nullpunkt", "Zero point"},
     {&rsGSens, "Verst\u00e4rkung", "Sensitivity"},
     {&rsGTrigLo, "Trigger Low", "Trigger low"},
     {&rsGTrigHi, "Trigger High", "Trigger high"},
@@ -88,13 +70,6 @@ const language1v1::TLanguageRes cTexts[] = {
 };
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-void SetCaption(QWidget* W, const QString& Text)
-{
-    if (auto* l = qobject_cast<QLabel*>(W)) l->setText(Text);
-    else if (auto* b = qobject_cast<QAbstractButton*>(W)) b->setText(Text);
-    else if (auto* g = qobject_cast<QGroupBox*>(W)) g->setTitle(Text);
-}
 
 QComboBox* List(QWidget* Parent, const QString& Name, std::initializer_list<const char*> Items)
 {
@@ -105,7 +80,11 @@ QComboBox* List(QWidget* Parent, const QString& Name, std::initializer_list<cons
 }
 } // namespace
 
-std::span<const language1v1::TLanguageRes> MGulvoTexts() { return cTexts; }
+std::span<const language1v1::TLanguageRes> MGulvoTexts()
+{
+    static const std::vector<language1v1::TLanguageRes> rows = JoinTexts({FrameCaptionTexts(), cTexts});
+    return rows;
+}
 
 TMGulvo::TMGulvo(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                  const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
@@ -130,10 +109,10 @@ TMGulvo::TMGulvo(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
         return e;
     };
     for (auto [text, w] : std::initializer_list<std::pair<TResString*, QWidget*>>{
-             {&rsGMeas, GrBoxMeas}, {&rsGRate, GrBoxMeas->findChild<QLabel*>()}, {&rsGRecord, GrBoxRecord},
-             {&rsGRecActive, ChkBoxRecActive}, {&rsGAfter, LRecRate1}, {&rsGMeasurements, LRecRate2},
-             {&rsGMemSize, LMemSizeCaption}, {&rsGFull, GrBoxFull}, {&rsGOverwrite, RBtnOverwrite},
-             {&rsGStop, RBtnStop}})
+             {&rsCapMeasurement, GrBoxMeas}, {&rsCapMeasRate, GrBoxMeas->findChild<QLabel*>()}, {&rsCapRecord, GrBoxRecord},
+             {&rsCapRecActive, ChkBoxRecActive}, {&rsCapSaveAfter, LRecRate1}, {&rsCapMeasurements, LRecRate2},
+             {&rsCapMem, LMemSizeCaption}, {&rsCapFull, GrBoxFull}, {&rsCapOverwrite, RBtnOverwrite},
+             {&rsCapStop, RBtnStop}})
         FCaptions.push_back({text, w});
 
     // ---- tester ----
@@ -181,8 +160,8 @@ TMGulvo::TMGulvo(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
     GrBoxADC->setObjectName("GrBoxADC");
     FCaptions.push_back({&rsGADC, GrBoxADC});
     auto* a = new QGridLayout(GrBoxADC);
-    TResString* heads[] = {&rsGActive, &rsGInput, &rsGGain, &rsGName, &rsGUnit, &rsGMin,
-                           &rsGMax, &rsGDP, &rsGZero, &rsGSens, &rsGTrigLo, &rsGTrigHi};
+    TResString* heads[] = {&rsGActive, &rsGInput, &rsGGain, &rsCapName, &rsCapUnit, &rsCapMin,
+                           &rsCapMax, &rsCapDP, &rsCapZero, &rsGSens, &rsGTrigLo, &rsGTrigHi};
     for (int c = 0; c < 12; ++c) a->addWidget(label(*heads[c], GrBoxADC), 0, c);
     for (int c = 0; c < cMGulvoChannels; ++c) {
         TADCChannel& ch = Ch[size_t(c)];
@@ -236,7 +215,7 @@ TMGulvo::TMGulvo(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
 void TMGulvo::LoadLanguageRes()
 {
     TSensorFrame::LoadLanguageRes();
-    for (auto [text, w] : FCaptions) SetCaption(w, Q(LoadResText(*text)));
+    for (auto [text, w] : FCaptions) SetCaption(w, *text);
 }
 
 void TMGulvo::CBoxModeChange() { CBoxMode->setCurrentIndex(0); }

@@ -231,13 +231,13 @@ void TMK3_8::GetWriteData()
 void TMK3_8::LoadLanguageRes()
 {
     TFloatFramePage::LoadLanguageRes();
-    LChannelName->setText(ResText(rsFfName));
-    LChannelUnit->setText(ResText(rsFfUnit));
-    LChannelMin->setText(ResText(rsFfMin));
-    LChannelMax->setText(ResText(rsFfMax));
-    LChannelDP->setText(ResText(rsFfDP));
+    LChannelName->setText(ResText(rsCapName));
+    LChannelUnit->setText(ResText(rsCapUnit));
+    LChannelMin->setText(ResText(rsCapMin));
+    LChannelMax->setText(ResText(rsCapMax));
+    LChannelDP->setText(ResText(rsCapDP));
 }
 
-std::span<const language1v1::TLanguageRes> MK3_8Texts() { return RecordCaptionTexts(); }
+std::span<const language1v1::TLanguageRes> MK3_8Texts() { return FrameCaptionTexts(); }
 
 } // namespace modsetup

@@ -23,12 +23,11 @@ TResString rsK7W3NotActive("Der Kanal ist nicht aktiviert!");
 namespace {
 TResString rsAnalog1("Analog 1"), rsAnalog2("Analog 2"), rsDigital("Digital"),
     rsNameActive("Name       Aktiv"), rsNow("Momentanwert"), rsAvg("Durchschnitt"), rsScaling("Skalierung"),
-    rsZero("Nullpunkt"), rsSens("Empfindlichkeit"), rsDigitalChannels("Digitale Kanäle"),
+    rsDigitalChannels("Digitale Kanäle"),
     rsOnYAxis("auf der Y-Achse mit"), rsSpacing("Abstand darstellen"), rsEvents("Ereignis-Steuerung"),
     rsChannel("Kanal"), rsTriggers("löst aus wenn:");
 
 const language1v1::TLanguageRes cTexts[] = {
-    {&rsChannels, "Kanäle", "Channels"},
     {&rsAnalog1, "Analog 1", "Analog 1"},
     {&rsAnalog2, "Analog 2", "Analog 2"},
     {&rsDigital, "Digital", "Digital"},
@@ -36,8 +35,6 @@ const language1v1::TLanguageRes cTexts[] = {
     {&rsNow, "Momentanwert", "Instantaneous"},
     {&rsAvg, "Durchschnitt", "Average"},
     {&rsScaling, "Skalierung", "Scaling"},
-    {&rsZero, "Nullpunkt", "Zero point"},
-    {&rsSens, "Empfindlichkeit", "Sensitivity"},
     {&rsDigitalChannels, "Digitale Kanäle", "Digital channels"},
     {&rsOnYAxis, "auf der Y-Achse mit", "on the y axis with"},
     {&rsSpacing, "Abstand darstellen", "spacing"},
@@ -85,7 +82,7 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     };
 
     // ---- channels ----
-    GrBoxChannels = Named(new QGroupBox(ResText(rsChannels), Body), "GrBoxChannels");
+    GrBoxChannels = Named(new QGroupBox(ResText(rsCapChannels), Body), "GrBoxChannels");
     auto* g = new QGridLayout(GrBoxChannels);
     g->addWidget(cap(GrBoxChannels, rsAnalog1, "LAnalog1"), 0, 1, 1, 2);
     g->addWidget(cap(GrBoxChannels, rsAnalog2, "LAnalog2"), 0, 3, 1, 2);
@@ -93,7 +90,7 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     g->addWidget(cap(GrBoxChannels, rsNameActive, "LNameActive1"), 1, 1, 1, 2);
     g->addWidget(cap(GrBoxChannels, rsNameActive, "LNameActive2"), 1, 3, 1, 2);
     g->addWidget(cap(GrBoxChannels, rsNameActive, "LNameActive3"), 1, 6, 1, 2);
-    TResString* outRows[4] = {&rsNow, &rsAvg, &rsFfMin, &rsFfMax};
+    TResString* outRows[4] = {&rsNow, &rsAvg, &rsCapMin, &rsCapMax};
     const char* outRowNames[4] = {"LNow", "LAvg", "LOutMin", "LOutMax"};
     for (int o = 0; o < 4; ++o) g->addWidget(cap(GrBoxChannels, *outRows[o], outRowNames[o]), 2 + o, 0);
     for (int i = 0; i < 8; ++i) {
@@ -120,7 +117,7 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     for (QWidget* w : {static_cast<QWidget*>(DLabels[5]), static_cast<QWidget*>(DNames[5]),
                        static_cast<QWidget*>(DBoxes[5])})
         w->hide();
-    TResString* groupRows[4] = {&rsFfUnit, &rsFfMin, &rsFfMax, &rsFfDP};
+    TResString* groupRows[4] = {&rsCapUnit, &rsCapMin, &rsCapMax, &rsCapDP};
     const char* groupRowNames[4] = {"LChannelUnit", "LChannelMin", "LChannelMax", "LChannelDP"};
     for (int r = 0; r < 4; ++r) g->addWidget(cap(GrBoxChannels, *groupRows[r], groupRowNames[r]), 8 + r, 0);
     const int groupCol[3] = {1, 3, 6};
@@ -145,8 +142,8 @@ TMK7W3::TMK7W3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     }
     CBoxLin = Named(new QCheckBox(ResText(rsScaling), GrBoxChannels), "CBoxLin");
     g->addWidget(CBoxLin, 12, 0);
-    g->addWidget(cap(GrBoxChannels, rsZero, "LZero"), 13, 0);
-    g->addWidget(cap(GrBoxChannels, rsSens, "LSens"), 14, 0);
+    g->addWidget(cap(GrBoxChannels, rsCapZero, "LZero"), 13, 0);
+    g->addWidget(cap(GrBoxChannels, rsCapSens, "LSens"), 14, 0);
     ZeroCh1 = PageEdit(GrBoxChannels, "ZeroCh1", vmFloat, cCalibLen);
     ZeroCh2 = PageEdit(GrBoxChannels, "ZeroCh2", vmFloat, cCalibLen);
     SensCh1 = PageEdit(GrBoxChannels, "SensCh1", vmFloat, cCalibLen);
@@ -466,7 +463,7 @@ void TMK7W3::LoadLanguageRes()
 {
     TFloatFramePage::LoadLanguageRes();
     for (QLabel* l : FCaptions) l->setText(ResText(*static_cast<TResString*>(l->property("res").value<void*>())));
-    GrBoxChannels->setTitle(ResText(rsChannels));
+    GrBoxChannels->setTitle(ResText(rsCapChannels));
     GrBoxEvents->setTitle(ResText(rsEvents));
     CBoxLin->setText(ResText(rsScaling));
     CBoxDistance->setText(ResText(rsDigitalChannels));
@@ -474,11 +471,7 @@ void TMK7W3::LoadLanguageRes()
 
 std::span<const language1v1::TLanguageRes> MK7W3Texts()
 {
-    static const std::vector<language1v1::TLanguageRes> rows = [] {
-        std::vector<language1v1::TLanguageRes> r(RecordCaptionTexts().begin(), RecordCaptionTexts().end());
-        r.insert(r.end(), std::begin(cTexts), std::end(cTexts));
-        return r;
-    }();
+    static const std::vector<language1v1::TLanguageRes> rows = JoinTexts({FrameCaptionTexts(), cTexts});
     return rows;
 }
 

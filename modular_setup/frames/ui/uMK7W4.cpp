@@ -12,48 +12,27 @@
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/frames/ui/uFrameCaptions.h"
+#include "modular_setup/frames/ui/uFrameWidgets.h"
 
 namespace modsetup {
 
 namespace {
-TResString rsMeas("Messung"), rsRate("Messrate"), rsRecord("Record"), rsRecActive("Modul speichert"),
-    rsAfter("Nach "), rsMeasurements("Messungen"), rsMemSize("Speichergr\u00f6sse"), rsMemFixed("1Mio. Messwerte"),
-    rsFull("Verhalten bei vollem Speicher"),
-    rsOverwrite("f\u00e4hrt weiter (\u00e4lteste Messdaten werden \u00fcberschrieben)"),
-    rsStop("stoppt und h\u00e4lt alle anderen Module auch an"), rsChannels("Kan\u00e4le"), rsInstant("Momentanwert"),
-    rsAverage("Durchschnitt"), rsMinimum("Minimum"), rsMaximum("Maximum"), rsNameActive("Name       Aktiv"),
-    rsAnalog1("Analog 1"), rsAnalog2("Analog 2"), rsUnit("Einheit"), rsDP("Dezimalpunkt"), rsScaling("Skalierung"),
-    rsZero("Nullpunkt"), rsSens("Empfindlichkeit"), rsDigital("Digital"), rsDistance1("Digitale Kan\u00e4le"),
-    rsDistance2("auf der Y-Achse mit"), rsDistance3("Abstand darstellen"), rsEvents("Ereignis-Steuerung"),
-    rsTriggers("l\u00f6st aus wenn:"), rsAbove("gr\u00f6sser als:"), rsBelow("kleiner als:"), rsCounts("counts"),
-    rsRamp("Testrampe"), rsCreate("Erzeugen");
+TResString rsInstant("Momentanwert"), rsAverage("Durchschnitt"), rsNameActive("Name       Aktiv"),
+    rsAnalog1("Analog 1"), rsAnalog2("Analog 2"), rsScaling("Skalierung"), rsDigital("Digital"),
+    rsDistance1("Digitale Kan\u00e4le"), rsDistance2("auf der Y-Achse mit"), rsDistance3("Abstand darstellen"),
+    rsEvents("Ereignis-Steuerung"), rsTriggers("l\u00f6st aus wenn:"), rsAbove("gr\u00f6sser als:"),
+    rsBelow("kleiner als:"), rsCounts("counts");
 
+// The page's own rows; the record, channel and calibration captions are the
+// shared ones (FrameCaptionTexts).
 const language1v1::TLanguageRes cTexts[] = {
-    {&rsMeas, "Messung", "Measurement"},
-    {&rsRate, "Messrate", "Measuring rate"},
-    {&rsRecord, "Record", "Record"},
-    {&rsRecActive, "Modul speichert", "Module records"},
-    {&rsAfter, "Nach ", "After "},
-    {&rsMeasurements, "Messungen", "measurements"},
-    {&rsMemSize, "Speichergr\u00f6sse", "Memory size"},
-    {&rsMemFixed, "1Mio. Messwerte", "1 million values"},
-    {&rsFull, "Verhalten bei vollem Speicher", "When the memory is full"},
-    {&rsOverwrite, "f\u00e4hrt weiter (\u00e4lteste Messdaten werden \u00fcberschrieben)",
-     "goes on (the oldest data are overwritten)"},
-    {&rsStop, "stoppt und h\u00e4lt alle anderen Module auch an", "stops and halts all other modules too"},
-    {&rsChannels, "Kan\u00e4le", "Channels"},
     {&rsInstant, "Momentanwert", "Instant value"},
     {&rsAverage, "Durchschnitt", "Average"},
-    {&rsMinimum, "Minimum", "Minimum"},
-    {&rsMaximum, "Maximum", "Maximum"},
     {&rsNameActive, "Name       Aktiv", "Name       Active"},
     {&rsAnalog1, "Analog 1", "Analog 1"},
     {&rsAnalog2, "Analog 2", "Analog 2"},
-    {&rsUnit, "Einheit", "Unit"},
-    {&rsDP, "Dezimalpunkt", "Decimal point"},
     {&rsScaling, "Skalierung", "Scaling"},
-    {&rsZero, "Nullpunkt", "Zero point"},
-    {&rsSens, "Empfindlichkeit", "Sensitivity"},
     {&rsDigital, "Digital", "Digital"},
     {&rsDistance1, "Digitale Kan\u00e4le", "Digital channels"},
     {&rsDistance2, "auf der Y-Achse mit", "on the Y axis"},
@@ -63,8 +42,6 @@ const language1v1::TLanguageRes cTexts[] = {
     {&rsAbove, "gr\u00f6sser als:", "greater than:"},
     {&rsBelow, "kleiner als:", "less than:"},
     {&rsCounts, "counts", "counts"},
-    {&rsRamp, "Testrampe", "Test ramp"},
-    {&rsCreate, "Erzeugen", "Generate"},
 };
 
 const QStringList cRateItems = {"  100/s", "    10/s", "      1/s", "alle 10s", "alle 30s", "alle 60s"};
@@ -106,7 +83,11 @@ QWidget* NameCell(TBaseFrame* Frame, QWidget* Parent, const QString& Name, const
 }
 } // namespace
 
-std::span<const language1v1::TLanguageRes> MK7W4Texts() { return cTexts; }
+std::span<const language1v1::TLanguageRes> MK7W4Texts()
+{
+    static const std::vector<language1v1::TLanguageRes> rows = JoinTexts({FrameCaptionTexts(), cTexts});
+    return rows;
+}
 
 TMK7W4::TMK7W4(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
@@ -116,10 +97,10 @@ TMK7W4::TMK7W4(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     setObjectName("TMK7W4");
     auto label = [](QWidget* parent, const TResString& s) { return new QLabel(T(s), parent); };
 
-    GrBoxChannels = new QGroupBox(T(rsChannels), Body);
+    GrBoxChannels = new QGroupBox(T(rsCapChannels), Body);
     GrBoxChannels->setObjectName("GrBoxChannels");
     auto* g = new QGridLayout(GrBoxChannels);
-    const TResString* heads[] = {&rsInstant, &rsAverage, &rsMinimum, &rsMaximum, &rsUnit, &rsMinimum, &rsMaximum, &rsDP};
+    const TResString* heads[] = {&rsInstant, &rsAverage, &rsCapMin, &rsCapMax, &rsCapUnit, &rsCapMin, &rsCapMax, &rsCapDP};
     for (int c = 0; c < 8; ++c) g->addWidget(label(GrBoxChannels, *heads[c]), 0, c + 1);
     for (int c = 0; c < 4; ++c) g->addWidget(label(GrBoxChannels, rsNameActive), 1, c + 1);
     const char* suffix[4] = {"", "Avg", "Min", "Max"};
@@ -139,8 +120,8 @@ TMK7W4::TMK7W4(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uin
     }
     CBoxLin = CheckBox(GrBoxChannels, "CBoxLin", T(rsScaling));
     g->addWidget(CBoxLin, 4, 0);
-    g->addWidget(label(GrBoxChannels, rsZero), 4, 1, 1, 2);
-    g->addWidget(label(GrBoxChannels, rsSens), 4, 3, 1, 2);
+    g->addWidget(label(GrBoxChannels, rsCapZero), 4, 1, 1, 2);
+    g->addWidget(label(GrBoxChannels, rsCapSens), 4, 3, 1, 2);
     for (int a = 0; a < cMK7W4Analog; ++a) {
         const QString ch = QString("Ch%1").arg(a + 1);
         g->addWidget(label(GrBoxChannels, a == 0 ? rsAnalog1 : rsAnalog2), 5 + a, 0);
@@ -396,7 +377,7 @@ void TMK7W4::LoadLanguageRes()
     // Every caption of the page was made with its German text; each takes the
     // text of its row in the program's table.
     auto text = [](const QString& German, QString& Out) {
-        for (const auto& r : cTexts)
+        for (const auto& r : MK7W4Texts())
             if (German == QString::fromUtf8(r.P->German().c_str())) {
                 Out = QString::fromStdString(LoadResText(*r.P));
                 return true;

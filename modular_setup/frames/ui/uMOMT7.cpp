@@ -17,8 +17,9 @@
 namespace modsetup {
 
 TResString rsCapFAC("ab Werk");
+// The factory zero point has an English caption of its own; the factory
+// sensitivity is the shared "Empfindlichkeit" row.
 TResString rsCapFACZero("Nullpunkt");
-TResString rsCapFACSens("Empfindlichkeit");
 
 std::span<const language1v1::TLanguageRes> MOMT7Texts()
 {
@@ -26,7 +27,6 @@ std::span<const language1v1::TLanguageRes> MOMT7Texts()
         std::vector<language1v1::TLanguageRes> r(FrameCaptionTexts().begin(), FrameCaptionTexts().end());
         r.push_back({&rsCapFAC, "ab Werk", "ex-factory"});
         r.push_back({&rsCapFACZero, "Nullpunkt", "zero point"});
-        r.push_back({&rsCapFACSens, "Empfindlichkeit", "Sensitivity"});
         return r;
     }();
     return rows;
@@ -121,7 +121,7 @@ void TMOMT7::LoadLanguageRes()
         {ChkBoxRamp, &rsCapRamp},          {GrBoxChannels, &rsCapChannels}, {LChannelName, &rsCapName},
         {LChannelUnit, &rsCapUnit},        {LChannelDP, &rsCapDP},         {LCalibration, &rsCapCalibration},
         {LZero, &rsCapZero},               {LSens, &rsCapSens},            {LFAC, &rsCapFAC},
-        {LFACZero, &rsCapFACZero},         {LFACSens, &rsCapFACSens},
+        {LFACZero, &rsCapFACZero},         {LFACSens, &rsCapSens},
     };
     for (const auto& [w, t] : captions) SetCaption(w, *t);
 }

@@ -15,7 +15,7 @@
 
 namespace modsetup {
 
-extern TResString rsCapFAC, rsCapFACZero, rsCapFACSens;
+extern TResString rsCapFAC, rsCapFACZero;
 std::span<const language1v1::TLanguageRes> MOMT7Texts();
 
 class TMOMT7 : public TSensorFrame {

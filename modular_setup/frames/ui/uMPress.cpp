@@ -15,6 +15,8 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uInfoForm.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/frames/ui/uFrameCaptions.h"
+#include "modular_setup/frames/ui/uFrameWidgets.h"
 
 namespace modsetup {
 
@@ -49,11 +51,8 @@ T* Named(T* w, const char* name)
 
 std::span<const language1v1::TLanguageRes> MPressTexts()
 {
-    static const std::vector<language1v1::TLanguageRes> rows = [] {
-        std::vector<language1v1::TLanguageRes> r(std::begin(cTexts), std::end(cTexts));
-        r.insert(r.end(), PressureTexts().begin(), PressureTexts().end());
-        return r;
-    }();
+    static const std::vector<language1v1::TLanguageRes> rows =
+        JoinTexts({FrameCaptionTexts(), cTexts, PressureTexts()});
     return rows;
 }
 
@@ -67,7 +66,7 @@ TMPress::TMPress(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
     Ratio = std::make_unique<TInterleaveControls>(GrBoxRecord, static_cast<QGridLayout*>(GrBoxRecord->layout()), 5, 3,
                                                   [this] { CBoxRateExit(); });
 
-    GrBoxChannels = Named(new QGroupBox(ResText(rsChannelsGroup), Body), "GrBoxChannels");
+    GrBoxChannels = Named(new QGroupBox(ResText(rsCapChannels), Body), "GrBoxChannels");
     auto* g = new QGridLayout(GrBoxChannels);
     const char* heads[] = {"Name", "Einheit", "Minimum", "Maximum", "Dezimalpunkt"};
     for (int c = 0; c < 5; ++c) {

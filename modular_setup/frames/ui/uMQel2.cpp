@@ -26,7 +26,7 @@ std::span<const language1v1::TLanguageRes> Qel2TitleTexts() { return cTitles; }
 std::span<const language1v1::TLanguageRes> Qel2Texts()
 {
     static const std::vector<language1v1::TLanguageRes> rows =
-        JoinTexts({RecordControlTexts(), ChannelControlTexts(), Qel2TitleTexts()});
+        JoinTexts({FrameCaptionTexts(), Qel2TitleTexts()});
     return rows;
 }
 
@@ -113,7 +113,7 @@ void TMQel2::GetWriteData()
 void TMQel2::LoadLanguageRes()
 {
     TRecordFrame::LoadLanguageRes();
-    GrBoxChannels->setTitle(QString::fromStdString(LoadResText(rsChannels)));
+    GrBoxChannels->setTitle(QString::fromStdString(LoadResText(rsCapChannels)));
     Hum.LoadLanguageRes(rsLHumTitle);
     Temp.LoadLanguageRes(rsLTempTitle);
 }

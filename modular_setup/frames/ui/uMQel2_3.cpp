@@ -67,7 +67,7 @@ double Number(const TValidateEdit* Edit)
 std::span<const language1v1::TLanguageRes> Qel2_3Texts()
 {
     static const std::vector<language1v1::TLanguageRes> rows =
-        JoinTexts({RecordControlTexts(), ChannelControlTexts(), Qel2TitleTexts(), cTexts});
+        JoinTexts({FrameCaptionTexts(), Qel2TitleTexts(), cTexts});
     return rows;
 }
 
@@ -390,7 +390,7 @@ void TMQel2_3::LoadLanguageRes()
 {
     TRecordFrame::LoadLanguageRes();
     Rec.GrBoxTest->setTitle("Debug");
-    GrBoxChannels->setTitle(R(rsChannels));
+    GrBoxChannels->setTitle(R(rsCapChannels));
     Hum.LoadLanguageRes(rsLHumTitle);
     Temp.LoadLanguageRes(rsLTempTitle);
     LRows[0]->setText(R(rsNow));

@@ -91,14 +91,13 @@ bool TMOneChannel::ValidateSaveData()
 void TMOneChannel::LoadLanguageRes()
 {
     TRecordFrame::LoadLanguageRes();
-    GrBoxChannel->setTitle(QString::fromStdString(LoadResText(rsChannels)));
-    Channel.LoadLanguageRes(rsChannel0);
+    GrBoxChannel->setTitle(QString::fromStdString(LoadResText(rsCapChannels)));
+    Channel.LoadLanguageRes(rsCapChannel0);
 }
 
 std::span<const language1v1::TLanguageRes> OneChannelTexts()
 {
-    static const std::vector<language1v1::TLanguageRes> rows = JoinTexts({RecordControlTexts(), ChannelControlTexts()});
-    return rows;
+    return FrameCaptionTexts();
 }
 
 void TMOneChannel::GetWriteData()

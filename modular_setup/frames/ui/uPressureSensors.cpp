@@ -18,7 +18,6 @@ TResString rsPressOnly("Nur Druck speichern");
 TResString rsPressAndTemp("Druck und Temperatur alternierend speichern");
 TResString rsTempAfter("Nach");
 TResString rsTempAfter2("Druckmessungen eine Temperaturmessung");
-TResString rsChannelsGroup("Kan\u00e4le");
 TResString rsPressTitle("Druck");
 TResString rsTempTitle("Temperatur");
 TResString rsShowSensType("Sensortyp im Namen anzeigen (2. Zeichen)");
@@ -33,7 +32,6 @@ const language1v1::TLanguageRes cTexts[] = {
     {&rsPressAndTemp, "Druck und Temperatur alternierend speichern", "Store pressure and temperature alternately"},
     {&rsTempAfter, "Nach", "After"},
     {&rsTempAfter2, "Druckmessungen eine Temperaturmessung", "pressure measurements one temperature measurement"},
-    {&rsChannelsGroup, "Kan\u00e4le", "Channels"},
     {&rsPressTitle, "Druck", "Pressure"},
     {&rsTempTitle, "Temperatur", "Temperature"},
     {&rsShowSensType, "Sensortyp im Namen anzeigen (2. Zeichen)", "Show the sensor type in the name (2nd character)"},

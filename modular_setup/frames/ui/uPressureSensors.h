@@ -23,7 +23,7 @@ class TValidateEdit;
 
 namespace modsetup {
 
-extern TResString rsPressOnly, rsPressAndTemp, rsTempAfter, rsTempAfter2, rsChannelsGroup, rsPressTitle, rsTempTitle, rsShowSensType,
+extern TResString rsPressOnly, rsPressAndTemp, rsTempAfter, rsTempAfter2, rsPressTitle, rsTempTitle, rsShowSensType,
     rsSensorRow, rsActiveRow, rsIntersemaNote, rsBaroRow;
 
 // The rows of these captions in the program's text table.

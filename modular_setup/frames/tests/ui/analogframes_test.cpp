@@ -348,7 +348,7 @@ TEST(AnalogDigitalPage, CaptionsFromTheTextTable)
         EXPECT_EQ(f.GrBoxEvents->title(), "Event control");
         EXPECT_EQ(f.Analog[0].EvAbove->text(), "greater than:");
         EXPECT_EQ(f.CBoxLin->text(), "Scaling");
-        EXPECT_EQ(f.ChkBoxRecActive->text(), "Module records");
+        EXPECT_EQ(f.ChkBoxRecActive->text(), "Module saves");
     }
     language1v1::ApplyLanguage(QirKaSetupLanguageTable(), 0);
     TMK7W4 g(nullptr, 15, 256, 256, "", "K7W3", TAccessMode::Normal);
@@ -637,7 +637,7 @@ TEST(ValveTestPage, CaptionsFollowTheLanguage)
                           f.RBtnStop->text()};
     };
     EXPECT_EQ(caption(1), (std::tuple{QString("Measurement"), QString("Channel 3"), true,
-                                      QString("stops and halts all other modules too")}));
+                                      QString("stops and also halts all other modules")}));
     EXPECT_EQ(caption(0), (std::tuple{QString("Messung"), QString("3. Kanal"), false,
                                       QString::fromUtf8("stoppt und hält alle anderen Module auch an")}));
 }

@@ -412,4 +412,21 @@ TEST(PressureFrameGV9, InfoWindowAndEnglishCaptions)
     EXPECT_EQ(dynamic_cast<TMGV9*>(de.get())->Rec.ChkBoxRecActive->text(), "Modul speichert");
 }
 
+// A caption the frames share is one row of the program's table: a frame with
+// a copy of its own would bring a second row for the same German text, and
+// the frames would show it in different English.
+TEST(SharedCaptions, EachSharedTextIsOneRowOfTheProgramsTable)
+{
+    const auto table = QirKaSetupLanguageTable();
+    for (const auto& shared : FrameCaptionTexts()) {
+        const std::string german = shared.G;
+        // The factory zero point of the acceleration frame reads "zero point".
+        const long expected = german == "Nullpunkt" ? 2 : 1;
+        EXPECT_EQ(std::count_if(table.begin(), table.end(), [&](const auto& t) { return german == t.G; }), expected)
+            << german;
+        EXPECT_EQ(std::count_if(table.begin(), table.end(), [&](const auto& t) { return t.P == shared.P; }), 1)
+            << german;
+    }
+}
+
 } // namespace

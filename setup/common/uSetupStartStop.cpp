@@ -31,7 +31,7 @@ std::string CollectStartStop(const TStartStopChoice& c, double Now, bool Extende
     return {};
 }
 
-std::string StartStopText(const TStartStopFields& f)
+std::string StartStopText(const TStartStopFields& f, TButtonStopText ButtonStop)
 {
     std::string s = "start:";
     switch (f.REC_STARTMODE) {
@@ -42,7 +42,9 @@ std::string StartStopText(const TStartStopFields& f)
     default: break;
     }
     if (f.REC_STOPMODE == 2) s += ", stop:at" + FormatDateTimeType(5, f.REC_STOPTIME);
-    if (f.REC_STOPMODE == 3) s += ", stop:by_push-button";
+    const bool buttonShown = ButtonStop == TButtonStopText::Always ||
+                             (ButtonStop == TButtonStopText::WithOption4 && (f.REC_OPT & 4));
+    if (f.REC_STOPMODE == 3 && buttonShown) s += ", stop:by_push-button";
     if (f.REC_STOPMODE == 4) s += (f.REC_OPT & 2) ? ", stop:by_L-input" : ", stop:by_H-input";
     if ((f.REC_OPT & 1) == 0) s += ", options:ring_buffer";
     return s;

@@ -48,8 +48,19 @@ void StartStopFromSettings(F& f, R& r, double Now)
     f.StopTime = r.RecStopTime;
 }
 
+// The start and stop fields of a logger model.
+template <class M>
+TStartStopFields StartStopFieldsOf(const M& q)
+{
+    return {q.REC_STARTTIME, q.REC_STOPTIME, q.REC_STARTMODE, q.REC_STOPMODE, q.REC_OPT};
+}
+
+// How the audit line names a push-button stop (stop mode 3): the QirTa family
+// always, QirPe never, QirWe only with its option bit 2 (the button armed).
+enum class TButtonStopText { Always, Never, WithOption4 };
+
 // "start:..." with the stop and the ring memory, for the audit line.
-std::string StartStopText(const TStartStopFields& f);
+std::string StartStopText(const TStartStopFields& f, TButtonStopText ButtonStop = TButtonStopText::Always);
 
 // The recording state of the info box: inactive (STATE bit 0 or nothing
 // programmed), recording, or waiting for its start (with when or by what).

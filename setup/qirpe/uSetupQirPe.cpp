@@ -164,19 +164,7 @@ void ShowRecordingFromSettings(TQirPe& q, TRegSetupQirPeB& r, TRecordingForm& f,
 
 std::string RecordModeText(const TQirPe& q)
 {
-    std::string s = "start:";
-    switch (q.REC_STARTMODE) {
-    case 1: s += "immediately"; break;
-    case 2: s += "at" + FormatDateTimeType(5, q.REC_STARTTIME); break;
-    case 3: s += "by_push-button"; break;
-    case 4: s += (q.REC_OPT & 2) ? "by_H-input" : "by_L-input"; break;
-    default: break;
-    }
-    if (q.REC_STOPMODE == 2) s += ", stop:at" + FormatDateTimeType(5, q.REC_STOPTIME);
-    if (q.REC_STOPMODE == 4) s += (q.REC_OPT & 2) ? ", stop:by_L-input" : ", stop:by_H-input";
-    // Bit 0 is set when the ring memory is off.
-    if ((q.REC_OPT & 1) == 0) s += ", options:ring_buffer";
-    return s;
+    return setup::StartStopText(setup::StartStopFieldsOf(q), setup::TButtonStopText::Never);
 }
 
 std::string CollectRecording(TQirPe& q, const TRecordingForm& f, double Now, TAuditPieces& Logs)

@@ -239,20 +239,7 @@ qirwe::TForecastData PageForecastData(const TSetupForm& f, int& Errors)
 
 std::string StartStopText(const TQir& q)
 {
-    std::string s = "start:";
-    switch (q.REC_STARTMODE) {
-    case 1: s += "immediately"; break;
-    case 2: s += "at" + FormatDateTimeType(5, q.REC_STARTTIME); break;
-    case 3: s += "by_push-button"; break;
-    case 4: s += (q.REC_OPT & 2) ? "by_H-input" : "by_L-input"; break;
-    default: break;
-    }
-    if (q.REC_STOPMODE == 2) s += ", stop:at" + FormatDateTimeType(5, q.REC_STOPTIME);
-    if (q.REC_STOPMODE == 3 && (q.REC_OPT & 4)) s += ", stop:by_push-button";
-    if (q.REC_STOPMODE == 4) s += (q.REC_OPT & 2) ? ", stop:by_L-input" : ", stop:by_H-input";
-    // Bit 0 is the logger's "stop when full": clear while the ring memory is on.
-    if ((q.REC_OPT & 1) == 0) s += ", options:ring_buffer";
-    return s;
+    return setup::StartStopText(setup::StartStopFieldsOf(q), setup::TButtonStopText::WithOption4);
 }
 
 std::string CollectSetup(TQir& Image, const TSetupForm& f, double Now, setup::TAuditPieces& Logs, bool Oem)

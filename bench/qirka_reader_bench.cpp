@@ -8,32 +8,15 @@
 #include "modular/reader/uReaderCommThread.h"
 #include "sim/SimQirKaRecordings.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/ReaderBench.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
-constexpr double cBaud = 115200.0;
-
-int BenchPages()
-{
-    const char* env = std::getenv("QIR_BENCH_PAGES");
-    return std::clamp(env ? std::atoi(env) : 512, 1, 8191);
-}
-
-TMessage WaitJob(TQueueWindow& win)
-{
-    TMessage m;
-    while (win.Queue().Wait(m, 600000))
-        if (m.Msg == WM_COMM_THREAD && (m.wParam == tmDONE || m.wParam == tmERROR)) return m;
-    return {};
-}
-
 void BM_QirKaReadData(benchmark::State& state)
 {
-    const int pages = BenchPages();
+    const int pages = benchreader::BenchPages(8191);
     auto k = std::make_shared<sim::TSimQirKaPaced>();
     static_cast<sim::TSimQirKa&>(*k) = *sim::MakeQirKa();
     k->Modules.resize(1);
@@ -48,35 +31,8 @@ void BM_QirKaReadData(benchmark::State& state)
     k->PaceAtLineRate = std::getenv("QIR_BENCH_UNPACED") == nullptr;
     sim::TSimLogger logger(sim::TFamily::Crc16, k, 115200);
 
-    TQueueWindow win;
-    modular::TModuls moduls;
-    auto run = [&](int job) {
-        auto* t = new modular::TReaderCommThread(win.Handle(), nullptr, logger.PortName());
-        t->Start(job, &moduls);
-        return WaitJob(win);
-    };
-    if (run(modular::cmdREAD_INFO).wParam != tmDONE || moduls.Count() != 1 || moduls.GetItem(0)->Count() != 1) {
-        state.SkipWithError("READ INFO failed");
-        return;
-    }
-    // READ DATA takes the record's header pages: each run gets a fresh READ INFO (not timed).
-    int readPages = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        moduls.Clear();
-        run(modular::cmdREAD_INFO);
-        moduls.GetItem(0)->GetItem(0)->FSelected = true;
-        state.ResumeTiming();
-        if (run(modular::cmdREAD_DATA).wParam != tmDONE) state.SkipWithError("READ DATA failed");
-        readPages = moduls.GetItem(0)->GetItem(0)->PageCount();
-    }
-    if (readPages != pages) state.SkipWithError("pages missing");
-    const double payloadBits = double(readPages) * 1056 * 10;
-    const double lineBits = double(readPages) * (8 + 1 + 1056 + 2) * 10;
-    state.counters["pages"] = readPages;
-    state.counters["pages_per_s"] = benchmark::Counter(readPages, benchmark::Counter::kIsRate);
-    state.counters["payload_share"] = benchmark::Counter(payloadBits / cBaud, benchmark::Counter::kIsRate);
-    state.counters["line_share"] = benchmark::Counter(lineBits / cBaud, benchmark::Counter::kIsRate);
+    benchreader::ReadDataAtLineRate<modular::TReaderCommThread>(state, logger.PortName(), modular::cmdREAD_INFO,
+                                                          modular::cmdREAD_DATA, pages, 2);
 }
 
 } // namespace

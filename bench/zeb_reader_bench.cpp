@@ -9,32 +9,15 @@
 #include "modular/zebreader/uZebReaderCommThread.h"
 #include "sim/SimZebRecordings.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/ReaderBench.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
-constexpr double cBaud = 115200.0;
-
-int BenchPages()
-{
-    const char* env = std::getenv("QIR_BENCH_PAGES");
-    return std::clamp(env ? std::atoi(env) : 512, 1, 8000);
-}
-
-TMessage WaitJob(TQueueWindow& win)
-{
-    TMessage m;
-    while (win.Queue().Wait(m, 600000))
-        if (m.Msg == WM_COMM_THREAD && (m.wParam == tmDONE || m.wParam == tmERROR)) return m;
-    return {};
-}
-
 void BM_ZebReadData(benchmark::State& state)
 {
-    const int pages = BenchPages();
+    const int pages = benchreader::BenchPages(8000);
     auto z = std::make_shared<sim::TSimZebMemory>(102);
     sim::TSimZebRecording rec;
     rec.MaskByte = 0x01;
@@ -44,34 +27,8 @@ void BM_ZebReadData(benchmark::State& state)
     z->PaceAtLineRate = std::getenv("QIR_BENCH_UNPACED") == nullptr;
     sim::TSimLogger logger(sim::TFamily::Crc8, z, 9600);
 
-    TQueueWindow win;
-    modular::TModuls moduls;
-    auto run = [&](int job) {
-        auto* t = new zebreader::TReaderCommThread(win.Handle(), nullptr, logger.PortName());
-        t->Start(job, &moduls);
-        return WaitJob(win);
-    };
-    if (run(zebreader::cmdREAD_INFO).wParam != tmDONE || moduls.Count() != 1 || moduls.GetItem(0)->Count() != 1) {
-        state.SkipWithError("READ INFO failed");
-        return;
-    }
-    int readPages = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        moduls.Clear();
-        run(zebreader::cmdREAD_INFO);
-        moduls.GetItem(0)->GetItem(0)->FSelected = true;
-        state.ResumeTiming();
-        if (run(zebreader::cmdREAD_DATA).wParam != tmDONE) state.SkipWithError("READ DATA failed");
-        readPages = moduls.GetItem(0)->GetItem(0)->PageCount();
-    }
-    if (readPages != pages) state.SkipWithError("pages missing");
-    const double payloadBits = double(readPages) * 1056 * 10;
-    const double lineBits = double(readPages) * (8 + 1 + 1056 + 1) * 10;
-    state.counters["pages"] = readPages;
-    state.counters["pages_per_s"] = benchmark::Counter(readPages, benchmark::Counter::kIsRate);
-    state.counters["payload_share"] = benchmark::Counter(payloadBits / cBaud, benchmark::Counter::kIsRate);
-    state.counters["line_share"] = benchmark::Counter(lineBits / cBaud, benchmark::Counter::kIsRate);
+    benchreader::ReadDataAtLineRate<zebreader::TReaderCommThread>(state, logger.PortName(), zebreader::cmdREAD_INFO,
+                                                          zebreader::cmdREAD_DATA, pages, 1);
 }
 
 } // namespace

@@ -6,34 +6,14 @@
 #include <vector>
 
 #include "foundation/uFormat.h"
+#include "modular_setup/frames/tests/CodecTestLists.h"
 #include "modular_setup/frames/uMDRUVData.h"
 #include "modular_setup/frames/uMOMT7Data.h"
 
 namespace {
 
 using namespace modsetup;
-using TItems = std::vector<std::pair<int, int>>;
-
-TItems Items(const TDataList& l)
-{
-    TItems r;
-    for (auto& d : l) r.push_back({d->FAddr, d->FValue});
-    return r;
-}
-
-std::vector<int> Addrs(const TDataList& l)
-{
-    std::vector<int> r;
-    for (auto& d : l) r.push_back(d->FAddr);
-    return r;
-}
-
-std::vector<int> Span(int First, int Last)
-{
-    std::vector<int> r;
-    for (int a = First; a <= Last; ++a) r.push_back(a);
-    return r;
-}
+using namespace codectest;
 
 template <class F>
 TDataList ReadList(F Addresses, const std::array<uint8_t, 256>& Mem)
@@ -60,9 +40,9 @@ TEST(MDRUVCodec, ReadListHasTheMaskBetweenCalibrationAndBlocks)
     TDataList l;
     MDRUVAddresses(l);
     std::vector<int> want = {9, 16, 17, 20, 32};
-    for (int a : Span(48, 71)) want.push_back(a);
+    for (int a : Range(48, 71)) want.push_back(a);
     want.push_back(78);
-    for (int a : Span(128, 191)) want.push_back(a);
+    for (int a : Range(128, 191)) want.push_back(a);
     EXPECT_EQ(Addrs(l), want);
 }
 
@@ -139,7 +119,7 @@ TEST(MOMT7Codec, ReadList)
     MOMT7Addresses(l);
     std::vector<int> want = {9, 16, 17, 20, 32, 35};
     for (auto [a, b] : {std::pair{48, 65}, {72, 72}, {96, 113}, {128, 175}, {208, 243}})
-        for (int x : Span(a, b)) want.push_back(x);
+        for (int x : Range(a, b)) want.push_back(x);
     EXPECT_EQ(Addrs(l), want);
 }
 
@@ -196,7 +176,7 @@ TEST(MOMT7Codec, WriteListPerModeAndAnswer)
 
     auto calib = [&](int base) {
         TItems r;
-        for (int a : Span(base, base + 17)) r.push_back({a, m[size_t(a)]});
+        for (int a : Range(base, base + 17)) r.push_back({a, m[size_t(a)]});
         return r;
     };
     const TItems rec = {{9, 0x01}, {16, 4}, {17, 0}, {18, 4}, {19, 0}, {20, 2}, {32, 3}, {35, 1}};

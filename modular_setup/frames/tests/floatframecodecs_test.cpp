@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/uFormat.h"
+#include "modular_setup/frames/tests/CodecTestLists.h"
 #include "modular_setup/frames/uCalibValue.h"
 #include "modular_setup/frames/uMK3_8Data.h"
 #include "modular_setup/frames/uMK7W3Data.h"
@@ -17,26 +18,9 @@
 namespace {
 
 using namespace modsetup;
+using namespace codectest;
 using TMem = std::array<uint8_t, 256>;
 
-std::vector<int> Addrs(const TDataList& l)
-{
-    std::vector<int> r;
-    for (auto& d : l) r.push_back(d->FAddr);
-    return r;
-}
-std::vector<int> Range(int a, int b)
-{
-    std::vector<int> r;
-    for (int i = a; i <= b; ++i) r.push_back(i);
-    return r;
-}
-std::vector<int> Cat(std::initializer_list<std::vector<int>> parts)
-{
-    std::vector<int> r;
-    for (auto& p : parts) r.insert(r.end(), p.begin(), p.end());
-    return r;
-}
 // The frame's read list filled from Mem.
 TDataList ReadList(void (*Addresses)(TDataList&), const TMem& Mem)
 {

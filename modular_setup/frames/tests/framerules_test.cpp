@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "modular_setup/frames/tests/CodecTestLists.h"
 #include "modular_setup/frames/uFrameRules.h"
 #include "modular_setup/frames/uMGV9Data.h"
 #include "modular_setup/frames/uMQel2Data.h"
@@ -13,21 +14,7 @@
 namespace {
 
 using namespace modsetup;
-using TItems = std::vector<std::pair<int, int>>;
-
-TItems Items(const TDataList& l)
-{
-    TItems r;
-    for (auto& d : l) r.push_back({d->FAddr, d->FValue});
-    return r;
-}
-
-std::vector<int> Addrs(const TDataList& l)
-{
-    std::vector<int> r;
-    for (auto& d : l) r.push_back(d->FAddr);
-    return r;
-}
+using namespace codectest;
 
 // A read list filled from a module memory as job 1 does.
 TDataList ReadList(void (*Addresses)(TDataList&), const std::map<int, uint8_t>& Mem)
@@ -40,19 +27,6 @@ TDataList ReadList(void (*Addresses)(TDataList&), const std::map<int, uint8_t>& 
         d->FValue = it == Mem.end() ? 0 : it->second;
     }
     return l;
-}
-
-std::vector<int> Range(int a, int b)
-{
-    std::vector<int> r;
-    for (int i = a; i <= b; ++i) r.push_back(i);
-    return r;
-}
-std::vector<int> Cat(std::initializer_list<std::vector<int>> parts)
-{
-    std::vector<int> r;
-    for (auto& p : parts) r.insert(r.end(), p.begin(), p.end());
-    return r;
 }
 
 // ---- the rules ----

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "modular_setup/frames/tests/CodecTestLists.h"
 #include "modular_setup/frames/uMGulvoData.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using namespace modsetup;
 
 using TMem = std::array<uint8_t, 256>;
-using TItems = std::vector<std::pair<int, int>>;
+using namespace codectest;
 
 TDataList ReadList(const TMem& Mem)
 {
@@ -20,13 +21,6 @@ TDataList ReadList(const TMem& Mem)
     MGulvoAddresses(l);
     for (auto& d : l) d->FValue = Mem[size_t(d->FAddr)];
     return l;
-}
-
-TItems Items(const TDataList& l)
-{
-    TItems r;
-    for (auto& d : l) r.push_back({d->FAddr, d->FValue});
-    return r;
 }
 
 TItems Written(const TMGulvoValues& V, bool Internal)

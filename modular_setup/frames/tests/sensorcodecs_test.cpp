@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "modular_setup/frames/tests/CodecTestLists.h"
 #include "modular_setup/frames/uMAccFastData.h"
 #include "modular_setup/frames/uMAccelData.h"
 #include "modular_setup/frames/uMPressData.h"
@@ -14,14 +15,7 @@
 namespace {
 
 using namespace modsetup;
-using TItems = std::vector<std::pair<int, int>>;
-
-TItems Items(const TDataList& l)
-{
-    TItems r;
-    for (auto& d : l) r.push_back({d->FAddr, d->FValue});
-    return r;
-}
+using namespace codectest;
 
 // The frame's read list filled from a memory image.
 template <class F>

@@ -291,6 +291,7 @@ TEST(AnalogDigitalPage, DefaultsAndAccessModes)
     for (auto& d : f.FModuleDataList) d->FValue = d->FAddr == 97 ? 0 : d->FAddr == 20 ? 5 : 0x20;
     f.ShowFrame();
     f.show();
+    f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     EXPECT_TRUE(f.Digital[0].Low->isChecked());
     QTest::mouseClick(f.BtnDefault, Qt::LeftButton);

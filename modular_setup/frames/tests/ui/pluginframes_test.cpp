@@ -160,7 +160,8 @@ TEST(FocusToggleBox, OnlyTheOwnerTogglesOnFocus)
         if (allow) b->setChecked(!b->isChecked());
     };
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow(); // focus moves only in the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     before->setFocus();
     QTest::keyClick(before, Qt::Key_Tab); // focus in: the owner toggles
     ASSERT_TRUE(box->hasFocus());

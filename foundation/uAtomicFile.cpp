@@ -83,7 +83,7 @@ bool RenameNoReplace(const std::string& sFrom, const std::string& sTo)
 
 } // namespace
 
-TAtomicFile::TAtomicFile(const std::string& sTarget) : FTarget(sTarget)
+TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(sTarget)
 {
     const std::size_t slash = sTarget.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : sTarget.substr(0, slash + 1);
@@ -125,13 +125,19 @@ TAtomicFile::TAtomicFile(const std::string& sTarget) : FTarget(sTarget)
         // Under the lock no one else writes this temporary file: one that is
         // there was left by a killed writer and is replaced.
         for (int attempt = 0; FFd < 0; ++attempt) {
-            FFd = ::open(FTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            FFd = ::open(FTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                         iFixedMode >= 0 ? static_cast<mode_t>(iFixedMode & 0777) : 0666);
             if (FFd >= 0) break;
             const int err = errno;
             if (err != EEXIST || attempt > 0 || ::unlink(FTemp.c_str()) != 0) Refuse(sTarget, Reason(err));
         }
-        // A replaced file keeps its permissions.
-        if (exists) (void)::fchmod(FFd, st.st_mode & 07777);
+        // A fixed mode holds whatever the umask and the replaced file had; else a
+        // replaced file keeps its permissions.
+        if (iFixedMode >= 0) {
+            if (::fchmod(FFd, static_cast<mode_t>(iFixedMode & 0777)) != 0) Refuse(sTarget, Reason(errno));
+        } else if (exists) {
+            (void)::fchmod(FFd, st.st_mode & 07777);
+        }
     } catch (...) {
         Discard();
         throw;

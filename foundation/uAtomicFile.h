@@ -31,8 +31,11 @@ public:
     // Takes the target's lock and creates the temporary file. EFCreateError
     // (the message names the target and the reason) when the target is not a
     // regular file, is being loaded or written by someone else, or the folder
-    // does not allow the files.
-    explicit TAtomicFile(const std::string& sTarget);
+    // does not allow the files. iFixedMode (permission bits, for private
+    // files): the file gets exactly these, made so from the first byte on and
+    // also when it replaces a file with other permissions; -1: a new file gets
+    // 0666 less the umask and a replaced one keeps its permissions.
+    explicit TAtomicFile(const std::string& sTarget, int iFixedMode = -1);
     // Discards the temporary file unless Commit succeeded.
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;

@@ -12,5 +12,9 @@ extern TResString rsLogMenuPrint, rsLogPrintSetup, rsLogPreview;
 extern TResString rsLogColDate, rsLogColUser, rsLogColProgram, rsLogColSN, rsLogColText;
 extern TResString rsLogHistoryCaption, rsLogHistoryOK, rsLogHistoryCancel, rsLogClose;
 extern TResString rsLogNotSaved;
+// Why the audit folder cannot be used, at the start and in the settings.
+extern TResString rsAuditDirUnusable, rsAuditDirStays, rsAuditDirQuit;
+extern TResString rsAuditDirMissing, rsAuditDirNotFolder, rsAuditDirNoAccess, rsAuditDirNotCreated;
+extern TResString rsAuditFileUnreadable, rsAuditFileNotKept;
 
 std::span<const TLanguageRes> LogbookLanguageTable();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/uReportTexts.h"
 #include "panel/uLogbookTexts.h"
 #include "panel/uSecurityTexts.h"
 #include "panel/uTemplateEdit.h"
@@ -171,6 +172,7 @@ int ApplyPanelLanguage(int Language)
     ApplyLanguageTexts(templ::TemplateLanguageTable(), Language);
     ApplyLanguageTexts(SecurityLanguageTable(), Language);
     ApplyLanguageTexts(LogbookLanguageTable(), Language);
+    ApplyLanguageTexts(ReportLanguageTable(), Language);
     return ApplyLanguage(PanelLanguageTable(), Language);
 }
 

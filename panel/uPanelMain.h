@@ -25,7 +25,8 @@ extern TResString rsReinstalled, rsCannotOpen, rsNoPdfViewer;
 
 std::span<const TLanguageRes> PanelLanguageTable();
 // The control panel's language callback: the foundation's, the template
-// editor's, the users' and the logbook's texts and the panel's own table
+// editor's, the users', the logbook's and the report window's texts and the
+// panel's own table
 // (last, so its formats hold). Returns what ApplyLanguage returns.
 int ApplyPanelLanguage(int Language);
 // The output list's description; empty for other indices.

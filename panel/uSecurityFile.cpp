@@ -66,7 +66,8 @@ TResSF TSecurityFile::Save(const std::string& sFilename)
     out.push_back(static_cast<uint8_t>(FCrc >> 8));
     if (sFilename.empty() || IsReadOnlyTarget(sFilename)) return cSF_ERR_SAVE;
     try {
-        TAtomicFile file(sFilename);
+        // Users and logbook files are for this account only.
+        TAtomicFile file(sFilename, cSecurityFileMode);
         file.Write(out.data(), out.size());
         file.Commit();
     } catch (...) {

@@ -13,7 +13,8 @@
 // Save goes through TAtomicFile, so a failed or killed save leaves the old file.
 // A read-only target (no write permission bit, or no write access for this
 // user) is not replaced: as for a file marked read-only on Windows, the save
-// fails, even for root.
+// fails, even for root. The file is private: it is written with the mode
+// cSecurityFileMode (0600), also over a file that had other permissions.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,10 @@ enum TResSF {
     cSF_ERR_SIZE = 3, // the file holds no more than the two CRC bytes
     cSF_ERR_SAVE = 4, // the file could not be written
 };
+
+// The password hashes and the audit trail are for the account that runs the
+// control panel only.
+constexpr int cSecurityFileMode = 0600;
 
 class TSecurityFile {
 public:

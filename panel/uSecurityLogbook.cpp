@@ -6,9 +6,11 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
+#include "panel/uLogbookTexts.h"
 #include "panel/uSecurityUsers.h"
 
 const char* const cFieldTIMEMARK = "Timemark";
@@ -173,6 +175,36 @@ std::vector<std::string> EarlierLogbookFiles(const std::string& sDir, const std:
     return names;
 }
 
+TAuditFolderState PrepareAuditFolder(const std::string& sDir, bool bCreate)
+{
+    std::string dir = sDir;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (dir.empty()) return afMissing;
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+        // ENOTDIR: a file stands where a folder of the path should be.
+        if (errno != ENOENT && errno != ENOTDIR) return afNoAccess;
+        if (!bCreate) return afMissing;
+        // The mode given to mkdir passes the umask: chmod makes it exact.
+        if (::mkdir(dir.c_str(), 0700) != 0 || ::chmod(dir.c_str(), 0700) != 0) return afNotCreated;
+        return afReady;
+    }
+    if (!S_ISDIR(st.st_mode)) return afNotFolder;
+    return ::access(dir.c_str(), W_OK | X_OK) == 0 ? afReady : afNoAccess;
+}
+
+std::string AuditFolderReason(TAuditFolderState State)
+{
+    switch (State) {
+    case afReady: break;
+    case afMissing: return rsAuditDirMissing;
+    case afNotFolder: return rsAuditDirNotFolder;
+    case afNoAccess: return rsAuditDirNoAccess;
+    case afNotCreated: return rsAuditDirNotCreated;
+    }
+    return {};
+}
+
 // ---- TSecurityLogbook ----
 
 TSecurityLogbook::TSecurityLogbook(std::string sDir) : FDir(WithDelimiter(std::move(sDir))), FSet(LogbookFields()) {}
@@ -221,6 +253,17 @@ bool TSecurityLogbook::Open(TDateTime Today)
     FOpen = true;
     Add(CurrentUser, cLogbookProgram, "damaged logbook file kept as " + GetFileName(FAside), "", Now());
     return true;
+}
+
+std::string TSecurityLogbook::OpenFailure() const
+{
+    switch (FOpen ? orOpened : FOpenResult) {
+    case orOpened: break;
+    case orNoFolder: return AuditFolderReason(PrepareAuditFolder(FDir, false));
+    case orUnreadable: return Format(rsAuditFileUnreadable, {GetFileName(FFilename)});
+    case orNotKept: return Format(rsAuditFileNotKept, {GetFileName(FFilename)});
+    }
+    return {};
 }
 
 bool TSecurityLogbook::Add(const std::string& sUser, const std::string& sProgram, const std::string& sMsg,

@@ -81,6 +81,15 @@ TResSF LoadLogbookFile(const std::string& sFile, std::vector<TLogEntry>& Entries
 // in ".mat", without the current month's file, sorted by name (names only).
 std::vector<std::string> EarlierLogbookFiles(const std::string& sDir, const std::string& sActiveFile);
 
+// The audit folder as the validated edition needs it: a folder in which this
+// user may create and replace files. bCreate (the installation's default
+// folder before anything was set up): a missing folder is made, open to this
+// user only (0700). An existing folder keeps its permissions.
+enum TAuditFolderState { afReady, afMissing, afNotFolder, afNoAccess, afNotCreated };
+TAuditFolderState PrepareAuditFolder(const std::string& sDir, bool bCreate);
+// The sentence that says why, in the current language; empty for afReady.
+std::string AuditFolderReason(TAuditFolderState State);
+
 class TSecurityLogbook {
 public:
     enum TOpenResult {
@@ -102,6 +111,8 @@ public:
     const std::string& FileName() const { return FFilename; }
     // The name the damaged month file was kept under (empty when none).
     const std::string& AsideName() const { return FAside; }
+    // Why the last Open failed, in the current language; empty when it did not.
+    std::string OpenFailure() const;
 
     // Appends an entry (its time mark from NextTimemark) and saves the month.
     // False when the logbook is not open or the save failed; the entry stays

@@ -64,6 +64,10 @@ const TLanguageRes cTable[] = {
     {&rsColFormat, "Format", "Format", "Format"},
     {&rsBtnSave, "Save", "Speichern", "Enregistrer"},
     {&rsBtnClose, "Close", "Schliessen", "Fermer"},
+    // The shared choice lists, as the editor names them (comma texts: an item
+    // with a blank is quoted).
+    {&rsAxisSideList, "inactive,left,right", "inaktiv,links,rechts", "inactif,\"à gauche\",\"à droite\""},
+    {&rsLineTypeList, "Line,Line+Point,Point", "Linie,Linie+Punkt,Punkt", "Ligne,Ligne+Point,Point"},
 };
 
 std::string Cell(bool bValid, const std::string& s) { return bValid ? s : "*" + s; }

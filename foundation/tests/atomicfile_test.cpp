@@ -90,6 +90,39 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissions)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A private file has its mode from the first byte to the rename and after it,
+// new or over a wider file, under a lax and under a strict umask.
+TEST_F(AtomicFileTest, FixedModeHoldsForNewAndReplacedFiles)
+{
+    struct TCase {
+        mode_t Umask;
+        const char* Name;
+        int OldMode; // -1: no file before
+    };
+    const TCase Cases[] = {{022, "new.mus", -1}, {022, "wide.mus", 0644}, {0, "open.mat", 0666},
+                           {0277, "strict.mat", 0600}};
+    for (const TCase& c : Cases) {
+        const std::string target = Path(c.Name);
+        if (c.OldMode >= 0) {
+            FDir.Touch(c.Name, "old");
+            ::chmod(target.c_str(), static_cast<mode_t>(c.OldMode));
+        }
+        const mode_t old = ::umask(c.Umask);
+        struct stat tmp {}, st {};
+        {
+            TAtomicFile f(target, 0600);
+            ASSERT_EQ(::fstat(f.Fd(), &tmp), 0);
+            f.Write("secret", 6);
+            f.Commit();
+        }
+        ::umask(old);
+        ASSERT_EQ(::stat(target.c_str(), &st), 0) << c.Name;
+        EXPECT_EQ(tmp.st_mode & 07777, 0600u) << c.Name << ": while being written";
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << c.Name;
+        EXPECT_EQ(ReadText(target), "secret") << c.Name;
+    }
+}
+
 TEST_F(AtomicFileTest, SecondWriterOfTheSameTargetIsRefused)
 {
     const std::string target = Path("same.csv");

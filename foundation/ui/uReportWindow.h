@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/uLanguage1V2.h"
 #include "foundation/uReportPages.h"
+#include "foundation/uReportTexts.h"
 
 class QByteArray;
 class QLabel;
@@ -25,16 +25,6 @@ class QRectF;
 class QPointF;
 class QScrollArea;
 class QStatusBar;
-
-extern TResString rsReportCaption;  // "Report"
-extern TResString rsReportPrint;    // "Drucken"
-extern TResString rsReportSetup;    // "Einstellungen"
-extern TResString rsReportPDF;      // "PDF erstellen"
-extern TResString rsReportCancel;   // "Abbrechen"
-extern TResString rsReportPdfTitle; // "PDF-Datei erstellen"
-extern TResString rsPrintFailed;    // "Drucken nicht möglich: %s"
-// The rows of these texts for a program's language table.
-std::span<const TLanguageRes> ReportLanguageTable();
 
 // The printer of the program (the one the dialogs choose). Without any printer
 // on the system it writes PDF files.

@@ -65,6 +65,22 @@ std::string ReadText(const std::string& f)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+unsigned ModeOf(const std::string& f)
+{
+    struct stat st {};
+    return ::stat(f.c_str(), &st) == 0 ? st.st_mode & 07777 : 01000;
+}
+
+// The usual umask of a login, which would leave new files readable by all.
+class TLaxUmask {
+public:
+    TLaxUmask() : FOld(::umask(022)) {}
+    ~TLaxUmask() { ::umask(FOld); }
+
+private:
+    mode_t FOld;
+};
+
 } // namespace
 
 TEST(PanelProbe, SecurityFileSaveAndLoad)
@@ -92,8 +108,13 @@ TEST(PanelProbe, SecurityFileSaveAndLoad)
 TEST(PanelProbe, UsersFileAndLogin)
 {
     TTempDir dir;
+    TLaxUmask lax;
     const std::string users = dir.Path() + "qir.mus";
     EXPECT_EQ(Probe(dir, {"user-add", users, "Mueller", "Geheim77", "30"}).out, "0\n");
+    EXPECT_EQ(ModeOf(users), 0600u) << "the password hashes are private";
+    ::chmod(users.c_str(), 0644); // as an earlier version left it
+    EXPECT_EQ(Probe(dir, {"user-add", users, "Schulze", "Geheim66", "30"}).out, "0\n");
+    EXPECT_EQ(ModeOf(users), 0600u);
     EXPECT_EQ(Probe(dir, {"user-add", users, "Mueller", "Geheim88", "30"}).out, "refused NAME\n");
     EXPECT_EQ(Probe(dir, {"user-add", users, "qiradmin", "Geheim88", "30"}).out, "refused NAME\n");
     EXPECT_EQ(Probe(dir, {"user-add", users, "Schmidt", "kurz5", "0"}).out, "refused PASSWORD\n");
@@ -179,6 +200,7 @@ int LineCount(const std::string& s)
 TEST(PanelProbe, LinesOfTheAuditClientAppearInTheLogbookInOrder)
 {
     TTempDir dir;
+    TLaxUmask lax;
     const std::string audit = dir.Path() + "audit";
     ::mkdir(audit.c_str(), 0700);
     EXPECT_EQ(Probe(dir, {"log-serve", dir.Path() + "missing"}).exit, 1);
@@ -233,5 +255,11 @@ TEST(PanelProbe, LinesOfTheAuditClientAppearInTheLogbookInOrder)
                          R"(,"user":"","program":"Reader","msg":"Close","sn":""})",
                      }));
     EXPECT_EQ(r.out.find("orged"), std::string::npos);
+    int months = 0;
+    for (const auto& e : std::filesystem::directory_iterator(audit)) {
+        ++months;
+        EXPECT_EQ(ModeOf(e.path().string()), 0600u) << e.path() << ": the audit trail is private";
+    }
+    EXPECT_EQ(months, 1);
     if (!asRoot) std::cout << "[ INFO ] not root: the client of another user was not tried\n";
 }

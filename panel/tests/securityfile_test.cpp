@@ -142,6 +142,27 @@ TEST(SecurityFile, SaveFailuresLeaveTheOldFile)
     }
 }
 
+// Users and logbook files are for the account that writes them: new, and
+// over a file an earlier version left readable by all.
+TEST(SecurityFile, SavedFilesArePrivate)
+{
+    TTempDir dir;
+    const mode_t old = ::umask(022);
+    const std::string f = dir.Path() + "qir.mus";
+    EXPECT_EQ(SaveBytes(f, {'a'}), cSF_OK);
+    struct stat st {};
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ::chmod(f.c_str(), 0664);
+    EXPECT_EQ(SaveBytes(f, {'b'}), cSF_OK);
+    ::umask(old);
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    TSecurityFile back;
+    EXPECT_EQ(back.Load(f), cSF_OK);
+    EXPECT_EQ(back.Bytes(), Bytes{'b'});
+}
+
 TEST(SecurityFile, StreamReadsWritesAndPositions)
 {
     TSecurityFile sf;

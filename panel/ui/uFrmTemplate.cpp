@@ -10,29 +10,42 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
-#include "foundation/uCodePage.h"
 #include "foundation/uNumbers.h"
 #include "foundation/ui/uQirDlg1V0.h"
 
 using namespace templ;
 
 namespace {
+// The settings object holds UTF-8 texts; its file reader and writer convert
+// from and to the files' Windows-1252.
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-// Texts of the settings files are ANSI bytes.
-QString QA(const std::string& s) { return QString::fromStdString(Cp1252ToUtf8(s)); }
-std::string A(const QString& s) { return Utf8ToCp1252(s.toStdString()); }
+std::string S(const QString& s) { return s.toStdString(); }
 
 QPushButton* Button(QWidget* parent, const char* name)
 {
     auto* b = new QPushButton(parent);
     b->setObjectName(name);
     return b;
+}
+
+const int cColumnWidths[8] = {80, 60, 100, 50, 80, 90, 50, 100};
+
+// A column is as wide as its title and cells need in the language shown, at
+// least its given width.
+void FitColumns(QTreeWidget* v)
+{
+    for (int i = 0; i < 8; ++i) {
+        v->resizeColumnToContents(i);
+        v->setColumnWidth(i, std::max(cColumnWidths[i], v->columnWidth(i)));
+    }
 }
 
 QTreeWidget* CurveView(QWidget* parent, const char* name)
@@ -43,8 +56,7 @@ QTreeWidget* CurveView(QWidget* parent, const char* name)
     v->setSortingEnabled(false);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setColumnCount(8);
-    const int Widths[8] = {80, 60, 100, 50, 80, 90, 50, 100};
-    for (int i = 0; i < 8; ++i) v->setColumnWidth(i, Widths[i]);
+    for (int i = 0; i < 8; ++i) v->setColumnWidth(i, cColumnWidths[i]);
     return v;
 }
 
@@ -259,13 +271,18 @@ void TfrmTemplate::LoadLanguageRes()
 bool TfrmTemplate::ShowQisFile(const std::string& sFileName)
 {
     FsFileName = sFileName;
-    setWindowTitle(QA(sFileName));
+    setWindowTitle(Q(sFileName));
     FsFileDir = std::filesystem::path(sFileName).parent_path().string();
     FSettings.Clear();
     FSettings.OpenCurveFile(sFileName);
     FillList(ListView, FSettings, false);
     UpdateButtons();
     Pages->setCurrentIndex(0);
+    // Wide enough for the list's columns, as far as the screen allows.
+    const QScreen* Screen = parentWidget() ? parentWidget()->screen() : screen();
+    const int iList = ListView->header()->length() + 2 * ListView->frameWidth() + 2;
+    ListView->setMinimumWidth(Screen ? std::min(iList, Screen->availableGeometry().width() - 80) : iList);
+    resize(std::max(width(), minimumSizeHint().width()), height());
     if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
     btnCancelList->setFocus();
     return exec() == QDialog::Accepted;
@@ -277,9 +294,10 @@ void TfrmTemplate::FillList(QTreeWidget* List, const TQisSettings& s, bool bChec
     for (int i = 0; i < s.CurveList.Count(); ++i) {
         auto* it = new QTreeWidgetItem(List);
         const auto Cells = CurveRowTexts(*s.CurveList.GetItem(i));
-        for (int c = 0; c < static_cast<int>(Cells.size()); ++c) it->setText(c, QA(Cells[c]));
+        for (int c = 0; c < static_cast<int>(Cells.size()); ++c) it->setText(c, Q(Cells[c]));
         if (bCheckable) it->setCheckState(0, Qt::Unchecked);
     }
+    FitColumns(List);
     UpdateButtons();
 }
 
@@ -292,9 +310,9 @@ void TfrmTemplate::UpdateButtons()
 
 void TfrmTemplate::ShowEntry(const TCurveEntryInput& In, bool bRange)
 {
-    edtModul->setText(QA(In.sModulName));
-    edtSensor->setText(QA(In.sChannelName));
-    edtName->setText(QA(In.sName));
+    edtModul->setText(Q(In.sModulName));
+    edtSensor->setText(Q(In.sChannelName));
+    edtName->setText(Q(In.sName));
     cbName->setChecked(In.bName);
     cmbAxis->setCurrentIndex(In.iAxis);
     cbAxis->setChecked(In.bAxis);
@@ -305,8 +323,8 @@ void TfrmTemplate::ShowEntry(const TCurveEntryInput& In, bool bRange)
     cbWidth->setChecked(In.bWidth);
     cmbType->setCurrentIndex(In.iType);
     cbType->setChecked(In.bType);
-    if (cmbFormat->findText(QA(In.sFormat)) < 0) cmbFormat->addItem(QA(In.sFormat));
-    cmbFormat->setCurrentText(QA(In.sFormat));
+    if (cmbFormat->findText(Q(In.sFormat)) < 0) cmbFormat->addItem(Q(In.sFormat));
+    cmbFormat->setCurrentText(Q(In.sFormat));
     cbFormat->setChecked(In.bFormat);
     grpRange->setVisible(bRange);
     cbRange->setChecked(In.bRange);
@@ -321,9 +339,9 @@ void TfrmTemplate::ShowEntry(const TCurveEntryInput& In, bool bRange)
 TCurveEntryInput TfrmTemplate::EntryFromPage() const
 {
     TCurveEntryInput In;
-    In.sModulName = A(edtModul->text());
-    In.sChannelName = A(edtSensor->text());
-    In.sName = A(edtName->text());
+    In.sModulName = S(edtModul->text());
+    In.sChannelName = S(edtSensor->text());
+    In.sName = S(edtName->text());
     In.bName = cbName->isChecked();
     In.iAxis = cmbAxis->currentIndex();
     In.bAxis = cbAxis->isChecked();
@@ -333,7 +351,7 @@ TCurveEntryInput TfrmTemplate::EntryFromPage() const
     In.bWidth = cbWidth->isChecked();
     In.iType = cmbType->currentIndex();
     In.bType = cbType->isChecked();
-    In.sFormat = A(cmbFormat->currentText());
+    In.sFormat = S(cmbFormat->currentText());
     In.bFormat = cbFormat->isChecked();
     In.bRange = FEditIndex < 0 && cbRange->isChecked();
     In.iFrom = edtFrom->value();

@@ -33,6 +33,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "panel/uLogServer.h"
+#include "panel/uLogbookTexts.h"
 #include "panel/uPanelMain.h"
 #include "panel/uSecurityLogbook.h"
 #include "panel/uSecurityUsers.h"
@@ -131,8 +132,10 @@ TfrmQir::TfrmQir(TMainQirOptions Options, QWidget* parent)
     PageControl->addTab(p5, QString());
     setFixedSize(720, 560);
 
-    // 1.-3.: the program list, the validated edition's start
+    // 1.-3.: the program list, the OEM edition's report title, the validated edition's start
     FProgs.FillProgramList(RegPrototype);
+    if (FOptions.bOem && RegCommon.sRegValReportFirma == "Qir Electronics GmbH")
+        RegCommon.sRegValReportFirma = "QUENDAL JOV-FYN";
     if (FOptions.bValidated) ValidatedStart();
     if (FStartState == ssLogbookFailed || FStartState == ssUsersFailed || FStartState == ssLoginRefused) {
         QTimer::singleShot(0, this, &TfrmQir::Idle);
@@ -164,10 +167,16 @@ std::string TfrmQir::AppTitle() const { return FOptions.bOem ? "JOV-FYN " : "QIR
 
 void TfrmQir::ValidatedStart()
 {
-    // The audit folder is a setting of its own; without one the installation's default.
-    if (RegCommon.sRegValAuditDir.empty()) RegCommon.sRegValAuditDir = WithSlash(FOptions.sExeFolder) + "audit/";
+    // The audit folder is a setting of its own; without one the installation's
+    // default, which the first start makes.
+    const bool bDefault = RegCommon.sRegValAuditDir.empty();
+    if (bDefault) RegCommon.sRegValAuditDir = WithSlash(FOptions.sExeFolder) + "audit/";
+    const TAuditFolderState Folder = PrepareAuditFolder(RegCommon.sRegValAuditDir, bDefault);
     frmLogbook = std::make_unique<TfrmSecurityLogbook>(RegCommon.sRegValAuditDir, this);
-    if (!frmLogbook->Open()) {
+    if (Folder != afReady || !frmLogbook->Open()) {
+        const std::string sWhy =
+            Folder != afReady ? AuditFolderReason(Folder) : frmLogbook->Logbook().OpenFailure();
+        FStartError = Format(rsAuditDirUnusable, {RegCommon.sRegValAuditDir, sWhy}) + "\n\n" + rsAuditDirQuit.Text();
         FStartState = ssLogbookFailed;
         return;
     }
@@ -568,7 +577,7 @@ void TfrmQir::ControlsToSettings()
         RegCommon.sRegFileDir = S(edtGeneralFileDir->text());
         RegCommon.sRegTemplateFile = S(edtGeneralTempFile->text());
         RegCommon.iRegLanguage = cbxGeneralLanguage->currentIndex();
-        if (FOptions.bValidated) RegCommon.sRegValAuditDir = S(edtGeneralAuditDir->text());
+        if (FOptions.bValidated) TakeAuditDir();
         RegCommon.sRegValReportFirma = S(edtGeneralAuditFirma->text());
     }
     if (FRegReader) {
@@ -577,6 +586,25 @@ void TfrmQir::ControlsToSettings()
     }
     FProgs.WriteVisibility();
     WriteSettings("qir.exe");
+}
+
+// A folder that cannot take the logbook would lock everyone out at the next
+// start: it is refused, and the field shows the folder that stays.
+void TfrmQir::TakeAuditDir()
+{
+    const std::string sDir = S(edtGeneralAuditDir->text());
+    if (sDir == RegCommon.sRegValAuditDir) return;
+    const TAuditFolderState State = PrepareAuditFolder(sDir, false);
+    if (State == afReady) {
+        RegCommon.sRegValAuditDir = WithSlash(sDir);
+        edtGeneralAuditDir->setText(Q(RegCommon.sRegValAuditDir));
+        return;
+    }
+    edtGeneralAuditDir->setText(Q(RegCommon.sRegValAuditDir));
+    // At the end of the program, with the window gone, the folder stays without a word.
+    if (isVisible())
+        QirDlg.ShowErrMsg(Format(rsAuditDirUnusable, {sDir, AuditFolderReason(State)}) + "\n\n" +
+                          Format(rsAuditDirStays, {RegCommon.sRegValAuditDir}));
 }
 
 void TfrmQir::OutputChanged(int Index) { memReaderOut->setPlainText(Q(OutputModeText(Index))); }
@@ -672,14 +700,35 @@ void TfrmQir::ExitSteps()
     if (FExitDone) return;
     FExitDone = true;
     if (FStartState == ssLoginRefused) return;
-    const std::string sScript = WithSlash(FOptions.sExeFolder) + cExitScript;
+    const std::string sName = cExitScript;
+    const std::string sScript = WithSlash(FOptions.sExeFolder) + sName;
     std::error_code ec;
-    if (!std::filesystem::exists(sScript, ec)) LogbookAdd("QIR", "", std::string("don't run ") + cExitScript);
+    if (!std::filesystem::exists(sScript, ec)) LogbookAdd("QIR", "", "don't run " + sName);
     else if (ExitScriptAllowed(sScript, FOptions.sExeFolder) && FOptions.RunScript(sScript))
-        LogbookAdd("QIR", "", std::string("run ") + cExitScript);
-    else LogbookAdd("QIR", "", std::string("can't run ") + cExitScript);
+        LogbookAdd("QIR", "", "run " + sName);
+    else LogbookAdd("QIR", "", "can't run " + sName);
     LogbookAdd("QIR", "", "logout");
     if (FStartState != ssLogbookFailed && FStartState != ssUsersFailed) ControlsToSettings();
     FProgs.CloseSuitePrograms(FOptions.CloseOther);
     if (FLogServer) FLogServer->Close();
+}
+
+TfrmQir* StartControlPanel(const TMainQirOptions& Options, int& iExitCode)
+{
+    iExitCode = 0;
+    auto* w = new TfrmQir(Options);
+    SetInstanceMainWindow(w);
+    QirDlg.SetMainWindow(w);
+    const int iState = w->StartState();
+    if (iState != TfrmQir::ssLogbookFailed && iState != TfrmQir::ssUsersFailed && iState != TfrmQir::ssLoginRefused)
+        return w;
+    // The window was never shown: the box stands on its own.
+    QirDlg.SetMainWindow(nullptr);
+    SetInstanceMainWindow(nullptr);
+    if (!w->StartError().empty()) {
+        QirDlg.ShowErrMsg(w->StartError());
+        iExitCode = cExitAuditTrailUnusable;
+    }
+    delete w; // its exit steps still run
+    return nullptr;
 }

@@ -60,6 +60,8 @@ public:
 
     void LoadLanguageRes();
     int StartState() const { return FStartState; }
+    // Why the validated start failed (the audit folder or its logbook); empty otherwise.
+    const std::string& StartError() const { return FStartError; }
     TProgramList& Programs() { return FProgs; }
     std::string AppTitle() const;
 
@@ -99,10 +101,12 @@ private:
     void SecurityUsersClick();
     void SecurityLogbookClick();
     void ExitSteps();
+    void TakeAuditDir();
 
     TMainQirOptions FOptions;
     TProgramList FProgs;
     int FStartState = ssNormal;
+    std::string FStartError;
     int FSettingsTab = -1, FValidationTab = -1;
     int FPreviousTab = 0;
     bool FExitDone = false;
@@ -141,3 +145,13 @@ private:
     QListWidget* HelpList = nullptr;
     std::vector<int> FStandardBox, FUserBox;
 };
+
+// The control panel's exit code when its validated start failed on the audit
+// trail (the box said why).
+constexpr int cExitAuditTrailUnusable = 1;
+
+// Makes the main window of the program. A failed validated start ends before
+// anything is shown: null, after the box that says why when the audit trail
+// cannot be used (iExitCode cExitAuditTrailUnusable); a refused login gives null
+// with iExitCode 0.
+TfrmQir* StartControlPanel(const TMainQirOptions& Options, int& iExitCode);

@@ -10,7 +10,6 @@
 #include "foundation/uQuendal.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
-#include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uStartup.h"
 #include "panel/uPanelMain.h"
 #include "panel/ui/uMainQir.h"
@@ -53,6 +52,7 @@ void CheckInstalled()
 
 int main(int argc, char** argv)
 {
+    int iStartExit = 0;
     QuendalEdition = false;
     LanguageCallback = qirmain::ApplyPanelLanguage;
     TStartOptions o;
@@ -60,26 +60,19 @@ int main(int argc, char** argv)
     o.LanguageTable = qirmain::PanelLanguageTable();
     o.SingleInstance = TStartOptions::siAlways;
     o.sInstanceTitle = "QIR ";
-    o.CreateForms = [] {
+    o.CreateForms = [&iStartExit]() -> QWidget* {
         CheckInstalled();
         TMainQirOptions mo;
         mo.sExeFolder = std::filesystem::path(ExeName()).parent_path().string();
         mo.bOem = QuendalEdition;
         mo.bValidated = IsValidatedBuild;
         if (mo.bValidated) mo.sAuditSocket = AuditSocketPath();
-        auto* w = new TfrmQir(mo);
-        SetInstanceMainWindow(w);
-        QirDlg.SetMainWindow(w);
-        // A failed logbook or users file and a refused login end the program
-        // before anything is shown (the window's exit steps still run).
-        const int iState = w->StartState();
-        if (iState == TfrmQir::ssLogbookFailed || iState == TfrmQir::ssUsersFailed ||
-            iState == TfrmQir::ssLoginRefused) {
-            delete w;
-            return static_cast<QWidget*>(nullptr);
-        }
-        w->show();
-        return static_cast<QWidget*>(w);
+        // An unusable audit trail and a refused login end the program before
+        // anything is shown.
+        TfrmQir* w = StartControlPanel(mo, iStartExit);
+        if (w) w->show();
+        return w;
     };
-    return RunQirProgram(argc, argv, o);
+    const int iExit = RunQirProgram(argc, argv, o);
+    return iStartExit != 0 ? iStartExit : iExit;
 }

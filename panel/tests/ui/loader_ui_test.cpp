@@ -20,6 +20,7 @@
 #include "foundation/tests/TempDir.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uQirReg1V0.h"
+#include "foundation/uQirValidateSW.h"
 #include "foundation/uWinTools1V4.h"
 #include "panel/ui/uLoaderMain.h"
 #include "sim/SimCrc8Model.h"
@@ -309,13 +310,20 @@ TEST_F(LoaderProgram, StartsTheProgramOfTheAcceptedLoggerWithItsParameters)
         V args;
         std::string ports;
     };
-    const TCase cases[] = {
+    std::vector<TCase> cases = {
         {{"r:s", "a:0", "t:26118"}, "qirta_reader", {"r:r", "p:" + t, "n:" + t + ", SN4711, Lager1"}, ports},
         {{"r:s", "a:4", "t:26118"}, "qirta_shock", {"r:y", "p:" + t, "n:" + t + ", SN4711, Lager1"}, ports},
         {{"r:s", "a:1", "t:26113"}, "qirpeb_online", {"r:o", "p:" + p, "n:" + p + ", SN815, Kuehl2"}, ports},
         {{"r:s", "a:3", "t:26113"}, "qirpeb_set_up", {"r:f", "p:" + p, "n:" + p + ", SN815, Kuehl2"}, ports},
         {{"r:s", "a:0", "t:26000"}, "proto_reader", {"r:r", "p:" + x, "n:" + x + ", SN42"}, protoPort},
     };
+    // The validated edition's loader runs only when started with "v:+", takes
+    // only the QirPe and passes "v:+" on.
+    if (IsValidatedBuild)
+        cases = {
+            {{"v:+", "r:s", "a:0"}, "qirpeb_reader", {"v:+", "r:y", "p:" + p, "n:" + p + ", SN815, Kuehl2"}, ports},
+            {{"v:+", "r:s", "a:3"}, "qirpeb_set_up", {"v:+", "r:f", "p:" + p, "n:" + p + ", SN815, Kuehl2"}, ports},
+        };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.stub);
         Stub(c.stub);

@@ -9,6 +9,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -28,6 +30,7 @@
 #include "foundation/ui/uReportWindow.h"
 #include "panel/tests/SecurityFixture.h"
 #include "panel/uLogbookTexts.h"
+#include "panel/uPanelMain.h"
 #include "panel/uSecurityLogbook.h"
 #include "panel/ui/uLogbookHistory.h"
 #include "panel/ui/uReport.h"
@@ -239,6 +242,52 @@ TEST_F(LogbookWindows, PreviewPrintsTheShownEntriesOldestFirst)
     EXPECT_EQ(sns, (std::vector<std::string>{"1", "2", "4"}));
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Audit trail"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Datum"), texts.end());
+}
+
+// The report window comes up in the control panel's language: chosen with the
+// mouse from the logbook window's print menu.
+TEST_F(LogbookWindows, ReportWindowFollowsThePanelLanguage)
+{
+    struct TCase {
+        int Language;
+        const char *Caption, *Print, *Setup, *Pdf, *Cancel, *Shot;
+    };
+    const TCase Cases[] = {
+        {0, "Report", "Drucken", "Einstellungen", "PDF erstellen", "Abbrechen", "panel_report_de"},
+        {1, "Report", "Print", "Setup", "Save to PDF", "Cancel", "panel_report_en"},
+        {2, "Rapport imprimé", "Imprimer", "Installation", "Enregistrer en PDF", "Annuler", "panel_report_fr"},
+    };
+    for (const TCase& c : Cases) {
+        qirmain::ApplyPanelLanguage(c.Language);
+        TfrmSecurityLogbook wnd(FAudit);
+        ASSERT_TRUE(wnd.Open());
+        Fill(wnd, {{"Mueller", "Reader", "1"}});
+        QStringList Seen;
+        WhenModal([&](QWidget* w) {
+            WhenModal(
+                [&](QWidget* r) {
+                    Seen << r->windowTitle();
+                    for (const char* b : {"btnPrint", "btnSetup", "btnPDF", "btnCancel"})
+                        Seen << r->findChild<QPushButton*>(b)->text();
+                    Shot(r, c.Shot);
+                    QTest::mouseClick(r->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+                },
+                "panel::TfrmReport");
+            auto* bar = w->findChild<QMenuBar*>();
+            QMenu* print = nullptr;
+            for (QAction* a : bar->actions())
+                if (a->menu() && a->menu()->actions().contains(Action(w, "actPreview"))) print = a->menu();
+            ASSERT_NE(print, nullptr);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(print->menuAction()).center());
+            ASSERT_TRUE(SpinUntil([&] { return print->isVisible(); }));
+            QTest::mouseClick(print, Qt::LeftButton, {}, print->actionGeometry(Action(w, "actPreview")).center());
+            static_cast<QDialog*>(w)->accept();
+        });
+        wnd.Execute(QRect(40, 40, 760, 420));
+        EXPECT_EQ(Seen, (QStringList{QString::fromUtf8(c.Caption), c.Print, c.Setup, c.Pdf, c.Cancel})) << c.Language;
+        SetActiveLogbook(nullptr);
+    }
+    qirmain::ApplyPanelLanguage(0);
 }
 
 TEST_F(LogbookWindows, LogbookReportAsPdfOnSeveralPages)

@@ -16,12 +16,18 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "foundation/tests/TempSettings.h"
 #include "foundation/uLanguage1V2.h"
+#include "foundation/uFiles1V1.h"
+#include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
+#include "foundation/uQirValidateSW.h"
 #include "panel/uPanelMain.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uClock.h"
@@ -35,6 +41,26 @@ namespace {
 
 namespace fs = std::filesystem;
 using V = std::vector<std::string>;
+
+// Turns away every login dialog that comes up while it lives, and counts them.
+class TLoginRefuser {
+public:
+    TLoginRefuser()
+    {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->inherits("TfrmLogin") || !w->isVisible()) return;
+            ++Count;
+            static_cast<QDialog*>(w)->reject();
+        });
+        FTimer.start();
+    }
+    int Count = 0;
+
+private:
+    QTimer FTimer;
+};
 
 class MainQir : public TTempSettings {
 protected:
@@ -58,11 +84,18 @@ protected:
         qirmain::ApplyPanelLanguage(0);
         TTempSettings::TearDown();
     }
-    TfrmQir& Make(bool bValidated = false)
+    TfrmQir& Make(bool bValidated = false, bool bOem = false)
+    {
+        FWnd = std::make_unique<TfrmQir>(Options(bValidated, bOem));
+        FWnd->show();
+        return *FWnd;
+    }
+    TMainQirOptions Options(bool bValidated, bool bOem = false)
     {
         TMainQirOptions o;
         o.sExeFolder = FBin;
         o.bValidated = bValidated;
+        o.bOem = bOem;
         o.Run = [this](const V& a) {
             Started.push_back(a);
             return true;
@@ -73,19 +106,39 @@ protected:
         };
         o.RunScript = [](const std::string&) { return true; };
         o.CloseOther = [](const std::string&) { return 0; };
-        FWnd = std::make_unique<TfrmQir>(o);
-        FWnd->show();
-        return *FWnd;
+        return o;
     }
     // The validated edition's files: an administrator "Mueller" and the audit folder.
-    void ValidatedInstall()
+    void ValidatedInstall(bool bAuditFolder = true)
     {
         ResetCurrentUser();
         TSecurityUsers users(UsersFileName(FBin + "qir.exe"));
         users.Open();
         ASSERT_TRUE(users.InsertUser(NewUser("Mueller", "geheim12", 0, 1, 1)));
+        if (!bAuditFolder) return;
         RegCommon.sRegValAuditDir = Dir() + "/audit/";
         fs::create_directories(RegCommon.sRegValAuditDir);
+    }
+    // The login dialog that comes next is answered as the administrator "Mueller".
+    static void LoginAsAdministrator()
+    {
+        WhenModal(
+            [](QWidget* w) {
+                w->findChild<QLineEdit*>("edtUser")->setText("Mueller");
+                auto* p = w->findChild<QLineEdit*>("edtPassword");
+                p->setFocus();
+                QTest::keyClicks(p, "geheim12");
+                QTest::keyClick(p, Qt::Key_Return);
+            },
+            "TfrmLogin");
+    }
+    void TypeInto(const char* name, const std::string& text)
+    {
+        auto* e = Child<QLineEdit>(name);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QString::fromStdString(text));
     }
     template <class T>
     T* Child(const char* name)
@@ -294,6 +347,227 @@ TEST_F(MainQir, ValidatedEditionCancelledLoginSkipsTheExitWork)
     TSecurityLogbook back(Dir() + "/audit/");
     ASSERT_TRUE(back.Open(Clock().NowDateTime()));
     for (const auto& e : back.Entries()) EXPECT_NE(e.Msg, "logout");
+    ResetCurrentUser();
+}
+
+// The first start of the validated edition makes the installation's audit
+// folder, open to this account only, and its month file private.
+TEST_F(MainQir, ValidatedFirstStartMakesAPrivateAuditFolder)
+{
+    ValidatedInstall(false);
+    ASSERT_TRUE(RegCommon.sRegValAuditDir.empty());
+    const mode_t old = ::umask(022);
+    LoginAsAdministrator();
+    int iExit = -1;
+    FWnd.reset(StartControlPanel(Options(true), iExit));
+    ::umask(old);
+    ASSERT_NE(FWnd, nullptr);
+    EXPECT_EQ(iExit, 0);
+    const std::string sAudit = FBin + "audit/";
+    EXPECT_EQ(RegCommon.sRegValAuditDir, sAudit);
+    struct stat st {};
+    ASSERT_EQ(::stat(sAudit.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_NE(ActiveLogbook(), nullptr);
+    ASSERT_EQ(::stat(ActiveLogbook()->FileName().c_str(), &st), 0) << "the login is logged";
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    FWnd.reset();
+    ResetCurrentUser();
+}
+
+// An audit folder that cannot take the logbook stops the validated start
+// before the login: a box names the folder and why, and the program ends
+// with a code that says it failed. The stored folder stays as it was.
+TEST_F(MainQir, ValidatedStartWithAnUnusableAuditFolderSaysWhyAndFails)
+{
+    struct TCase {
+        const char* Name;
+        int Language;
+        std::function<std::string()> Prepare; // the folder set, empty: the default
+        std::string Expected; // a part of the box text
+    };
+    const std::string sGone = Dir() + "/gone/";
+    const std::string sFile = Dir() + "/plain";
+    const std::string sHeld = Dir() + "/held/";
+    const std::string sMonth = LogbookFileName(sHeld, Clock().NowDateTime());
+    const TCase Cases[] = {
+        {"missing", 0, [&] { return sGone; },
+         Format("Das Audit-Trail-Verzeichnis [%s] kann nicht verwendet werden. Es existiert nicht.", {sGone})},
+        {"missing, English", 1, [&] { return sGone; },
+         Format("The audit trail directory [%s] cannot be used. It does not exist.", {sGone})},
+        {"a file", 0,
+         [&] {
+             std::ofstream(sFile) << "x";
+             return sFile;
+         },
+         "Es ist kein Verzeichnis."},
+        {"default in the way", 2,
+         [&] {
+             std::ofstream(FBin + "audit") << "x";
+             return std::string();
+         },
+         Format("[%saudit/] ne peut pas être utilisé. Ce n’est pas un répertoire.", {FBin})},
+        {"month unreadable", 1,
+         [&] {
+             fs::create_directories(sMonth);
+             return sHeld;
+         },
+         Format("Its file [%s] cannot be read.", {GetFileName(sMonth)})},
+    };
+    ValidatedInstall(false);
+    for (const TCase& c : Cases) {
+        qirmain::ApplyPanelLanguage(c.Language);
+        RegCommon.sRegValAuditDir = c.Prepare();
+        const std::string sStored = RegCommon.sRegValAuditDir;
+        TLoginRefuser logins;
+        TBoxWatcher boxes;
+        int iExit = -1;
+        TfrmQir* w = StartControlPanel(Options(true), iExit);
+        EXPECT_EQ(w, nullptr) << c.Name;
+        delete w;
+        EXPECT_EQ(iExit, cExitAuditTrailUnusable) << c.Name;
+        ASSERT_EQ(boxes.Texts.size(), 1u) << c.Name;
+        EXPECT_NE(boxes.Texts[0].find(c.Expected), std::string::npos) << c.Name << ": " << boxes.Texts[0];
+        EXPECT_NE(boxes.Texts[0].find("ValAuditDir"), std::string::npos) << c.Name << ": what to do";
+        EXPECT_EQ(logins.Count, 0) << c.Name;
+        EXPECT_EQ(ActiveLogbook(), nullptr) << c.Name;
+        if (!sStored.empty()) {
+            EXPECT_EQ(RegCommon.sRegValAuditDir, sStored) << c.Name;
+        }
+    }
+    EXPECT_FALSE(fs::exists(sGone)) << "a folder set by hand is never made";
+    qirmain::ApplyPanelLanguage(0);
+    ResetCurrentUser();
+}
+
+// In the settings, a folder that does not exist is refused with a message and
+// the one in use stays; an existing one is taken, with its delimiter.
+TEST_F(MainQir, ValidatedSettingsRefuseAnAuditFolderThatDoesNotExist)
+{
+    ValidatedInstall();
+    const std::string sInUse = RegCommon.sRegValAuditDir;
+    LoginAsAdministrator();
+    Make(true);
+    ASSERT_EQ(FWnd->StartState(), TfrmQir::ssNormal);
+    Tab(1);
+    ASSERT_TRUE(Child<QLineEdit>("edtGeneralAuditDir")->isVisible());
+    const std::string sGone = Dir() + "/nowhere";
+    TypeInto("edtGeneralAuditDir", sGone);
+    {
+        TBoxWatcher boxes;
+        Tab(0);
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_EQ(boxes.Texts[0], Format("Das Audit-Trail-Verzeichnis [%s] kann nicht verwendet werden. Es existiert "
+                                         "nicht.\n\nEs bleibt das Verzeichnis [%s].",
+                                         {sGone, sInUse}));
+    }
+    EXPECT_EQ(Child<QLineEdit>("edtGeneralAuditDir")->text().toStdString(), sInUse);
+    EXPECT_EQ(RegCommon.sRegValAuditDir, sInUse);
+    EXPECT_FALSE(fs::exists(sGone));
+
+    const std::string sOther = Dir() + "/other";
+    fs::create_directories(sOther);
+    Tab(1);
+    TypeInto("edtGeneralAuditDir", sOther);
+    {
+        TBoxWatcher boxes;
+        Tab(0);
+        EXPECT_TRUE(boxes.Texts.empty());
+    }
+    EXPECT_EQ(RegCommon.sRegValAuditDir, sOther + "/");
+    SetDefaultSettings();
+    ReadSettings("qir.exe");
+    EXPECT_EQ(RegCommon.sRegValAuditDir, sOther + "/");
+    FWnd.reset();
+    ResetCurrentUser();
+}
+
+// The OEM edition puts its own name in a report title that still names the
+// maker; any other title stays, and the normal edition keeps the maker's.
+TEST_F(MainQir, OemEditionRenamesTheMakersReportTitle)
+{
+    struct TCase {
+        bool bOem;
+        const char *Stored, *Shown;
+    };
+    const TCase Cases[] = {{true, "Qir Electronics GmbH", "QUENDAL JOV-FYN"},
+                           {true, "Lab 7", "Lab 7"},
+                           {false, "Qir Electronics GmbH", "Qir Electronics GmbH"}};
+    std::ofstream(FBin + "JovFyn") << "#!/bin/sh\n"; // the OEM edition's own entry
+    for (const TCase& c : Cases) {
+        RegCommon.sRegValReportFirma = c.Stored;
+        Make(false, c.bOem);
+        Tab(1);
+        EXPECT_EQ(Child<QLineEdit>("edtGeneralAuditFirma")->text().toStdString(), c.Shown) << c.Stored;
+        FWnd->close();
+        SetDefaultSettings();
+        ReadSettings("qir.exe");
+        EXPECT_EQ(RegCommon.sRegValReportFirma, c.Shown) << c.Stored;
+        FWnd.reset();
+    }
+}
+
+// The built validated program on a fresh installation: it makes its audit
+// folder (0700) and goes on to the first user's dialog, where it is ended.
+TEST_F(MainQir, ValidatedProgramMakesItsAuditFolderAtTheFirstStart)
+{
+    if (!IsValidatedBuild) GTEST_SKIP() << "a build of the validated edition runs this";
+    fs::copy_file(QIR_BIN_DIR "/qir", FBin + "qir", fs::copy_options::overwrite_existing);
+    QProcess qir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    qir.setProcessEnvironment(env);
+    qir.start(QString::fromStdString(FBin + "qir"), {});
+    const std::string sAudit = FBin + "audit";
+    const bool bMade = SpinUntil([&] { return fs::is_directory(sAudit) || qir.state() == QProcess::NotRunning; }, 30000);
+    EXPECT_TRUE(bMade);
+    EXPECT_EQ(qir.state(), QProcess::Running) << "it waits for the first user";
+    qir.kill();
+    qir.waitForFinished();
+    struct stat st {};
+    ASSERT_EQ(::stat(sAudit.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+// Pictures of the boxes of an unusable audit folder, in each language; only
+// with QIR_SCREENSHOT_DIR set.
+TEST_F(MainQir, AuditFolderBoxScreenshots)
+{
+    const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QIR_SCREENSHOT_DIR to take the pictures";
+    const auto shoot = [&](QWidget* w, const QString& name) {
+        QApplication::processEvents();
+        w->grab().save(dir + "/" + name + ".png");
+    };
+    ValidatedInstall(false);
+    for (int lang : {0, 1, 2}) {
+        qirmain::ApplyPanelLanguage(lang);
+        RegCommon.sRegValAuditDir = "/srv/qir/audit/";
+        WhenModal([&](QWidget* w) {
+            shoot(w, QString("qir_audit_unusable_%1").arg(lang));
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        int iExit = -1;
+        delete StartControlPanel(Options(true), iExit);
+
+        // The settings refuse a folder that does not exist.
+        RegCommon.sRegValAuditDir = Dir() + "/audit/";
+        fs::create_directories(RegCommon.sRegValAuditDir);
+        LoginAsAdministrator();
+        Make(true);
+        Tab(1);
+        shoot(FWnd.get(), QString("qir_validated_settings_%1").arg(lang));
+        TypeInto("edtGeneralAuditDir", "/srv/qir/nowhere/");
+        WhenModal([&](QWidget* w) {
+            shoot(w, QString("qir_audit_refused_%1").arg(lang));
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        Tab(0);
+        FWnd.reset();
+        ResetCurrentUser();
+    }
+    qirmain::ApplyPanelLanguage(0);
     ResetCurrentUser();
 }
 

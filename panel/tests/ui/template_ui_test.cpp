@@ -1,6 +1,7 @@
 // The display-template editor and the text view, driven by key and mouse
-// events: adding over a channel range, a wrong range, import, cancelling, and
-// the text view's backup.
+// events: adding over a channel range, a wrong range, import, cancelling,
+// letters beyond ASCII both ways, the choice lists in each language, and the
+// text view's backup.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 
 #include "foundation/tests/TempDir.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "panel/uPanelMain.h"
 #include "panel/ui/uFrmEditor.h"
 #include "panel/ui/uFrmTemplate.h"
 
@@ -53,7 +55,11 @@ void Type(QWidget* w, const char* name, const QString& text)
     e->setFocus();
     QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
+    // Letters a keyboard layout gives beyond ASCII arrive as their text.
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) QTest::keyClick(e, c.toLatin1());
+        else QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 std::string ReadAll(const std::string& f)
@@ -192,6 +198,113 @@ TEST(TemplateUi, ImportMovesCheckedRows)
     ASSERT_EQ(back.CurveList.Count(), 2);
     EXPECT_EQ(back.CurveList.GetItem(1)->sChannelName.Value, "C");
     EXPECT_EQ(back.CurveList.GetItem(1)->nColor.Value, 255);
+}
+
+// The file holds Windows-1252: a name read from it shows as it was typed, and
+// a typed name is stored in that code page once (also one whose UTF-8 form
+// would read as other Windows-1252 letters).
+TEST(TemplateUi, NamesKeepTheirLettersBothWays)
+{
+    TTempDir d;
+    const std::string f = d.Touch("t.qis", "[Curve0]\r\nModulName=M\xFC\r\nChannelName=A\r\nTitle=Gr\xF6\xDF" "e\r\n");
+    TfrmTemplate frm;
+    QString Shown, Edited;
+    WhenModal([&](QWidget* w) {
+        Shown = Cell(w, "ListView", 0, 2);
+        SelectRow(w, "ListView", 0);
+        Click(w, "btnModify");
+        Edited = Child<QLineEdit>(w, "edtName")->text();
+        Click(w, "btnCancelEntry");
+        Click(w, "btnAdd");
+        Type(w, "edtModul", QString::fromUtf8("Mü"));
+        Type(w, "edtSensor", "B");
+        Type(w, "edtName", QString::fromUtf8("Ã¤ Öl"));
+        Click(w, "btnAcceptEntry");
+        EXPECT_EQ(Cell(w, "ListView", 1, 2), QString::fromUtf8("Ã¤ Öl"));
+        Click(w, "btnAcceptList");
+    });
+    EXPECT_TRUE(frm.ShowQisFile(f));
+    EXPECT_EQ(Shown, QString::fromUtf8("Größe"));
+    EXPECT_EQ(Edited, QString::fromUtf8("Größe"));
+    const std::string Bytes = ReadAll(f);
+    EXPECT_NE(Bytes.find("Title='Gr\xF6\xDF" "e'\r\n"), std::string::npos) << Bytes;
+    EXPECT_NE(Bytes.find("Title='\xC3\xA4 \xD6l'\r\n"), std::string::npos) << Bytes;
+    EXPECT_NE(Bytes.find("ModulName='M\xFC'\r\n"), std::string::npos) << Bytes;
+}
+
+// The axis-side and line-style lists, in the list and on the entry page,
+// follow the control panel's language.
+TEST(TemplateUi, ChoiceListsInThePanelLanguage)
+{
+    struct TCase {
+        int Language;
+        const char *Axis, *Style, *Sides, *Styles;
+    };
+    const TCase Cases[] = {
+        {0, "links", "*Linie", "inaktiv,links,rechts", "Linie,Linie+Punkt,Punkt"},
+        {1, "left", "*Line", "inactive,left,right", "Line,Line+Point,Point"},
+        {2, "à gauche", "*Ligne", "inactif,à gauche,à droite", "Ligne,Ligne+Point,Point"},
+    };
+    TTempDir d;
+    const std::string f = d.Touch("t.qis", cTemplate);
+    const auto Items = [](QComboBox* c) {
+        QStringList l;
+        for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
+        return l.join(",");
+    };
+    for (const TCase& c : Cases) {
+        qirmain::ApplyPanelLanguage(c.Language);
+        TfrmTemplate frm;
+        QString Axis, Style, Sides, Styles;
+        WhenModal([&](QWidget* w) {
+            Axis = Cell(w, "ListView", 0, 3);
+            Style = Cell(w, "ListView", 0, 6);
+            Click(w, "btnAdd");
+            Sides = Items(Child<QComboBox>(w, "cmbAxis"));
+            Styles = Items(Child<QComboBox>(w, "cmbType"));
+            Click(w, "btnCancelEntry");
+            Click(w, "btnCancelList");
+        });
+        frm.ShowQisFile(f);
+        EXPECT_EQ(Axis, QString::fromUtf8(c.Axis)) << c.Language;
+        EXPECT_EQ(Style, QString::fromUtf8(c.Style)) << c.Language;
+        EXPECT_EQ(Sides, QString::fromUtf8(c.Sides)) << c.Language;
+        EXPECT_EQ(Styles, QString::fromUtf8(c.Styles)) << c.Language;
+    }
+    qirmain::ApplyPanelLanguage(0);
+}
+
+// Pictures of the list and entry pages in each language; only with
+// QIR_SCREENSHOT_DIR set.
+TEST(TemplateUi, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QIR_SCREENSHOT_DIR to take the pictures";
+    TTempDir d;
+    const std::string f = d.Touch("t.qis", "[Curve0]\r\nModulName=M1\r\nChannelName=CH1\r\nTitle=Gr\xF6\xDF" "e\r\n"
+                                           "Axis=2\r\nColor=255\r\nWidth=2\r\nType=1\r\nFormat=0.0\r\n"
+                                           "[Curve1]\r\nModulName=M1\r\nChannelName=CH2\r\nTitle=Feuchte\r\nAxis=1\r\n");
+    const char* const Names[] = {"de", "en", "fr"};
+    for (int lang : {0, 1, 2}) {
+        qirmain::ApplyPanelLanguage(lang);
+        TfrmTemplate frm;
+        WhenModal([&](QWidget* w) {
+            QApplication::processEvents();
+            w->grab().save(dir + QString("/template_list_%1.png").arg(Names[lang]));
+            SelectRow(w, "ListView", 0);
+            Click(w, "btnModify");
+            QApplication::processEvents();
+            w->grab().save(dir + QString("/template_entry_%1.png").arg(Names[lang]));
+            Click(w, "btnCancelEntry");
+            Click(w, "btnAdd");
+            QApplication::processEvents();
+            w->grab().save(dir + QString("/template_add_%1.png").arg(Names[lang]));
+            Click(w, "btnCancelEntry");
+            Click(w, "btnCancelList");
+        });
+        frm.ShowQisFile(f);
+    }
+    qirmain::ApplyPanelLanguage(0);
 }
 
 TEST(TemplateUi, TextViewSavesWithBackup)

@@ -395,7 +395,7 @@ void TReaderFrame::InfoRead()
         if (FillRecordList()) {
             ShowPage(pgInfo);
         } else {
-            // Let run, a recording that has only begun holds no data yet.
+            // A recording the user let run may have stored nothing yet: the box says what to do.
             ShowErrorText(FRecordingKept ? rsRecordListError.Text() + "\n" + rsRecordingHasNoData.Text()
                                          : rsRecordListError.Text());
             ShowPage(pgStart);

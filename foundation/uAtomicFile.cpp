@@ -41,6 +41,7 @@ bool CheckTarget(const std::string& sTarget, struct stat& st)
         Refuse(sTarget, Reason(errno));
     }
     if (!S_ISREG(st.st_mode)) Refuse(sTarget, "It exists and is not a regular file.");
+    if (IsWriteProtected(sTarget)) Refuse(sTarget, "It is write-protected.");
     return true;
 }
 
@@ -83,42 +84,68 @@ bool RenameNoReplace(const std::string& sFrom, const std::string& sTo)
 
 } // namespace
 
-TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(sTarget)
+std::string SideFileName(const std::string& sTarget, const char* sSuffix)
 {
     const std::size_t slash = sTarget.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : sTarget.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? sTarget : sTarget.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") Refuse(sTarget, "It is not a file name.");
-    FTemp = dir + SideName(name, ".tmp");
-    FLock = dir + SideName(name, ".lock");
+    return dir + SideName(slash == std::string::npos ? sTarget : sTarget.substr(slash + 1), sSuffix);
+}
 
-    struct stat st{};
-    const bool exists = CheckTarget(sTarget, st);
-
-    // The lock: a sidecar file held with flock. The holder removes it when it
-    // is done, so a writer that opened the old one before that retries on the
-    // file that is there now.
-    for (int attempt = 0; FLockFd < 0; ++attempt) {
-        int fd = ::open(FLock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0) Refuse(sTarget, Reason(errno));
+int HoldSideFile(const std::string& sPath, std::string& sWhy, bool& bBusy)
+{
+    bBusy = false;
+    // The holder removes the file when it is done, so one that opened the old
+    // file before that retries on the file that is there now.
+    for (int attempt = 0; attempt <= 100; ++attempt) {
+        int fd = ::open(sPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) {
+            sWhy = Reason(errno);
+            return -1;
+        }
         struct stat a{}, b{};
         if (::fstat(fd, &a) != 0 || !S_ISREG(a.st_mode)) {
             ::close(fd);
-            Refuse(sTarget, "Its lock file \"" + FLock + "\" is not a regular file.");
+            sWhy = "Its lock file \"" + sPath + "\" is not a regular file.";
+            return -1;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             ::close(fd);
-            if (err == EWOULDBLOCK) Refuse(sTarget, "It is being written by another program.");
-            Refuse(sTarget, Reason(err));
+            bBusy = err == EWOULDBLOCK;
+            sWhy = Reason(err);
+            return -1;
         }
-        if (::lstat(FLock.c_str(), &b) == 0 && SameFile(a, b)) {
-            FLockFd = fd;
-            break;
-        }
+        if (::lstat(sPath.c_str(), &b) == 0 && SameFile(a, b)) return fd;
         ::close(fd);
-        if (attempt >= 100) Refuse(sTarget, "Its lock file keeps changing.");
     }
+    sWhy = "Its lock file keeps changing.";
+    return -1;
+}
+
+bool IsWriteProtected(const std::string& sFile)
+{
+    struct stat st{};
+    if (::stat(sFile.c_str(), &st) != 0) return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::access(sFile.c_str(), W_OK) != 0 && errno != ENOENT;
+}
+
+TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(sTarget)
+{
+    const std::size_t slash = sTarget.rfind('/');
+    const std::string name = slash == std::string::npos ? sTarget : sTarget.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") Refuse(sTarget, "It is not a file name.");
+    FTemp = SideFileName(sTarget, ".tmp");
+    FLock = SideFileName(sTarget, ".lock");
+
+    struct stat st{};
+    const bool exists = CheckTarget(sTarget, st);
+
+    // The lock: a sidecar file held with flock.
+    std::string why;
+    bool busy = false;
+    FLockFd = HoldSideFile(FLock, why, busy);
+    if (FLockFd < 0) Refuse(sTarget, busy ? "It is being written by another program." : why);
 
     try {
         if (exists) CheckNotHeld(sTarget);
@@ -188,6 +215,7 @@ bool TAtomicFile::Finish(bool bReplace)
         // The target may have become something else meanwhile; it is not replaced.
         struct stat st;
         if (::stat(FTarget.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) fail("It exists and is not a regular file.");
+        if (IsWriteProtected(FTarget)) fail("It is write-protected.");
         if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) fail(Reason(errno));
     } else if (!RenameNoReplace(FTemp, FTarget)) {
         if (errno != EEXIST) fail(Reason(errno));

@@ -14,7 +14,8 @@
 // EFCreateError instead of mixing its rows with the first one's.
 //
 // An existing target that is not a regular file (a device, a FIFO, a folder,
-// a socket) is refused, never replaced. A target that is a symbolic link to a
+// a socket) is refused, never replaced, and so is one the user may not write
+// (IsWriteProtected): renaming over it would get round its protection. A target that is a symbolic link to a
 // regular file is replaced by the new file; the file it pointed to is left.
 //
 //     TAtomicFile out(sFileName);      // EFCreateError: cannot be created / busy
@@ -26,12 +27,25 @@
 #include <cstddef>
 #include <string>
 
+// An existing file the user may not write: one without any write permission
+// bit (the read-only mark, which holds for root as well, who could write
+// anything) or one this user has no write access to. False when there is none.
+bool IsWriteProtected(const std::string& sFile);
+
+// The hidden file beside sTarget, ".<name><suffix>" in the same folder (a long
+// name shortened with its hash), as the writers and the name reservations use.
+std::string SideFileName(const std::string& sTarget, const char* sSuffix);
+// Creates or opens the side file sPath (never through a link) and holds it
+// with flock; its descriptor, or -1 with the reason in sWhy, bBusy when
+// another holder has it. The holder removes the file before it lets go.
+int HoldSideFile(const std::string& sPath, std::string& sWhy, bool& bBusy);
+
 class TAtomicFile {
 public:
     // Takes the target's lock and creates the temporary file. EFCreateError
     // (the message names the target and the reason) when the target is not a
-    // regular file, is being loaded or written by someone else, or the folder
-    // does not allow the files. iFixedMode (permission bits, for private
+    // regular file, is write-protected, is being loaded or written by someone
+    // else, or the folder does not allow the files. iFixedMode (permission bits, for private
     // files): the file gets exactly these, made so from the first byte on and
     // also when it replaces a file with other permissions; -1: a new file gets
     // 0666 less the umask and a replaced one keeps its permissions.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/uAtomicFile.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
 
@@ -101,12 +102,76 @@ bool MakeUniqueFileName(TFileNameEx& F)
     const std::string folder = AddPathDelimiter(F.path);
     std::string suffix;
     for (int i = 1; i <= 100; ++i) {
-        if (!CheckFileExists(folder + F.name + suffix + F.ext)) {
+        const std::string file = folder + F.name + suffix + F.ext;
+        if (!CheckFileExists(file) && !IsFileNameReserved(file)) {
             F.name += suffix;
             return true;
         }
         suffix = "_" + std::to_string(i);
     }
+    return false;
+}
+
+namespace {
+constexpr const char* cReservedSuffix = ".reserved";
+}
+
+TFileNameReservation::TFileNameReservation(TFileNameReservation&& o) noexcept
+    : FFile(std::move(o.FFile)), FSide(std::move(o.FSide)), FFd(o.FFd)
+{
+    o.FFd = -1;
+}
+
+TFileNameReservation& TFileNameReservation::operator=(TFileNameReservation&& o) noexcept
+{
+    if (this != &o) {
+        Release();
+        FFile = std::move(o.FFile);
+        FSide = std::move(o.FSide);
+        FFd = o.FFd;
+        o.FFd = -1;
+    }
+    return *this;
+}
+
+bool TFileNameReservation::Reserve(const std::string& sFile)
+{
+    Release();
+    const std::string folder = GetFilePath(sFile);
+    if (!folder.empty() && !CheckDirExists(folder)) CreateDirPath(folder);
+    std::string why;
+    bool busy = false;
+    const std::string side = SideFileName(sFile, cReservedSuffix);
+    FFd = HoldSideFile(side, why, busy);
+    if (FFd < 0) return false;
+    FFile = sFile;
+    FSide = side;
+    return true;
+}
+
+void TFileNameReservation::Release() noexcept
+{
+    if (FFd < 0) return;
+    // Removed while held, so a waiting reserver retries on a new file.
+    ::unlink(FSide.c_str());
+    ::close(FFd);
+    FFd = -1;
+    FFile.clear();
+    FSide.clear();
+}
+
+bool IsFileNameReserved(const std::string& sFile)
+{
+    const std::string side = SideFileName(sFile, cReservedSuffix);
+    struct stat st{};
+    if (::lstat(side.c_str(), &st) != 0) return false;
+    std::string why;
+    bool busy = false;
+    const int fd = HoldSideFile(side, why, busy);
+    if (fd < 0) return busy;
+    // Left by a program that ended without releasing it: cleared.
+    ::unlink(side.c_str());
+    ::close(fd);
     return false;
 }
 

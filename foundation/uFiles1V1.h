@@ -29,9 +29,38 @@ struct TFileNameEx {
 
 bool SplitFileNameEx(TFileNameEx& F, const std::string& FileName); // always true
 std::string GetFileNameEx(const TFileNameEx& F);
-// Tries name, name_1 .. name_99; the first free one is kept in F.name. False
-// when all 100 exist (F unchanged but for the emptied cnt).
+// Tries name, name_1 .. name_99; the first free one (no file, no live
+// reservation) is kept in F.name. False when all 100 are taken (F unchanged
+// but for the emptied cnt).
 bool MakeUniqueFileName(TFileNameEx& F);
+
+// Keeps a file name free for a file that is still to come (a download being
+// read), without putting anything under the name itself: a hidden file
+// beside it (".<name>.reserved") held with flock for as long as the
+// reservation lives. Whatever ends the program, no empty file is left under
+// the name; a reservation whose holder is gone counts for nothing and is
+// cleared by the next look at it.
+class TFileNameReservation {
+public:
+    TFileNameReservation() = default;
+    ~TFileNameReservation() { Release(); }
+    TFileNameReservation(TFileNameReservation&& o) noexcept;
+    TFileNameReservation& operator=(TFileNameReservation&& o) noexcept;
+    TFileNameReservation(const TFileNameReservation&) = delete;
+    TFileNameReservation& operator=(const TFileNameReservation&) = delete;
+
+    // Creates the folder when missing and reserves sFile; false when the
+    // folder does not allow it or someone else holds the name.
+    bool Reserve(const std::string& sFile);
+    void Release() noexcept;
+    const std::string& File() const { return FFile; }
+
+private:
+    std::string FFile, FSide;
+    int FFd = -1;
+};
+// True while a program (this one included) holds a reservation of sFile.
+bool IsFileNameReserved(const std::string& sFile);
 // Creates the folder when missing and an empty file (an existing one is truncated).
 bool CreateFileNameEx(const TFileNameEx& F);
 // Prefix + Number + Text + "_" + (2000-01-01 + StartTime days) as "yymmdd_hhnnss".

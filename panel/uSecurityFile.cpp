@@ -44,27 +44,13 @@ void TSecurityFile::Clear()
     FPos = 0;
 }
 
-namespace {
-
-// An existing target that may not be replaced: no write bit at all (the
-// read-only mark), or no write access for this user.
-bool IsReadOnlyTarget(const std::string& sFilename)
-{
-    struct stat st {};
-    if (::stat(sFilename.c_str(), &st) != 0) return false;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
-    return ::access(sFilename.c_str(), W_OK) != 0;
-}
-
-} // namespace
-
 TResSF TSecurityFile::Save(const std::string& sFilename)
 {
     FCrc = SecurityCrc(FData.data(), FData.size());
     std::vector<uint8_t> out(FData);
     out.push_back(static_cast<uint8_t>(FCrc & 0xFF));
     out.push_back(static_cast<uint8_t>(FCrc >> 8));
-    if (sFilename.empty() || IsReadOnlyTarget(sFilename)) return cSF_ERR_SAVE;
+    if (sFilename.empty() || IsWriteProtected(sFilename)) return cSF_ERR_SAVE;
     try {
         // Users and logbook files are for this account only.
         TAtomicFile file(sFilename, cSecurityFileMode);

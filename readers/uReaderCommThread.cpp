@@ -116,6 +116,13 @@ void StoreLivePage(TLivePageCache& Cache, const uint8_t* Reply, int Len)
     Cache.Length = Len + 5;
 }
 
+bool LivePageHasHeader(const TLivePageCache& Cache, TPage& Page)
+{
+    if (Cache.Length < 5 + int(TPage::cHeaderSize)) return false;
+    Page.New(0, Cache.Bytes + 1, TPage::cHeaderSize);
+    return Page.IsValid();
+}
+
 bool CopyLivePage(const TLivePageCache& Cache, uint16_t TxPageNo, uint16_t Size, uint8_t* Buffer, size_t BufferSize)
 {
     if (!Cache.Valid || Cache.PageNo != TxPageNo) return false;
@@ -252,7 +259,11 @@ void TReaderCommThread::ReadLastPage(TQir* Model)
         Command(11, static_cast<uint16_t>(n + 2), 0, 1, 0, 0, Lo(n), Hi(n));
         StoreLivePage(cache, FacBuffer, n);
         Command8(2, 1);
-        if ((RxByte(1) & 0x02) && RxWord(3) == last) {
+        const std::unique_ptr<TPage> header = GetPageClass(Model->ID_CLASS, Model->ID_VER)();
+        if ((RxByte(1) & 0x02) && RxWord(3) == last && !LivePageHasHeader(cache, *header)) {
+            // The recording has only begun: the newest page is the last one written.
+            Report("Record active, RAM empty");
+        } else if ((RxByte(1) & 0x02) && RxWord(3) == last) {
             last = last >= mem.GetEndPage() ? 0 : static_cast<uint16_t>(last + 1);
             cache.PageNo = mem.GetTxPageNo(last);
             cache.Valid = true;

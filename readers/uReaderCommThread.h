@@ -79,6 +79,12 @@ void StoreLivePage(TLivePageCache& Cache, const uint8_t* Reply, int Len);
 // the page TxPageNo (status byte and Size bytes, $FF beyond the cached ones).
 bool CopyLivePage(const TLivePageCache& Cache, uint16_t TxPageNo, uint16_t Size, uint8_t* Buffer,
                   size_t BufferSize);
+// True when the stored live page begins with a valid page header (Page, of
+// the logger's page class, reads it). A recording that has only just begun
+// has written nothing into the page being filled, not even its header: such a
+// page is not the newest page, or the record search would stop at it and
+// find none of the recordings before it.
+bool LivePageHasHeader(const TLivePageCache& Cache, TPage& Page);
 
 // ---- the threads ----
 

@@ -123,6 +123,55 @@ TEST_F(AtomicFileTest, FixedModeHoldsForNewAndReplacedFiles)
     }
 }
 
+// A file the user may not write is refused and kept, though the folder would
+// allow the rename over it. Without any write bit it is refused for root as
+// well (the read-only mark), so the case holds as root and as a normal user.
+TEST_F(AtomicFileTest, WriteProtectedTargetIsRefusedAndKept)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+    } cases[] = {{"r--r--r--.csv", 0444}, {"r--------.csv", 0400}, {"---------.csv", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = FDir.Touch(c.name, "kept");
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        EXPECT_TRUE(IsWriteProtected(target));
+        try {
+            TAtomicFile f(target);
+            ADD_FAILURE() << "a protected target was taken";
+        } catch (const EFCreateError& e) {
+            EXPECT_NE(std::string(e.what()).find("write-protected"), std::string::npos) << e.what();
+        }
+        struct stat st;
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        ::chmod(target.c_str(), 0600);
+        EXPECT_EQ(ReadText(target), "kept");
+    }
+    // One that becomes protected while it is written stays as well.
+    const std::string target = FDir.Touch("later.csv", "kept");
+    {
+        TAtomicFile f(target);
+        f.Write("new", 3);
+        ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+        EXPECT_THROW(f.Commit(), EWriteError);
+    }
+    EXPECT_EQ(ReadText(target), "kept");
+    // Writable ones and a new name are taken.
+    EXPECT_FALSE(IsWriteProtected(Path("none.csv")));
+    const std::string open = FDir.Touch("open.csv", "old");
+    ::chmod(open.c_str(), 0644);
+    EXPECT_FALSE(IsWriteProtected(open));
+    for (const std::string& n : {Path("none.csv"), open}) {
+        TAtomicFile f(n);
+        f.Write("new", 3);
+        f.Commit();
+        EXPECT_EQ(ReadText(n), "new");
+    }
+    for (const auto& n : Listing(FDir.Path())) EXPECT_NE(n[0], '.') << n;
+}
+
 TEST_F(AtomicFileTest, SecondWriterOfTheSameTargetIsRefused)
 {
     const std::string target = Path("same.csv");

@@ -1,6 +1,7 @@
 #include "foundation/uFiles1V1.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <filesystem>
 
@@ -109,6 +110,43 @@ TEST(FileNameEx, CreateMakesFolderAndEmptyFile)
     EXPECT_EQ(std::filesystem::file_size(tmp.Path() + "new/sub/t.qir"), 0u);
     TFileNameEx bad{tmp.Touch("plain") + "/under", "r", "", ".qir"};
     EXPECT_FALSE(CreateFileNameEx(bad));
+}
+
+// A reserved name puts nothing under the name itself, and the numbering passes
+// it by while it is held; one whose holder ended without releasing it counts
+// for nothing.
+TEST(FileNameEx, ReservationKeepsTheNameForTheNumberingOnly)
+{
+    TTempDir tmp;
+    const std::string dir = tmp.Path() + "new/sub/";
+    TFileNameEx F{dir, "r", "", ".qir"};
+    {
+        TFileNameReservation r;
+        ASSERT_TRUE(r.Reserve(dir + "r.qir")); // the folder is made
+        EXPECT_FALSE(std::filesystem::exists(dir + "r.qir"));
+        EXPECT_TRUE(IsFileNameReserved(dir + "r.qir"));
+        TFileNameReservation again;
+        EXPECT_FALSE(again.Reserve(dir + "r.qir"));
+        ASSERT_TRUE(MakeUniqueFileName(F));
+        EXPECT_EQ(F.name, "r_1");
+        // Moved, it is still held.
+        TFileNameReservation moved = std::move(r);
+        EXPECT_TRUE(IsFileNameReserved(dir + "r.qir"));
+    }
+    EXPECT_FALSE(IsFileNameReserved(dir + "r.qir"));
+    F.name = "r";
+    ASSERT_TRUE(MakeUniqueFileName(F));
+    EXPECT_EQ(F.name, "r");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+
+    // A killed reader's reservation: the hidden file, held by no one.
+    tmp.Touch("new/sub/.s.qir.reserved");
+    EXPECT_FALSE(IsFileNameReserved(dir + "s.qir"));
+    EXPECT_FALSE(std::filesystem::exists(dir + ".s.qir.reserved"));
+    TFileNameReservation r;
+    EXPECT_FALSE(r.Reserve(tmp.Touch("plain") + "/under.qir"));
 }
 
 TEST(FileNameEx, TimeAndNumberedNames)

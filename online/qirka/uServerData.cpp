@@ -1,6 +1,7 @@
 #include "online/qirka/uServerData.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "foundation/uCodePage.h"
 #include "online/qirka/uQirKaTexts.h"
@@ -51,6 +52,17 @@ std::string AnswerRequest(const std::string& Received, const TServerDataList& Li
     // The peer's bytes come back as they were: only the appended text is ours.
     if (Received == cServerRequest) return Received + Utf8ToCp1252(BuildServerReply(List, RecState, Settings));
     return Received + " not supported";
+}
+
+bool TakeRequest(std::string& Pending, std::string& Request)
+{
+    if (Pending.empty()) return false;
+    const std::string_view whole(cServerRequest);
+    if (Pending.size() < whole.size() && whole.compare(0, Pending.size(), Pending) == 0) return false;
+    const size_t n = std::min(Pending.size(), size_t(cMaxRequestBytes));
+    Request = Pending.substr(0, n);
+    Pending.erase(0, n);
+    return true;
 }
 
 std::string ConnectionSuffix(int Count)

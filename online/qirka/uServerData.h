@@ -63,9 +63,23 @@ std::string ServerBindAddress(const std::string& Setting);
 // or blanks; an empty list lets every client in that reaches the listen address.
 bool IsClientAllowed(const std::string& Address, const std::string& AllowList);
 
+// A request can reach the server in pieces (one TCP packet each). The bytes
+// that have come are gathered in Pending; the next request to answer is taken
+// from them, or nothing while they are only the first part of "QIR?" (the
+// rest is on its way). Anything else is one request as it came, at most
+// cMaxRequestBytes of it, as the peer sent it ("QIR?" with more after it is
+// not the request). True when Request was taken.
+bool TakeRequest(std::string& Pending, std::string& Request);
+
 // At most this many bytes are taken as one request, and at most this many
 // clients are connected at once.
 inline constexpr int cMaxRequestBytes = 4096;
 inline constexpr int cMaxClients = 16;
+// A client that reads no answers is closed once this much waits unsent for it,
+// so one peer cannot make the program grow.
+inline constexpr int cMaxQueuedBytes = 64 * 1024;
+// A client that sends nothing for this long is closed, so idle connections do
+// not keep the slots of the ones that want an answer.
+inline constexpr int cIdleMilliseconds = 60 * 1000;
 
 } // namespace online_qirka

@@ -750,6 +750,32 @@ TEST_F(QirWeReader, ARunningRecordingIsStoppedOnYesOrItsLivePageReadOnNo)
     EXPECT_EQ(logger->CountRequests(6, 1), 1);
 }
 
+// A recording that has only begun has nothing in the page being filled, not
+// even its header. Let run (No), the read takes the last page written as the
+// newest, so the recordings before it are all found.
+TEST_F(QirWeReader, ARecordingJustBegunKeepsTheEarlierRecordingsOnNo)
+{
+    const uint16_t last = logger->Modify([&] { return model->LastPage; });
+    for (const uint16_t words : {uint16_t(0), uint16_t(2)}) {
+        SCOPED_TRACE(words);
+        logger->Modify([&] {
+            model->RecCtrl = 3;
+            model->PageWords = words; // no page header yet, or part of it
+            model->LivePage.assign(words * 2u, 0xFF);
+            return 0;
+        });
+        moduls.Clear();
+        answer = false;
+        ASSERT_EQ(Job(cmdREAD_INFO).wParam, WPARAM(tmDONE));
+        const TModul& m = *moduls.GetItem(0);
+        EXPECT_EQ(m.LastPageNo(), last);
+        ASSERT_EQ(m.Count(), 3);
+        EXPECT_EQ(m.GetItem(0)->FLastPage, last);
+        EXPECT_TRUE(log.Has("M1: Record active, RAM empty"));
+        EXPECT_EQ(logger->CountRequests(6, 1), 0);
+    }
+}
+
 TEST_F(QirWeReader, ALivePageLengthBeyondThePageIsClampedAndAChangedPageIsNotUsed)
 {
     const uint16_t last = logger->Modify([&] { return model->LastPage; });

@@ -189,7 +189,7 @@ void TfrmMain::AutoFileNames()
         // Never overwrite an earlier read-out.
         if (!AutoFileName(*rec, MultipleMode()))
             throw EReaderWindow(FilledText(rsNoFreeFileName, GetFileNameEx(rec->FileNameEx)));
-        ReserveFileName(rec->FileNameEx);
+        ReserveFileName(GetFileNameEx(rec->FileNameEx));
     }
 }
 
@@ -205,16 +205,9 @@ void TfrmMain::AskFileNames()
         if (!sDir.empty()) rec->FileNameEx.path = sDir;
         std::string sFile;
         if (!QirDlg.SaveQirFile(GetFileNameEx(rec->FileNameEx), false, sFile)) throw EQir(21);
-        if (SplitFileNameEx(rec->FileNameEx, sFile)) ReserveFileName(rec->FileNameEx);
+        if (SplitFileNameEx(rec->FileNameEx, sFile)) ReserveFileName(GetFileNameEx(rec->FileNameEx));
         sDir = rec->FileNameEx.path;
     }
-}
-
-void TfrmMain::ReserveFileName(const TFileNameEx& F)
-{
-    const std::string sFile = GetFileNameEx(F);
-    const bool existed = CheckFileExists(sFile);
-    if (CreateFileNameEx(F) && !existed) NoteReservedFile(sFile);
 }
 
 // ---- saving ----

@@ -44,8 +44,6 @@ protected:
     void ReadSelectedRecords() override;
     void AutoFileNames() override;
     void AskFileNames() override;
-    // Creates the empty file that reserves a record's name (noted when it is new).
-    void ReserveFileName(const TFileNameEx& F);
     void StartSave() override;
     bool ContinueAfterSave() override;
     std::vector<TAfterSaveProgram> ProgramsAfterSave() const override;

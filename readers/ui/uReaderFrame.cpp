@@ -1,5 +1,7 @@
 #include "readers/ui/uReaderFrame.h"
 
+#include "foundation/uAtomicFile.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +43,9 @@ TResString rsReadInfo("Kopfinformationen werden eingelesen ..");
 TResString rsReadData("Daten werden eingelesen ..");
 TResString rsLabel8("Erstelle Datei(en)..");
 TResString rsRecordListError("Kann Record-Liste nicht erstellen !");
+TResString rsRecordingHasNoData("Die laufende Datenaufzeichnung hat noch keine Daten gespeichert, und der Speicher enthält "
+                                "keine früheren Records. Lesen Sie später noch einmal, oder beenden Sie die Aufzeichnung "
+                                "mit Ja auf die Frage beim Lesen.");
 TResString rsLabel6("Gewünschte Records auswählen :");
 TResString rsBtnInfoSelect("&Alle auswählen");
 TResString rsBtnInfoDeselect("&Keinen auswählen");
@@ -241,6 +246,7 @@ void TReaderFrame::StartFirstLogger(const std::string& sPort, const std::string&
 void TReaderFrame::StartInfoThread(const std::string& sPort, const std::string& sText)
 {
     InfoJobStarts();
+    FRecordingKept = false;
     FsPort = sPort;
     SetCaptionText("[" + sText + "]");
     StartReaderJob(cmdREAD_INFO);
@@ -389,7 +395,9 @@ void TReaderFrame::InfoRead()
         if (FillRecordList()) {
             ShowPage(pgInfo);
         } else {
-            ShowErrorText(rsRecordListError);
+            // A recording the user let run may have stored nothing yet: the box says what to do.
+            ShowErrorText(FRecordingKept ? rsRecordListError.Text() + "\n" + rsRecordingHasNoData.Text()
+                                         : rsRecordListError.Text());
             ShowPage(pgStart);
         }
     } else if (SelectNewestRecord()) {
@@ -487,12 +495,10 @@ void TReaderFrame::AskEachFileName(int Count, const std::function<std::string(in
             Invalid(i);
             continue;
         }
-        // The name must take a file; an existing one keeps its contents until
-        // the measurement file replaces it whole.
-        const bool existed = std::filesystem::exists(sChosen);
-        if (std::ofstream out(sChosen, std::ios::binary | std::ios::app); out) {
+        // An existing file keeps its contents until the measurement file
+        // replaces it whole; one the user may not write is not taken.
+        if (!IsWriteProtected(sChosen) && ReserveFileName(sChosen)) {
             SetName(i, sChosen);
-            if (!existed) NoteReservedFile(sChosen);
         } else {
             Invalid(i);
             ShowErrorText(FilledText(sCannotCreate, sChosen));
@@ -501,25 +507,15 @@ void TReaderFrame::AskEachFileName(int Count, const std::function<std::string(in
     }
 }
 
-void TReaderFrame::NoteReservedFile(const std::string& sFile)
+bool TReaderFrame::ReserveFileName(const std::string& sFile)
 {
-    struct stat st{};
-    if (::lstat(sFile.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        FReserved.push_back({sFile, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+    TFileNameReservation r;
+    if (!r.Reserve(sFile)) return false;
+    FReserved.push_back(std::move(r));
+    return true;
 }
 
-void TReaderFrame::DropReservedFiles()
-{
-    // A saved file was put in place of its reservation (another inode) and
-    // stays; only the window's own empty file goes.
-    for (const TReservedFile& f : FReserved) {
-        struct stat st{};
-        if (::lstat(f.sName.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
-            static_cast<uint64_t>(st.st_dev) == f.Dev && static_cast<uint64_t>(st.st_ino) == f.Ino)
-            ::unlink(f.sName.c_str());
-    }
-    FReserved.clear();
-}
+void TReaderFrame::DropReservedFiles() { FReserved.clear(); }
 
 void TReaderFrame::WMWorkThread(const TMessage& m)
 {

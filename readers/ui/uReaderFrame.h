@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/uFiles1V1.h"
+
 #include "device/uPortSearchOwner.h"
 #include "device/uQirPortList.h"
 #include "foundation/uResString.h"
@@ -60,7 +62,7 @@ extern TResString rsLabel5, rsBtnStart, rsBtnExit, rsBtnStartReport, rsLabel7, r
     rsRecordListError, rsLabel6, rsBtnInfoSelect, rsBtnInfoDeselect, rsColRecord, rsColStartTime, rsColPages,
     rsColStatus, rsOK, rsCbxMultipleQir, rsOnlyOneRecord, rsCbxInfoDetails, rsLblNextTitle, rsBtnNextContinue,
     rsBtnNextSave, rsCancel, rsNoMatchingRecord, rsAlreadyRead, rsLabel2, rsAccelerationNote, rsNoRecordChecked,
-    rsNoFreeFileName, rsNoAnswer;
+    rsNoFreeFileName, rsNoAnswer, rsRecordingHasNoData;
 
 class TReaderFrame : public TReaderWindow {
     Q_OBJECT
@@ -129,18 +131,19 @@ protected:
     // for each; a chosen name that takes a file goes to SetName(i, name), one
     // that does not is marked Invalid(i) after the sCannotCreate box. Once a
     // dialog is cancelled every further file is invalid; the first one
-    // cancelled, or No to sSaveNamed, ends the naming with EQir 21 and removes
-    // the empty files that reserved names. FileDir becomes the folder last chosen.
+    // cancelled, or No to sSaveNamed, ends the naming with EQir 21 and frees
+    // the names reserved. FileDir becomes the folder last chosen.
     void AskEachFileName(int Count, const std::function<std::string(int)>& Proposal,
                          const std::function<void(int, const std::string&)>& SetName,
                          const std::function<void(int)>& Invalid, const std::string& sCannotCreate,
                          const std::string& sSaveNamed, std::string& FileDir);
-    // An empty file reserves a chosen name until its read-out is saved. The
-    // window notes each one it made; when the read-out goes back to the start
-    // page or ends (saved, a port error, Cancel), every noted file that is
-    // still the empty one it made goes again, so no empty measurement file
-    // stays under a final name.
-    void NoteReservedFile(const std::string& sFile);
+    // A chosen name is reserved until its read-out is saved, so the numbering
+    // of the next names passes it by; nothing is put under the name itself
+    // before the measurement file, so no empty file is left there whatever
+    // ends the read-out (a port error, Cancel, a kill, a power cut). The
+    // reservations go when the read-out goes back to the start page or ends.
+    // False when the name cannot be reserved (its folder does not allow it).
+    bool ReserveFileName(const std::string& sFile);
     void DropReservedFiles();
     virtual void StartSave() = 0;
     // The save thread is done: true when it started reading the next recording.
@@ -198,7 +201,11 @@ protected:
     TThreadClass* ReaderThread(TThreadClass* Thread)
     {
         Thread->bLowSpeed = F9600;
-        Thread->OnAskStopRecording = AskStopRecordingBox;
+        Thread->OnAskStopRecording = [this] {
+            const bool bStop = AskStopRecordingBox();
+            FRecordingKept = !bStop;
+            return bStop;
+        };
         KeepThread(Thread, FReaderCommThread);
         return Thread;
     }
@@ -222,11 +229,9 @@ protected:
     void RestoreTitle();
 
     TReaderProgram FProgram;
-    struct TReservedFile {
-        std::string sName;
-        uint64_t Dev = 0, Ino = 0;
-    };
-    std::vector<TReservedFile> FReserved;
+    std::vector<TFileNameReservation> FReserved;
+    // The user let the logger's recording run on at the stop question of this READ INFO.
+    bool FRecordingKept = false;
     TThread*& FReaderCommThread = FJobThread;
     bool FShowInterfaceList = false;
     // The port searches this window starts; on close it cancels its own and

@@ -35,6 +35,13 @@ const TLanguageRes cCommonRows[] = {
     {&rsLabel8, "Creating file(s)..", "Erstelle Datei(en)..", "Création de fichier(s).."},
     {&rsRecordListError, "Cannot create record list!", "Kann Record-Liste nicht erstellen !",
      "Impossible de créer la liste d’enregistrement de données !"},
+    {&rsRecordingHasNoData,
+     "The running recording has not stored any data yet, and the memory holds no earlier records. Read again later, "
+     "or stop the recording by answering Yes to the question when reading.",
+     "Die laufende Datenaufzeichnung hat noch keine Daten gespeichert, und der Speicher enthält keine früheren Records. "
+     "Lesen Sie später noch einmal, oder beenden Sie die Aufzeichnung mit Ja auf die Frage beim Lesen.",
+     "L’enregistrement en cours n’a encore stocké aucune donnée, et la mémoire ne contient aucun enregistrement "
+     "antérieur. Relisez plus tard, ou arrêtez l’enregistrement en répondant Oui à la question lors de la lecture."},
     {&rsLabel6, "Select required records :", "Gewünschte Records auswählen :",
      "Sélectionner les enregistrements de données requis :"},
     {&rsBtnInfoSelect, "Select &all", "&Alle auswählen", "Sélectionner &tout"},

@@ -2,6 +2,9 @@
 // the caption's connection suffix and the peer checks.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "online/qirka/uQirKaPoll.h"
 #include "online/qirka/uServerData.h"
 
@@ -63,6 +66,40 @@ TEST(ServerReply, UserDecimalSeparator)
     comma.DecimalSeparator = ',';
     EXPECT_EQ(AnswerRequest("QIR?", List({{"M", "C", "U", 2, 2345, 0}}), 1, comma), "QIR? Rec=1;M,C=23,45U;");
     EXPECT_EQ(PollCurve(TChannel{}, 0, comma).sTitle, "= 0 ");
+}
+
+// The pieces a peer's bytes arrive in, and the requests answered after each.
+TEST(ServerRequests, PiecesAreGatheredUntilTheRequestIsWhole)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::vector<std::vector<std::string>> taken; // after each piece
+    };
+    const std::string big(5000, 'x');
+    const TCase cases[] = {
+        {"whole", {"QIR?"}, {{"QIR?"}}},
+        {"two packets", {"QI", "R?"}, {{}, {"QIR?"}}},
+        {"one byte each", {"Q", "I", "R", "?"}, {{}, {}, {}, {"QIR?"}}},
+        {"not the request", {"QIX"}, {{"QIX"}}},
+        {"a beginning that goes wrong", {"QI", "X"}, {{}, {"QIX"}}},
+        {"lower case at once", {"q"}, {{"q"}}},
+        {"line end after it", {"QIR", "?\r\n"}, {{}, {"QIR?\r\n"}}},
+        {"two requests together", {"QIR?QIR?"}, {{"QIR?QIR?"}}},
+        {"at most 4 KiB a request", {big}, {{big.substr(0, 4096), big.substr(4096)}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string pending;
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            pending += c.pieces[i];
+            std::vector<std::string> got;
+            std::string r;
+            while (TakeRequest(pending, r)) got.push_back(r);
+            EXPECT_EQ(got, c.taken[i]) << "after piece " << i;
+        }
+        EXPECT_EQ(pending, "");
+    }
 }
 
 TEST(ServerCaption, ConnectionSuffix)

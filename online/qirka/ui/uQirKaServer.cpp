@@ -3,6 +3,10 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 #include "online/qirka/uServerData.h"
 
@@ -20,7 +24,7 @@ std::string AddressText(const QHostAddress& a)
 } // namespace
 
 TQueryServer::TQueryServer(TAnswer Answer, QObject* parent)
-    : QObject(parent), FAnswer(std::move(Answer)), FServer(new QTcpServer(this))
+    : QObject(parent), FAnswer(std::move(Answer)), FServer(new QTcpServer(this)), FIdle(cIdleMilliseconds)
 {
     connect(FServer, &QTcpServer::newConnection, this, [this] { Accept(); });
     connect(FServer, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError e) {
@@ -42,9 +46,11 @@ bool TQueryServer::Open(const std::string& BindAddress, int Port, const std::str
 void TQueryServer::Close()
 {
     FServer->close();
-    const std::set<QTcpSocket*> clients = std::move(FClients);
+    std::vector<QTcpSocket*> all(FWaiting.begin(), FWaiting.end());
+    for (const auto& [c, state] : FClients) all.push_back(c);
     FClients.clear();
-    for (QTcpSocket* c : clients) {
+    FWaiting.clear();
+    for (QTcpSocket* c : all) {
         c->disconnect(this);
         c->abort();
         c->deleteLater();
@@ -58,37 +64,82 @@ std::string TQueryServer::ErrorText() const { return FServer->errorString().toSt
 void TQueryServer::Accept()
 {
     while (QTcpSocket* c = FServer->nextPendingConnection()) {
-        if (int(FClients.size()) >= cMaxClients || !IsClientAllowed(AddressText(c->peerAddress()), FAllowList)) {
+        if (int(FWaiting.size()) >= cMaxClients || !IsClientAllowed(AddressText(c->peerAddress()), FAllowList)) {
             c->abort();
             c->deleteLater();
             continue;
         }
         // Bytes beyond one request's worth wait in the system until this one is answered.
         c->setReadBufferSize(cMaxRequestBytes);
-        FClients.insert(c);
-        connect(c, &QTcpSocket::readyRead, this, [this, c] { Read(c); });
-        connect(c, &QTcpSocket::disconnected, this, [this, c] { Gone(c); });
-        connect(c, &QTcpSocket::errorOccurred, this, [this, c](QAbstractSocket::SocketError e) {
-            if (e != QAbstractSocket::RemoteHostClosedError && OnError) OnError(int(e), c->errorString().toStdString());
+        FWaiting.push_back(c);
+        // One that gives up while it waits leaves the queue.
+        connect(c, &QTcpSocket::disconnected, this, [this, c] {
+            const auto w = std::find(FWaiting.begin(), FWaiting.end(), c);
+            if (w == FWaiting.end()) return;
+            FWaiting.erase(w);
+            c->deleteLater();
         });
-        if (OnConnectionsChanged) OnConnectionsChanged(Connections());
     }
+    AdmitWaiting();
+}
+
+void TQueryServer::AdmitWaiting()
+{
+    while (int(FClients.size()) < cMaxClients && !FWaiting.empty()) {
+        QTcpSocket* c = FWaiting.front();
+        FWaiting.pop_front();
+        c->disconnect(this);
+        if (c->state() != QAbstractSocket::ConnectedState) {
+            c->deleteLater();
+            continue;
+        }
+        Admit(c);
+    }
+}
+
+void TQueryServer::Admit(QTcpSocket* Client)
+{
+    TClient& state = FClients[Client];
+    state.Idle = new QTimer(Client);
+    state.Idle->setSingleShot(true);
+    state.Idle->setInterval(FIdle);
+    connect(state.Idle, &QTimer::timeout, this, [this, Client] { Remove(Client, true); });
+    state.Idle->start();
+    connect(Client, &QTcpSocket::readyRead, this, [this, Client] { Read(Client); });
+    connect(Client, &QTcpSocket::disconnected, this, [this, Client] { Remove(Client, false); });
+    connect(Client, &QTcpSocket::errorOccurred, this, [this, Client](QAbstractSocket::SocketError e) {
+        if (e != QAbstractSocket::RemoteHostClosedError && OnError) OnError(int(e), Client->errorString().toStdString());
+    });
+    if (OnConnectionsChanged) OnConnectionsChanged(Connections());
+    // What it sent while it waited.
+    if (Client->bytesAvailable() > 0) Read(Client);
 }
 
 void TQueryServer::Read(QTcpSocket* Client)
 {
-    while (FClients.count(Client) && Client->bytesAvailable() > 0) {
-        const QByteArray in = Client->read(cMaxRequestBytes);
-        const std::string out = FAnswer ? FAnswer(in.toStdString()) : std::string();
-        Client->write(out.data(), qint64(out.size()));
+    for (auto it = FClients.find(Client); it != FClients.end() && Client->bytesAvailable() > 0;
+         it = FClients.find(Client)) {
+        TClient& state = it->second;
+        state.Idle->start();
+        state.Pending += Client->read(qint64(cMaxRequestBytes - state.Pending.size())).toStdString();
+        std::string request;
+        while (TakeRequest(state.Pending, request)) {
+            const std::string out = FAnswer ? FAnswer(request) : std::string();
+            Client->write(out.data(), qint64(out.size()));
+        }
+        // A peer that sends and never reads would make the unsent answers grow without end.
+        if (Client->bytesToWrite() > cMaxQueuedBytes) Remove(Client, true);
     }
 }
 
-void TQueryServer::Gone(QTcpSocket* Client)
+void TQueryServer::Remove(QTcpSocket* Client, bool Abort)
 {
     if (!FClients.erase(Client)) return;
+    Client->disconnect(this);
+    if (Abort) Client->abort();
     Client->deleteLater();
     if (OnConnectionsChanged) OnConnectionsChanged(Connections());
+    AdmitWaiting();
 }
 
 } // namespace online_qirka

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "device/uQirWe.h"
+#include "readers/uReaderCommThread.h"
 #include "readers/ui/uMainQirWe.h"
 
 using namespace readerui;
@@ -96,6 +97,43 @@ TEST_F(QirWeWindow, TwoCheckedRowsAreDownloadedInOneReadAndWrittenAsTwoFiles)
     Click("btnInfoOK");
     ASSERT_TRUE(WaitPage(TfrmMain::pgFinish)) << Boxes(boxes);
     EXPECT_EQ(FilesIn(DataDir()).back(), "QIR4711_240514_133015_1.qir");
+}
+
+// A recording let run (No) that has only begun has stored nothing yet: the
+// recordings before it are offered, and with none the box says what to do.
+TEST_F(QirWeWindow, ARecordingLetRunThatHasNoDataYetIsExplained)
+{
+    struct {
+        const char* what;
+        std::vector<sim::TSimRecordingPlan> plans;
+    } cases[] = {{"an earlier recording", {{cT1, 20}}}, {"nothing before it", {}}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto model = sim::MakeQirWeWithRecordings(4711, c.plans);
+        auto& logger = AddSim(model);
+        logger.Modify([&] {
+            model->RecCtrl = 3;
+            model->PageWords = 0;
+            return 0;
+        });
+        RegReader.FileMode = 1;
+        CommandLine({"p:" + logger.PortName()});
+        TBoxWatcher boxes;
+        boxes.Answers = {QMessageBox::No};
+        OpenQirWe();
+        Click("btnStart");
+        if (!c.plans.empty()) {
+            ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
+            EXPECT_EQ(Find<QTreeWidget>("lvwInfoRecords")->topLevelItemCount(), 1);
+            EXPECT_EQ(boxes.Texts.size(), 1u) << Boxes(boxes); // the question only
+            continue;
+        }
+        ASSERT_TRUE(SpinUntil([&] { return boxes.Texts.size() >= 2; }, 60000)) << Boxes(boxes);
+        ASSERT_TRUE(WaitPage(TfrmMain::pgStart));
+        EXPECT_EQ(boxes.Texts[0], rsRecordActive.Text());
+        EXPECT_EQ(boxes.Texts[1], "Kann Record-Liste nicht erstellen !\n" + rsRecordingHasNoData.Text());
+        EXPECT_EQ(logger.CountRequests(6, 1), 0);
+    }
 }
 
 TEST_F(QirWeWindow, NoCheckedRowReadsNothingAndSaysThereAreNoRecords)

@@ -441,24 +441,43 @@ TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownload)
 }
 
 // A download that ends by Cancel or because the port went away leaves no
-// empty file under the name reserved for it.
+// empty file under the name reserved for it: none stands there while it runs
+// (a kill or a power cut then would leave it), nor while the port error's box
+// is up, and the numbering still passes the name by.
 TEST_F(ReaderWindow, ADownloadEndedByCancelOrAPortErrorLeavesNoEmptyFile)
 {
+    const std::string name = "QIR4711_240514_133015.qir";
     for (const bool bHangUp : {false, true}) {
         SCOPED_TRACE(bHangUp ? "port error" : "Cancel");
-        TBoxWatcher boxes;
+        // What the folder holds while the error box is up; the box is closed then.
+        std::vector<std::string> texts, withBoxUp;
+        QTimer boxSpy;
+        QObject::connect(&boxSpy, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            texts.push_back(box->text().toStdString());
+            withBoxUp = FilesIn(DataDir());
+            box->reject();
+        });
+        boxSpy.start(10);
         sim::TSimLogger* slow = SlowDownloadUnderWay();
         ASSERT_TRUE(slow);
         sim::TSimLogger& logger = *slow;
         TfrmMain& w = static_cast<TfrmMain&>(*FWindow);
-        ASSERT_EQ(FilesIn(DataDir()), std::vector<std::string>{"QIR4711_240514_133015.qir"}); // reserved
+        EXPECT_TRUE(FilesIn(DataDir()).empty());
+        EXPECT_TRUE(IsFileNameReserved(DataDir() + name));
+        TFileNameEx next{DataDir(), "QIR4711_240514_133015", "", ".qir"};
+        ASSERT_TRUE(MakeUniqueFileName(next));
+        EXPECT_EQ(next.name, "QIR4711_240514_133015_1");
         if (bHangUp)
             logger.Inject(sim::TFault::HangUp);
         else
             Click("btnProgressCancel");
         ASSERT_TRUE(SpinUntil([&] { return w.ActivePage() == TfrmMain::pgStart; }, 60000));
-        EXPECT_EQ(boxes.Texts.empty(), !bHangUp);
+        EXPECT_EQ(texts.empty(), !bHangUp);
+        EXPECT_TRUE(withBoxUp.empty());
         EXPECT_TRUE(FilesIn(DataDir()).empty());
+        EXPECT_FALSE(IsFileNameReserved(DataDir() + name));
         EXPECT_TRUE(WaitForThreadsToEnd(60000));
     }
 }

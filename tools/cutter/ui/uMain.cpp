@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <vector>
 
 int CutterExitCode = 0;
@@ -289,6 +290,10 @@ void TForm1::JobAnswered(unsigned Index)
         ListView1->clear();
     }
     if (Index > 1 && FAutoExit > 0) {
+        // The window closes by itself: the status line that says why there is
+        // no output would go with it unread.
+        const std::string status = Edit1->text().toStdString();
+        if (Index != cutDone && !status.empty()) std::fprintf(stderr, "%s\n", status.c_str());
         if (FAutoExit == 2) PendingCsvRoute = std::make_unique<TCsvRoute>(TCsvRoute{FIn, FOut});
         CloseWhenDone();
     }

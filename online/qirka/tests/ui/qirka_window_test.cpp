@@ -15,9 +15,18 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <qcustomplot.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "datafile/uDataFile1V0.h"
 #include "device/tests/CommTestSupport.h"
@@ -37,6 +46,19 @@ namespace {
 
 using online_qirka::TForm1;
 namespace fs = std::filesystem;
+
+// Waits for Size bytes on s (what came when they do not come).
+std::string ReadAnswer(QTcpSocket& s, size_t Size)
+{
+    QByteArray got;
+    SpinUntil(
+        [&] {
+            got += s.readAll();
+            return size_t(got.size()) >= Size;
+        },
+        30000);
+    return got.toStdString();
+}
 
 class QirKaWindow : public ::testing::Test {
 protected:
@@ -86,14 +108,7 @@ protected:
     static std::string Ask(QTcpSocket& s, const std::string& Request, size_t Size)
     {
         s.write(Request.data(), qint64(Request.size()));
-        QByteArray got;
-        SpinUntil(
-            [&] {
-                got += s.readAll();
-                return size_t(got.size()) >= Size;
-            },
-            30000);
-        return got.toStdString();
+        return ReadAnswer(s, Size);
     }
 
     TTempDir temp;
@@ -292,11 +307,116 @@ TEST_F(QirKaWindow, ServerLetsInOnlyTheAllowedAndAtMostSixteen)
         clients.back()->connectToHost("127.0.0.1", quint16(w->QueryServer()->Port()));
     }
     ASSERT_TRUE(SpinUntil([&] { return w->QueryServer()->Connections() == 16; }, 30000));
-    ASSERT_TRUE(SpinUntil([&] { return clients.back()->state() == QAbstractSocket::UnconnectedState; }, 30000));
+    // The 17th waits, connected, for a free slot: when one of the 16 leaves,
+    // its request is answered.
+    EXPECT_EQ(clients.back()->state(), QAbstractSocket::ConnectedState);
+    clients.back()->write("QIR?");
+    clients.front()->abort();
+    EXPECT_EQ(Ask(*clients.back(), "", 5), "QIR? ");
+    EXPECT_EQ(w->QueryServer()->Connections(), 16);
     // A long request is answered in pieces of at most 4 KiB.
     const std::string big(10000, 'x');
-    const std::string got = Ask(*clients.front(), big, big.size() + 3 * 14);
+    const std::string got = Ask(*clients[1], big, big.size() + 3 * 14);
     EXPECT_EQ(got.size(), big.size() + 3 * std::string(" not supported").size());
+}
+
+// The server alone, with an answer that shows what it was asked.
+class QueryServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<online_qirka::TQueryServer>([this](const std::string& r) {
+            ++requests;
+            return "[" + r + "]";
+        });
+        ASSERT_TRUE(server->Open("127.0.0.1", 0, ""));
+    }
+    quint16 Port() const { return quint16(server->Port()); }
+    static std::string Read(QTcpSocket& s, size_t Size) { return ReadAnswer(s, Size); }
+    std::unique_ptr<online_qirka::TQueryServer> server;
+    int requests = 0;
+};
+
+// A request in two TCP packets is answered once, whole; a beginning that turns
+// out not to be the request is answered as it came.
+TEST_F(QueryServer, ARequestInPiecesIsGatheredUntilWhole)
+{
+    QTcpSocket c;
+    c.connectToHost("127.0.0.1", Port());
+    ASSERT_TRUE(c.waitForConnected(30000));
+    ASSERT_TRUE(SpinUntil([&] { return server->Connections() == 1; }, 30000));
+    auto piece = [&](const char* s) {
+        c.write(s);
+        c.flush();
+        // Time for the piece to reach the server on its own.
+        SpinUntil([] { return false; }, 200);
+    };
+    piece("QI");
+    piece("R");
+    c.write("?");
+    EXPECT_EQ(Read(c, 6), "[QIR?]");
+    EXPECT_EQ(requests, 1);
+    piece("QI");
+    c.write("X");
+    EXPECT_EQ(Read(c, 5), "[QIX]");
+}
+
+// A peer that sends and never reads is closed once its unsent answers pass the
+// cap, instead of making the program grow with every byte it sends.
+TEST_F(QueryServer, AClientThatNeverReadsIsClosed)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(Port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+    ASSERT_TRUE(SpinUntil([&] { return server->Connections() == 1; }, 30000));
+    const std::string chunk(64 * 1024, 'x');
+    size_t sent = 0;
+    bool closed = false;
+    // Far more than the cap and the system's buffers hold; the server closes
+    // the client long before.
+    while (sent < size_t(256) * 1024 * 1024 && !closed) {
+        const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (n > 0) sent += size_t(n);
+        else if (errno == EPIPE || errno == ECONNRESET) closed = true; // the server closed it
+        QCoreApplication::processEvents();
+        if (server->Connections() == 0) closed = true;
+    }
+    ::close(fd);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(server->Connections(), 0);
+    // It took more than the cap to get there: the answers did queue up.
+    EXPECT_GT(sent, size_t(online_qirka::cMaxQueuedBytes));
+}
+
+// Clients that send nothing are closed after the idle time, so that 16 of
+// them do not keep out the one that asks.
+TEST_F(QueryServer, IdleClientsMakeRoomForOneThatAsks)
+{
+    server->SetIdleTime(std::chrono::milliseconds(300));
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < online_qirka::cMaxClients; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost("127.0.0.1", Port());
+    }
+    ASSERT_TRUE(SpinUntil([&] { return server->Connections() == online_qirka::cMaxClients; }, 30000));
+    QTcpSocket asking;
+    asking.connectToHost("127.0.0.1", Port());
+    ASSERT_TRUE(asking.waitForConnected(30000));
+    asking.write("QIR?");
+    EXPECT_EQ(Read(asking, 6), "[QIR?]");
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+            return std::all_of(idle.begin(), idle.end(),
+                               [](const auto& c) { return c->state() == QAbstractSocket::UnconnectedState; });
+        },
+        30000));
 }
 
 // The properties page lets the user rename a curve; the series takes the name

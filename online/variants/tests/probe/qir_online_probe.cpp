@@ -8,8 +8,10 @@
 // "Backup file" and gives FILE.csv to its dialog. --tcp N (qirka only) opens
 // the query server on loopback port N while it polls. Prints one JSON line
 //   {"channels": [[module, channel, unit], ...], "points": N, "status": TEXT, "saved": OUT}
-// where points counts the points of all curves. Exit 0 when saved; 1 on a
-// device or file error, with the error text on standard error; 2 for bad
+// where points counts the points of all curves. Relative paths are taken from
+// the working folder. Exit 0 when saved; 1 on a device or file error, with the
+// error text on standard error, also when OUT.qir or FILE.csv exists already
+// (nothing is overwritten, and no question waits for an answer); 2 for bad
 // arguments.
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "device/uQirID.h"
@@ -82,7 +85,8 @@ bool Wait(const std::function<bool()>& Done) { return SpinUntil(Done, 120000); }
 int main(int argc, char** argv)
 {
     if (argc < 5) return Usage("BUILD, p:PORT, SECONDS and OUT.qir are needed");
-    const std::string buildName = argv[1], portArg = argv[2], out = argv[4];
+    const std::string buildName = argv[1], portArg = argv[2];
+    std::string out = argv[4];
     char* end = nullptr;
     const long seconds = std::strtol(argv[3], &end, 10);
     if (end == argv[3] || *end != '\0' || seconds < 0) return Usage("SECONDS is a whole number");
@@ -117,6 +121,17 @@ int main(int argc, char** argv)
         return Usage("BUILD is qirpeb, qirsu, qirta, qirwe, qirxa or qirka");
     if (tcp && !qirka) return Usage("--tcp is for qirka only");
     if (!backup.empty() && (qirka || id != online::TOnlineBuildId::QirXa)) return Usage("--backup is for qirxa only");
+    // The file dialogs start in the data folder: a name is given to them whole.
+    // One that is there would bring up the overwrite question, which no one answers.
+    for (std::string* file : {&out, &backup}) {
+        if (file->empty()) continue;
+        std::error_code ec;
+        const std::filesystem::path whole = std::filesystem::absolute(*file, ec);
+        if (ec) return Fail("cannot resolve " + *file + ": " + ec.message());
+        *file = whole.lexically_normal().string();
+        if (std::filesystem::symlink_status(whole, ec).type() != std::filesystem::file_type::not_found)
+            return Fail(*file + " exists already; remove it or give another name");
+    }
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -564,23 +564,40 @@ TEST(OnlineProbe, QirKaPollsWithItsQueryServerAndSaves)
     TTempDir temp;
     auto model = sim::MakeQirKa();
     sim::TSimLogger logger(sim::TFamily::Crc16, model, 115200);
+    // A relative name is taken from the working folder.
     const std::string out = temp.Path() + "qirka.qir";
+    const QStringList args{"qirka", QString::fromStdString("p:" + logger.PortName()), "2", "qirka.qir", "--tcp", "0",
+                           "--lang", "en"};
     QProcess probe;
     probe.setProcessEnvironment(PrivateEnvironment(temp.Path()));
-    probe.start(QString(QIR_BIN_DIR) + "/qir_online_probe",
-                {"qirka", QString::fromStdString("p:" + logger.PortName()), "2", QString::fromStdString(out), "--tcp",
-                 "0", "--lang", "en"});
+    probe.setWorkingDirectory(QString::fromStdString(temp.Path()));
+    probe.start(QString(QIR_BIN_DIR) + "/qir_online_probe", args);
     ASSERT_TRUE(probe.waitForFinished(180000));
     const QByteArray stdoutText = probe.readAllStandardOutput();
     ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     const QJsonObject o = QJsonDocument::fromJson(stdoutText).object();
-    EXPECT_EQ(o["saved"].toString().toStdString(), out) << stdoutText.toStdString();
+    ASSERT_TRUE(fs::exists(out)) << stdoutText.toStdString();
+    EXPECT_TRUE(fs::equivalent(o["saved"].toString().toStdString(), out)) << stdoutText.toStdString();
     EXPECT_GT(o["points"].toInt(), 0);
     const QJsonArray channels = o["channels"].toArray();
     ASSERT_GT(channels.size(), 0);
     const TSavedFile f = ReadSaved(out);
     EXPECT_EQ(f.Channels.size(), size_t(channels.size()));
     EXPECT_FALSE(f.Records.empty());
+
+    // The same name again: refused before anything starts, the file kept (no
+    // overwrite question waits for an answer that never comes).
+    const std::string saved = ReadBytes(out);
+    QProcess again;
+    again.setProcessEnvironment(PrivateEnvironment(temp.Path()));
+    again.setWorkingDirectory(QString::fromStdString(temp.Path()));
+    again.start(QString(QIR_BIN_DIR) + "/qir_online_probe", args);
+    const bool ended = again.waitForFinished(60000);
+    if (!ended) again.kill();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(again.exitCode(), 1);
+    EXPECT_NE(again.readAllStandardError().toStdString().find("exists"), std::string::npos);
+    EXPECT_EQ(ReadBytes(out), saved);
 }
 
 // Each program started with "r:o p:<pty>" scans the logger at once.

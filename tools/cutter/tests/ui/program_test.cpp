@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -67,6 +72,9 @@ TEST_F(CutterProgram, ExitCodes)
     const std::string input = ReadBytes(In());
     fs::create_symlink(In(), Dir() + "/link.qir");
     fs::create_hard_link(In(), Dir() + "/hard.qir");
+    // An output the user may not write stays as it is.
+    std::ofstream(Dir() + "/protected.qir") << "old";
+    fs::permissions(Dir() + "/protected.qir", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     struct TCase {
         const char* exe;
         std::vector<std::string> params;
@@ -77,6 +85,8 @@ TEST_F(CutterProgram, ExitCodes)
         {QIR_CUTTER_EXE, {In(), Dir() + "/link.qir", "0", "100"}, 1001 & 0xFF},
         {QIR_CUTTER_EXE, {Dir() + "/none.qir", Dir() + "/data/x.qir", "0", "100", "3", "7"}, 1002 & 0xFF},
         {QIR_CUTTER_EXE, {In(), Dir() + "/none/out.qir", "0", "100"}, 1003 & 0xFF},
+        {QIR_CUTTER_EXE, {In(), Dir() + "/protected.qir", "0", "100"}, 1003 & 0xFF},
+        {QIR2MAT_EXE, {In(), Dir() + "/protected.qir", "0", "100", "3", "7"}, 1003 & 0xFF},
         {QIR2MAT_EXE, {In(), Dir() + "/data/out.mat", "0", "100", "3", "7"}, 3},
         {QIR2MAT_EXE, {In(), In(), "0", "100"}, 1001 & 0xFF},
         // The CSV route never writes its text over the input.
@@ -94,7 +104,30 @@ TEST_F(CutterProgram, ExitCodes)
     for (const auto& e : fs::directory_iterator(Dir()))
         if (e.is_regular_file()) top.push_back(e.path().filename().string());
     std::sort(top.begin(), top.end());
-    EXPECT_EQ(top, (std::vector<std::string>{"hard.qir", "in.qir", "link.qir"})); // no temporary file
+    EXPECT_EQ(top, (std::vector<std::string>{"hard.qir", "in.qir", "link.qir", "protected.qir"})); // no temporary file
+    EXPECT_EQ(ReadBytes(Dir() + "/protected.qir"), "old");
+}
+
+// An input another program holds (a viewer loading it) ends the command line
+// with 1002 and says so on standard error, since the window closes by itself.
+TEST_F(CutterProgram, AHeldInputIsNamedOnStandardError)
+{
+    WriteThreeChannels(In());
+    const int held = ::open(In().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const std::string err = Dir() + "/stderr.txt";
+    for (const char* exe : {QIR_CUTTER_EXE, QIR2MAT_EXE}) {
+        SCOPED_TRACE(exe);
+        const std::string cmd = "timeout 60 '" + std::string(exe) + "' '" + In() + "' '" + Dir() + "/out' 0 100 2>'" +
+                                err + "'";
+        const int status = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1002 & 0xFF);
+        const std::string text = ReadBytes(err);
+        EXPECT_NE(text.find("[" + In() + "]"), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(Dir() + "/out"));
+    }
+    ::close(held);
 }
 
 // The command line's edges are seconds: records at 11, 12 and 13 s, stored as

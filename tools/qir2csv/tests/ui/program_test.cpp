@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +124,23 @@ TEST_F(Qir2CsvProgram, ExitCodesOfFailures)
         EXPECT_EQ(ReadBytes(In()), input);
     }
     EXPECT_TRUE(std::filesystem::is_symlink(Dir() + "/link.csv"));
+}
+
+// An output the user may not write is not replaced, though its folder would
+// allow a new file in its place: the cannot-create code, and the file as it was.
+TEST_F(Qir2CsvProgram, AWriteProtectedOutputIsKept)
+{
+    { TQirFixture(In()).Strings(btModule, {"M"}).Strings(btChannel, {"A"}).Data({{1, {1}}}); }
+    std::ofstream(Out(), std::ios::binary) << "old";
+    ASSERT_EQ(::chmod(Out().c_str(), 0444), 0);
+    for (const std::vector<std::string>& params : {std::vector<std::string>{"q:y", In(), Out()}, {In(), Out()}}) {
+        SCOPED_TRACE(params.size());
+        EXPECT_EQ(Run(params), 1003 & 0xFF);
+        EXPECT_EQ(ReadBytes(Out()), "old");
+        struct stat st{};
+        ASSERT_EQ(::stat(Out().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+    }
 }
 
 // Without a window ("q:y") nothing may wait for a click: an implausible record

@@ -336,7 +336,10 @@ void GetFileVersion(const std::string& FileName, uint16_t& Major, uint16_t& Mino
 {
     Major = Minor = Release = 0;
     uint16_t v[4] = {0, 0, 0, 0};
-    bool ok = SameFile(FileName, ExeName()) ? ParseVersion(QirFileVersion, v) : ReadVersionSection(FileName, v);
+    // A stored Windows name ("qir.exe") means the program file built here ("qir").
+    const std::string file = ProgramFilePath(FileName);
+    if (file.empty()) return;
+    bool ok = SameFile(file, ExeName()) ? ParseVersion(QirFileVersion, v) : ReadVersionSection(file, v);
     if (!ok) return;
     Major = v[0];
     Minor = v[1];

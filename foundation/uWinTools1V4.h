@@ -61,7 +61,8 @@ bool RunSuiteProgram(const std::string& ProgramName, const std::vector<std::stri
 
 // The version of a program file: the running program's own is compiled in;
 // another program of the suite carries it in its "qir_version" ELF section.
-// 0.0.0 for a file without one.
+// A Windows name ("qir.exe") finds the program file without ".exe". 0.0.0 for
+// a file without one.
 void GetFileVersion(const std::string& FileName, uint16_t& Major, uint16_t& Minor, uint16_t& Release);
 uint32_t GetFileVersionMS(const std::string& FileName); // Major << 16 | Minor
 // Major, ".", Minor and Release with at least two digits: 2.5.3 gives "2.05.03".

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/uInstallConfig.h"
 #include "foundation/uReportTexts.h"
 #include "panel/uLogbookTexts.h"
 #include "panel/uSecurityTexts.h"
@@ -34,6 +35,8 @@ TResString rsSearch3("Liste erstellen");
 TResString rsPortLabel("Serieller Port");
 TResString rsLanguageLabel("Sprache");
 TResString rsGrpTools("Unter \"Programme\" angezeigte Hilfsprogramme");
+TResString rsHeadStandardTools("Standard-Hilfsprogramme");
+TResString rsHeadUserTools("Anwender-Hilfsprogramme");
 TResString rsGrpReaderFile("Optionen für \"Datei speichern\"");
 TResString rsReaderNote("(Der Dateiname wird automatisch aus Startzeit und -datum erzeugt)");
 TResString rsFileMode0("Nur letzten Record lesen und im Datenverzeichnis speichern");
@@ -89,6 +92,8 @@ const TLanguageRes cTable[] = {
     {&rsLanguageLabel, "Language", "Sprache", "Langue"},
     {&rsGrpTools, "Tools displayed at \"Programs\" window", "Unter \"Programme\" angezeigte Hilfsprogramme",
      "Outils affichés sous \"programmes\""},
+    {&rsHeadStandardTools, "Standard tools", "Standard-Hilfsprogramme", "Outils standard"},
+    {&rsHeadUserTools, "user defined tools", "Anwender-Hilfsprogramme", "Outils utilisateur"},
     {&rsGrpReaderFile, "Options for \"Save file\"", "Optionen für \"Datei speichern\"",
      "Options pour \"enregistrer fichier\""},
     {&rsReaderNote, "(The file name is generated automatically from the  start time and date)",
@@ -202,6 +207,36 @@ std::vector<std::string> ListManuals(const std::string& sFolder)
     }
     std::sort(Files.begin(), Files.end());
     return Files;
+}
+
+namespace {
+// Printable ASCII without blanks, quotes and angle brackets: nothing that could
+// end the link it is put into.
+bool PlainLinkText(const std::string& s)
+{
+    if (s.empty() || s.size() > 200) return false;
+    for (unsigned char c : s)
+        if (c <= ' ' || c >= 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\') return false;
+    return true;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+} // namespace
+
+std::string AboutWebAddress()
+{
+    const std::string s = ReadInstallSetting("About", "Web");
+    const bool bWeb = (StartsWith(s, "https://") || StartsWith(s, "http://")) && s.find("://") + 3 < s.size();
+    return bWeb && PlainLinkText(s) ? s : std::string();
+}
+
+std::string AboutMailAddress()
+{
+    const std::string s = ReadInstallSetting("About", "Mail");
+    const auto at = s.find('@');
+    const bool bMail = at != std::string::npos && at > 0 && at + 1 < s.size() && s.find('@', at + 1) == std::string::npos &&
+                       s.find_first_of(":/?&#%") == std::string::npos;
+    return bMail && PlainLinkText(s) ? s : std::string();
 }
 
 bool ExitScriptAllowed(const std::string& sScript, const std::string& sExeFolder)

@@ -15,7 +15,7 @@ extern TResString rsTabPrograms, rsTabSettings, rsTabInfo, rsTabValidation, rsTa
 extern TResString rsHeadMain, rsHeadTools;
 extern TResString rsGrpComm, rsGrpFileDir, rsGrpTemplate, rsGrpAuditDir, rsGrpReport, rsGrpMisc;
 extern TResString rsSearch0, rsSearch1, rsSearch2, rsSearch3;
-extern TResString rsPortLabel, rsLanguageLabel, rsGrpTools;
+extern TResString rsPortLabel, rsLanguageLabel, rsGrpTools, rsHeadStandardTools, rsHeadUserTools;
 extern TResString rsGrpReaderFile, rsReaderNote, rsFileMode0, rsFileMode1, rsFileMode2;
 extern TResString rsGrpOutput, rsOutMode0, rsOutMode1, rsOutMode2, rsOutMode3;
 extern TResString rsOutText0, rsOutText1, rsOutText2, rsOutText3;
@@ -43,5 +43,13 @@ std::vector<std::string> ListManuals(const std::string& sFolder);
 // control panel's folder) and writable by neither group nor others.
 inline const char* const cExitScript = "qir_backup.sh";
 bool ExitScriptAllowed(const std::string& sScript, const std::string& sExeFolder);
+
+// The maker's name line of the info page's about panel.
+inline const char* const cMakerName = "Qir Electronics GmbH";
+// The maker's contact links of the about panel, from the installation settings
+// ([About] Web, Mail): a web address (http or https) and a mail address; empty
+// when the installation sets none or one that is not of that kind.
+std::string AboutWebAddress();
+std::string AboutMailAddress();
 
 } // namespace qirmain

@@ -129,6 +129,9 @@ TEST(Versions, OwnAndOtherProgramFiles)
     TTempDir tmp;
     std::filesystem::copy_file(ExeName(), tmp.Path() + "copy");
     EXPECT_EQ(GetFileVersionStr(tmp.Path() + "copy"), expected);
+    // the Windows name the suite stores finds the program file without ".exe"
+    EXPECT_EQ(GetFileVersionStr(tmp.Path() + "copy.exe"), expected);
+    EXPECT_EQ(GetFileVersionStr(tmp.Path() + "copy.EXE"), expected);
     // files without a version
     EXPECT_EQ(GetFileVersionStr(tmp.Touch("plain.txt", "no version here")), "0.00.00");
     EXPECT_EQ(GetFileVersionStr(tmp.Path() + "missing"), "0.00.00");

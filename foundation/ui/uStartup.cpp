@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "foundation/ui/uExeIcon.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "foundation/uThreads.h"
@@ -75,6 +76,7 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
     std::unique_ptr<QApplication> ownApp;
     if (!QCoreApplication::instance()) ownApp = std::make_unique<QApplication>(argc, argv);
     InstallQtSynchronize();
+    SetProgramWindowIcon();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         SetScreenSize(screen->geometry().width(), screen->geometry().height());
     SetPlainMessageBox(o.PlainMessageBox ? o.PlainMessageBox : QtPlainBox);

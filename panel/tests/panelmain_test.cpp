@@ -8,6 +8,7 @@
 
 #include "foundation/tests/LanguageTableChecks.h"
 #include "foundation/tests/TempDir.h"
+#include "foundation/uInstallConfig.h"
 #include "panel/uPanelMain.h"
 
 namespace {
@@ -55,3 +56,34 @@ TEST(PanelMain, ExitScriptOnlyWhenSafe)
 }
 
 } // namespace
+
+// The about panel's contact links come from the installation settings and are
+// shown only when they are a web or mail address.
+TEST(PanelMain, AboutLinksOnlyAsWebAndMailAddresses)
+{
+    TTempDir d;
+    struct Case {
+        const char* web;
+        const char* mail;
+        const char* shownWeb;
+        const char* shownMail;
+    } cases[] = {
+        {"https://qir.example/kontakt", "service@qir.example", "https://qir.example/kontakt", "service@qir.example"},
+        {"http://qir.example", "a@b", "http://qir.example", "a@b"},
+        {"", "", "", ""},
+        {"javascript:alert(1)", "mailto:x@y", "", ""},
+        {"https://", "@qir.example", "", ""},
+        {"https://qir.example/\"><b>x", "x@y?subject=1", "", ""},
+        {"https://qir.example/a b", "a@@b", "", ""},
+        {"file:///etc/passwd", "a@b/c", "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string ini = d.Touch("qir_install.ini", std::string("[About]\nWeb=") + c.web + "\nMail=" + c.mail + "\n");
+        SetInstallConfigFile(ini);
+        EXPECT_EQ(AboutWebAddress(), c.shownWeb) << c.web;
+        EXPECT_EQ(AboutMailAddress(), c.shownMail) << c.mail;
+    }
+    SetInstallConfigFile(d.Path() + "missing.ini");
+    EXPECT_EQ(AboutWebAddress(), "");
+    SetInstallConfigFile("");
+}

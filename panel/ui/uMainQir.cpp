@@ -5,11 +5,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -75,6 +77,25 @@ T* Named(T* w, const char* name)
     return w;
 }
 
+// Passes a click on a label to its button, as a click on the button's own text would.
+class TClickForwarder : public QObject {
+public:
+    explicit TClickForwarder(QAbstractButton* Button) : QObject(Button), FButton(Button) {}
+    bool eventFilter(QObject* Watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+            FButton->isEnabled()) {
+            FButton->setFocus(Qt::MouseFocusReason);
+            FButton->click();
+            return true;
+        }
+        return QObject::eventFilter(Watched, e);
+    }
+
+private:
+    QAbstractButton* FButton;
+};
+
 QHBoxLayout* FieldRow(QWidget* a, QWidget* b, QWidget* c = nullptr)
 {
     auto* h = new QHBoxLayout;
@@ -93,6 +114,12 @@ TfrmQir::TfrmQir(TMainQirOptions Options, QWidget* parent)
           o.bValidated = FOptions.bValidated;
           o.Run = FOptions.Run;
           o.Elevation = FOptions.Elevation;
+          o.AddIcon = [this](const std::string& sPath) {
+              const QIcon icon = GetExeIcon(sPath);
+              if (icon.isNull()) return -1;
+              FImages.push_back(icon);
+              return static_cast<int>(FImages.size()) - 1;
+          };
           return o;
       }())
 {
@@ -133,6 +160,7 @@ TfrmQir::TfrmQir(TMainQirOptions Options, QWidget* parent)
     setFixedSize(720, 560);
 
     // 1.-3.: the program list, the OEM edition's report title, the validated edition's start
+    ResetImages();
     FProgs.FillProgramList(RegPrototype);
     if (FOptions.bOem && RegCommon.sRegValReportFirma == "Qir Electronics GmbH")
         RegCommon.sRegValReportFirma = "QUENDAL JOV-FYN";
@@ -326,9 +354,16 @@ QWidget* TfrmQir::BuildGeneralPage()
     grpTools = Group("grpTools");
     lstStandardTools = Named(new QListWidget, "lstStandardTools");
     lstUserTools = Named(new QListWidget, "lstUserTools");
+    lblStandardTools = Named(new QLabel, "lblStandardTools");
+    lblUserTools = Named(new QLabel, "lblUserTools");
     auto* h = new QHBoxLayout(grpTools);
-    h->addWidget(lstStandardTools);
-    h->addWidget(lstUserTools);
+    for (auto [head, list] : {std::pair{lblStandardTools, lstStandardTools}, std::pair{lblUserTools, lstUserTools}}) {
+        head->setBuddy(list);
+        auto* column = new QVBoxLayout;
+        column->addWidget(head);
+        column->addWidget(list);
+        h->addLayout(column);
+    }
     v->addStretch();
     return p;
 }
@@ -343,9 +378,18 @@ QWidget* TfrmQir::BuildReaderPage()
     lblReaderNote->setWordWrap(true);
     g->addWidget(lblReaderNote);
     for (int i = 0; i < 3; ++i) {
+        // A radio button does not wrap its text: the text is a wrapping label
+        // beside it that passes its clicks on.
         rbFileMode[i] = new QRadioButton;
         rbFileMode[i]->setObjectName(QString("rbFileMode%1").arg(i));
-        g->addWidget(rbFileMode[i]);
+        lblFileMode[i] = new QLabel;
+        lblFileMode[i]->setObjectName(QString("lblFileMode%1").arg(i));
+        lblFileMode[i]->setWordWrap(true);
+        lblFileMode[i]->installEventFilter(new TClickForwarder(rbFileMode[i]));
+        auto* row = new QHBoxLayout;
+        row->addWidget(rbFileMode[i], 0, Qt::AlignTop);
+        row->addWidget(lblFileMode[i], 1);
+        g->addLayout(row);
     }
     grpOutput = Named(new QGroupBox, "grpOutput");
     auto* o = new QVBoxLayout(grpOutput);
@@ -369,10 +413,34 @@ void TfrmQir::BuildInfoPage(QWidget* p)
     ListViewInfo->setColumnWidth(0, 150);
     ListViewInfo->setColumnWidth(1, 150);
     ListViewInfo->setColumnWidth(2, 100);
+    // The about panel: the maker's name line and contact links (as the
+    // installation sets them), and the OEM edition's label.
+    auto* about = Named(new QFrame, "pnlAbout");
+    about->setFrameShape(QFrame::StyledPanel);
+    lblMaker = Named(new QLabel(cMakerName), "lblMaker");
+    QFont bold = lblMaker->font();
+    bold.setBold(true);
+    lblMaker->setFont(bold);
+    const auto Link = [](const char* name, const std::string& sHref, const std::string& sText) {
+        auto* l = Named(new QLabel, name);
+        if (!sHref.empty()) {
+            l->setText(QString("<a href=\"%1\">%2</a>").arg(Q(sHref), Q(sText).toHtmlEscaped()));
+            l->setTextInteractionFlags(Qt::TextBrowserInteraction);
+            l->setOpenExternalLinks(true);
+        }
+        l->setVisible(!sHref.empty());
+        return l;
+    };
+    const std::string sWeb = AboutWebAddress(), sMail = AboutMailAddress();
+    lblWeb = Link("lblWeb", sWeb, sWeb);
+    lblMail = Link("lblMail", sMail.empty() ? "" : "mailto:" + sMail, sMail);
     lblOem = Named(new QLabel(FOptions.bOem ? "Quendal AG" : ""), "lblOem");
+    lblOem->setVisible(FOptions.bOem);
+    auto* a = new QVBoxLayout(about);
+    for (auto* l : {lblMaker, lblWeb, lblMail, lblOem}) a->addWidget(l);
     auto* v = new QVBoxLayout(p);
     v->addWidget(ListViewInfo, 1);
-    v->addWidget(lblOem);
+    v->addWidget(about);
 }
 
 void TfrmQir::BuildValidationPage(QWidget* p)
@@ -413,14 +481,17 @@ void TfrmQir::LoadLanguageRes()
     grpMisc->setTitle(Q(rsGrpMisc));
     grpTools->setTitle(Q(rsGrpTools));
     lblLanguage->setText(Q(rsLanguageLabel));
+    lblStandardTools->setText(Q(rsHeadStandardTools));
+    lblUserTools->setText(Q(rsHeadUserTools));
     btnLoader->setText(Q(rsSearch3));
     cbxGeneralSearch->clear();
     for (const TResString* s : {&rsSearch0, &rsSearch1, &rsSearch2, &rsSearch3}) cbxGeneralSearch->addItem(Q(*s));
     grpReaderFile->setTitle(Q(rsGrpReaderFile));
     lblReaderNote->setText(Q(rsReaderNote));
-    rbFileMode[0]->setText(Q(rsFileMode0));
-    rbFileMode[1]->setText(Q(rsFileMode1));
-    rbFileMode[2]->setText(Q(rsFileMode2));
+    lblFileMode[0]->setText(Q(rsFileMode0));
+    lblFileMode[1]->setText(Q(rsFileMode1));
+    lblFileMode[2]->setText(Q(rsFileMode2));
+    for (int i = 0; i < 3; ++i) rbFileMode[i]->setAccessibleName(lblFileMode[i]->text());
     grpOutput->setTitle(Q(rsGrpOutput));
     cbxReaderOut->blockSignals(true);
     cbxReaderOut->clear();
@@ -437,12 +508,26 @@ void TfrmQir::LoadLanguageRes()
 
 // ---- lists ----
 
+void TfrmQir::ResetImages()
+{
+    // Installed beside the control panel; a missing picture leaves its place empty.
+    const std::string sFolder = WithSlash(FOptions.sExeFolder);
+    FImages.clear();
+    for (const char* name : {"panel_format", "panel_reader", "panel_setup", "panel_online", "panel_reader", "panel_setup"})
+        FImages.push_back(LoadIconFile(sFolder + name + ".svg"));
+}
+
+QIcon TfrmQir::Image(int nIcon) const
+{
+    return nIcon >= 0 && nIcon < static_cast<int>(FImages.size()) ? FImages[static_cast<size_t>(nIcon)] : QIcon();
+}
+
 void TfrmQir::FillView(QListWidget* View, int nView)
 {
     View->clear();
     for (int i : FProgs.ViewEntries(nView)) {
         const TProgram& p = FProgs.Items()[i];
-        auto* it = new QListWidgetItem(GetExeIcon(FProgs.ProgramPath(p.sExe)), Q(p.sTitle), View);
+        auto* it = new QListWidgetItem(Image(p.nIcon), Q(p.sTitle), View);
         it->setData(Qt::UserRole, i);
     }
 }
@@ -494,7 +579,7 @@ void TfrmQir::BuildSetupTree()
         for (const TProgram& p : FProgs.Items()) {
             if (p.nCfg != nCfg) continue;
             auto* it = new QTreeWidgetItem(TreeViewSetup, {Q(p.sTitle)});
-            it->setIcon(0, GetExeIcon(FProgs.ProgramPath(p.sExe)));
+            it->setIcon(0, Image(p.nIcon));
             it->setData(0, Qt::UserRole, nCfg);
             (nCfg == 0 ? FRegGeneral : FRegReader) = true;
             break;
@@ -515,7 +600,7 @@ void TfrmQir::FillInfoList()
     for (const TProgram& p : FProgs.Items()) {
         if (p.sInfo.empty() || !FProgs.ProgramExists(p.sExe)) continue;
         auto* it = new QTreeWidgetItem(ListViewInfo, {Q(p.sInfo), Q(p.sExe), Q(GetFileVersionStr(FProgs.ProgramPath(p.sExe)))});
-        it->setIcon(0, GetExeIcon(FProgs.ProgramPath(p.sExe)));
+        it->setIcon(0, Image(p.nIcon));
     }
 }
 
@@ -523,8 +608,9 @@ void TfrmQir::FillHelpList()
 {
     FHelpFolder = ManualsFolder(FOptions.sExeFolder);
     HelpList->clear();
-    for (const auto& f : ListManuals(FHelpFolder))
-        new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), Q(Cp1252ToUtf8(f)), HelpList);
+    QIcon manual = LoadIconFile(WithSlash(FOptions.sExeFolder) + "panel_manual.svg");
+    if (manual.isNull()) manual = style()->standardIcon(QStyle::SP_FileIcon);
+    for (const auto& f : ListManuals(FHelpFolder)) new QListWidgetItem(manual, Q(Cp1252ToUtf8(f)), HelpList);
     connect(HelpList, &QListWidget::itemActivated, this, &TfrmQir::HelpListDblClick, Qt::UniqueConnection);
 }
 
@@ -553,8 +639,8 @@ void TfrmQir::SettingsToControls()
         edtGeneralAuditDir->setText(Q(RegCommon.sRegValAuditDir));
         cbxGeneralLanguage->clear();
         cbxGeneralLanguage->addItems({"Deutsch", "English", "Français"});
-        const int iLang = RegCommon.iRegLanguage;
-        cbxGeneralLanguage->setCurrentIndex(iLang >= 0 && iLang <= 2 ? iLang : -1);
+        // Without a choice of its own the panel speaks the desktop's language; the box shows that one.
+        cbxGeneralLanguage->setCurrentIndex(ResolveLanguage(RegCommon.iRegLanguage));
     }
     if (FRegReader) {
         // Exclusive buttons cannot all be cleared: a stored mode outside 0..2 sets none.
@@ -576,7 +662,9 @@ void TfrmQir::ControlsToSettings()
         RegCommon.sRegPort = S(cbxGeneralComport->currentText());
         RegCommon.sRegFileDir = S(edtGeneralFileDir->text());
         RegCommon.sRegTemplateFile = S(edtGeneralTempFile->text());
-        RegCommon.iRegLanguage = cbxGeneralLanguage->currentIndex();
+        // The desktop's language shown for "none chosen" is not stored as a choice.
+        if (cbxGeneralLanguage->currentIndex() != ResolveLanguage(RegCommon.iRegLanguage))
+            RegCommon.iRegLanguage = cbxGeneralLanguage->currentIndex();
         if (FOptions.bValidated) TakeAuditDir();
         RegCommon.sRegValReportFirma = S(edtGeneralAuditFirma->text());
     }

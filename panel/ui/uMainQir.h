@@ -2,6 +2,7 @@
 // The control panel's main window: the program views, the settings tree with
 // the general and reader pages, the info list, the validation page and the
 // manuals; the start states of the validated edition and the exit steps.
+#include <QIcon>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -102,8 +103,14 @@ private:
     void SecurityLogbookClick();
     void ExitSteps();
     void TakeAuditDir();
+    void ResetImages();
+    QIcon Image(int nIcon) const;
 
     TMainQirOptions FOptions;
+    // The program image list: the fixed pictures (format, reader, set-up,
+    // online, and the OEM edition's reader and set-up), then the icons of the
+    // program files as the list adds them.
+    std::vector<QIcon> FImages;
     TProgramList FProgs;
     int FStartState = ssNormal;
     std::string FStartError;
@@ -134,12 +141,13 @@ private:
                 *btnAuditDir = nullptr;
     QLineEdit *edtGeneralFileDir = nullptr, *edtGeneralTempFile = nullptr, *edtGeneralAuditDir = nullptr,
               *edtGeneralAuditFirma = nullptr;
-    QLabel *lblLanguage = nullptr, *lblReaderNote = nullptr;
+    QLabel *lblLanguage = nullptr, *lblReaderNote = nullptr, *lblStandardTools = nullptr, *lblUserTools = nullptr;
+    QLabel* lblFileMode[3] = {};
     QListWidget *lstStandardTools = nullptr, *lstUserTools = nullptr;
     QRadioButton* rbFileMode[3] = {};
     QPlainTextEdit* memReaderOut = nullptr;
     QTreeWidget* ListViewInfo = nullptr;
-    QLabel* lblOem = nullptr;
+    QLabel *lblOem = nullptr, *lblMaker = nullptr, *lblWeb = nullptr, *lblMail = nullptr;
     QLabel* lblSecurityPwdValid = nullptr;
     QPushButton *btnSecurityUsers = nullptr, *btnSecurityLogbook = nullptr;
     QListWidget* HelpList = nullptr;

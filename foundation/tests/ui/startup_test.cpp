@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -9,11 +11,14 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "foundation/tests/TempSettings.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uRegistryStore.h"
+#include "foundation/uWinTools1V4.h"
 
 namespace {
 
@@ -170,6 +175,35 @@ TEST_F(Startup, RunningInstanceEndsTheStartUnlessMultipleInstancesAreAllowed)
     FSteps.clear();
     EXPECT_EQ(Run(o, {"qirta_reader"}), 0);
     EXPECT_EQ(FSteps, (std::vector<std::string>{"forms Auslesen"}));
+}
+
+// Every window of a program shows the icon file installed beside it.
+TEST_F(Startup, ProgramIconBesideTheExecutableBecomesTheWindowIcon)
+{
+    const std::string sIcon = ExeName() + ".svg"; // beside this test program, in the build folder
+    {
+        std::ofstream f(sIcon);
+        f << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\"><rect width=\"64\" "
+             "height=\"64\" fill=\"#ff0000\"/></svg>\n";
+    }
+    QApplication::setWindowIcon(QIcon());
+    TStartOptions o = ReaderOptions();
+    o.bValidatedGate = false;
+    o.SingleInstance = TStartOptions::siNever;
+    o.bWriteSettingsAtEnd = false;
+    QIcon shown;
+    o.CreateForms = [&]() -> QWidget* {
+        auto* w = new QWidget;
+        shown = w->windowIcon();
+        QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+        return w;
+    };
+    EXPECT_EQ(Run(o, {"qir_viewer"}), 0);
+    const QImage picture = shown.pixmap(32, 32).toImage();
+    std::filesystem::remove(sIcon);
+    QApplication::setWindowIcon(QIcon());
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(picture.pixelColor(16, 16), QColor(Qt::red));
 }
 
 } // namespace

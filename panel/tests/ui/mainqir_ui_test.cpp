@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
+#include "foundation/uInstallConfig.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
 #include "panel/uPanelMain.h"
@@ -171,6 +174,39 @@ protected:
         ASSERT_EQ(p->currentIndex(), i);
     }
 
+    // The control panel of the build folder, started the first time on a fresh
+    // settings store whose installation file gives the language.
+    void MakeInstalled(int iLanguage)
+    {
+        SetInstallationIniFile(QIR_BIN_DIR "/qir.ini");
+        bool bPrototypeChanged = false;
+        ASSERT_EQ(CheckInstallation(bPrototypeChanged), 2);
+        ResetSettings();
+        RegCommon.iRegLanguage = iLanguage;
+        ApplyInstallation(true, bPrototypeChanged, 2);
+        qirmain::ApplyPanelLanguage(iLanguage);
+        SetInstallationIniFile("");
+        TMainQirOptions o = Options(false);
+        o.sExeFolder = QIR_BIN_DIR;
+        FWnd = std::make_unique<TfrmQir>(o);
+        FWnd->show();
+    }
+    // Every item of a view with the picture it shows.
+    std::vector<std::pair<std::string, QIcon>> Items(const char* list)
+    {
+        std::vector<std::pair<std::string, QIcon>> out;
+        auto* l = Child<QListWidget>(list);
+        for (int i = 0; i < l->count(); ++i) out.emplace_back(l->item(i)->text().toStdString(), l->item(i)->icon());
+        return out;
+    }
+    void ClickTree(int iNode)
+    {
+        auto* tree = Child<QTreeWidget>("TreeViewSetup");
+        ASSERT_LT(iNode, tree->topLevelItemCount());
+        const QRect r = tree->visualItemRect(tree->topLevelItem(iNode));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
     std::string FBin;
     std::vector<V> Started;
     V Opened;
@@ -277,6 +313,161 @@ TEST_F(MainQir, WithoutDocTheOwnFolderAndClosingOnSettingsStores)
     SetDefaultSettings();
     ReadSettings("qir.exe");
     EXPECT_EQ(RegCommon.sRegValReportFirma, "Lab 7");
+}
+
+// The picture of an icon, for comparing two icons.
+QImage Picture(const QIcon& icon, int size = 32) { return icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32); }
+
+std::string SquareSvg(const char* colour)
+{
+    return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\"><rect width=\"64\" "
+                       "height=\"64\" fill=\"") + colour + "\"/></svg>\n";
+}
+
+// The loader's entries show the fixed pictures of their kind, the other
+// programs the icon file installed beside them, the manuals their own.
+TEST_F(MainQir, EveryEntryShowsItsPicture)
+{
+    for (const char* n : {"panel_format", "panel_reader", "panel_setup", "panel_online", "panel_manual"})
+        fs::copy_file(std::string(QIR_BIN_DIR "/") + n + ".svg", FBin + n + ".svg");
+    std::ofstream(FBin + "qir_viewer.svg") << SquareSvg("#00ff00");
+    std::ofstream(FBin + "qir_cutter.svg") << SquareSvg("#0000ff");
+    std::ofstream(FBin + "qir.svg") << SquareSvg("#ff0000");
+    Make();
+    const auto Fixed = [&](const char* n) { return Picture(QIcon(QString::fromStdString(FBin + n + ".svg"))); };
+    const auto prog = Items("ListProg");
+    ASSERT_EQ(prog.size(), 4u);
+    EXPECT_EQ(Picture(prog[0].second).pixelColor(16, 16), QColor(Qt::green)) << prog[0].first;
+    EXPECT_EQ(Picture(prog[1].second), Fixed("panel_setup")) << prog[1].first;
+    EXPECT_EQ(Picture(prog[2].second), Fixed("panel_reader")) << prog[2].first;
+    EXPECT_EQ(Picture(prog[3].second), Fixed("panel_online")) << prog[3].first;
+    EXPECT_NE(Fixed("panel_setup"), Fixed("panel_reader"));
+    const auto tools = Items("ListTools");
+    ASSERT_EQ(tools.size(), 2u);
+    EXPECT_EQ(Picture(tools[0].second), Fixed("panel_format")) << tools[0].first;
+    EXPECT_EQ(Picture(tools[1].second).pixelColor(16, 16), QColor(Qt::blue)) << tools[1].first;
+    const auto manuals = Items("HelpList");
+    ASSERT_EQ(manuals.size(), 1u);
+    EXPECT_EQ(Picture(manuals[0].second), Fixed("panel_manual"));
+    // the settings tree and the info page show the same pictures
+    auto* tree = Child<QTreeWidget>("TreeViewSetup");
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(Picture(tree->topLevelItem(0)->icon(0)).pixelColor(16, 16), QColor(Qt::red));
+    EXPECT_EQ(Picture(tree->topLevelItem(1)->icon(0)), Fixed("panel_reader"));
+    auto* info = Child<QTreeWidget>("ListViewInfo");
+    ASSERT_GE(info->topLevelItemCount(), 1);
+    EXPECT_EQ(Picture(info->topLevelItem(0)->icon(0)).pixelColor(16, 16), QColor(Qt::red));
+}
+
+// The control panel as the build installs it, on a fresh settings store in
+// English: the standard tools that were built are listed, every entry shows a
+// picture, and the info page the version of each program file.
+TEST_F(MainQir, TheInstalledBuildOnAFreshStore)
+{
+    MakeInstalled(1);
+    EXPECT_LE(FWnd->frameGeometry().width(), 1366);
+    EXPECT_LE(FWnd->frameGeometry().height(), 728);
+
+    V tools;
+    for (const char* view : {"ListProg", "ListApp", "ListTools"})
+        for (const auto& [title, icon] : Items(view)) {
+            EXPECT_FALSE(icon.isNull()) << view << " " << title;
+            if (std::string(view) == "ListTools") tools.push_back(title);
+        }
+    for (const char* t : {"Format", "Csv ", "Cutter ", "Matlab ", "Calc ", "Concat ", "Resample "})
+        EXPECT_NE(std::find(tools.begin(), tools.end(), t), tools.end()) << t;
+
+    auto* info = Child<QTreeWidget>("ListViewInfo");
+    EXPECT_GE(info->topLevelItemCount(), 10);
+    for (int i = 0; i < info->topLevelItemCount(); ++i) {
+        const auto* row = info->topLevelItem(i);
+        EXPECT_EQ(row->text(2).toStdString(), InstallationVersionText()) << row->text(1).toStdString();
+        EXPECT_FALSE(row->icon(0).isNull()) << row->text(1).toStdString();
+    }
+    EXPECT_NE(InstallationVersionText(), "0.00.00");
+    // a tool starts from the install folder
+    Activate("ListTools", "Csv ");
+    ASSERT_EQ(Started.size(), 1u);
+    EXPECT_EQ(Started[0], V{QIR_BIN_DIR "/qir2csv"});
+}
+
+// The settings page names its two tool lists, shows the language in use
+// before one is chosen (and does not store it as a choice), and the French
+// reader page shows its note and options whole.
+TEST_F(MainQir, SettingsPageHeadingsLanguageAndWholeTexts)
+{
+    SetUserLanguageIdProvider([] { return 0x0409; }); // an English desktop
+    RegCommon.iRegLanguage = -1;
+    qirmain::ApplyPanelLanguage(-1);
+    Make();
+    Tab(1);
+    EXPECT_EQ(Child<QLabel>("lblStandardTools")->text(), "Standard tools");
+    EXPECT_EQ(Child<QLabel>("lblUserTools")->text(), "user defined tools");
+    EXPECT_TRUE(Child<QLabel>("lblStandardTools")->isVisible());
+    EXPECT_EQ(Child<QComboBox>("cbxGeneralLanguage")->currentText(), "English");
+    Tab(0);
+    SetDefaultSettings();
+    ReadSettings("qir.exe");
+    EXPECT_EQ(RegCommon.iRegLanguage, -1);
+    FWnd.reset();
+    SetUserLanguageIdProvider(nullptr);
+
+    for (int lang : {0, 2}) {
+        RegCommon.iRegLanguage = lang;
+        qirmain::ApplyPanelLanguage(lang);
+        Make();
+        Tab(1);
+        EXPECT_EQ(Child<QComboBox>("cbxGeneralLanguage")->currentIndex(), lang);
+        EXPECT_EQ(Child<QLabel>("lblStandardTools")->text(), lang == 0 ? "Standard-Hilfsprogramme" : "Outils standard");
+        EXPECT_EQ(Child<QLabel>("lblUserTools")->text(), lang == 0 ? "Anwender-Hilfsprogramme" : "Outils utilisateur");
+        ClickTree(1);
+        ASSERT_EQ(Child<QStackedWidget>("Notebook")->currentIndex(), 2);
+        QApplication::processEvents();
+        auto* page = Child<QStackedWidget>("Notebook")->currentWidget();
+        for (QLabel* l : page->findChildren<QLabel*>()) {
+            if (!l->isVisible() || l->text().isEmpty()) continue;
+            const int need = l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height();
+            EXPECT_LE(need, l->height()) << lang << " " << l->text().toStdString();
+            if (!l->wordWrap()) {
+                EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                    << lang << " " << l->text().toStdString();
+            }
+            const QPoint corner = l->mapTo(page, QPoint(l->width(), l->height()));
+            EXPECT_LE(corner.x(), page->width()) << l->text().toStdString();
+            EXPECT_LE(corner.y(), page->height()) << l->text().toStdString();
+        }
+        for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+            EXPECT_LE(b->sizeHint().width(), b->width()) << lang << " " << b->text().toStdString();
+        EXPECT_NE(Child<QLabel>("lblFileMode1")->text().toStdString().find(lang == 0 ? "Selektierte" : "Lecture"),
+                  std::string::npos);
+        // the option's text takes a click for its button
+        QTest::mouseClick(Child<QLabel>("lblFileMode1"), Qt::LeftButton);
+        EXPECT_TRUE(Child<QRadioButton>("rbFileMode1")->isChecked());
+        FWnd.reset();
+    }
+}
+
+// The about panel: the maker's name line, and the contact links the
+// installation sets.
+TEST_F(MainQir, InfoPageAboutPanel)
+{
+    std::ofstream(FBin + "qir_install.ini") << "[About]\nWeb=https://qir.example/\nMail=service@qir.example\n";
+    SetInstallConfigFile(FBin + "qir_install.ini");
+    Make();
+    Tab(2);
+    EXPECT_TRUE(Child<QLabel>("lblMaker")->isVisible());
+    EXPECT_EQ(Child<QLabel>("lblMaker")->text(), "Qir Electronics GmbH");
+    EXPECT_TRUE(Child<QLabel>("lblWeb")->isVisible());
+    EXPECT_NE(Child<QLabel>("lblWeb")->text().toStdString().find("href=\"https://qir.example/\""), std::string::npos);
+    EXPECT_NE(Child<QLabel>("lblMail")->text().toStdString().find("mailto:service@qir.example"), std::string::npos);
+    EXPECT_EQ(Child<QLabel>("lblOem")->text(), "");
+    FWnd.reset();
+    SetInstallConfigFile(FBin + "missing.ini");
+    Make();
+    Tab(2);
+    EXPECT_FALSE(Child<QLabel>("lblWeb")->isVisible());
+    EXPECT_FALSE(Child<QLabel>("lblMail")->isVisible());
+    SetInstallConfigFile("");
 }
 
 // The validated edition asks for a login before the window is shown, logs it
@@ -625,6 +816,32 @@ TEST_F(MainQir, Screenshots)
     shoot(FWnd.get(), "qir_validated_validation");
     FWnd.reset();
     ResetCurrentUser();
+}
+
+// Pictures of the installed build's pages in each language, for looking at;
+// only with QIR_SCREENSHOT_DIR set.
+TEST_F(MainQir, ScreenshotsOfTheInstalledBuild)
+{
+    const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QIR_SCREENSHOT_DIR to take the pictures";
+    for (int lang : {0, 1, 2}) {
+        MakeInstalled(lang);
+        auto* p = Child<QTabWidget>("PageControl");
+        const QString suffix = QString("_%1.png").arg(QString("def")[lang]);
+        for (int i = 0; i < p->count(); ++i) {
+            Tab(i);
+            QApplication::processEvents();
+            FWnd->grab().save(dir + QString("/qir_installed_page%1").arg(i) + suffix);
+            if (i == 1) {
+                ClickTree(1);
+                QApplication::processEvents();
+                FWnd->grab().save(dir + "/qir_installed_reader" + suffix);
+            }
+        }
+        FWnd.reset();
+        TTempSettings::TearDown();
+        TTempSettings::SetUp();
+    }
 }
 
 // This process holds "QIR " as the first control panel would; the built

@@ -61,7 +61,10 @@ private:
 };
 // True while a program (this one included) holds a reservation of sFile.
 bool IsFileNameReserved(const std::string& sFile);
-// Creates the folder when missing and an empty file (an existing one is truncated).
+// Creates the folder when missing and an empty file (an existing one is
+// truncated). Not for keeping a name free for an output still to come: an
+// empty file left under the name would outlive a failed or killed job
+// (TFileNameReservation keeps the name without that).
 bool CreateFileNameEx(const TFileNameEx& F);
 // Prefix + Number + Text + "_" + (2000-01-01 + StartTime days) as "yymmdd_hhnnss".
 std::string MakeTimeFileName(const std::string& Prefix, uint32_t Number, const std::string& Text,

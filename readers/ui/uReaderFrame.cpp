@@ -507,16 +507,6 @@ void TReaderFrame::AskEachFileName(int Count, const std::function<std::string(in
     }
 }
 
-bool TReaderFrame::ReserveFileName(const std::string& sFile)
-{
-    TFileNameReservation r;
-    if (!r.Reserve(sFile)) return false;
-    FReserved.push_back(std::move(r));
-    return true;
-}
-
-void TReaderFrame::DropReservedFiles() { FReserved.clear(); }
-
 void TReaderFrame::WMWorkThread(const TMessage& m)
 {
     switch (m.wParam) {

@@ -137,14 +137,8 @@ protected:
                          const std::function<void(int, const std::string&)>& SetName,
                          const std::function<void(int)>& Invalid, const std::string& sCannotCreate,
                          const std::string& sSaveNamed, std::string& FileDir);
-    // A chosen name is reserved until its read-out is saved, so the numbering
-    // of the next names passes it by; nothing is put under the name itself
-    // before the measurement file, so no empty file is left there whatever
-    // ends the read-out (a port error, Cancel, a kill, a power cut). The
-    // reservations go when the read-out goes back to the start page or ends.
-    // False when the name cannot be reserved (its folder does not allow it).
-    bool ReserveFileName(const std::string& sFile);
-    void DropReservedFiles();
+    // The names chosen for a read-out stay reserved (ReserveFileName) until
+    // it goes back to the start page or ends.
     virtual void StartSave() = 0;
     // The save thread is done: true when it started reading the next recording.
     virtual bool ContinueAfterSave() { return false; }
@@ -229,7 +223,6 @@ protected:
     void RestoreTitle();
 
     TReaderProgram FProgram;
-    std::vector<TFileNameReservation> FReserved;
     // The user let the logger's recording run on at the stop question of this READ INFO.
     bool FRecordingKept = false;
     TThread*& FReaderCommThread = FJobThread;

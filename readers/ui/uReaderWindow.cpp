@@ -68,6 +68,16 @@ std::string TReaderWindow::FilledText(const std::string& sPattern, const std::st
     return s;
 }
 
+bool TReaderWindow::ReserveFileName(const std::string& sFile)
+{
+    TFileNameReservation r;
+    if (!r.Reserve(sFile)) return false;
+    FReserved.push_back(std::move(r));
+    return true;
+}
+
+void TReaderWindow::DropReservedFiles() { FReserved.clear(); }
+
 void TReaderWindow::KeepThread(TThread* Thread, TThread*& Field)
 {
     std::weak_ptr<bool> alive = FAlive;

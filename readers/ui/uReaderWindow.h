@@ -8,7 +8,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "foundation/uFiles1V1.h"
 #include "foundation/uThreads.h"
 
 class QPushButton;
@@ -65,6 +67,16 @@ protected:
     // are gone (at most a minute).
     void WaitForThreads();
 
+    // A chosen output name is reserved until its file is saved, so the
+    // numbering of the next names passes it by; nothing is put under the name
+    // itself before the saved file, so no empty file is left there whatever
+    // ends the job (an error with its box up, Cancel, a kill, a power cut).
+    // False when the name cannot be reserved (its folder does not allow it,
+    // or another program holds it).
+    bool ReserveFileName(const std::string& sFile);
+    // The names are free again: the job saved its files or will not.
+    void DropReservedFiles();
+
     HWND FHandle = 0;
     std::string FTitle; // the caption's first part
     int FCanClose = 0;
@@ -75,4 +87,7 @@ protected:
     std::shared_ptr<bool> FAlive;
     QPushButton* btnExit = nullptr; // disabled by a close request
     QTimer* CloseTimer;
+
+private:
+    std::vector<TFileNameReservation> FReserved;
 };

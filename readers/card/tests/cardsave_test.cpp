@@ -6,7 +6,9 @@
 #include "datafile/tests/TempDirTest.h"
 #include "device/uBufferData.h"
 #include "device/uQirTa.h"
+#include "foundation/uAtomicFile.h"
 #include "foundation/uDateTime.h"
+#include "foundation/uFiles1V1.h"
 #include "foundation/uWinTools1V4.h"
 #include "readers/tests/QirFileReader.h"
 #include "readers/uRecord.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -273,6 +276,36 @@ TEST_F(CardJob, SaveMeasurementFiles)
     const readertest::TQirFile g = readertest::ReadQirFile(pe);
     EXPECT_EQ(g.classVersion.at(0), (std::pair<Word, Word>{0x6601, 0x0306}));
     EXPECT_EQ(g.rows.size(), 30u);
+}
+
+// The name of the file being saved is kept free beside it, never by an empty
+// file under it: a save that cannot write its file (another program is
+// writing that name) leaves nothing under the name and no reservation; a name
+// that another program holds reserved is passed by like an existing file; a
+// folder that does not exist yet is made.
+TEST_F(CardJob, TheNameIsReservedBesideTheFileNeverEmptiedUnderIt)
+{
+    BuildCard();
+    std::string out;
+    for (const char* ext : {"qir", "mat"}) {
+        SCOPED_TRACE(ext);
+        const std::string name = FDir.string() + "/QIR4711_130601_120000." + ext;
+        {
+            TAtomicFile other(name);
+            EXPECT_EQ(Run({"save", Path("QIR.DAT"), "1", ext, FDir.string()}, out), 1) << out;
+            EXPECT_NE(out.find(name), std::string::npos) << out;
+            EXPECT_FALSE(std::filesystem::exists(name));
+            EXPECT_FALSE(IsFileNameReserved(name));
+        }
+        TFileNameReservation held;
+        ASSERT_TRUE(held.Reserve(name));
+        ASSERT_EQ(Run({"save", Path("QIR.DAT"), "1", ext, FDir.string()}, out), 0) << out;
+        EXPECT_EQ(Lines(out), std::vector<std::string>{FDir.string() + "/QIR4711_130601_120000_1." + ext});
+        EXPECT_FALSE(std::filesystem::exists(name));
+    }
+    const std::string sub = Path("new/sub");
+    ASSERT_EQ(Run({"save", Path("QIR.DAT"), "2", "qir", sub}, out), 0) << out;
+    EXPECT_EQ(Lines(out), std::vector<std::string>{sub + "/QIR77_130601_130000.qir"});
 }
 
 TEST_F(CardJob, SaveMatFilesThatScipyLoads)

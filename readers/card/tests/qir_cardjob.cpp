@@ -117,7 +117,10 @@ int main(int argc, char** argv)
         MatSetMaxRecords(limit);
         const std::string sQir = SettingQuendalEdition() ? "JOV" : "QIR";
         rec.FileNameEx = card::ProposeCardFileName(rec, model->SN, a[4], mat ? ".mat" : ".qir", sQir);
-        CreateFileNameEx(rec.FileNameEx);
+        // Held until the job ends, as the window holds it until its save ends;
+        // the folder is made when missing.
+        TFileNameReservation reserved;
+        reserved.Reserve(GetFileNameEx(rec.FileNameEx));
         save.FileNameEx = rec.FileNameEx;
         std::mutex out;
         TAddReport info = [&out](const std::string& s) {

@@ -110,6 +110,8 @@ bool TfrmMain::CardFileNames(int FileType)
     const std::string folder = GetFilePath(RegCommon.sRegFileDir);
     const std::string ext = FileType == 1 ? ".mat" : ".qir";
     TQir* model = QirList().Active();
+    // The names of an earlier naming that never came to a save are free again.
+    DropReservedFiles();
     for (int i = 0; i < RecInfoList().Count(); ++i) {
         auto* r = dynamic_cast<TCardRecord*>(RecInfoList().GetItem(i));
         if (!r || !r->Selected) continue;
@@ -117,9 +119,17 @@ bool TfrmMain::CardFileNames(int FileType)
         const std::string sQir = RegCommon.sQir.empty() ? (SettingQuendalEdition() ? "JOV" : "QIR") : RegCommon.sQir;
         r->FileNameEx = ProposeCardFileName(*r, model ? model->SN : 0, folder, ext, sQir);
         std::string chosen;
-        if (!SaveFileDialog(FileType, GetFileNameEx(r->FileNameEx), chosen)) throw EQir(21);
+        if (!SaveFileDialog(FileType, GetFileNameEx(r->FileNameEx), chosen)) {
+            DropReservedFiles();
+            throw EQir(21);
+        }
         SplitFileNameEx(r->FileNameEx, chosen);
-        CreateFileNameEx(r->FileNameEx);
+        // Reserved beside it, not emptied: an existing file chosen again keeps
+        // its contents until the save replaces it, and a save that fails or
+        // a program that is killed leaves nothing of length 0 under the name.
+        // A name that cannot be reserved is left to the save, which says why
+        // it cannot create the file.
+        ReserveFileName(GetFileNameEx(r->FileNameEx));
     }
     return true;
 }
@@ -162,6 +172,7 @@ void TfrmMain::WMWorkThread(const TMessage& m)
         FSaveFileThread = nullptr;
         RestoreTitle();
         ReadBufferList().EndSave();
+        DropReservedFiles();
         if (FCutFileType == 0) {
             try {
                 StartAfterSavePrograms();
@@ -175,6 +186,7 @@ void TfrmMain::WMWorkThread(const TMessage& m)
         FSaveFileThread = nullptr;
         RestoreTitle();
         if (m.lParam != 3 && m.lParam != 21) ShowError(int(m.lParam), m.sText);
+        DropReservedFiles();
         ShowPage(pgStart);
         break;
     default: break;

@@ -15,7 +15,9 @@
 #include "device/uQirPe.h"
 #include "device/uQirTa.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uAtomicFile.h"
 #include "foundation/uDateTime.h"
+#include "foundation/uFiles1V1.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
@@ -182,6 +184,53 @@ TEST_F(CardWindow, SaveMeasurementFileThenMatFile)
     EXPECT_EQ(lines[0].substr(0, 4), "QIR ");
     EXPECT_EQ(lines[1], qir);
     EXPECT_EQ(lines[2], mat);
+}
+
+// A save that fails (another program is writing the chosen name) leaves
+// nothing of length 0 under the name: while its error box is up the name is
+// only reserved, so the numbering passes it by, and an earlier file chosen
+// again keeps its contents; back at the start page the name is free.
+TEST_F(CardWindow, AFailedSaveLeavesNoEmptyFileUnderTheName)
+{
+    const std::string qir = FDir.string() + "/QIR4711_130601_120000.qir";
+    for (const bool bEarlier : {false, true}) {
+        SCOPED_TRACE(bEarlier ? "an earlier file chosen again" : "a new name");
+        if (bEarlier) Write("earlier", "QIR4711_130601_120000.qir");
+        auto w = Open();
+        w->SaveFileDialog = [&](int, const std::string&, std::string& f) {
+            f = qir;
+            return true;
+        };
+        Click(*w, "btnStart");
+        ASSERT_TRUE(WaitPage(*w, TfrmMain::pgInfo));
+        Click(*w, "btnInfoOK");
+        ASSERT_TRUE(WaitPage(*w, TfrmMain::pgCutterChannels));
+        Click(*w, "btnCutChannelsNext");
+        Click(*w, "btnCutTimeNext");
+        Click(*w, "btnCutFileNext");
+        ASSERT_EQ(w->ActivePage(), TfrmMain::pgOptionFile);
+        TAtomicFile other(qir);
+        bool boxUp = false, reservedWithBoxUp = false;
+        std::string withBoxUp = "(none)", nextWithBoxUp;
+        WhenModal([&](QWidget* box) {
+            boxUp = true;
+            withBoxUp = std::filesystem::exists(qir) ? Read("QIR4711_130601_120000.qir") : "(none)";
+            reservedWithBoxUp = IsFileNameReserved(qir);
+            TFileNameEx next{FDir.string() + "/", "QIR4711_130601_120000", "", ".qir"};
+            if (MakeUniqueFileName(next)) nextWithBoxUp = next.name;
+            box->close();
+        });
+        Click(*w, "btnOptionFileNext");
+        ASSERT_TRUE(SpinUntil([&] { return boxUp; }, 20000));
+        ASSERT_TRUE(WaitPage(*w, TfrmMain::pgStart));
+        const std::string kept = bEarlier ? "earlier" : "(none)";
+        EXPECT_EQ(withBoxUp, kept);
+        EXPECT_TRUE(reservedWithBoxUp);
+        EXPECT_EQ(nextWithBoxUp, "QIR4711_130601_120000_1");
+        EXPECT_EQ(std::filesystem::exists(qir) ? Read("QIR4711_130601_120000.qir") : "(none)", kept);
+        EXPECT_FALSE(IsFileNameReserved(qir));
+        EXPECT_TRUE(started.empty());
+    }
 }
 
 TEST_F(CardWindow, EmptyRecordingStaysOnTheRecordPage)

@@ -1,5 +1,7 @@
 #include "panel/ui/uMainQir.h"
 
+#include "foundation/ui/uListFit.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -157,7 +159,9 @@ TfrmQir::TfrmQir(TMainQirOptions Options, QWidget* parent)
         btnSecurityUsers = btnSecurityLogbook = nullptr;
     }
     PageControl->addTab(p5, QString());
-    setFixedSize(720, 560);
+    // As large as the longest texts of the chosen language need, on the screen.
+    resize(720, 560);
+    GrowToContents(this);
 
     // 1.-3.: the program list, the OEM edition's report title, the validated edition's start
     ResetImages();

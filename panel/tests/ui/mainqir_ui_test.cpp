@@ -4,6 +4,8 @@
 // the manuals.
 #include <gtest/gtest.h>
 
+#include <QTreeWidgetItemIterator>
+
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <functional>
 
 #include "foundation/tests/TempSettings.h"
+#include "foundation/tests/ui/ScreenFit.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
@@ -764,6 +767,50 @@ TEST_F(MainQir, AuditFolderBoxScreenshots)
 
 // Pictures of every page (and of the template editor's pages) for looking
 // at; only with QIR_SCREENSHOT_DIR set.
+// Every page of the control panel and every page of its settings tree on a
+// laptop screen, in each language, in the normal and the validated edition.
+TEST_F(MainQir, EveryPageFitsTheScreenInEachLanguage)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    ValidatedInstall();
+    for (bool validated : {false, true}) {
+        for (int lang : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(validated ? "validated " : "") + std::to_string(lang));
+            qirmain::ApplyPanelLanguage(lang);
+            if (validated)
+                WhenModal(
+                    [&](QWidget* w) {
+                        screenfit::ExpectFits(*w, "login");
+                        w->findChild<QLineEdit*>("edtUser")->setText("Mueller");
+                        w->findChild<QLineEdit*>("edtPassword")->setText("geheim12");
+                        QTest::mouseClick(w->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+                    },
+                    "TfrmLogin");
+            Make(validated);
+            auto* pages = Child<QTabWidget>("PageControl");
+            auto* tree = Child<QTreeWidget>("TreeViewSetup");
+            for (int i = 0; i < pages->count(); ++i) {
+                Tab(i);
+                const std::string page = pages->tabText(i).toStdString();
+                if (pages->currentWidget() != tree->window() && tree->isVisible()) {
+                    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                        tree->setCurrentItem(*it);
+                        screenfit::ExpectFits(*FWnd, page + " / " + (*it)->text(0).toStdString());
+                    }
+                } else {
+                    screenfit::ExpectFits(*FWnd, page);
+                }
+                if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+                    FWnd->grab().save(QString::fromStdString(std::string(dir) + "/qir_panel_" +
+                                                             (validated ? "v" : "") + std::to_string(lang) + "_" +
+                                                             std::to_string(i) + ".png"));
+            }
+            FWnd.reset();
+            ResetCurrentUser();
+        }
+    }
+}
+
 TEST_F(MainQir, Screenshots)
 {
     const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");

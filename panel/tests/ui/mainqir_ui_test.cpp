@@ -772,6 +772,9 @@ TEST_F(MainQir, AuditFolderBoxScreenshots)
 TEST_F(MainQir, EveryPageFitsTheScreenInEachLanguage)
 {
     SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    std::ofstream(FBin + "t.qis") << "[Curve0]\r\nModulName=M1\r\nChannelName=CH1\r\nTitle=Temp 1\r\nAxis=1\r\n"
+                                     "Color=255\r\nWidth=2\r\n";
+    RegCommon.sRegTemplateFile = FBin + "t.qis";
     ValidatedInstall();
     for (bool validated : {false, true}) {
         for (int lang : {0, 1, 2}) {
@@ -805,6 +808,17 @@ TEST_F(MainQir, EveryPageFitsTheScreenInEachLanguage)
                                                              (validated ? "v" : "") + std::to_string(lang) + "_" +
                                                              std::to_string(i) + ".png"));
             }
+            // The template editor's list and entry pages, over the panel.
+            Tab(1);
+            WhenModal([&](QWidget* w) {
+                screenfit::ExpectFits(*w, "template list");
+                screenfit::ExpectOver(*w, *FWnd);
+                QTest::mouseClick(w->findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
+                screenfit::ExpectFits(*w, "template entry");
+                QTest::mouseClick(w->findChild<QPushButton*>("btnCancelEntry"), Qt::LeftButton);
+                QTest::mouseClick(w->findChild<QPushButton*>("btnCancelList"), Qt::LeftButton);
+            });
+            QTest::mouseClick(Child<QPushButton>("BitBtn1"), Qt::LeftButton);
             FWnd.reset();
             ResetCurrentUser();
         }

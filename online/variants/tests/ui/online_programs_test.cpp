@@ -297,6 +297,13 @@ TEST_P(OnlineProgram, EveryPageFitsTheScreenAndTheChartShowsItsCurves)
         plot->replot();
         const QRect curves = plot->axisRect()->rect();
         EXPECT_FALSE(plot->legend->outerRect().intersects(curves)) << "the legend lies over the curves";
+        // Without the legend the curves take its room, and give it back.
+        w->meGraphLegend->trigger();
+        plot->replot();
+        EXPECT_GT(plot->axisRect()->rect().width(), curves.width());
+        w->meGraphLegend->trigger();
+        plot->replot();
+        EXPECT_EQ(plot->axisRect()->rect(), curves);
         for (QCPAxis* axis : {plot->yAxis, plot->yAxis2}) {
             if (!axis->visible()) continue;
             // The axis' range as set is drawn inside the curves' area, off its edges.

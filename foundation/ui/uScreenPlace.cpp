@@ -76,6 +76,16 @@ void PlaceOver(QWidget* Window, const QWidget* Owner)
     KeepOnScreen(Window);
 }
 
+void KeepTitleSeen(QWidget* Window)
+{
+    if (!Window) return;
+    // The title bar's own font is the desktop's; the application's is its size.
+    constexpr int cTitleBarExtra = 96;
+    const int need = QFontMetrics(QApplication::font()).horizontalAdvance(Window->windowTitle()) + cTitleBarExtra;
+    if (Window->minimumWidth() < need) Window->setMinimumWidth(need);
+    if (Window->maximumWidth() < need) Window->setMaximumWidth(need);
+}
+
 // ---- scrolled pages ----
 
 TPageScroll::TPageScroll(QWidget* Page)

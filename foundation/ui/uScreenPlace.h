@@ -26,6 +26,11 @@ void FitOnScreen(QWidget* Window, QSize Wanted);
 // Centres the top-level Window over Owner's window and keeps it on the screen.
 void PlaceOver(QWidget* Window, const QWidget* Owner);
 
+// Makes the top-level Window at least as wide as its title bar needs to show
+// its title (its text, the icon and the buttons); call it whenever the
+// title is set.
+void KeepTitleSeen(QWidget* Window);
+
 // A page of a notebook that scrolls inside it when the window is smaller
 // than the page: it asks for the room the page needs to show all of it (so
 // a window opens showing its pages whole where the screen has room) but

@@ -13,7 +13,9 @@
 // skipped by RequireLaptopScreen() when the display is smaller.
 //
 //   screenfit::ExpectFits(window, "after the read");
+//   screenfit::ExpectFitsOnEveryPage(window, "after the read");  // each notebook page, each own dialog
 //   screenfit::ExpectOver(box, window);
+//   screenfit::ExpectPlaceKeptThrough(window, {100, 60, 900, 600}, [&] { /* run a job */ });
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -30,11 +32,14 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -251,7 +256,10 @@ inline void Cells(std::vector<std::string>& out, const QAbstractItemView* v)
                 const QRect rect = v->visualRect(i);
                 if (!rect.isValid() || !rect.intersects(port)) continue;
                 if (m->data(i, Qt::DecorationRole).isValid() || m->data(i, Qt::CheckStateRole).isValid()) continue;
-                const QString text = m->data(i, Qt::DisplayRole).toString();
+                // The text the cell's delegate shows (a colour cell shows none).
+                const QVariant value = m->data(i, Qt::DisplayRole);
+                auto* delegate = qobject_cast<QStyledItemDelegate*>(v->itemDelegateForIndex(i));
+                const QString text = delegate ? delegate->displayText(value, v->locale()) : value.toString();
                 if (text.isEmpty()) continue;
                 QFont font = v->font();
                 const QVariant f = m->data(i, Qt::FontRole);
@@ -358,6 +366,67 @@ inline void ExpectOver(const QWidget& Box, const QWidget& Owner)
 {
     const auto problems = OverProblems(Box, Owner);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+// Turns each notebook of Window to each of its pages in turn (the notebooks
+// it lies in turned to it first) and calls Visit(notebook, page index).
+inline void ForEveryPage(QWidget& Window, const std::function<void(QTabWidget&, int)>& Visit)
+{
+    for (QTabWidget* tabs : Window.findChildren<QTabWidget*>()) {
+        for (QWidget* p = tabs; p && p != &Window; p = p->parentWidget())
+            if (auto* outer = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+                if (outer->indexOf(p) >= 0) outer->setCurrentIndex(outer->indexOf(p));
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            Visit(*tabs, i);
+        }
+    }
+}
+
+// The dialogs and windows Window made (but those named in Skip).
+inline std::vector<QWidget*> OwnWindows(QWidget& Window, const std::set<std::string>& Skip = {})
+{
+    std::vector<QWidget*> out;
+    for (QWidget* d : Window.findChildren<QWidget*>())
+        if (d->isWindow() && !Skip.count(d->objectName().toStdString())) out.push_back(d);
+    return out;
+}
+
+// On every page of every notebook Window fits the laptop's screen and cuts
+// no text; then each of its dialogs (but those named in Skip), shown for it,
+// fits, cuts no text and opens over Window.
+inline void ExpectFitsOnEveryPage(QWidget& Window, const std::string& Context, const std::set<std::string>& Skip = {},
+                                  const TFitOptions& Options = {})
+{
+    ExpectFits(Window, Context);
+    ForEveryPage(Window, [&](QTabWidget& tabs, int i) {
+        if (!tabs.isTabVisible(i)) return;
+        ExpectFits(Window, Context + ", " + tabs.objectName().toStdString() + " page " +
+                                          std::to_string(i) + " \"" + tabs.tabText(i).toStdString() + "\"",
+                              Options);
+    });
+    for (QWidget* d : OwnWindows(Window, Skip)) {
+        d->show();
+        QApplication::processEvents();
+        ExpectFits(*d, Context + ", " + Name(d), Options);
+        ExpectOver(*d, Window);
+        d->hide();
+    }
+}
+
+// The user puts Window at Place (its own geometry); Job starts a job and
+// waits for its end. The window stays where the user put it, as large as
+// the user made it, and still fits the screen.
+inline void ExpectPlaceKeptThrough(QWidget& Window, const QRect& Place, const std::function<void()>& Job)
+{
+    Window.setGeometry(Place);
+    QApplication::processEvents();
+    const QRect place = Window.geometry();
+    Job();
+    QApplication::processEvents();
+    EXPECT_EQ(Window.geometry(), place) << "the window moved or changed its size after a job";
+    ExpectFits(Window, "after the next job");
 }
 
 } // namespace screenfit

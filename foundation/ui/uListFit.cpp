@@ -1,5 +1,7 @@
 #include "foundation/ui/uListFit.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTreeView>
@@ -11,6 +13,9 @@
 void GrowToContents(QWidget* Window)
 {
     if (!Window || Window->isMaximized() || Window->isFullScreen()) return;
+    // Texts just changed ask their layouts to be done again, one level of
+    // nested widgets per round of layout requests: those run first.
+    for (int level = 0; level < 16; ++level) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     FitOnScreen(Window, Window->size().expandedTo(Window->sizeHint()));
 }
 

@@ -159,9 +159,7 @@ TfrmQir::TfrmQir(TMainQirOptions Options, QWidget* parent)
         btnSecurityUsers = btnSecurityLogbook = nullptr;
     }
     PageControl->addTab(p5, QString());
-    // As large as the longest texts of the chosen language need, on the screen.
     resize(720, 560);
-    GrowToContents(this);
 
     // 1.-3.: the program list, the OEM edition's report title, the validated edition's start
     ResetImages();
@@ -174,6 +172,8 @@ TfrmQir::TfrmQir(TMainQirOptions Options, QWidget* parent)
         return;
     }
     LoadLanguageRes();
+    // As large as the longest texts of the chosen language need, on the screen.
+    GrowToContents(this);
     grpAuditDir->setVisible(FOptions.bValidated && CurrentUserIsAdmin);
     grpTools->setVisible(!FOptions.bValidated && !FOptions.bOem);
     LogbookAdd("QIR", "", "login");
@@ -709,6 +709,7 @@ void TfrmQir::LanguageChanged(int Index)
     LoadLanguageRes();
     FillToolChecks();
     SettingsToControls();
+    GrowToContents(this);
 }
 
 void TfrmQir::PageChanged(int Index)

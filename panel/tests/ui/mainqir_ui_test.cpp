@@ -825,6 +825,25 @@ TEST_F(MainQir, EveryPageFitsTheScreenInEachLanguage)
     }
 }
 
+// Switched to French in the window, the panel grows to the longer texts and
+// stays on the screen.
+TEST_F(MainQir, ALanguageSwitchKeepsTheWindowFittingTheScreen)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    Make();
+    Tab(1);
+    auto* lang = Child<QComboBox>("cbxGeneralLanguage");
+    lang->setFocus();
+    lang->setCurrentIndex(0);
+    QTest::keyClick(lang, Qt::Key_End); // the last language: French
+    ASSERT_EQ(RegCommon.iRegLanguage, 2);
+    auto* tree = Child<QTreeWidget>("TreeViewSetup");
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        tree->setCurrentItem(*it);
+        screenfit::ExpectFits(*FWnd, "French / " + (*it)->text(0).toStdString());
+    }
+}
+
 TEST_F(MainQir, Screenshots)
 {
     const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");

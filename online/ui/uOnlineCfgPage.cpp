@@ -18,6 +18,7 @@
 #include <qcustomplot.h>
 
 #include "foundation/uNumbers.h"
+#include "foundation/ui/uListFit.h"
 #include "foundation/ui/uMyOvcTCColor1V0.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
@@ -53,6 +54,7 @@ QWidget* TForm1::BuildCfgPage()
     otbCurveCfg->setHorizontalHeaderLabels(
         {Q(rsOnlNumber), Q(rsOnlName), Q(rsOnlAxis), Q(rsOnlColour), Q(rsOnlWidth)});
     otbCurveCfg->horizontalHeader()->setSectionResizeMode(ccName, QHeaderView::Stretch);
+    FitColumnsToHeads(otbCurveCfg->horizontalHeader());
     auto* colour = new TMyTCColor(otbCurveCfg);
     colour->OnGetColorEvent = [](QObject*, TColor& Color) {
         TColor out = Color;
@@ -75,6 +77,8 @@ QWidget* TForm1::BuildCfgPage()
             e = new TValidateEdit(tab);
             e->setObjectName(Q(name));
             e->SetMode(vmFloat);
+            // Room for the longest number the field shows (15 digits, sign, exponent).
+            e->setMinimumWidth(e->fontMetrics().horizontalAdvance("-1.23456789012345E-100") + 16);
             g->addWidget(e, row, 1);
         };
         edit(vedCfgAxisMin[size_t(t)], "vedCfgAxis" + n + "Min", rsOnlMinimum, 0);

@@ -11,6 +11,8 @@ namespace online {
 
 namespace {
 const char* const cFormatProperty = "qirFormat";
+// The share of a value axis' range shown beyond each of its bounds.
+constexpr double cValueMargin = 0.02;
 } // namespace
 
 TOnlineChart::TOnlineChart(QCustomPlot* Plot) : FPlot(Plot)
@@ -23,6 +25,7 @@ TOnlineChart::TOnlineChart(QCustomPlot* Plot) : FPlot(Plot)
         };
         FTickers[a] = t.data();
         Axis(TChartAxis(a))->setTicker(t);
+        FRange[a] = {Axis(TChartAxis(a))->range().lower, Axis(TChartAxis(a))->range().upper};
     }
 }
 
@@ -57,7 +60,7 @@ void TOnlineChart::RescaleAutomatic()
         }
         if (!found) continue;
         if (range.size() == 0) range = QCPRange(range.lower - 0.5, range.upper + 0.5);
-        axis->setRange(range);
+        ShowRange(a, range.lower, range.upper);
     }
 }
 
@@ -121,9 +124,16 @@ std::vector<TChartPoint> TOnlineChart::SeriesPoints(int Index) const
 
 bool TOnlineChart::AxisAutomatic(TChartAxis Axis) const { return FAuto[Axis]; }
 void TOnlineChart::SetAxisAutomatic(TChartAxis Axis, bool bAutomatic) { FAuto[Axis] = bAutomatic; }
-double TOnlineChart::AxisMinimum(TChartAxis Axis) const { return this->Axis(Axis)->range().lower; }
-double TOnlineChart::AxisMaximum(TChartAxis Axis) const { return this->Axis(Axis)->range().upper; }
-void TOnlineChart::SetAxisRange(TChartAxis Axis, double Min, double Max) { this->Axis(Axis)->setRange(Min, Max); }
+double TOnlineChart::AxisMinimum(TChartAxis Axis) const { return FRange[Axis][0]; }
+double TOnlineChart::AxisMaximum(TChartAxis Axis) const { return FRange[Axis][1]; }
+void TOnlineChart::SetAxisRange(TChartAxis Axis, double Min, double Max) { ShowRange(Axis, Min, Max); }
+
+void TOnlineChart::ShowRange(TChartAxis Axis, double Min, double Max)
+{
+    FRange[Axis] = {Min, Max};
+    const double margin = Axis == caBottom ? 0 : (Max - Min) * cValueMargin;
+    this->Axis(Axis)->setRange(Min - margin, Max + margin);
+}
 double TOnlineChart::AxisIncrement(TChartAxis Axis) const { return FTickers[Axis]->Inc; }
 void TOnlineChart::SetAxisIncrement(TChartAxis Axis, double Inc) { FTickers[Axis]->Inc = Inc; }
 std::string TOnlineChart::AxisFormat(TChartAxis Axis) const { return FFormats[Axis]; }

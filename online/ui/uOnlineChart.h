@@ -5,7 +5,9 @@
 // labels use the suite's number patterns; an increment above 0 fixes the
 // label step while it gives a readable number of labels. QCustomPlot has no
 // automatic flag of its own: RescaleAutomatic fits the automatic axes to the
-// shown graphs, and the window calls it after adding points.
+// shown graphs, and the window calls it after adding points. A value axis
+// shows a little more than its range, so that a curve at one of its bounds
+// is not hidden under the axis line; its minimum and maximum stay as set.
 #include "online/uChart.h"
 #include "online/uOnlinePoll.h"
 
@@ -59,8 +61,12 @@ public:
     void SetAxisVisible(TChartAxis Axis, bool bVisible) override;
 
 private:
+    // The range of an axis onto the plot, a value axis with its margin.
+    void ShowRange(TChartAxis Axis, double Min, double Max);
+
     QCustomPlot* FPlot;
     std::array<bool, 3> FAuto{true, true, true};
+    std::array<std::array<double, 2>, 3> FRange{}; // minimum and maximum as set
     std::array<std::string, 3> FFormats;
     std::array<TChartTicker*, 3> FTickers{}; // owned by the axes' shared pointers
 };

@@ -26,6 +26,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uScreenPlace.h"
 #include "foundation/ui/uQtMessages.h"
 #include "online/uOnlineTexts.h"
 #include "online/uSaveFileThread.h"
@@ -225,6 +226,16 @@ void TForm1::BuildOnlinePage()
     Chart1->plotLayout()->addElement(0, 0, ChartLegendTitle);
     ChartLegendTitle->setVisible(false);
     Chart1->plotLayout()->addElement(2, 0, ChartFoot = new QCPTextElement(Chart1, " "));
+    // The legend lies right of the curves, at the top, as wide as its lines:
+    // a long list of curves does not cover them.
+    auto* legendColumn = new QCPLayoutGrid;
+    Chart1->axisRect()->insetLayout()->take(Chart1->legend);
+    Chart1->plotLayout()->addElement(1, 1, legendColumn);
+    legendColumn->addElement(0, 0, Chart1->legend);
+    legendColumn->addElement(1, 0, new QCPLayoutElement(Chart1));
+    legendColumn->setRowStretchFactor(0, 0.001);
+    legendColumn->setMargins(QMargins(0, 6, 6, 0));
+    Chart1->plotLayout()->setColumnStretchFactor(1, 0.001);
     connect(Chart1, &QCustomPlot::legendClick, this,
             [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
                 auto* pi = qobject_cast<QCPPlottableLegendItem*>(item);
@@ -675,6 +686,7 @@ void TForm1::RestoreWindowSize()
     } else {
         resize(qirxa ? RegQirXaOnline.ScreenWidth : RegOnline.ScreenWidth,
                qirxa ? RegQirXaOnline.ScreenHeight : RegOnline.ScreenHeight);
+        KeepOnScreen(this);
     }
 }
 

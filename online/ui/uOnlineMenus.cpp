@@ -72,7 +72,19 @@ void TForm1::BuildMenus()
     connect(meGraphGridLeft, &QAction::triggered, this, [=, this] { gridClick(caLeft, meGraphGridLeft); });
     connect(meGraphGridRight, &QAction::triggered, this, [=, this] { gridClick(caRight, meGraphGridRight); });
     meGraphLegend = action(meGraph, rsOnlLegend, "meGraphLegend", [this] {
-        Chart1->legend->setVisible(!Chart1->legend->visible());
+        // The legend's column leaves the plot with it, so the curves take its room.
+        const bool show = !Chart1->legend->visible();
+        Chart1->legend->setVisible(show);
+        if (QCPLayoutElement* column = Chart1->legend->layout()) {
+            if (show && !column->layout()) {
+                Chart1->plotLayout()->addElement(1, 1, column);
+                Chart1->plotLayout()->setColumnStretchFactor(1, 0.001);
+            } else if (!show && column->layout()) {
+                Chart1->plotLayout()->take(column);
+                Chart1->plotLayout()->simplify();
+                column->setParent(Chart1); // kept for the next show, and freed with the chart
+            }
+        }
         Chart1->replot();
     });
     // The checkable items have toggled themselves when their handler runs (the

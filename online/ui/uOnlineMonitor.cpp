@@ -7,6 +7,7 @@
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,12 +19,15 @@ namespace online {
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// The space a text needs in a cell of Grid: its size and a margin of 2 on each side.
+// The space a text needs in a cell of Grid: its size and a margin of 2 on each
+// side, or the wider one the style's cells keep beside their text.
 QSize CellNeed(const QTableWidget* Grid, const QString& Text)
 {
     const QFontMetrics fm(Grid->font());
     const int line = Grid->showGrid() ? 1 : 0;
-    return {fm.horizontalAdvance(Text) + 4 + line, fm.height() + 4 + line};
+    const int margin = std::max(4, 2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1));
+    const int text = std::max(fm.horizontalAdvance(Text), fm.size(Qt::TextSingleLine, Text).width());
+    return {text + margin + line, fm.height() + 4 + line};
 }
 
 // Grows the column (and the rows) so that Text fits; true when it already did.

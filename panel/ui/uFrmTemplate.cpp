@@ -1,5 +1,7 @@
 #include "panel/ui/uFrmTemplate.h"
 
+#include "foundation/ui/uListFit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -247,6 +249,7 @@ void TfrmTemplate::LoadLanguageRes()
                                Q(rsColColour), Q(rsColWidth), Q(rsColStyle), Q(rsColFormat)};
     ListView->setHeaderLabels(Heads);
     ImportView->setHeaderLabels(Heads);
+    for (QTreeWidget* v : {ListView, ImportView}) FitColumnsToHeads(v->header());
     lblModul->setText(Heads[0]);
     lblSensor->setText(Heads[1]);
     cbName->setText(Heads[2]);

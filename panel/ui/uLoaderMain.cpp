@@ -1,5 +1,7 @@
 #include "panel/ui/uLoaderMain.h"
 
+#include "foundation/ui/uListFit.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -247,17 +249,17 @@ void TForm1::AutoSizeColumns()
 {
     auto* h = lvwComport->header();
     const int n = lvwComport->columnCount();
-    int sum = 0;
-    for (int c = 0; c + 1 < n; ++c) {
+    h->setStretchLastSection(false);
+    for (int c = 0; c < n; ++c) {
         const int header = h->fontMetrics().horizontalAdvance(lvwComport->headerItem()->text(c)) + 12;
         lvwComport->resizeColumnToContents(c);
-        const int w = std::max(header, lvwComport->columnWidth(c)) + 5;
-        lvwComport->setColumnWidth(c, w);
-        sum += w;
+        lvwComport->setColumnWidth(c, std::max(header, lvwComport->columnWidth(c)) + 5);
     }
-    // The header's last section stretches; it takes the rest when that is more than 20 pixels.
-    h->setStretchLastSection(lvwComport->viewport()->width() - sum > 20);
-    if (!h->stretchLastSection() && n > 0) lvwComport->resizeColumnToContents(n - 1);
+    // The window grows, where the screen has room, until every column is seen;
+    // the last one takes what is left.
+    ShowAllColumns(lvwComport);
+    GrowToContents(this);
+    h->setStretchLastSection(true);
 }
 
 void TForm1::Beep()

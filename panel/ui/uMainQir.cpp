@@ -1,5 +1,7 @@
 #include "panel/ui/uMainQir.h"
 
+#include "foundation/ui/uListFit.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -157,7 +159,7 @@ TfrmQir::TfrmQir(TMainQirOptions Options, QWidget* parent)
         btnSecurityUsers = btnSecurityLogbook = nullptr;
     }
     PageControl->addTab(p5, QString());
-    setFixedSize(720, 560);
+    resize(720, 560);
 
     // 1.-3.: the program list, the OEM edition's report title, the validated edition's start
     ResetImages();
@@ -170,6 +172,8 @@ TfrmQir::TfrmQir(TMainQirOptions Options, QWidget* parent)
         return;
     }
     LoadLanguageRes();
+    // As large as the longest texts of the chosen language need, on the screen.
+    GrowToContents(this);
     grpAuditDir->setVisible(FOptions.bValidated && CurrentUserIsAdmin);
     grpTools->setVisible(!FOptions.bValidated && !FOptions.bOem);
     LogbookAdd("QIR", "", "login");
@@ -705,6 +709,7 @@ void TfrmQir::LanguageChanged(int Index)
     LoadLanguageRes();
     FillToolChecks();
     SettingsToControls();
+    GrowToContents(this);
 }
 
 void TfrmQir::PageChanged(int Index)

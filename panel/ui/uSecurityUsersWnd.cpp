@@ -1,5 +1,7 @@
 #include "panel/ui/uSecurityUsersWnd.h"
 
+#include "foundation/ui/uListFit.h"
+
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -97,6 +99,7 @@ TfrmSecurityUsers::TfrmSecurityUsers(const std::string& sFilename, QWidget* pare
     grdUsers->verticalHeader()->hide();
     const int widths[] = {150, 120, 120, 120, 120};
     for (int c = 0; c < 5; ++c) grdUsers->setColumnWidth(c, widths[c]);
+    FitColumnsToHeads(grdUsers->horizontalHeader());
 
     auto makeButton = [this](const char* name, const TResString& text) {
         auto* b = new QPushButton(Q(text), this);

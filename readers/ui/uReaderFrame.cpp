@@ -31,6 +31,7 @@
 #include "foundation/uQirValidateSW.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uListFit.h"
 #include "foundation/ui/uQtMessages.h"
 #include "readers/uReaderCommThread.h"
 
@@ -184,6 +185,7 @@ TReaderFrame::TReaderFrame(TReaderProgram Program, QWidget* parent)
     QTimer::singleShot(0, this, guarded(&TReaderFrame::ApplicationEvents1Idle));
     FDeviceTimer->start();
     resize(560, 400);
+    GrowToContents(this);
 }
 
 TReaderFrame::~TReaderFrame()

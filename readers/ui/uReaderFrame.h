@@ -183,6 +183,9 @@ protected:
     // The controls of the pages (uReaderFramePages.cpp).
     void BuildPages();
     void ShowPage(int Page);
+    // The shown page's lists show all their columns; the window grows to hold
+    // them, on the screen.
+    void FitPage();
     void SetCaptionText(const std::string& sText);
     void StartFirstLogger(const std::string& sPort, const std::string& sText);
     void StartInfoThread(const std::string& sPort, const std::string& sText);

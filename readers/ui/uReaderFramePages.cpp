@@ -1,6 +1,8 @@
 // The pages of the reader window frame: their controls, texts and states.
 #include "readers/ui/uReaderFrame.h"
 
+#include "foundation/ui/uListFit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -220,6 +222,7 @@ void TReaderFrame::LoadLanguageRes()
     btnInfoSelect->setText(Q(rsBtnInfoSelect));
     btnInfoDeselect->setText(Q(rsBtnInfoDeselect));
     lvwInfoRecords->setHeaderLabels({Q(rsColRecord), Q(rsColStartTime), Q(rsColPages), Q(rsColStatus)});
+    FitColumnsToHeads(lvwInfoRecords->header());
     btnInfoOK->setText(Q(rsOK));
     btnFinishOk->setText(Q(rsOK));
     btnReportOK->setText(Q(rsOK));
@@ -276,6 +279,16 @@ void TReaderFrame::ShowPage(int Page)
         break;
     }
     OvcNotebook1->setCurrentIndex(Page);
+    FitPage();
     QWidget* focus[] = {btnStart, btnInfoOK, btnFinishOk, btnProgressCancel, btnReportOK, btnSaveCancel};
     if (Page >= 0 && Page < 6) focus[Page]->setFocus();
+}
+
+void TReaderFrame::FitPage()
+{
+    QWidget* page = OvcNotebook1->currentWidget();
+    if (!page) return;
+    for (QTreeView* list : page->findChildren<QTreeView*>())
+        if (list->isVisibleTo(page)) ShowAllColumns(list);
+    GrowToContents(this);
 }

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/uThreads.h"
 #include "foundation/uUserDirs.h"
@@ -41,6 +43,30 @@ void KeepQtSettingsPrivate()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir);
 }
+// Offscreen windows open on a laptop's screen, 1366×768, the size the
+// windows are made to fit (Qt's offscreen screen is 800×600 by default). The
+// screen comes from a configuration file in the private runtime folder,
+// handed to this process only (programs a test starts keep their own).
+std::string LaptopScreenConfig()
+{
+    const std::string runtime = PrivateRuntimeDir();
+    if (runtime.empty()) return {};
+    const std::string path = runtime + "/qt-offscreen-laptop.json";
+    const std::string tmp = path + "." + std::to_string(getpid());
+    FILE* f = std::fopen(tmp.c_str(), "w");
+    if (!f) return {};
+    std::fputs("{ \"screens\": [ { \"name\": \"laptop\", \"x\": 0, \"y\": 0, \"width\": 1366, \"height\": 768, "
+               "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n",
+               f);
+    const bool ok = std::fclose(f) == 0;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(tmp, path, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(tmp, ec);
+        return {};
+    }
+    return path;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -53,7 +79,18 @@ int main(int argc, char** argv)
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     KeepQtSettingsPrivate();
-    QApplication app(argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    std::string platform;
+    if (const char* p = std::getenv("QT_QPA_PLATFORM"); p && std::strcmp(p, "offscreen") == 0) {
+        const std::string config = LaptopScreenConfig();
+        if (!config.empty() && config.find(':') == std::string::npos) {
+            platform = "offscreen:configfile=" + config;
+            args.insert(args.begin() + 1, {const_cast<char*>("-platform"), platform.data()});
+        }
+    }
+    args.push_back(nullptr);
+    int qtArgc = static_cast<int>(args.size()) - 1;
+    QApplication app(qtArgc, args.data());
     const int result = RUN_ALL_TESTS();
     // A window of the last test may have let go of a thread that still closes
     // its port or file: let it end before the globals go.

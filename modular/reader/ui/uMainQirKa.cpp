@@ -18,6 +18,7 @@
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
+#include "foundation/ui/uListFit.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "modular/reader/uReaderCommThread.h"
 #include "modular/reader/uReaderFiles.h"
@@ -115,6 +116,8 @@ void TfrmMain::LoadLanguageRes()
     lvwInfoRecords->setColumnCount(int(cols.size()));
     lvwInfoRecords->setHeaderLabels(cols);
     lvwInfoDetails->setHeaderLabels({Q(rsColModul), Q(rsColStartTime), Q(rsColPages)});
+    FitColumnsToHeads(lvwInfoRecords->header());
+    FitColumnsToHeads(lvwInfoDetails->header());
     lblOutput->setText(Q(rsOutputActive));
 }
 
@@ -207,6 +210,7 @@ void TfrmMain::ShowDetailsList(bool bShow)
 {
     if (lvwInfoRecords->topLevelItemCount() == 0) bShow = false;
     pnlDetails->setVisible(bShow);
+    FitPage();
 }
 
 void TfrmMain::ShowDetails(int Row)
@@ -227,6 +231,7 @@ void TfrmMain::ShowDetails(int Row)
         item->setCheckState(0, rec->FSelected ? Qt::Checked : Qt::Unchecked);
     }
     for (int c = 0; c < 3; ++c) lvwInfoDetails->resizeColumnToContents(c);
+    if (pnlDetails->isVisible()) FitPage();
     FInfoDetailsRec = Row;
 }
 

@@ -28,6 +28,8 @@ TfrmMain::TfrmMain(TReaderProgram Program, QWidget* parent) : modular::TfrmMain(
     // The QirKa window's output-manager note and single-logger mode do not
     // apply: several loggers can be read one after the other.
     lblOutput->hide();
+    // The details list is not offered here: its box stays hidden.
+    cbxInfoDetails->hide();
     cbxMultipleQir->setObjectName("cbxMultipleZeb");
     if (!IsValidatedBuild) {
         cbxMultipleQir->setChecked(RegReader.MultipleQir);

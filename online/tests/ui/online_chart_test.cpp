@@ -61,7 +61,11 @@ TEST_F(OnlineChartTest, TemplateShowsOnThePlot)
     EXPECT_TRUE(Plot.yAxis2->visible());
     EXPECT_TRUE(Plot.yAxis2->grid()->visible());
     EXPECT_FALSE(Plot.yAxis->grid()->visible());
-    EXPECT_EQ(Plot.yAxis->range(), QCPRange(-10, 40));
+    EXPECT_EQ(Chart.AxisMinimum(caLeft), -10);
+    EXPECT_EQ(Chart.AxisMaximum(caLeft), 40);
+    // The plot shows a little more, so that a curve at a bound is seen.
+    EXPECT_LT(Plot.yAxis->range().lower, -10);
+    EXPECT_GT(Plot.yAxis->range().upper, 40);
     EXPECT_EQ(Timer.interval(), 5000);
 
     Plot.replot();
@@ -90,7 +94,9 @@ TEST_F(OnlineChartTest, SaveTakesThePlotsStateAndPoints)
     EXPECT_EQ(s->Curves[0].Points[4].Y, 24);
     EXPECT_EQ(s->Curves[1].Points[0].X, 2.5);
     EXPECT_EQ(s->StartTime, 46000);
-    EXPECT_EQ(Plot.yAxis->range(), QCPRange(20, 24)) << "the left axis fits its shown graph";
+    EXPECT_EQ(Chart.AxisMinimum(caLeft), 20) << "the left axis fits its shown graph";
+    EXPECT_EQ(Chart.AxisMaximum(caLeft), 24) << "the left axis fits its shown graph";
+    EXPECT_TRUE(Plot.yAxis->range().contains(20) && Plot.yAxis->range().contains(24));
 
     const std::string out = Path("o.qis");
     s->Template->SaveFile(out);

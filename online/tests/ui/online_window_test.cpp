@@ -506,7 +506,7 @@ TEST_P(OnlineWindow, ThePropertiesPageChangesTheChartsAxes)
     type(w->vedCfgAxisInc[1], "x");
     Click(w->btnCfgOK);
     EXPECT_EQ(w->Page(), TForm1::pgCfg);
-    EXPECT_EQ(w->Chart1->yAxis->range().lower, -10);
+    EXPECT_EQ(w->Chart().AxisMinimum(online::caLeft), -10);
     type(w->vedCfgAxisInc[1], "10");
 
     // The second curve onto the right axis, the first hidden ("inaktiv").
@@ -522,8 +522,9 @@ TEST_P(OnlineWindow, ThePropertiesPageChangesTheChartsAxes)
     EXPECT_EQ(w->Page(), TForm1::pgOnline);
     online::TOnlineChart& c = w->Chart();
     EXPECT_FALSE(c.AxisAutomatic(online::caLeft));
-    EXPECT_EQ(w->Chart1->yAxis->range().lower, -10);
-    EXPECT_EQ(w->Chart1->yAxis->range().upper, 40);
+    EXPECT_EQ(c.AxisMinimum(online::caLeft), -10);
+    EXPECT_EQ(c.AxisMaximum(online::caLeft), 40);
+    EXPECT_TRUE(w->Chart1->yAxis->range().contains(-10) && w->Chart1->yAxis->range().contains(40));
     EXPECT_EQ(c.AxisIncrement(online::caLeft), 10);
     EXPECT_EQ(c.AxisFormat(online::caLeft), "0.00 'C'");
     EXPECT_FALSE(w->Chart1->yAxis->visible()) << "no curve uses the left axis any more";

@@ -18,11 +18,15 @@
 #include "device/uQirPortList.h"
 #include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempDir.h"
+#include "foundation/tests/ui/ColumnsShown.h"
+#include "foundation/tests/ui/ScreenFit.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
 #include "foundation/uWinTools1V4.h"
 #include "panel/ui/uLoaderMain.h"
+#include "panel/uLoaderTexts.h"
+#include "foundation/uLanguage1V2.h"
 #include "sim/SimCrc8Model.h"
 #include "sim/SimQirPeModel.h"
 #include "sim/SimQirTa.h"
@@ -365,6 +369,47 @@ TEST_F(LoaderWindow, Screenshots)
         static_cast<QDialog*>(w)->reject();
     });
     f.frmDemo->Execute();
+}
+
+
+// Every page of the loader and its demonstration dialog on a laptop screen, in
+// each language, with the list of a search that found a logger, a port that
+// cannot be opened and one that does not answer: each column as wide as its
+// longest text.
+TEST_F(LoaderWindow, EveryPageFitsTheScreenInEachLanguage)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    auto ta = QirTa(4711, "Lager1");
+    auto other = Unknown();
+    const std::string missing = "ttyQIR9"; // a bare name: /dev/ttyQIR9, which does not exist
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        ApplyLanguage(loader::LoaderLanguageTable(), lang);
+        const std::string ports = ta->PortName() + ";" + missing + ";" + other->PortName();
+        auto& f = Open({"a:0"}, {ta.get(), other.get()}, 0);
+        PortSearchHooks().EnumPorts = [ports] { return ParseExtraPorts(ports); };
+        screenfit::ExpectFits(f, "choice");
+        f.btnSearchList->click();
+        ASSERT_TRUE(WaitList());
+        ASSERT_EQ(f.lvwComport->topLevelItemCount(), 3);
+        f.lvwComport->setCurrentItem(f.lvwComport->topLevelItem(0));
+        screenfit::ExpectFits(f, "list");
+        ExpectAllColumnsShown(*f.lvwComport, "list");
+        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+            f.grab().save(QString::fromStdString(std::string(dir) + "/loader_list_" + std::to_string(lang) + ".png"));
+        f.ShowPage(loader::lpWAIT);
+        f.SetSearchLabel(ta->PortName());
+        screenfit::ExpectFits(f, "wait");
+        WhenModal([&](QWidget* w) {
+            screenfit::ExpectFits(*w, "demonstration dialog");
+            screenfit::ExpectOver(*w, f);
+            static_cast<QDialog*>(w)->reject();
+        });
+        f.frmDemo->Execute();
+        FForm.reset();
+        ResetPortSearch();
+    }
+    ApplyLanguage(loader::LoaderLanguageTable(), 0);
 }
 
 } // namespace

@@ -25,7 +25,9 @@
 #include <filesystem>
 
 #include "foundation/tests/ui/PdfTools.h"
+#include "foundation/tests/ui/ScreenFit.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/ui/uReportWindow.h"
 #include "panel/tests/SecurityFixture.h"
@@ -464,4 +466,41 @@ TEST_F(LogbookWindows, PdfNotChosenOrNotWritableWritesNothingAndCloses)
     EXPECT_TRUE(Has(boxes.Texts[0], "held.pdf")) << boxes.Texts[0];
     EXPECT_FALSE(std::filesystem::exists(pdf));
     ::close(lock);
+}
+
+// The logbook window over the panel's place and its list of earlier months on
+// a laptop screen, in each language.
+TEST_F(LogbookWindows, FitTheScreenInEachLanguage)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    {
+        TSecurityLogbook april(FAudit);
+        ASSERT_TRUE(april.Open(At(2012, 4, 3, 9, 0)));
+        april.Add("Schmidt", "Reader", "April", "7", At(2012, 4, 3, 9, 0));
+    }
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        ApplyLanguageTexts(LogbookLanguageTable(), lang);
+        TfrmSecurityLogbook wnd(FAudit);
+        ASSERT_TRUE(wnd.Open());
+        Fill(wnd, {{"Mueller", "Reader", "12"}, {"O'Neill", "Setup", ""}});
+        int looked = 0;
+        WhenModal([&](QWidget* w) {
+            ++looked;
+            screenfit::ExpectFits(*w, "logbook");
+            WhenModal(
+                [&](QWidget* d) {
+                    screenfit::ExpectFits(*d, "earlier months");
+                    screenfit::ExpectOver(*d, *w);
+                    ++looked;
+                    static_cast<QDialog*>(d)->reject();
+                },
+                "TfrmLogbookHistory");
+            Action(w, "actHistory")->trigger();
+            static_cast<QDialog*>(w)->reject();
+        });
+        wnd.Execute(QRect(20, 40, 720, 560));
+        EXPECT_EQ(looked, 2);
+    }
+    ApplyLanguageTexts(LogbookLanguageTable(), 0);
 }

@@ -4,6 +4,8 @@
 // the manuals.
 #include <gtest/gtest.h>
 
+#include <QTreeWidgetItemIterator>
+
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <functional>
 
 #include "foundation/tests/TempSettings.h"
+#include "foundation/tests/ui/ScreenFit.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
@@ -764,6 +767,83 @@ TEST_F(MainQir, AuditFolderBoxScreenshots)
 
 // Pictures of every page (and of the template editor's pages) for looking
 // at; only with QIR_SCREENSHOT_DIR set.
+// Every page of the control panel and every page of its settings tree on a
+// laptop screen, in each language, in the normal and the validated edition.
+TEST_F(MainQir, EveryPageFitsTheScreenInEachLanguage)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    std::ofstream(FBin + "t.qis") << "[Curve0]\r\nModulName=M1\r\nChannelName=CH1\r\nTitle=Temp 1\r\nAxis=1\r\n"
+                                     "Color=255\r\nWidth=2\r\n";
+    RegCommon.sRegTemplateFile = FBin + "t.qis";
+    ValidatedInstall();
+    for (bool validated : {false, true}) {
+        for (int lang : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(validated ? "validated " : "") + std::to_string(lang));
+            qirmain::ApplyPanelLanguage(lang);
+            if (validated)
+                WhenModal(
+                    [&](QWidget* w) {
+                        screenfit::ExpectFits(*w, "login");
+                        w->findChild<QLineEdit*>("edtUser")->setText("Mueller");
+                        w->findChild<QLineEdit*>("edtPassword")->setText("geheim12");
+                        QTest::mouseClick(w->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+                    },
+                    "TfrmLogin");
+            Make(validated);
+            auto* pages = Child<QTabWidget>("PageControl");
+            auto* tree = Child<QTreeWidget>("TreeViewSetup");
+            for (int i = 0; i < pages->count(); ++i) {
+                Tab(i);
+                const std::string page = pages->tabText(i).toStdString();
+                if (pages->currentWidget() != tree->window() && tree->isVisible()) {
+                    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                        tree->setCurrentItem(*it);
+                        screenfit::ExpectFits(*FWnd, page + " / " + (*it)->text(0).toStdString());
+                    }
+                } else {
+                    screenfit::ExpectFits(*FWnd, page);
+                }
+                if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+                    FWnd->grab().save(QString::fromStdString(std::string(dir) + "/qir_panel_" +
+                                                             (validated ? "v" : "") + std::to_string(lang) + "_" +
+                                                             std::to_string(i) + ".png"));
+            }
+            // The template editor's list and entry pages, over the panel.
+            Tab(1);
+            WhenModal([&](QWidget* w) {
+                screenfit::ExpectFits(*w, "template list");
+                screenfit::ExpectOver(*w, *FWnd);
+                QTest::mouseClick(w->findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
+                screenfit::ExpectFits(*w, "template entry");
+                QTest::mouseClick(w->findChild<QPushButton*>("btnCancelEntry"), Qt::LeftButton);
+                QTest::mouseClick(w->findChild<QPushButton*>("btnCancelList"), Qt::LeftButton);
+            });
+            QTest::mouseClick(Child<QPushButton>("BitBtn1"), Qt::LeftButton);
+            FWnd.reset();
+            ResetCurrentUser();
+        }
+    }
+}
+
+// Switched to French in the window, the panel grows to the longer texts and
+// stays on the screen.
+TEST_F(MainQir, ALanguageSwitchKeepsTheWindowFittingTheScreen)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    Make();
+    Tab(1);
+    auto* lang = Child<QComboBox>("cbxGeneralLanguage");
+    lang->setFocus();
+    lang->setCurrentIndex(0);
+    QTest::keyClick(lang, Qt::Key_End); // the last language: French
+    ASSERT_EQ(RegCommon.iRegLanguage, 2);
+    auto* tree = Child<QTreeWidget>("TreeViewSetup");
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        tree->setCurrentItem(*it);
+        screenfit::ExpectFits(*FWnd, "French / " + (*it)->text(0).toStdString());
+    }
+}
+
 TEST_F(MainQir, Screenshots)
 {
     const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");

@@ -15,7 +15,10 @@
 #include <tuple>
 
 #include "foundation/tests/TempDir.h"
+#include "foundation/tests/ui/ScreenFit.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uLanguage1V2.h"
+#include "panel/uSecurityTexts.h"
 #include "panel/tests/SecurityFixture.h"
 #include "panel/uPasswordHash.h"
 #include "panel/ui/uSecurityLogin.h"
@@ -462,4 +465,40 @@ TEST_F(SecurityWindows, Screenshots)
         Click(w, "btnClose");
     });
     wnd.Execute(QRect(50, 50, 700, 360));
+}
+
+// The login, the user administration and its user dialog on a laptop screen
+// in each language, the administration over the panel's place.
+TEST_F(SecurityWindows, FitTheScreenInEachLanguage)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    AddUser("Mueller", "passwd1", 30);
+    AddUser("Schmidt", "passwd2", 0);
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        ApplyLanguageTexts(SecurityLanguageTable(), lang);
+        TfrmSecurityUsers wnd(FFile);
+        wnd.Open();
+        TfrmLogin login(wnd.Users());
+        WhenModal([&](QWidget* w) {
+            screenfit::ExpectFits(*w, "login");
+            Click(w, "btnCancel");
+        });
+        login.Execute();
+        CurrentUser = "Mueller";
+        CurrentUserIsAdmin = true;
+        WhenModal([&](QWidget* w) {
+            screenfit::ExpectFits(*w, "users");
+            WhenModal([&](QWidget* d) {
+                screenfit::ExpectFits(*d, "user dialog");
+                screenfit::ExpectOver(*d, *w);
+                Click(d, "btnCancel");
+            }, "TfrmSecurityUserDlg");
+            Click(w, "btnEdit");
+            Click(w, "btnClose");
+        });
+        wnd.Execute(QRect(20, 40, 720, 560));
+        ResetCurrentUser();
+    }
+    ApplyLanguageTexts(SecurityLanguageTable(), 0);
 }

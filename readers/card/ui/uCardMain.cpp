@@ -1,5 +1,7 @@
 #include "readers/card/ui/uCardMain.h"
 
+#include "foundation/ui/uListFit.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -106,6 +108,9 @@ QTreeWidget* ListView(const char* name, QWidget* parent)
 void FitColumns(QTreeWidget* v)
 {
     for (int c = 0; c < v->columnCount(); ++c) v->resizeColumnToContents(c);
+    // Every column is seen: the window grows where the screen has room.
+    ShowAllColumns(v);
+    GrowToContents(v->window());
 }
 
 TfrmMain::TfrmMain(QWidget* parent) : TReaderWindow(parent)
@@ -323,6 +328,7 @@ TfrmMain::TfrmMain(QWidget* parent) : TReaderWindow(parent)
     btnStartReport->setVisible(RegReader.Report);
     ShowPage(pgStart);
     resize(600, 420);
+    GrowToContents(this);
 }
 
 TfrmMain::~TfrmMain()
@@ -344,6 +350,7 @@ void TfrmMain::LoadLanguageRes()
     btnStartReport->setText(Q(rsBtnStartReport));
     Label6->setText(Q(rsLabel6));
     lvwInfoRecords->setHeaderLabels({Q(rsColRecord), "SN", Q(rsColStartTime), Q(rsColPages)});
+    FitColumnsToHeads(lvwInfoRecords->header());
     for (QPushButton* b : {btnInfoOK, btnCutChannelsNext, btnCutTimeNext, btnCutFileNext, btnOptionFileNext})
         b->setText(Q(rsNext));
     for (QPushButton* b : {btnCutTimeBack, btnCutFileBack, btnOptionFileBack}) b->setText(Q(rsBack));
@@ -361,6 +368,7 @@ void TfrmMain::LoadLanguageRes()
     lblTitleCutChannels->setText(Q(rsTitleCutChannels));
     lvwCutChannels->setHeaderLabels({"", "SN", Q(rsColChannel), Q(rsColUnit), Q(rsColValues)});
     lvwCutChannels->setColumnWidth(0, 37);
+    FitColumnsToHeads(lvwCutChannels->header());
     lblTitleCutTime->setText(Q(rsTitleCutTime));
     lblCutTimeStart->setText(Q(rsCutTimeStart));
     lblCutTimeBegin->setText(Q(rsCutTimeBegin));

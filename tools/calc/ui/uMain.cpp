@@ -1,5 +1,7 @@
 #include "tools/calc/ui/uMain.h"
 
+#include "foundation/ui/uListFit.h"
+
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
@@ -304,6 +306,8 @@ void TForm1::InitGrids()
     sgdOut->setHorizontalHeaderLabels({Q(rsColCurve), Q(rsColModul), Q(rsColSensor), Q(rsColUnit), Q(rsColFormula)});
     sgdOut->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     sgdOut->setColumnWidth(0, 50);
+    // Each head whole in every language.
+    for (TCalcGrid* g : {sgdIn, sgdOut}) FitColumnsToHeads(g->horizontalHeader());
     // The formula column takes the width that is left: no sideways scrolling.
     sgdOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sgdOut->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,5 +1,7 @@
 #include "tools/common/ui/uToolWindow.h"
 
+#include "foundation/ui/uListFit.h"
+
 #include "datafile/uDataFile1V0.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
@@ -16,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QMenu>
 
 #include <chrono>
@@ -94,6 +97,15 @@ QHBoxLayout* StatusLine(QWidget* Panel, QLabel*& Label, QLineEdit*& Edit, int Mi
     Edit = new QLineEdit("..", Panel);
     Edit->setReadOnly(true);
     Edit->setMinimumWidth(MinWidth);
+    // A longer text widens the field, and the window with it where the screen
+    // has room; it never shrinks back, so the window keeps its size.
+    QObject::connect(Edit, &QLineEdit::textChanged, Edit, [Edit](const QString& Text) {
+        const int need = Edit->fontMetrics().horizontalAdvance(Text) + Edit->textMargins().left() +
+                         Edit->textMargins().right() + 2 * Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+        if (need <= Edit->width()) return;
+        Edit->setMinimumWidth(std::max(Edit->minimumWidth(), need));
+        GrowToContents(Edit->window());
+    });
     l->addWidget(Label);
     l->addWidget(Edit, 1);
     return l;

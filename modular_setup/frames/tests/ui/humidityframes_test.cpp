@@ -308,11 +308,11 @@ TEST(Qel2_3Frame, DefaultsRefuseTheWriteUntilTheSensorsAreOn)
     EXPECT_FALSE(ChoiceValid(q->CBoxEvSens[1]));
     EXPECT_FALSE(q->ValidateSaveData());
     EXPECT_TRUE(q->CBoxEvSens[0]->hasFocus());
-    QTest::mouseClick(q->ChkBCH[0], Qt::LeftButton);
+    QTest::mouseClick(q->ChkBCH[0], Qt::LeftButton, {}, QPoint(5, q->ChkBCH[0]->height() / 2)); // on its box
     EXPECT_TRUE(ChoiceValid(q->CBoxEvSens[0]));
     EXPECT_FALSE(q->ValidateSaveData());
     EXPECT_TRUE(q->CBoxEvSens[1]->hasFocus());
-    QTest::mouseClick(q->ChkBCH[1], Qt::LeftButton);
+    QTest::mouseClick(q->ChkBCH[1], Qt::LeftButton, {}, QPoint(5, q->ChkBCH[1]->height() / 2));
     EXPECT_TRUE(q->ValidateSaveData());
 }
 

@@ -31,11 +31,13 @@
 #include "datafile/uDataFile1V0.h"
 #include "device/tests/CommTestSupport.h"
 #include "foundation/tests/TempDir.h"
+#include "foundation/tests/ui/ScreenFit.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
+#include "online/qirka/uQirKaTexts.h"
 #include "online/qirka/ui/uQirKaServer.h"
 #include "online/tests/FakePollTimer.h"
 #include "online/tests/ui/OnlineWindowSteps.h"
@@ -119,6 +121,55 @@ protected:
     std::unique_ptr<TForm1> w;
     TBoxWatcher boxes;
 };
+
+// Every page on a laptop screen, in German and English, with the 18 curves
+// of nine modules shown: the frame on the screen, no text cut, the legend
+// beside the curves and whole.
+TEST_F(QirKaWindow, EveryPageFitsTheScreenAndTheLegendLiesBesideTheCurves)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    logger->Modify([&] {
+        const sim::TSimQirKa::TModule humidity = model->Modules[1];
+        for (uint8_t i = 0; i < 7; ++i) {
+            model->Modules.push_back(humidity);
+            model->Modules.back().Serial += i + 1;
+            model->Modules.back().Params[0] = uint8_t(model->Modules.size());
+        }
+    });
+    for (int lang : {0, 1}) {
+        SCOPED_TRACE(lang);
+        language1v1::ApplyLanguage(online_qirka::QirKaOnlineLanguageTable(), lang);
+        RegOnline.ScreenFull = false;
+        RegOnline.ScreenWidth = 1000;
+        RegOnline.ScreenHeight = 660;
+        w = online_qirka::NewQirKaOnlineWindow();
+        w->SetPollTimer(&timer);
+        w->show();
+        ASSERT_TRUE(SpinUntil([&] { return w->cbxPort->currentText().toStdString() == logger->PortName(); }));
+        Click(w->btnScanStop);
+        ASSERT_TRUE(SpinUntil([&] { return ScanEnded(); }, 60000));
+        ASSERT_EQ(w->ListView1->topLevelItemCount(), 18);
+        for (int r = 0; r < w->ListView1->topLevelItemCount(); ++r) Tick(r);
+        screenfit::ExpectFits(*w, "search");
+        Click(w->btnShow);
+        Advance(1000);
+        w->Chart1->replot();
+        screenfit::ExpectFits(*w, "online");
+        EXPECT_FALSE(w->Chart1->legend->outerRect().intersects(w->Chart1->axisRect()->rect()));
+        EXPECT_LE(w->Chart1->legend->outerRect().bottom(), w->Chart1->height()) << "the legend is seen whole";
+        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+            w->grab().save(QString::fromStdString(std::string(dir) + "/qirka_online_" + std::to_string(lang) + ".png"));
+        w->ShowPage(TForm1::pgCfg, 0);
+        screenfit::ExpectFits(*w, "properties");
+        w->ShowPage(TForm1::pgMonitor, 0);
+        screenfit::ExpectFits(*w, "monitor");
+        w->ShowPage(TForm1::pgOnline, 0);
+        Click(w->btnStartStop);
+        ASSERT_TRUE(SpinUntil([&] { return !w->JobRunning(); }, 30000));
+        w.reset();
+    }
+    language1v1::ApplyLanguage(online_qirka::QirKaOnlineLanguageTable(), 0);
+}
 
 TEST_F(QirKaWindow, ScanViewPollServeAndSave)
 {

@@ -34,6 +34,7 @@
 #include "device/uQirXaProtocol.h"
 #include "foundation/tests/TempDir.h"
 #include "online/variants/tests/TestFiles.h"
+#include "foundation/tests/ui/ScreenFit.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
@@ -42,6 +43,8 @@
 #include "foundation/ui/uQtMessages.h"
 #include "online/tests/FakePollTimer.h"
 #include "online/uOnlineTexts.h"
+#include "foundation/ui/uValidateEdit1V0.h"
+#include "online/ui/uOnlineChart.h"
 #include "online/variants/ui/uOnlineBuildTexts.h"
 #include "online/variants/ui/uQirXaOnline.h"
 #include "online/variants/uOnlineDevices.h"
@@ -256,6 +259,78 @@ TEST_P(OnlineProgram, ScanPollAndSaveInEnglish)
     }
     EXPECT_TRUE(boxes.Texts.empty());
     EXPECT_FALSE(fs::exists(temp.Path() + "saved.csv"));
+}
+
+// Every page of the window on a laptop screen, in each language, after a scan
+// and a poll: the frame on the screen, no text cut, the properties page's
+// range fields wide enough for the numbers they show; the legend beside the
+// curves, not over them; a curve at the minimum of its axis above the axis line.
+TEST_P(OnlineProgram, EveryPageFitsTheScreenAndTheChartShowsItsCurves)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    const TFormatSettings kept = FormatSettings;
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        ApplyLanguage(OnlineLanguageTable(Id()), lang);
+        // A window size the user left, not the maximised window.
+        RegOnline.ScreenFull = RegQirXaOnline.ScreenFull = false;
+        RegOnline.ScreenWidth = RegQirXaOnline.ScreenWidth = 1000;
+        RegOnline.ScreenHeight = RegQirXaOnline.ScreenHeight = 660;
+        w = online::NewOnlineWindow(online::OnlineBuildConfig(Id(), false));
+        w->SetPollTimer(&timer);
+        w->show();
+        const std::string shot = BuildName(Id()) + "_" + std::to_string(lang);
+        auto look = [&](const std::string& state) {
+            screenfit::ExpectFits(*w, state);
+            if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+                w->grab().save(QString::fromStdString(std::string(dir) + "/" + shot + "_" + state + ".png"));
+        };
+        Scan();
+        look("search");
+        Click(w->btnSelect);
+        Click(w->btnShow);
+        Advance(1000);
+        Advance(1000);
+        look("online");
+
+        QCustomPlot* plot = w->Chart1;
+        plot->replot();
+        const QRect curves = plot->axisRect()->rect();
+        EXPECT_FALSE(plot->legend->outerRect().intersects(curves)) << "the legend lies over the curves";
+        // Without the legend the curves take its room, and give it back.
+        w->meGraphLegend->trigger();
+        plot->replot();
+        EXPECT_GT(plot->axisRect()->rect().width(), curves.width());
+        w->meGraphLegend->trigger();
+        plot->replot();
+        EXPECT_EQ(plot->axisRect()->rect(), curves);
+        for (QCPAxis* axis : {plot->yAxis, plot->yAxis2}) {
+            if (!axis->visible()) continue;
+            // The axis' range as set is drawn inside the curves' area, off its edges.
+            const online::TOnlineChart* chart = &w->Chart();
+            const online::TChartAxis a = axis == plot->yAxis ? online::caLeft : online::caRight;
+            EXPECT_LT(axis->coordToPixel(chart->AxisMinimum(a)), curves.bottom()) << "left/right " << int(a);
+            EXPECT_GT(axis->coordToPixel(chart->AxisMaximum(a)), curves.top()) << "left/right " << int(a);
+        }
+
+        w->ShowPage(TForm1::pgCfg, 0);
+        for (int tab = 0; tab < w->PageControl1->count(); ++tab) {
+            w->PageControl1->setCurrentIndex(tab);
+            // The longest number a range field shows whole: 15 digits, sign, exponent.
+            w->vedCfgAxisMax[size_t(tab)]->setText("-1.23456789012345E-100");
+            look("properties" + std::to_string(tab));
+        }
+        w->ShowPage(TForm1::pgMonitor, 0);
+        look("monitor");
+        w->ShowPage(TForm1::pgOnline, 0);
+        Click(w->btnStartStop);
+        ASSERT_TRUE(SpinUntil([&] { return !w->JobRunning(); }, 30000));
+        w.reset();
+        CancelPortSearch();
+        ASSERT_TRUE(WaitForPortSearch(5000));
+        ResetPortSearch();
+    }
+    FormatSettings = kept;
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, OnlineProgram,

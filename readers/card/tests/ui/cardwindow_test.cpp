@@ -3,6 +3,11 @@
 // fixed format "t:", and the refusals of an empty recording and of a save
 // without channels.
 #include <gtest/gtest.h>
+#include "foundation/tests/ui/ScreenFit.h"
+#include "foundation/uFormat.h"
+#include "foundation/uLanguage1V2.h"
+#include "readers/card/ui/uCardLanguage.h"
+#include <QStackedWidget>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -265,4 +270,43 @@ TEST_F(CardWindow, Switches)
     auto w = Open({"d:x", "t:MATLAB"});
     EXPECT_FALSE(w->windowTitle().contains("["));
     EXPECT_EQ(w->findChild<QComboBox*>("cbxCutFileFormat")->currentText(), "QIR");
+}
+
+// Every page of the window on a laptop screen in each language: at the start,
+// with the record list and with the channels of a recording.
+TEST_F(CardWindow, EveryPageFitsTheScreenInEachLanguage)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    const TFormatSettings kept = FormatSettings;
+    auto pagesFit = [](TfrmMain& w, const std::string& state) {
+        auto* pages = w.findChild<QStackedWidget*>("OvcNotebook1");
+        ASSERT_NE(pages, nullptr);
+        const int shown = pages->currentIndex();
+        for (int p = 0; p < pages->count(); ++p) {
+            pages->setCurrentIndex(p);
+            screenfit::ExpectFits(w, state + ", page " + pages->widget(p)->objectName().toStdString());
+        }
+        pages->setCurrentIndex(shown);
+    };
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        ApplyLanguage(card::CardReaderLanguageTable(), lang);
+        auto w = Open();
+        pagesFit(*w, "start");
+        Click(*w, "btnStart");
+        ASSERT_TRUE(WaitPage(*w, TfrmMain::pgInfo));
+        pagesFit(*w, "records");
+        Click(*w, "btnInfoOK");
+        ASSERT_TRUE(WaitPage(*w, TfrmMain::pgCutterChannels));
+        pagesFit(*w, "channels");
+        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+            w->grab().save(QString::fromStdString(std::string(dir) + "/card_reader_channels_" + std::to_string(lang) +
+                                                  ".png"));
+        w.reset();
+        QirList().Clear();
+        RecInfoList().Clear();
+        ReadBufferList().ClearAll();
+    }
+    ApplyLanguage(card::CardReaderLanguageTable(), 0);
+    FormatSettings = kept;
 }

@@ -2,6 +2,8 @@
 // to be written by dropping, moving and deleting rows, the formula cells,
 // templates, the calculation with its status texts, and the command-line mode.
 #include "tools/calc/ui/uMain.h"
+#include "foundation/uLanguage1V2.h"
+#include "foundation/tests/ui/ScreenFit.h"
 #include "tools/calc/ui/uHelp.h"
 
 #include "datafile/uIniFile.h"
@@ -281,4 +283,30 @@ TEST_F(CalcWindow, Screenshots)
     w.show();
     SpinUntil([&] { return !w.Busy(); }, 5000);
     w.grab().save(dir + "/calc_commandline.png");
+}
+
+// The window and its help on a laptop screen in each language, with the
+// curve list of an opened file.
+TEST_F(CalcWindow, FitsTheScreenInEachLanguage)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    WriteInput();
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        ApplyLanguage(CalcLanguageTable(), lang);
+        TForm1 w;
+        w.show();
+        screenfit::ExpectFits(w, "opened");
+        w.OpenInput(In());
+        ASSERT_TRUE(SpinUntil([&] { return !w.Busy() && w.sgdIn->rowCount() > 0; }));
+        w.DropCurve(0, 0);
+        screenfit::ExpectFits(w, "with a file");
+        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+            w.grab().save(QString::fromStdString(std::string(dir) + "/calc_" + std::to_string(lang) + ".png"));
+        w.menHelp->trigger();
+        screenfit::ExpectFits(*w.Form2, "help");
+        w.Form2->close();
+    }
+    ApplyLanguage(CalcLanguageTable(), 0);
+    FormatSettings = TFormatSettings{};
 }

@@ -1,6 +1,9 @@
 // The concatenation's window: the grid (add, sort, move, delete), the buttons
 // it enables, Start with the messages in the status line, and the failure texts.
 #include "tools/concat/ui/uMain.h"
+#include "foundation/uLanguage1V2.h"
+#include "foundation/uFormat.h"
+#include "foundation/tests/ui/ScreenFit.h"
 
 #include "foundation/tests/TempSettings.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
@@ -88,4 +91,25 @@ TEST_F(ConcatWindow, Screenshot)
     w.edtOutName->setText(QString::fromStdString(Dir() + "/all.qir"));
     SpinUntil([] { return false; }, 200);
     w.grab().save(QString(dir) + "/qir_concat.png");
+}
+
+// The window on a laptop screen in each language, with three files listed.
+TEST_F(ConcatWindow, FitsTheScreenInEachLanguage)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    const TFormatSettings kept = FormatSettings;
+    for (int i = 1; i <= 3; ++i) Write(Dir() + "/run" + std::to_string(i) + ".qir", 4000 + i, 60);
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        ApplyLanguage(ConcatLanguageTable(), lang);
+        concatui::TForm1 w;
+        w.show();
+        screenfit::ExpectFits(w, "opened");
+        w.AddFiles({Dir() + "/run1.qir", Dir() + "/run2.qir", Dir() + "/run3.qir"});
+        screenfit::ExpectFits(w, "with files");
+        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+            w.grab().save(QString::fromStdString(std::string(dir) + "/concat_" + std::to_string(lang) + ".png"));
+    }
+    ApplyLanguage(ConcatLanguageTable(), 0);
+    FormatSettings = kept;
 }

@@ -1,4 +1,6 @@
 #include "tools/cutter/ui/uMain.h"
+#include "foundation/uLanguage1V2.h"
+#include "foundation/tests/ui/ScreenFit.h"
 
 #include "foundation/tests/TempSettings.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
@@ -267,4 +269,31 @@ TEST_F(Screenshots, CutterWindow)
     w.show();
     SpinUntil([] { return false; }, 200);
     w.grab().save(dir + "/cutter_compact.png");
+}
+
+// The cutter's and the Matlab export's window on a laptop screen in each
+// language, before and after the scan of a file.
+TEST_F(CutterWindow, FitsTheScreenInEachLanguageBeforeAndAfterAScan)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    WriteThreeChannels(In());
+    for (TCutterProgram p : {cpCutter, cpMatlab}) {
+        for (int lang : {0, 1, 2}) {
+            SCOPED_TRACE(std::to_string(int(p)) + " " + std::to_string(lang));
+            ApplyLanguage(CutterLanguageTable(), lang);
+            FormatSettings = TFormatSettings{};
+            TForm1 w(p);
+            w.show();
+            screenfit::ExpectFits(w, "opened");
+            const QRect before = w.geometry();
+            Scan(w);
+            screenfit::ExpectFits(w, "scanned");
+            EXPECT_EQ(w.geometry().topLeft(), before.topLeft());
+            if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+                w.grab().save(QString::fromStdString(std::string(dir) + (p == cpCutter ? "/cutter_" : "/qir2mat_") +
+                                                     std::to_string(lang) + ".png"));
+        }
+    }
+    ApplyLanguage(CutterLanguageTable(), 0);
+    FormatSettings = TFormatSettings{};
 }

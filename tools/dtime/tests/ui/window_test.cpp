@@ -1,6 +1,8 @@
 // The time stretch's window: scan, the proposed dt, Weiter, and a second
 // stretch of the same file without a new scan.
 #include "tools/dtime/ui/uMain.h"
+#include "foundation/uLanguage1V2.h"
+#include "foundation/tests/ui/ScreenFit.h"
 
 #include "foundation/tests/TempSettings.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
@@ -85,4 +87,27 @@ TEST_F(DTimeWindow, Screenshot)
     SpinUntil([&] { return !w.Working(); });
     SpinUntil([] { return false; }, 200);
     w.grab().save(QString(dir) + "/qir_dtime.png");
+}
+
+// The window on a laptop screen in each language, before and after a scan.
+TEST_F(DTimeWindow, FitsTheScreenInEachLanguageBeforeAndAfterAScan)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    WriteThreeChannels(Dir() + "/in.qir");
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        ApplyLanguage(DTimeLanguageTable(), lang);
+        FormatSettings = TFormatSettings{};
+        dtime::TForm1 w;
+        w.show();
+        screenfit::ExpectFits(w, "opened");
+        ChooseFile(Dir() + "/in.qir");
+        w.btnStart->click();
+        ASSERT_TRUE(SpinUntil([&] { return !w.Working(); }));
+        screenfit::ExpectFits(w, "scanned");
+        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+            w.grab().save(QString::fromStdString(std::string(dir) + "/dtime_" + std::to_string(lang) + ".png"));
+    }
+    ApplyLanguage(DTimeLanguageTable(), 0);
+    FormatSettings = TFormatSettings{};
 }

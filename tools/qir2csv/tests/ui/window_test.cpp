@@ -1,4 +1,6 @@
 #include "tools/qir2csv/ui/uMain.h"
+#include "foundation/uLanguage1V2.h"
+#include "foundation/tests/ui/ScreenFit.h"
 
 #include "foundation/tests/TempSettings.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
@@ -243,4 +245,21 @@ TEST_F(Qir2CsvWindow, CloseWhileConvertingStopsTheConversion)
     w->close();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(w->ExitTimer.isActive());
+}
+
+// The window on a laptop screen in each language, with each of its groups.
+TEST_F(Qir2CsvWindow, FitsTheScreenInEachLanguage)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        ApplyLanguage(Qir2CsvLanguageTable(), lang);
+        TForm1 w;
+        w.show();
+        screenfit::ExpectFits(w, "opened");
+        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+            w.grab().save(QString::fromStdString(std::string(dir) + "/qir2csv_" + std::to_string(lang) + ".png"));
+    }
+    ApplyLanguage(Qir2CsvLanguageTable(), 0);
+    FormatSettings = TFormatSettings{};
 }

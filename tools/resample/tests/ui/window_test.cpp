@@ -1,6 +1,9 @@
 // The resampler: its lists from the settings, a job from the window, and the
 // program's two-parameter run with its exit codes and the settings it keeps.
 #include "tools/resample/ui/uMain.h"
+#include "foundation/uLanguage1V2.h"
+#include "foundation/uFormat.h"
+#include "foundation/tests/ui/ScreenFit.h"
 
 #include "foundation/tests/TempSettings.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
@@ -101,4 +104,22 @@ TEST_F(ResampleWindow, Screenshot)
     w.show();
     SpinUntil([] { return false; }, 200);
     w.grab().save(QString(dir) + "/qir_resample.png");
+}
+
+// The window on a laptop screen in each language.
+TEST_F(ResampleWindow, FitsTheScreenInEachLanguage)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    const TFormatSettings kept = FormatSettings;
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        ApplyLanguage(ResampleLanguageTable(), lang);
+        resampleui::TForm1 w;
+        w.show();
+        screenfit::ExpectFits(w, "opened");
+        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+            w.grab().save(QString::fromStdString(std::string(dir) + "/resample_" + std::to_string(lang) + ".png"));
+    }
+    ApplyLanguage(ResampleLanguageTable(), 0);
+    FormatSettings = kept;
 }

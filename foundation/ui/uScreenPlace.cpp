@@ -1,0 +1,176 @@
+#include "foundation/ui/uScreenPlace.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolTip>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+// What a task bar takes where the screen does not say.
+constexpr int cTaskBarHeight = 40;
+
+QScreen* ScreenOf(const QWidget* Window)
+{
+    if (Window && Window->screen()) return Window->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+// The frame's size beyond the window's own: known once the window was shown,
+// else that of a usual title bar and border.
+QSize FrameExtra(const QWidget* Window)
+{
+    const QSize extra = Window->frameGeometry().size() - Window->geometry().size();
+    if (Window->isVisible() && (extra.width() > 0 || extra.height() > 0)) return extra;
+    return QSize(2 * 4, 30 + 4);
+}
+} // namespace
+
+QRect UsableScreenArea(const QWidget* Window)
+{
+    QScreen* s = ScreenOf(Window);
+    if (!s) return QRect(0, 0, 1366, 728);
+    QRect area = s->availableGeometry();
+    if (area == s->geometry() && area.height() > 2 * cTaskBarHeight) area.setBottom(area.bottom() - cTaskBarHeight);
+    return area;
+}
+
+void KeepOnScreen(QWidget* Window)
+{
+    if (!Window) return;
+    const QRect area = UsableScreenArea(Window);
+    const QSize extra = FrameExtra(Window);
+    const QSize most = area.size() - extra;
+    if (Window->width() > most.width() || Window->height() > most.height())
+        Window->resize(Window->size().boundedTo(most).expandedTo(Window->minimumSize().boundedTo(most)));
+    const QSize frame = Window->size() + extra;
+    QPoint p = Window->frameGeometry().topLeft();
+    p.setX(std::max(area.left(), std::min(p.x(), area.right() + 1 - frame.width())));
+    p.setY(std::max(area.top(), std::min(p.y(), area.bottom() + 1 - frame.height())));
+    if (p != Window->frameGeometry().topLeft()) Window->move(p);
+}
+
+void FitOnScreen(QWidget* Window, QSize Wanted)
+{
+    if (!Window) return;
+    const QSize most = UsableScreenArea(Window).size() - FrameExtra(Window);
+    Window->resize(Wanted.boundedTo(most).expandedTo(Window->minimumSize().boundedTo(most)));
+    KeepOnScreen(Window);
+}
+
+void PlaceOver(QWidget* Window, const QWidget* Owner)
+{
+    if (!Window) return;
+    if (Owner) {
+        const QRect o = Owner->window()->frameGeometry();
+        const QSize frame = Window->size() + FrameExtra(Window);
+        Window->move(o.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+    KeepOnScreen(Window);
+}
+
+void KeepTitleSeen(QWidget* Window)
+{
+    if (!Window) return;
+    // The title bar's own font is the desktop's; the application's is its size.
+    constexpr int cTitleBarExtra = 96;
+    const int need = QFontMetrics(QApplication::font()).horizontalAdvance(Window->windowTitle()) + cTitleBarExtra;
+    if (Window->minimumWidth() < need) Window->setMinimumWidth(need);
+    if (Window->maximumWidth() < need) Window->setMaximumWidth(need);
+}
+
+// ---- scrolled pages ----
+
+TPageScroll::TPageScroll(QWidget* Page)
+{
+    setObjectName(Page->objectName().isEmpty() ? QString("PageScroll") : Page->objectName() + "Scroll");
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    // The page keeps the look of a notebook page.
+    viewport()->setAutoFillBackground(false);
+    setWidget(Page);
+    Page->setAutoFillBackground(false);
+}
+
+QSize TPageScroll::sizeHint() const
+{
+    if (!widget()) return QScrollArea::sizeHint();
+    // Room for a vertical scroll bar, so that a lower window scrolls only downwards.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return widget()->minimumSizeHint() + QSize(bar + 2 * frameWidth(), 2 * frameWidth());
+}
+
+void ScrollTabPages(QTabWidget* Tabs)
+{
+    const QSignalBlocker block(Tabs);
+    const int current = Tabs->currentIndex();
+    for (int i = 0; i < Tabs->count(); ++i) {
+        QWidget* page = Tabs->widget(i);
+        if (qobject_cast<QScrollArea*>(page)) continue;
+        const QString text = Tabs->tabText(i), tip = Tabs->tabToolTip(i);
+        const QIcon icon = Tabs->tabIcon(i);
+        const bool visible = Tabs->isTabVisible(i), enabled = Tabs->isTabEnabled(i);
+        Tabs->removeTab(i);
+        auto* scroll = new TPageScroll(page);
+        Tabs->insertTab(i, scroll, icon, text);
+        Tabs->setTabToolTip(i, tip);
+        Tabs->setTabVisible(i, visible);
+        Tabs->setTabEnabled(i, enabled);
+    }
+    Tabs->setCurrentIndex(current);
+}
+
+// ---- TElidedLabel ----
+
+TElidedLabel::TElidedLabel(QWidget* Parent) : QLabel(Parent)
+{
+    // The screen-fit checks of the tests read this: an elided text is not cut.
+    setProperty("elidesWithToolTip", true);
+}
+
+QSize TElidedLabel::minimumSizeHint() const
+{
+    QSize s = QLabel::minimumSizeHint();
+    s.setWidth(std::min(s.width(), fontMetrics().averageCharWidth() * 6 + 2 * frameWidth()));
+    return s;
+}
+
+QSize TElidedLabel::sizeHint() const
+{
+    QSize s = QLabel::sizeHint();
+    s.setWidth(minimumSizeHint().width());
+    return s;
+}
+
+bool TElidedLabel::Elided() const
+{
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    return fontMetrics().horizontalAdvance(text()) > r.width();
+}
+
+void TElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+    style()->drawItemText(&p, r, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(), shown,
+                          foregroundRole());
+}
+
+bool TElidedLabel::event(QEvent* Event)
+{
+    if (Event->type() == QEvent::ToolTip) {
+        if (Elided()) QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), text(), this);
+        else QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(Event);
+}

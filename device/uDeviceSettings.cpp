@@ -47,6 +47,12 @@ std::string SettingExtraPorts()
     return f ? f() : std::string();
 }
 
+std::string SettingVcpDrivers()
+{
+    auto& f = DeviceSettings().VcpDrivers;
+    return f ? f() : RegCommon.sRegVcpDrivers;
+}
+
 bool SettingInternalMode()
 {
     auto& f = DeviceSettings().InternalMode;

@@ -3,6 +3,7 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQuendal.h"
+#include "foundation/uWinTools1V4.h"
 
 TDeviceSettings& DeviceSettings()
 {
@@ -50,7 +51,10 @@ std::string SettingExtraPorts()
 std::string SettingVcpDrivers()
 {
     auto& f = DeviceSettings().VcpDrivers;
-    return f ? f() : RegCommon.sRegVcpDrivers;
+    if (f) return f();
+    // Before the settings are read (and when the value is empty) the loggers'
+    // own adapter driver holds.
+    return RegCommon.sRegVcpDrivers.empty() ? std::string(cDefaultVcpDrivers) : RegCommon.sRegVcpDrivers;
 }
 
 bool SettingInternalMode()

@@ -19,7 +19,7 @@ struct TDeviceSettings {
     // Extra serial ports from the settings, in the form of QIR_EXTRA_PORTS (default empty).
     std::function<std::string()> ExtraPorts;
     // The drivers whose ttys are vcp ports, as "VcpDrivers" of the common
-    // settings (default cDefaultVcpDrivers of foundation/uWinTools1V4.h).
+    // settings (cDefaultVcpDrivers of foundation/uWinTools1V4.h when empty).
     std::function<std::string()> VcpDrivers;
     // The hidden internal mode: the setting "intern" holds the internal-mode access code.
     std::function<bool()> InternalMode;

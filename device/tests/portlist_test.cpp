@@ -2,6 +2,7 @@
 #include "device/uPortSearchOwner.h"
 #include "device/uQirPortList.h"
 #include "device/tests/PortComboTestSupport.h"
+#include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "sim/SimPortSearch.h"
 
@@ -460,6 +461,15 @@ TEST(PortEnumeration, ExtraPortsAreProbedWithBothFamiliesUnlessPrefixed)
     EXPECT_FALSE(all.back().vcp);
     EXPECT_FALSE(all.back().extra);
     for (size_t i = 0; i + 3 < all.size(); ++i) EXPECT_FALSE(all[i].vcp) << all[i].port;
+
+    // The common setting names the drivers; empty (or not read yet) it is the
+    // loggers' own adapter driver.
+    const std::string keep = RegCommon.sRegVcpDrivers;
+    RegCommon.sRegVcpDrivers.clear();
+    EXPECT_EQ(SettingVcpDrivers(), cDefaultVcpDrivers);
+    RegCommon.sRegVcpDrivers = "pl2303 ch341";
+    EXPECT_EQ(SettingVcpDrivers(), "pl2303 ch341");
+    RegCommon.sRegVcpDrivers = keep;
 }
 
 // A plain port gets the modular family, a vcp port the small loggers' family,

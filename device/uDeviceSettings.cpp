@@ -3,6 +3,7 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQuendal.h"
+#include "foundation/uWinTools1V4.h"
 
 TDeviceSettings& DeviceSettings()
 {
@@ -45,6 +46,15 @@ std::string SettingExtraPorts()
 {
     auto& f = DeviceSettings().ExtraPorts;
     return f ? f() : std::string();
+}
+
+std::string SettingVcpDrivers()
+{
+    auto& f = DeviceSettings().VcpDrivers;
+    if (f) return f();
+    // Before the settings are read (and when the value is empty) the loggers'
+    // own adapter driver holds.
+    return RegCommon.sRegVcpDrivers.empty() ? std::string(cDefaultVcpDrivers) : RegCommon.sRegVcpDrivers;
 }
 
 bool SettingInternalMode()

@@ -18,6 +18,9 @@ struct TDeviceSettings {
     std::function<int()> CurrentLanguage;
     // Extra serial ports from the settings, in the form of QIR_EXTRA_PORTS (default empty).
     std::function<std::string()> ExtraPorts;
+    // The drivers whose ttys are vcp ports, as "VcpDrivers" of the common
+    // settings (cDefaultVcpDrivers of foundation/uWinTools1V4.h when empty).
+    std::function<std::string()> VcpDrivers;
     // The hidden internal mode: the setting "intern" holds the internal-mode access code.
     std::function<bool()> InternalMode;
     // The primary language number of the user's default language (4 Chinese,
@@ -36,5 +39,6 @@ int SettingPrototypeVersionPC();
 bool SettingQuendalEdition();
 int SettingCurrentLanguage();
 std::string SettingExtraPorts();
+std::string SettingVcpDrivers();
 bool SettingInternalMode();
 int SettingUserPrimaryLanguage();

@@ -9,6 +9,19 @@ namespace {
 std::atomic<bool> gLanguageGerman{false};
 }
 
+bool SerialFromBCD(uint8_t B1, uint8_t B2, uint8_t B3, uint32_t& Serial)
+{
+    Serial = 0;
+    for (uint8_t b : {B1, B2, B3}) {
+        if ((b >> 4) > 9 || (b & 0x0F) > 9) {
+            Serial = 0;
+            return false;
+        }
+        Serial = Serial * 100 + (b >> 4) * 10 + (b & 0x0F);
+    }
+    return true;
+}
+
 std::string DeviceTypeName(uint16_t IdType)
 {
     switch (IdType) {

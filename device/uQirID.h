@@ -5,6 +5,10 @@
 
 // The logger family's name for a device class; "? [<class>]" for an unknown one.
 std::string DeviceTypeName(uint16_t IdType);
+// The serial number of a modular module: six BCD digits in three bytes, most
+// significant first, as a number (0x12 0x34 0x56 is 123456); false (and 0) when
+// a nibble is no decimal digit.
+bool SerialFromBCD(uint8_t B1, uint8_t B2, uint8_t B3, uint32_t& Serial);
 // High byte, ".", low byte with at least two digits: $0105 -> "1.05".
 std::string VersionToStr(uint16_t Version);
 // Called by the main block once the language is applied: the models' unit texts

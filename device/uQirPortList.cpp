@@ -117,7 +117,8 @@ namespace {
 std::vector<TQirPortEntry> ToQirPorts(const std::vector<TSerialPortEntry>& entries)
 {
     std::vector<TQirPortEntry> out;
-    for (const auto& e : entries) out.push_back({e.sPort, e.sDevice.find("vcp") != std::string::npos});
+    for (const auto& e : entries)
+        out.push_back({e.sPort, e.Kind == TSerialPortKind::Vcp, e.Kind == TSerialPortKind::Extra});
     return out;
 }
 } // namespace
@@ -130,6 +131,7 @@ std::vector<TQirPortEntry> ParseExtraPorts(const std::string& List)
 std::vector<TQirPortEntry> EnumSerialPorts()
 {
     SetExtraSerialPorts(SettingExtraPorts());
+    SetVcpDrivers(SettingVcpDrivers());
     return ToQirPorts(GetSerialPortEntries());
 }
 
@@ -190,11 +192,11 @@ protected:
             if (FMode == mptLIST) {
                 for (auto& p : FPorts) {
                     if (Terminated()) break;
-                    if (FOldSystem || p->vcp) FProber->ProbeCrc8(*p);
+                    if (FOldSystem || p->vcp || p->extra) FProber->ProbeCrc8(*p);
                 }
             } else if (FIdx >= 0 && !FPorts.empty()) {
                 TQirPort& p = *FPorts.front();
-                if (FOldSystem) {
+                if (FOldSystem || p.extra) {
                     FProber->ProbeCrc8(p);
                     if (p.error == mpeCOM && !Terminated()) FProber->ProbeCrc16(p);
                 } else if (p.vcp) {
@@ -255,7 +257,9 @@ int StartPortSearch(HWND hWindow, TQirPortThreadMode Mode)
         auto p = std::make_shared<TQirPort>();
         p->port = e.port;
         p->vcp = e.vcp;
-        if (e.vcp) ++nVcp;
+        p->extra = e.extra;
+        // A quick search takes the named extra ports along with the adapters.
+        if (e.vcp || e.extra) ++nVcp;
         st.Search.Add(std::move(p));
     }
     const int n = st.Search.Count();
@@ -276,7 +280,8 @@ int StartPortSearch(HWND hWindow, TQirPortThreadMode Mode)
         return 1;
     }
     for (int i = 0; i < n; ++i)
-        if (Mode != mptSEARCH_FAST || nVcp == 0 || st.Search.GetItem(i)->vcp) startOne(i);
+        if (Mode != mptSEARCH_FAST || nVcp == 0 || st.Search.GetItem(i)->vcp || st.Search.GetItem(i)->extra)
+            startOne(i);
     return started;
 }
 
@@ -339,7 +344,17 @@ void FillPortCombo(IPortCombo& Combo)
         Combo.AddItem(GetPortText(p), i);
     }
     if (Combo.ItemCount() > 0) Combo.SetItemIndex(select);
+    ShowRememberedPort(Combo);
     Combo.Refresh();
+}
+
+void ShowRememberedPort(IPortCombo& Combo)
+{
+    ReadRemembered();
+    auto& st = State();
+    if (Combo.ItemCount() > 0 || st.RememberedPort.empty()) return;
+    Combo.AddItem(st.RememberedText.empty() ? st.RememberedPort : st.RememberedText, -1);
+    Combo.SetItemIndex(0);
 }
 
 void GetSelectedPort(const IPortCombo& Combo, std::string& sText, std::string& sPort)
@@ -354,7 +369,7 @@ void GetSelectedPort(const IPortCombo& Combo, std::string& sText, std::string& s
         }
     }
     sPort = st.RememberedPort;
-    sText = st.RememberedText;
+    sText = st.RememberedText.empty() ? st.RememberedPort : st.RememberedText;
 }
 
 void GetSelectedPortName(const IPortCombo& Combo, std::string& sPort)

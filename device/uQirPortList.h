@@ -22,7 +22,7 @@ enum TQirPortError {
 
 struct TQirPort {
     std::string port;      // port name, e.g. ttyUSB0 or a path
-    bool vcp = false;      // virtual COM port of a USB adapter
+    bool vcp = false;      // virtual COM port of the loggers' own USB adapter family
     bool search = false;   // a probe of this port is still running
     uint16_t id_class = 0;
     uint16_t id_version = 0; // stays 0: the probes fill class and PC version
@@ -30,6 +30,7 @@ struct TQirPort {
     uint32_t id_sn = 0;
     std::string id_name;   // empty when the logger has none or was not asked
     TQirPortError error = mpeUNKNOWN;
+    bool extra = false;    // named for a simulated logger: probed with both families
 };
 
 // A list of ports; a probe thread keeps its port alive even when the list lets
@@ -75,6 +76,7 @@ bool IsAcceptedCrc8Class(uint16_t IdClass, uint16_t VerPc);
 struct TQirPortEntry {
     std::string port;
     bool vcp = false;
+    bool extra = false; // probed with both families, as on an old system
 };
 
 // Probes one port with one protocol family and fills its identity and error.
@@ -87,10 +89,12 @@ public:
     virtual void ProbeCrc16(TQirPort& Port) = 0;
 };
 
-// The ports the system knows: every tty of /sys/class/tty with a device (a
-// ttyUSB or ttyACM counts as a USB adapter), then the extra ports of the
-// settings value and of the environment variable QIR_EXTRA_PORTS. Extra ports
-// are separated by ";" and count as USB adapters, unless written "com:<port>".
+// The ports the system knows: every tty of /sys/class/tty with a device (a vcp
+// port when the driver behind it is one of the setting "VcpDrivers"), then the
+// extra ports of the settings value and of the environment variable
+// QIR_EXTRA_PORTS, separated by ",", ";", ":" or blanks. An extra port is
+// probed with both families; "usb:<port>" makes it a vcp port, "com:<port>" a
+// plain serial port.
 std::vector<TQirPortEntry> EnumSerialPorts();
 std::vector<TQirPortEntry> ParseExtraPorts(const std::string& List);
 
@@ -143,9 +147,17 @@ public:
 
 // TakePortList, then one item per identified port (its index in the shown list
 // as the item's object); the remembered port is selected again, else item 0.
+// When no port was identified, the remembered port stays in the box
+// (ShowRememberedPort).
 void FillPortCombo(IPortCombo& Combo);
+// An empty box shows the remembered port (the port of "p:" or the one last
+// used) as its only item, object -1, with its description or else its name.
+// A window calls it at creation, so the port it reads from stands in the box
+// before any search has ended.
+void ShowRememberedPort(IPortCombo& Combo);
 // The selected port (remembered for later), or the remembered one: the switches
-// "p:" and "n:" until the user picks a port.
+// "p:" and "n:" until the user picks a port. The text is the port name when
+// there is no description.
 void GetSelectedPort(const IPortCombo& Combo, std::string& sText, std::string& sPort);
 void GetSelectedPortName(const IPortCombo& Combo, std::string& sPort);
 

@@ -3,6 +3,7 @@
 // without a logger is given up quickly. Every wait, the port's own included,
 // ends early when the search is cancelled, and no further request goes out.
 #include "device/DeviceConstants.h"
+#include "device/uQirID.h"
 #include "device/uQirPortList.h"
 #include "device/uRS232c1V2.h"
 #include "foundation/uCodePage.h"
@@ -79,7 +80,8 @@ public:
         }
         uint8_t sn[4], name[16];
         if (!ReadBase(5, sn)) return Close();
-        FPort.id_sn = uint32_t(sn[0]) << 16 | uint32_t(sn[1]) << 8 | sn[2];
+        // Six BCD digits, as the set-up program shows them.
+        SerialFromBCD(sn[0], sn[1], sn[2], FPort.id_sn);
         for (int i = 0; i < 4; ++i)
             if (!ReadBase(static_cast<uint8_t>(80 + 4 * i), name + 4 * i)) return Close();
         FPort.id_name = TrimName(std::string(reinterpret_cast<const char*>(name), 16));

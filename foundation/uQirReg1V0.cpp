@@ -326,7 +326,7 @@ TFields CommonFields(TRegCommon& r)
     return {I("ComportSearch", r.iRegPortSearch), I("ComportDevice", r.iRegPortDevice), S("Comport", r.sRegPort),
             S("FileDir", r.sRegFileDir), S("TemplateFile", r.sRegTemplateFile), B("ShowTools", r.bRegShowTools),
             I("Language", r.iRegLanguage), B("MultipleInstances", r.bRegMultipleInstances), I("Test", r.iRegTest),
-            I("intern", r.iRegIntern), B("CheckRange", r.bRegCheckRange),
+            I("intern", r.iRegIntern), B("CheckRange", r.bRegCheckRange), S("VcpDrivers", r.sRegVcpDrivers),
             S("ValReportFirma", r.sRegValReportFirma), S("ValAuditDir", r.sRegValAuditDir)};
 }
 
@@ -559,6 +559,7 @@ void SetDefaultSettings()
     RegCommon.iRegTest = 0;
     RegCommon.iRegIntern = 0;
     RegCommon.bRegCheckRange = true;
+    RegCommon.sRegVcpDrivers = cDefaultVcpDrivers;
     RegCommon.sRegValReportFirma = QuendalEdition ? "Quendal AG" : "Qir Electronics GmbH";
     RegCommon.sRegValAuditDir.clear();
     RegCommon.sRegValUsersDir.clear();

@@ -77,6 +77,7 @@ struct TRegCommon {
     int iRegTest;                // "Test"
     int iRegIntern;              // "intern"
     bool bRegCheckRange;         // "CheckRange"
+    std::string sRegVcpDrivers;  // "VcpDrivers": drivers of the loggers' USB adapters, blank-separated
     std::string sRegValReportFirma; // "ValReportFirma"
     std::string sRegValAuditDir; // "ValAuditDir": the validated edition's audit folder, empty: the installation's
     std::string sRegValUsersDir; // not stored

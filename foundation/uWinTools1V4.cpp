@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -370,13 +371,22 @@ namespace {
 
 std::mutex gExtraMutex;
 std::string gExtraPorts;
+std::string gVcpDrivers = cDefaultVcpDrivers;
 
+bool IsPortSeparator(char c)
+{
+    return c == ',' || c == ';' || c == ':' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The colon separates ports as in PATH, except after a "com" or "usb" prefix.
 std::vector<std::string> SplitPorts(const std::string& s)
 {
     std::vector<std::string> out;
     std::string cur;
     for (char c : s) {
-        if (c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        if (c == ':' && (cur == "com" || cur == "usb")) {
+            cur += c;
+        } else if (IsPortSeparator(c)) {
             if (!cur.empty()) out.push_back(cur);
             cur.clear();
         } else {
@@ -387,8 +397,30 @@ std::vector<std::string> SplitPorts(const std::string& s)
     return out;
 }
 
-// ttyS2 < ttyS10: digit runs compare by value.
-bool NaturalLess(const std::string& a, const std::string& b)
+// The name of the driver bound to the tty's device; empty when there is none.
+std::string TtyDriver(const std::string& TtyDir)
+{
+    std::error_code ec;
+    const auto target = std::filesystem::read_symlink(TtyDir + "/device/driver", ec);
+    return ec ? std::string() : target.filename().string();
+}
+
+struct TPortNumbers {
+    int vcp = 0, serial = 0, extra = 0;
+    std::string Device(TSerialPortKind Kind)
+    {
+        switch (Kind) {
+        case TSerialPortKind::Vcp: return "\\device\\vcp" + std::to_string(vcp++);
+        case TSerialPortKind::Extra: return "\\device\\extra" + std::to_string(extra++);
+        case TSerialPortKind::Serial: break;
+        }
+        return "\\device\\serial" + std::to_string(serial++);
+    }
+};
+
+} // namespace
+
+bool NaturalPortLess(const std::string& a, const std::string& b)
 {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -412,10 +444,6 @@ bool NaturalLess(const std::string& a, const std::string& b)
     return a.size() - i < b.size() - j;
 }
 
-bool IsUsbSerial(const std::string& name) { return name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0; }
-
-} // namespace
-
 std::vector<TSerialPortEntry> GetSerialPortEntries(const std::string& SysTtyDir)
 {
     std::vector<std::string> names;
@@ -434,29 +462,30 @@ std::vector<TSerialPortEntry> GetSerialPortEntries(const std::string& SysTtyDir)
         }
         closedir(d);
     }
-    std::sort(names.begin(), names.end(), NaturalLess);
+    std::sort(names.begin(), names.end(), NaturalPortLess);
+    std::string extra, drivers;
+    {
+        std::lock_guard<std::mutex> lock(gExtraMutex);
+        extra = gExtraPorts;
+        drivers = gVcpDrivers;
+    }
+    const std::vector<std::string> vcpDrivers = SplitPorts(drivers);
     std::vector<TSerialPortEntry> out;
-    int vcp = 0, serial = 0;
+    TPortNumbers numbers;
     auto known = [&](const std::string& port) {
         return std::any_of(out.begin(), out.end(), [&](const TSerialPortEntry& e) { return e.sPort == port; });
     };
     for (const auto& n : names) {
-        if (IsUsbSerial(n)) out.push_back({"\\device\\vcp" + std::to_string(vcp++), n});
-        else out.push_back({"\\device\\serial" + std::to_string(serial++), n});
-    }
-    std::string extra;
-    {
-        std::lock_guard<std::mutex> lock(gExtraMutex);
-        extra = gExtraPorts;
+        const std::string driver = TtyDriver(AddPathDelimiter(SysTtyDir) + n);
+        const bool vcp =
+            !driver.empty() && std::find(vcpDrivers.begin(), vcpDrivers.end(), driver) != vcpDrivers.end();
+        const TSerialPortKind kind = vcp ? TSerialPortKind::Vcp : TSerialPortKind::Serial;
+        out.push_back({numbers.Device(kind), n, kind});
     }
     if (const char* env = std::getenv("QIR_EXTRA_PORTS")) extra += std::string(",") + env;
-    // Extra ports serve simulated loggers; they count as USB ports for the
-    // search, unless written "com:<port>" (a plain serial port, which the search
-    // also probes with the modular family).
     for (const auto& e : ExtraSerialPortEntries(extra)) {
         if (known(e.sPort)) continue;
-        bool plain = e.sDevice.find("serial") != std::string::npos;
-        out.push_back({plain ? "\\device\\serial" + std::to_string(serial++) : "\\device\\vcp" + std::to_string(vcp++), e.sPort});
+        out.push_back({numbers.Device(e.Kind), e.sPort, e.Kind});
     }
     return out;
 }
@@ -464,17 +493,18 @@ std::vector<TSerialPortEntry> GetSerialPortEntries(const std::string& SysTtyDir)
 std::vector<TSerialPortEntry> ExtraSerialPortEntries(const std::string& List)
 {
     std::vector<TSerialPortEntry> out;
-    int vcp = 0, serial = 0;
+    TPortNumbers numbers;
     for (auto p : SplitPorts(List)) {
-        bool plain = false;
+        TSerialPortKind kind = TSerialPortKind::Extra;
         if (p.rfind("com:", 0) == 0) {
-            plain = true;
+            kind = TSerialPortKind::Serial;
             p.erase(0, 4);
         } else if (p.rfind("usb:", 0) == 0) {
+            kind = TSerialPortKind::Vcp;
             p.erase(0, 4);
         }
         if (p.empty()) continue;
-        out.push_back({plain ? "\\device\\serial" + std::to_string(serial++) : "\\device\\vcp" + std::to_string(vcp++), p});
+        out.push_back({numbers.Device(kind), p, kind});
     }
     return out;
 }
@@ -483,6 +513,12 @@ void SetExtraSerialPorts(const std::string& Ports)
 {
     std::lock_guard<std::mutex> lock(gExtraMutex);
     gExtraPorts = Ports;
+}
+
+void SetVcpDrivers(const std::string& Drivers)
+{
+    std::lock_guard<std::mutex> lock(gExtraMutex);
+    gVcpDrivers = Drivers;
 }
 
 void GetSerialPorts(std::vector<std::string>& Strings)

@@ -72,25 +72,42 @@ uint8_t GetWindowsVersion();
 
 // ---- serial ports ----
 
+// How the port search treats a port: a virtual COM port of the loggers' own
+// USB adapter family (probed with the small loggers' family), a plain serial
+// port (other USB adapters and built-in UARTs: the modular family), or an
+// extra port named for a simulated logger (probed with both families).
+enum class TSerialPortKind { Serial, Vcp, Extra };
+
 // One entry of the system's serial-port list: sDevice in the form the port
-// search tests ("\device\vcp<n>" for USB adapters ttyUSB*/ttyACM* and for
-// the extra ports, "\device\serial<n>" for others), sPort the port name.
+// search reads ("\device\vcp<n>", "\device\serial<n>", "\device\extra<n>"),
+// sPort the port name.
 struct TSerialPortEntry {
     std::string sDevice;
     std::string sPort;
+    TSerialPortKind Kind = TSerialPortKind::Serial;
 };
+
+// The kernel driver of the USB adapter chips the loggers' cables carry; a tty
+// driven by one of these is a virtual COM port.
+inline constexpr const char* cDefaultVcpDrivers = "ftdi_sio";
 
 // Ports with a device under SysTtyDir (default "/sys/class/tty"; serial-core
 // ports without a UART are left out), in natural order, then the extra ports of
-// SetExtraSerialPorts and of the environment variable QIR_EXTRA_PORTS (names or
-// paths separated by commas, semicolons or blanks), without duplicates.
+// SetExtraSerialPorts and of the environment variable QIR_EXTRA_PORTS, without
+// duplicates. A port is a vcp port when the driver behind
+// <SysTtyDir>/<name>/device is one of SetVcpDrivers' list.
 std::vector<TSerialPortEntry> GetSerialPortEntries(const std::string& SysTtyDir = "/sys/class/tty");
 // The entries of an extra-port list: names or paths separated by commas,
-// semicolons or blanks; "com:<port>" makes a plain serial port, "usb:<port>" or
-// no prefix a USB adapter.
+// semicolons, colons or blanks; "com:<port>" makes a plain serial port,
+// "usb:<port>" a virtual COM port, no prefix an extra port.
 std::vector<TSerialPortEntry> ExtraSerialPortEntries(const std::string& List);
 // Extra ports named in the settings (same syntax as QIR_EXTRA_PORTS).
 void SetExtraSerialPorts(const std::string& Ports);
+// The drivers that make a vcp port (separated as the extra ports; default
+// cDefaultVcpDrivers).
+void SetVcpDrivers(const std::string& Drivers);
+// Port names in natural order: digit runs compare by value (ttyS2 < ttyS10).
+bool NaturalPortLess(const std::string& a, const std::string& b);
 // Clears Strings and fills it with the port names; never raises.
 void GetSerialPorts(std::vector<std::string>& Strings);
 // An empty list gets COM1..COM4; then Port is added when it is not in the list.

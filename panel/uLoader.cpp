@@ -7,6 +7,8 @@
 #include "panel/uLoaderTexts.h"
 #include "panel/uProgramNames.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace loader {
@@ -26,6 +28,11 @@ int WholeNumber(const std::string& s, int Default)
 TLoader::TLoader(ILoaderView& View, TLoaderOptions Options) : FView(View), FOptions(std::move(Options))
 {
     if (!FOptions.Run) FOptions.Run = RunDetached;
+    if (!FOptions.Print)
+        FOptions.Print = [](const std::string& Line) {
+            std::fputs((Line + "\n").c_str(), stdout);
+            std::fflush(stdout);
+        };
 }
 
 TLoader::~TLoader() { FSearch.End(); }
@@ -69,6 +76,7 @@ void TLoader::StartSearch(HWND hWindow, int Mode)
     FView.SetProgress(0, 0);
     FView.ShowPage(lpWAIT);
     FView.ClearRows();
+    FRows.clear();
     FProgressMax = FSearch.Start(hWindow, static_cast<TQirPortThreadMode>(Mode));
     FView.SetProgress(FProgress, FProgressMax);
 }
@@ -100,7 +108,14 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
             break;
         default: device = rsNothingFound; break;
         }
-        FView.AddRow(port->port, device, sn, name, port);
+        // The probes answer in any order; the rows stand in the order of their
+        // port names, so the same logger keeps its row from search to search.
+        const auto at = std::upper_bound(FRows.begin(), FRows.end(), port->port, [](const std::string& p, const TRow& r) {
+            return NaturalPortLess(p, r.Port);
+        });
+        const int row = static_cast<int>(at - FRows.begin());
+        FRows.insert(at, TRow{port->port, device, sn, name});
+        FView.AddRow(row, port->port, device, sn, name, port);
         FView.SetSearchLabel(port->port);
         if (!done) return;
         TQirPort* first = nullptr;
@@ -111,20 +126,27 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
             if (AskDemo()) return;
             ShowSearchHint(0);
         }
-        if (Mode == mptSEARCH_LIST) {
-            FView.AutoSizeColumns();
-            FView.ShowPage(lpLIST);
-        } else if (found == 1) {
+        if (Mode != mptSEARCH_LIST && found == 1) {
             FView.ShowPage(lpSELECT);
             StartForDevice(*first);
         } else {
             FView.AutoSizeColumns();
             FView.ShowPage(lpLIST);
+            PrintRows();
         }
     } else if (Index == -2) {
         FSearch.Ended();
         AskDemo();
     }
+}
+
+void TLoader::PrintRows() const
+{
+    auto line = [](const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
+        return a + "\t" + b + "\t" + c + "\t" + d;
+    };
+    FOptions.Print(line(rsColPort, rsColDevice, rsColSn, rsColName));
+    for (const TRow& r : FRows) FOptions.Print(line(r.Port, r.Device, r.Sn, r.Name));
 }
 
 void TLoader::ChooseRow(TQirPort* Port)

@@ -25,8 +25,9 @@ public:
     virtual void SetSearchLabel(const std::string& Text) = 0;
     virtual void SetProgress(int Position, int Maximum) = 0;
     virtual void ClearRows() = 0;
-    // One row of the device list; Data is the port record (owned by the search list).
-    virtual void AddRow(const std::string& Port, const std::string& Device, const std::string& Sn,
+    // One row of the device list, inserted at position Row (0 the top); Data is
+    // the port record (owned by the search list).
+    virtual void AddRow(int Row, const std::string& Port, const std::string& Device, const std::string& Sn,
                         const std::string& Name, TQirPort* Data) = 0;
     virtual void AutoSizeColumns() = 0;
     virtual void Beep() = 0;
@@ -46,6 +47,8 @@ struct TLoaderOptions {
     std::string sExeFolder;      // the loader's folder
     // Starts a program: the file's path, then its parameters. Default RunProcessEx.
     std::function<bool(const std::vector<std::string>& Args)> Run;
+    // Writes one line of the list a search ends in. Default: standard output.
+    std::function<void(const std::string& Line)> Print;
 };
 
 class TLoader {
@@ -83,8 +86,16 @@ public:
     static std::string DeviceText(const TQirPort& Port);
 
 private:
+    struct TRow {
+        std::string Port, Device, Sn, Name;
+    };
+    // The list as the window shows it, also on standard output: the column
+    // heads, then one line per row, the fields separated by tabs.
+    void PrintRows() const;
+
     ILoaderView& FView;
     TLoaderOptions FOptions;
+    std::vector<TRow> FRows; // ordered by port name, as the window's list
     int FnApplication = -1;
     std::string FsR;
     int FProgress = 0, FProgressMax = 0;

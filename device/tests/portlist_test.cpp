@@ -2,6 +2,7 @@
 #include "device/uPortSearchOwner.h"
 #include "device/uQirPortList.h"
 #include "device/tests/PortComboTestSupport.h"
+#include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "sim/SimPortSearch.h"
 
@@ -248,9 +249,42 @@ TEST_F(PortSearch, SelectedPortFallsBackToTheSwitchesUntilTheUserPicks)
     StartPortSearch(FWin.Handle(), mptSEARCH_ALL);
     WaitForThreads(1);
     FillPortCombo(combo);
-    EXPECT_EQ(combo.ItemCount(), 0);
+    // Nothing answered: the port of "p:" stays in the box.
+    EXPECT_EQ(combo.Texts(), (std::vector<std::string>{"ttyUSB7, SN5, Lager"}));
+    EXPECT_EQ(combo.Index, 0);
     GetSelectedPort(combo, text, port);
     EXPECT_EQ(port, "ttyUSB7");
+}
+
+// "p:" without "n:", as the loader starts the modular programs: the box and the
+// text show the port name, never an empty text.
+TEST_F(PortSearch, PortSwitchWithoutDescriptionShowsThePortName)
+{
+    SetCommandLine(std::vector<std::string>{"prog", "p:/dev/pts/8"});
+    TFakeCombo combo;
+    ShowRememberedPort(combo);
+    EXPECT_EQ(combo.Texts(), (std::vector<std::string>{"/dev/pts/8"}));
+    EXPECT_EQ(combo.ItemObject(0), -1);
+    ShowRememberedPort(combo); // once only
+    EXPECT_EQ(combo.ItemCount(), 1);
+    std::string text, port;
+    GetSelectedPort(combo, text, port);
+    EXPECT_EQ(port, "/dev/pts/8");
+    EXPECT_EQ(text, "/dev/pts/8");
+
+    // A search that finds loggers shows them instead; without "p:" an empty
+    // box stays empty.
+    FProber->Loggers["ttyUSB0"] = {0x6606, 0x0122, 1, "", false};
+    SetPorts({{"ttyUSB0", true}});
+    StartPortSearch(FWin.Handle(), mptSEARCH_ALL);
+    WaitForThreads(1);
+    FillPortCombo(combo);
+    EXPECT_EQ(combo.Texts(), (std::vector<std::string>{"ttyUSB0, SN1"}));
+    ResetPortSearch();
+    SetCommandLine(std::vector<std::string>{"prog"});
+    TFakeCombo empty;
+    ShowRememberedPort(empty);
+    EXPECT_EQ(empty.ItemCount(), 0);
 }
 
 TEST_F(PortSearch, AcceptedClassTable)
@@ -393,29 +427,87 @@ TEST_F(PortSearch, LoaderWithoutPorts)
     EXPECT_EQ(port, nullptr);
 }
 
-TEST(PortEnumeration, ExtraPortsCountAsAdaptersUnlessMarkedCom)
+TEST(PortEnumeration, ExtraPortsAreProbedWithBothFamiliesUnlessPrefixed)
 {
-    auto e = ParseExtraPorts(" /dev/pts/3 ; com:/dev/pts/4;;usb:ttyX ;");
-    ASSERT_EQ(e.size(), 3u);
-    EXPECT_EQ(e[0].port, "/dev/pts/3");
-    EXPECT_TRUE(e[0].vcp);
-    EXPECT_EQ(e[1].port, "/dev/pts/4");
-    EXPECT_FALSE(e[1].vcp);
-    EXPECT_EQ(e[2].port, "ttyX");
-    EXPECT_TRUE(e[2].vcp);
+    // Separated as in PATH too; the prefixes keep their colon.
+    auto e = ParseExtraPorts(" /dev/pts/3 ; com:/dev/pts/4;;usb:ttyX :/dev/pts/5:com:/dev/pts/6,");
+    ASSERT_EQ(e.size(), 5u);
+    struct {
+        const char* port;
+        bool vcp, extra;
+    } expected[] = {{"/dev/pts/3", false, true},
+                    {"/dev/pts/4", false, false},
+                    {"ttyX", true, false},
+                    {"/dev/pts/5", false, true},
+                    {"/dev/pts/6", false, false}};
+    for (size_t i = 0; i < e.size(); ++i) {
+        EXPECT_EQ(e[i].port, expected[i].port) << i;
+        EXPECT_EQ(e[i].vcp, expected[i].vcp) << i;
+        EXPECT_EQ(e[i].extra, expected[i].extra) << i;
+    }
 
-    setenv("QIR_EXTRA_PORTS", "/dev/pts/77;com:/dev/pts/78", 1);
+    setenv("QIR_EXTRA_PORTS", "/dev/pts/77:com:/dev/pts/78", 1);
     DeviceSettings().ExtraPorts = [] { return std::string("/dev/pts/76"); };
+    // The driver list of the settings reaches the enumeration.
+    DeviceSettings().VcpDrivers = [] { return std::string("qir-no-such-driver"); };
     auto all = EnumSerialPorts();
     unsetenv("QIR_EXTRA_PORTS");
     ResetDeviceSettings();
     ASSERT_GE(all.size(), 3u);
     EXPECT_EQ(all[all.size() - 3].port, "/dev/pts/76");
+    EXPECT_TRUE(all[all.size() - 3].extra);
     EXPECT_EQ(all[all.size() - 2].port, "/dev/pts/77");
     EXPECT_EQ(all.back().port, "/dev/pts/78");
     EXPECT_FALSE(all.back().vcp);
-    for (size_t i = 0; i + 3 < all.size(); ++i)
-        EXPECT_EQ(all[i].vcp, all[i].port.rfind("ttyUSB", 0) == 0 || all[i].port.rfind("ttyACM", 0) == 0);
+    EXPECT_FALSE(all.back().extra);
+    for (size_t i = 0; i + 3 < all.size(); ++i) EXPECT_FALSE(all[i].vcp) << all[i].port;
+
+    // The common setting names the drivers; empty (or not read yet) it is the
+    // loggers' own adapter driver.
+    const std::string keep = RegCommon.sRegVcpDrivers;
+    RegCommon.sRegVcpDrivers.clear();
+    EXPECT_EQ(SettingVcpDrivers(), cDefaultVcpDrivers);
+    RegCommon.sRegVcpDrivers = "pl2303 ch341";
+    EXPECT_EQ(SettingVcpDrivers(), "pl2303 ch341");
+    RegCommon.sRegVcpDrivers = keep;
+}
+
+// A plain port gets the modular family, a vcp port the small loggers' family,
+// and an extra port both in turn (CRC-16 only when CRC-8 found nothing), in
+// every mode; a quick search takes the extra ports along with the adapters.
+TEST_F(PortSearch, ExtraPortsGetBothFamiliesInEveryMode)
+{
+    FProber->Loggers["/dev/pts/1"] = {1, 0, 123456, "Ka", true};
+    FProber->Loggers["/dev/pts/2"] = {0x6600, 0x0100, 7, "", false};
+    FProber->Loggers["ttyS0"] = {0x6606, 0x0122, 8, "", false};
+    SetPorts({{"ttyS0", false}, {"ttyUSB0", true}, {"/dev/pts/1", false, true}, {"/dev/pts/2", false, true}});
+    EXPECT_EQ(StartPortSearch(FWin.Handle(), mptSEARCH_FAST), 3);
+    WaitForThreads(3);
+    EXPECT_EQ(FProber->Calls(),
+              (std::vector<std::string>{"/dev/pts/1:16", "/dev/pts/1:8", "/dev/pts/2:8", "ttyUSB0:8"}));
+    porttest::TFakeCombo combo;
+    FillPortCombo(combo);
+    EXPECT_EQ(combo.Texts(), (std::vector<std::string>{"/dev/pts/1, SN123456, Ka", "/dev/pts/2, SN7"}));
+
+    auto all = std::make_shared<TFakeProber>();
+    all->Loggers = FProber->Loggers;
+    PortSearchHooks().Prober = all;
+    EXPECT_EQ(StartPortSearch(FWin.Handle(), mptSEARCH_ALL), 4);
+    WaitForThreads(4);
+    EXPECT_EQ(all->Calls(), (std::vector<std::string>{"/dev/pts/1:16", "/dev/pts/1:8", "/dev/pts/2:8", "ttyS0:16",
+                                                      "ttyUSB0:8"}));
+    TakePortList();
+
+    // The list thread of the windows probes the small loggers' family on the
+    // adapters and the extra ports.
+    auto list = std::make_shared<TFakeProber>();
+    list->Loggers = FProber->Loggers;
+    PortSearchHooks().Prober = list;
+    EXPECT_EQ(StartPortSearch(FWin.Handle(), mptLIST), 1);
+    WaitForThreads(1);
+    EXPECT_EQ(list->Calls(), (std::vector<std::string>{"/dev/pts/1:8", "/dev/pts/2:8", "ttyUSB0:8"}));
+    FillPortCombo(combo);
+    EXPECT_EQ(combo.Texts(), (std::vector<std::string>{"/dev/pts/2, SN7"}));
 }
 
 TEST_F(PortSearch, OwnerCancelsAndWaitsOnlyForTheSearchItStarted)

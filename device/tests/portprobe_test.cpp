@@ -6,6 +6,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "sim/SimCrc16Model.h"
 #include "sim/SimCrc8Model.h"
+#include "sim/SimZebRecordings.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ protected:
 TEST_F(PortProbe, Crc8LoggerWithNameAndCrc16BaseModuleAreListed)
 {
     sim::TSimLogger ta(sim::TFamily::Crc8, Crc8Logger(0x6606, 0x0122, 4711, "  Kühlhaus 3"));
-    sim::TSimLogger ka(sim::TFamily::Crc16, BaseModule(0x012345, "Basis Nord"), 115200);
+    sim::TSimLogger ka(sim::TFamily::Crc16, BaseModule(0x123456, "Basis Nord"), 115200);
     UsePorts(ta.PortName() + ";com:" + ka.PortName());
     RunSearch(mptSEARCH_ALL, 2);
     const TQirPort& p8 = *SearchPortList().GetItem(0);
@@ -92,7 +93,7 @@ TEST_F(PortProbe, Crc8LoggerWithNameAndCrc16BaseModuleAreListed)
     EXPECT_EQ(p16.error, mpeOK);
     EXPECT_EQ(p16.id_class, 1);
     EXPECT_EQ(Combo(), (std::vector<std::string>{ta.PortName() + ", SN4711, Kühlhaus 3",
-                                                  ka.PortName() + ", SN74565, Basis Nord"}));
+                                                  ka.PortName() + ", SN123456, Basis Nord"}));
     // Each probe asked what it must: echo, probe identity, serial number, two name chunks.
     EXPECT_EQ(ta.CountRequests(0, 6), 1);
     EXPECT_EQ(ta.CountRequests(1, 1), 1);
@@ -100,6 +101,26 @@ TEST_F(PortProbe, Crc8LoggerWithNameAndCrc16BaseModuleAreListed)
     EXPECT_EQ(ta.CountRequests(3, 5), 2);
     EXPECT_EQ(ka.CountRequests(39), 5);
     EXPECT_GE(ka.CountRequests(10), 5);
+}
+
+// Extra ports as in PATH: each is probed with both families, so a modular
+// logger and a small one are found without a prefix; a serial number of six
+// BCD digits reads as the set-up program shows it, a nibble above 9 gives 0.
+TEST_F(PortProbe, ColonSeparatedExtraPortsAreProbedWithBothFamilies)
+{
+    sim::TSimLogger ka(sim::TFamily::Crc16, BaseModule(0x123456, "Basis"), 115200);
+    sim::TSimLogger zeb(sim::TFamily::Crc8, sim::MakeZebWithRecordings(102, 815));
+    sim::TSimLogger odd(sim::TFamily::Crc16, BaseModule(0x12345A, "Odd"), 115200);
+    UsePorts(ka.PortName() + ":" + zeb.PortName() + " " + odd.PortName());
+    for (TQirPortThreadMode mode : {mptSEARCH_ALL, mptSEARCH_FAST}) {
+        SCOPED_TRACE(mode);
+        RunSearch(mode, 3);
+        EXPECT_EQ(SearchPortList().GetItem(0)->id_sn, 123456u);
+        EXPECT_EQ(Combo(), (std::vector<std::string>{ka.PortName() + ", SN123456, Basis", zeb.PortName() + ", SN815",
+                                                      odd.PortName() + ", SN0, Odd"}));
+    }
+    // The small logger answered the CRC-8 probe: no CRC-16 probe followed there.
+    EXPECT_EQ(zeb.CountRequests(1, 1), 2);
 }
 
 TEST_F(PortProbe, NameOfAQirPeBOnlyFromPcVersion306)
@@ -137,7 +158,7 @@ TEST_F(PortProbe, SilentLoggerMissingPortAndWrongFamily)
     silent.SetSilent(true);
     // A base module on a USB port gets only the CRC-8 probe, which it does not answer.
     sim::TSimLogger ka(sim::TFamily::Crc16, BaseModule(5, "x"), 115200);
-    UsePorts(silent.PortName() + ";/dev/qir-no-such-port;" + ka.PortName());
+    UsePorts(silent.PortName() + ";/dev/qir-no-such-port;usb:" + ka.PortName());
     RunSearch(mptSEARCH_ALL, 3);
     EXPECT_EQ(SearchPortList().GetItem(0)->error, mpeCOM);
     EXPECT_EQ(SearchPortList().GetItem(1)->error, mpePORT);

@@ -17,8 +17,10 @@
 extern char** environ;
 
 // Args[0] is the program path; Env holds "NAME=value" entries that replace the
-// test's own variables of those names. 0 when the program could not be started.
-inline pid_t SpawnQuiet(std::vector<std::string> Args, const std::vector<std::string>& Env)
+// test's own variables of those names; standard output goes to StdoutFile. 0
+// when the program could not be started.
+inline pid_t SpawnQuiet(std::vector<std::string> Args, const std::vector<std::string>& Env,
+                        const std::string& StdoutFile = "/dev/null")
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -35,7 +37,7 @@ inline pid_t SpawnQuiet(std::vector<std::string> Args, const std::vector<std::st
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, StdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());

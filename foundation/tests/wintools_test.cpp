@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -145,31 +146,62 @@ TEST(Versions, OwnAndOtherProgramFiles)
 TEST(SerialPorts, SysfsListAndExtraPorts)
 {
     TTempDir tmp;
-    auto port = [&](const std::string& name, const char* type) {
+    // A tty of the fake tree, with the driver its device is bound to (a link
+    // into the bus's driver folder, as sysfs has it).
+    auto port = [&](const std::string& name, const char* type, const char* driver = nullptr) {
         std::filesystem::create_directories(tmp.Path() + name + "/device");
         if (type) tmp.Touch(name + "/type", type);
+        if (driver)
+            std::filesystem::create_symlink(std::string("../../../bus/usb-serial/drivers/") + driver,
+                                            tmp.Path() + name + "/device/driver");
     };
-    port("ttyS0", "4");
+    port("ttyS0", "4", "serial8250");
     port("ttyS1", "0"); // serial core without a UART
     port("ttyS10", "4");
-    port("ttyUSB0", nullptr);
-    port("ttyACM0", nullptr);
+    port("ttyUSB0", nullptr, "ftdi_sio");
+    port("ttyUSB1", nullptr, "pl2303"); // another maker's adapter: a plain serial port
+    port("ttyUSB2", nullptr, "ftdi_sio");
+    port("ttyACM0", nullptr, "cdc_acm");
     std::filesystem::create_directories(tmp.Path() + "tty0"); // no device: a console
     unsetenv("QIR_EXTRA_PORTS");
     SetExtraSerialPorts("/dev/pts/7, ttyUSB0");
-    setenv("QIR_EXTRA_PORTS", "/dev/pts/9;/dev/pts/7", 1);
+    setenv("QIR_EXTRA_PORTS", "/dev/pts/9:/dev/pts/7 usb:/dev/pts/10;com:/dev/pts/11", 1);
     auto entries = GetSerialPortEntries(tmp.Path());
     std::vector<std::string> got;
     for (const auto& e : entries) got.push_back(e.sDevice + "=" + e.sPort);
-    EXPECT_EQ(got, (std::vector<std::string>{"\\device\\vcp0=ttyACM0", "\\device\\serial0=ttyS0",
-                                             "\\device\\serial1=ttyS10", "\\device\\vcp1=ttyUSB0",
-                                             "\\device\\vcp2=/dev/pts/7", "\\device\\vcp3=/dev/pts/9"}));
-    EXPECT_EQ(GetSerialPortEntries(tmp.Path() + "missing").size(), 3u); // the extra ports only
+    EXPECT_EQ(got, (std::vector<std::string>{"\\device\\serial0=ttyACM0", "\\device\\serial1=ttyS0",
+                                             "\\device\\serial2=ttyS10", "\\device\\vcp0=ttyUSB0",
+                                             "\\device\\serial3=ttyUSB1", "\\device\\vcp1=ttyUSB2",
+                                             "\\device\\extra0=/dev/pts/7", "\\device\\extra1=/dev/pts/9",
+                                             "\\device\\vcp2=/dev/pts/10", "\\device\\serial4=/dev/pts/11"}));
+    EXPECT_EQ(entries[3].Kind, TSerialPortKind::Vcp);
+    EXPECT_EQ(entries[4].Kind, TSerialPortKind::Serial);
+    EXPECT_EQ(entries[6].Kind, TSerialPortKind::Extra);
+    EXPECT_EQ(entries[9].Kind, TSerialPortKind::Serial);
+    EXPECT_EQ(GetSerialPortEntries(tmp.Path() + "missing").size(), 5u); // the extra ports only
+
+    // The driver list is a setting: another adapter family makes other vcp ports.
+    SetVcpDrivers("pl2303 cdc_acm");
+    got.clear();
+    for (const auto& e : GetSerialPortEntries(tmp.Path()))
+        if (e.Kind == TSerialPortKind::Vcp) got.push_back(e.sPort);
+    EXPECT_EQ(got, (std::vector<std::string>{"ttyACM0", "ttyUSB1", "/dev/pts/10"}));
+    SetVcpDrivers(cDefaultVcpDrivers);
     SetExtraSerialPorts("");
     unsetenv("QIR_EXTRA_PORTS");
     std::vector<std::string> list{"stale"};
     GetSerialPorts(list);
     for (const auto& p : list) EXPECT_NE(p, "stale");
+}
+
+TEST(SerialPorts, NaturalOrderOfPortNames)
+{
+    std::vector<std::string> names{"ttyS10", "/dev/pts/12", "ttyS2", "ttyUSB0", "/dev/pts/3", "ttyS02", "ttyACM1"};
+    std::stable_sort(names.begin(), names.end(), NaturalPortLess);
+    EXPECT_EQ(names, (std::vector<std::string>{"/dev/pts/3", "/dev/pts/12", "ttyACM1", "ttyS2", "ttyS02", "ttyS10",
+                                               "ttyUSB0"}));
+    EXPECT_FALSE(NaturalPortLess("ttyS2", "ttyS02"));
+    EXPECT_FALSE(NaturalPortLess("ttyS02", "ttyS2"));
 }
 
 TEST(SerialPorts, CompletePortList)

@@ -1,6 +1,7 @@
 #include "modular/reader/uReaderCommThread.h"
 
 #include "device/DeviceConstants.h"
+#include "device/uQirID.h"
 #include "foundation/uExceptions1V0.h"
 #include "modular/uRecordSearch.h"
 #include "modular/uVersion.h"
@@ -55,13 +56,10 @@ std::string Trim(const std::string& s)
 
 std::string BcdToStr(uint8_t B1, uint8_t B2, uint8_t B3)
 {
-    std::string s;
-    for (uint8_t b : {B1, B2, B3})
-        for (uint8_t nibble : {uint8_t(b >> 4), uint8_t(b & 0x0F)}) {
-            if (nibble > 9) return "?";
-            s += char('0' + nibble);
-        }
-    return s;
+    uint32_t sn = 0;
+    if (!SerialFromBCD(B1, B2, B3, sn)) return "?";
+    std::string s = std::to_string(sn);
+    return std::string(6 - s.size(), '0') + s;
 }
 
 TGulvoAirBox AirBoxName(uint16_t W)

@@ -40,19 +40,6 @@ uint8_t ToBCD(uint32_t v)
     return static_cast<uint8_t>((v / 10) * 16 + v % 10);
 }
 
-bool SerialFromBCD(uint8_t B5, uint8_t B6, uint8_t B7, uint32_t& Serial)
-{
-    Serial = 0;
-    for (uint8_t b : {B5, B6, B7}) {
-        if ((b >> 4) > 9 || (b & 0x0F) > 9) {
-            Serial = 0;
-            return false;
-        }
-        Serial = Serial * 100 + (b >> 4) * 10 + (b & 0x0F);
-    }
-    return true;
-}
-
 uint8_t TimeShiftByte(int Hours) { return static_cast<uint8_t>(Hours >= 0 ? Hours : 128 + std::abs(Hours)); }
 
 TClockDiff CompareClock(TDateTime ModuleTime, TDateTime Now)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "device/uQirID.h" // SerialFromBCD
 #include "foundation/uDateTime.h"
 #include "modular_setup/uSetupData.h"
 
@@ -71,9 +72,6 @@ TMBaseFields DecodeMBase(const TDataList& List);
 
 // v (0..99) as two BCD digits; values above 99 as 0.
 uint8_t ToBCD(uint32_t v);
-// The six BCD digits of bytes 5..7 as a number; false (and 0) when a nibble is
-// no decimal digit.
-bool SerialFromBCD(uint8_t B5, uint8_t B6, uint8_t B7, uint32_t& Serial);
 
 // Item -1: H for a shift of H >= 0 hours, else 128 + |H|.
 uint8_t TimeShiftByte(int Hours);

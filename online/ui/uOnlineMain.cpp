@@ -95,6 +95,8 @@ TForm1::TForm1(TOnlineParts Parts, QWidget* parent)
 
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
     FPortCombo = std::make_unique<TPortComboBox>(cbxPort);
+    // The port of "p:" stands in the box before any search has ended.
+    ShowRememberedPort(*FPortCombo);
     FPortWatcher = std::make_unique<TPortChangeWatcher>();
     FDeviceTimer = new QTimer(this);
     FDeviceTimer->setInterval(1000);

@@ -80,11 +80,11 @@ public:
         Rows.clear();
         RowData.clear();
     }
-    void AddRow(const std::string& a, const std::string& b, const std::string& c, const std::string& d,
+    void AddRow(int row, const std::string& a, const std::string& b, const std::string& c, const std::string& d,
                 TQirPort* data) override
     {
-        Rows.push_back({a, b, c, d});
-        RowData.push_back(data);
+        Rows.insert(Rows.begin() + row, V{a, b, c, d});
+        RowData.insert(RowData.begin() + row, data);
     }
     void AutoSizeColumns() override {}
     void Beep() override { Events.push_back("beep"); }
@@ -143,6 +143,7 @@ protected:
             Started.push_back(argv);
             return true;
         };
+        o.Print = [this](const std::string& line) { Printed.push_back(line); };
         FLoader = std::make_unique<TLoader>(View, o);
         FLoader->Create();
         FLoader->FirstIdle(FWin.Handle());
@@ -162,6 +163,7 @@ protected:
 
     TFakeView View;
     std::vector<V> Started;
+    V Printed; // the lines of standard output
     std::vector<TQirPortEntry> FPorts;
     std::shared_ptr<TFakeProber> FProber;
     TTempDir FDir;
@@ -213,6 +215,43 @@ TEST_F(Loader, ListModeAlwaysShowsTheListAndOnlyIdentifiedRowsStart)
         if (p->error == mpeOK) FLoader->ChooseRow(p);
     ASSERT_EQ(Started.size(), 1u);
     EXPECT_EQ(Started[0], (V{Path("qirta_set_up"), "r:s", "p:ttyUSB0", "n:ttyUSB0, SN4711, Lager1"}));
+}
+
+// The probes answer in any order; the list (and standard output) stands in the
+// order of the port names, so a row keeps its place from search to search.
+TEST_F(Loader, ListStandsInPortOrderAndGoesToStandardOutput)
+{
+    AddPort("ttyUSB10", Logger(0x6606, 0x0122, 10, "Zehn"));
+    AddPort("ttyUSB2", Logger(0x6607, 0x0100, 123456, "Basis"));
+    AddPort("/dev/pts/3");
+    AddPort("ttyS0", Logger(0x6600, 0x0100, 4711, ""));
+    for (int search = 0; search < 2; ++search) {
+        SCOPED_TRACE(search);
+        Printed.clear();
+        if (search == 0) {
+            Run({"r:l"});
+        } else {
+            FLoader->StartSearch(FWin.Handle(), mptSEARCH_LIST);
+            Pump();
+        }
+        EXPECT_EQ(View.Page, lpLIST);
+        EXPECT_EQ(View.Rows, (std::vector<V>{{"/dev/pts/3", "Comport kann nicht geöffnet werden !", "", ""},
+                                             {"ttyS0", "QirPeA", "4711", ""},
+                                             {"ttyUSB2", "QirSu", "123456", "Basis"},
+                                             {"ttyUSB10", "QirTa", "10", "Zehn"}}));
+        for (size_t i = 0; i < View.RowData.size(); ++i) EXPECT_EQ(View.RowData[i]->port, View.Rows[i][0]);
+        EXPECT_EQ(Printed, (V{"Serieller Port\tGerät\tSN\tName",
+                              "/dev/pts/3\tComport kann nicht geöffnet werden !\t\t",
+                              "ttyS0\tQirPeA\t4711\t", "ttyUSB2\tQirSu\t123456\tBasis",
+                              "ttyUSB10\tQirTa\t10\tZehn"}));
+    }
+    // A search that starts the one logger found prints nothing.
+    FPorts.clear();
+    Printed.clear();
+    AddPort("ttyUSB0", Logger(0x6606, 0x0122, 4711, "Lager1"));
+    Run({"r:s", "a:0"}, 1);
+    EXPECT_EQ(Started.size(), 1u);
+    EXPECT_TRUE(Printed.empty());
 }
 
 TEST_F(Loader, SeveralLoggersShowTheList)

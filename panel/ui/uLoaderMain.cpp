@@ -238,10 +238,11 @@ void TForm1::ClearRows()
     lvwComport->clear();
 }
 
-void TForm1::AddRow(const std::string& Port, const std::string& Device, const std::string& Sn,
+void TForm1::AddRow(int Row, const std::string& Port, const std::string& Device, const std::string& Sn,
                     const std::string& Name, TQirPort* Data)
 {
-    auto* item = new QTreeWidgetItem(lvwComport, {Q(Port), Q(Device), Q(Sn), Q(Name)});
+    auto* item = new QTreeWidgetItem({Q(Port), Q(Device), Q(Sn), Q(Name)});
+    lvwComport->insertTopLevelItem(Row, item);
     item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(Data)));
 }
 

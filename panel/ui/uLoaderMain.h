@@ -49,7 +49,7 @@ public:
     void SetSearchLabel(const std::string& Text) override;
     void SetProgress(int Position, int Maximum) override;
     void ClearRows() override;
-    void AddRow(const std::string& Port, const std::string& Device, const std::string& Sn,
+    void AddRow(int Row, const std::string& Port, const std::string& Device, const std::string& Sn,
                 const std::string& Name, TQirPort* Data) override;
     void AutoSizeColumns() override;
     void Beep() override;

@@ -172,14 +172,9 @@ TReaderFrame::TReaderFrame(TReaderProgram Program, QWidget* parent)
     }
     // The port the loader found ("p:", "n:") stands in the box and the caption
     // at once, not only after the first search.
-    if (const std::string sPort = RememberedPort(); !sPort.empty()) {
-        const std::string sText = RememberedPortText().empty() ? sPort : RememberedPortText();
-        if (cbxPort->count() == 0) {
-            cbxPort->addItem(Q(sText), -1);
-            cbxPort->setCurrentIndex(0);
-        }
-        SetCaptionText("[" + sText + "]");
-    }
+    ShowRememberedPort(*FPortCombo);
+    if (const std::string sPort = RememberedPort(); !sPort.empty())
+        SetCaptionText("[" + (RememberedPortText().empty() ? sPort : RememberedPortText()) + "]");
     FNoAnswerTimer->start();
     // The first idle moment: the event loop runs this once the window is up.
     QTimer::singleShot(0, this, guarded(&TReaderFrame::ApplicationEvents1Idle));

@@ -140,7 +140,9 @@ TReaderProgram ZebReaderProgram()
     TReaderProgram p;
     p.sProgramTitle = "ZEB Reader  ";
     p.sAppTitle = "ZEB Reader ";
-    p.ValidClasses = {{0x6400, 0, 0}, {0x6500, 0, 0}};
+    // Every Zeb class the reader reads, the class-102 logger ($6600) included:
+    // the port box lists only what this table accepts.
+    p.ValidClasses = {{0x6400, 0, 0}, {0x6500, 0, 0}, {0x6600, 0, 0}};
     p.sReadAtOnce = "y";
     return p;
 }

@@ -323,6 +323,8 @@ TEST_P(OnlineWindow, AutostartScansAtOnceAndTheSelectButtonTicksAll)
     SetCommandLine({"qir_online", "r:o", "p:" + logger->PortName()});
     ResetPortSearch();
     Open();
+    // The scan runs on the port of "p:", and the box names it from the start.
+    EXPECT_EQ(w->cbxPort->currentText().toStdString(), logger->PortName());
     ASSERT_TRUE(SpinUntil([&] { return w->ListView1->topLevelItemCount() > 0 && !w->JobRunning(); }, 30000))
         << "r:o did not scan";
     EXPECT_EQ(w->btnSelect->text().toStdString(), "Alle &ein");

@@ -29,7 +29,9 @@
 #include "foundation/uLanguage1V2.h"
 #include "sim/SimCrc8Model.h"
 #include "sim/SimQirPeModel.h"
+#include "sim/SimQirKaRecordings.h"
 #include "sim/SimQirTa.h"
+#include "sim/SimZebRecordings.h"
 
 namespace {
 
@@ -208,6 +210,10 @@ TEST_F(LoaderWindow, SeveralLoggersAreListedAndTheChosenOneStarts)
         rows.push_back((it->text(1) + "|" + it->text(2) + "|" + it->text(3)).toStdString());
         if (it->text(0).toStdString() == pe->PortName()) peRow = it;
     }
+    // The rows stand in the order of their port names, whichever probe answered first.
+    V ports;
+    for (int i = 0; i < 3; ++i) ports.push_back(f.lvwComport->topLevelItem(i)->text(0).toStdString());
+    EXPECT_TRUE(std::is_sorted(ports.begin(), ports.end(), NaturalPortLess)) << ::testing::PrintToString(ports);
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, (V{"? [26128]|4711|", "QirPeB|815|Kuehl2", "QirTa|4711|Lager1"}));
     ASSERT_NE(peRow, nullptr);
@@ -259,14 +265,19 @@ protected:
         std::ofstream(Bin + name) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n";
         fs::permissions(Bin + name, fs::perms::owner_all);
     }
-    // Runs the loader to its end; its exit code, or -1 when it did not end in time.
-    int Run(const V& params, const std::string& ports)
+    pid_t Spawn(const V& params, const std::string& ports, const std::string& stdoutFile = "/dev/null")
     {
         V args{Bin + "Loader"};
         args.insert(args.end(), params.begin(), params.end());
-        const pid_t pid = SpawnQuiet(args, {"QIR_CONFIG_HOME=" + FTmp.Path() + "config",
-                                            "XDG_RUNTIME_DIR=" + FTmp.Path() + "run", "QT_QPA_PLATFORM=offscreen",
-                                            "QIR_EXTRA_PORTS=" + ports});
+        return SpawnQuiet(args,
+                          {"QIR_CONFIG_HOME=" + FTmp.Path() + "config", "XDG_RUNTIME_DIR=" + FTmp.Path() + "run",
+                           "QT_QPA_PLATFORM=offscreen", "QIR_EXTRA_PORTS=" + ports},
+                          stdoutFile);
+    }
+    // Runs the loader to its end; its exit code, or -1 when it did not end in time.
+    int Run(const V& params, const std::string& ports)
+    {
+        const pid_t pid = Spawn(params, ports);
         return pid > 0 ? WaitExit(pid, 30000) : -3;
     }
     bool WaitForFile(const std::string& sFile)
@@ -335,6 +346,32 @@ TEST_F(LoaderProgram, StartsTheProgramOfTheAcceptedLoggerWithItsParameters)
         ASSERT_TRUE(WaitForFile(Bin + c.stub + ".args"));
         EXPECT_EQ(Lines(Bin + c.stub + ".args"), c.args);
     }
+}
+
+// "Loader r:l" in a terminal: a QirKa and a class-102 Zeb named as in PATH are
+// both found and listed on standard output, the QirKa with its serial number
+// as the set-up program shows it.
+TEST_F(LoaderProgram, ListSearchPrintsTheLoggersOfColonSeparatedExtraPorts)
+{
+    sim::TSimLogger ka(sim::TFamily::Crc16, sim::MakeQirKaWithRecordings(), 115200);
+    sim::TSimLogger zeb(sim::TFamily::Crc8, sim::MakeZebWithRecordings(102, 4711));
+    const std::string out = FTmp.Path() + "stdout.txt";
+    const pid_t pid = Spawn({"r:l"}, ka.PortName() + ":" + zeb.PortName(), out);
+    ASSERT_GT(pid, 0);
+    const std::string kaRow = ka.PortName() + "\tQirKa\t123456\t", zebRow = zeb.PortName() + "\tQirPeA\t4711\t";
+    V lines;
+    auto listed = [&](const std::string& row) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(row, 0) == 0; });
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((lines = Lines(out), !(listed(kaRow) && listed(zebRow))) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(pid, SIGTERM);
+    WaitExit(pid, 10000);
+    EXPECT_TRUE(listed(kaRow)) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(listed(zebRow)) << ::testing::PrintToString(lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), '\t'), 3) << lines[0]; // the column heads
 }
 
 } // namespace

@@ -40,6 +40,8 @@ void TSetupWindow::AttachPorts(QComboBox* Box, QToolButton* Refresh)
     cbxInterfacePort = Box;
     sbnInterfaceRefresh = Refresh;
     FPortCombo = std::make_unique<TPortComboBox>(Box);
+    // The port of "p:" stands in the box before any search has ended.
+    ShowRememberedPort(*FPortCombo);
     // A port that comes or goes ends a drop-down the refresh button asked for.
     FPortWatcher = std::make_unique<TPortChangeWatcher>();
     FDeviceTimer = StartPortWatch(this, FPortSearch, *FPortWatcher, FHandle, FShowInterfaceList);

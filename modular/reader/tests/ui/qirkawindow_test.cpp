@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -93,6 +94,28 @@ TEST_F(QirKaWindow, ReadAtOnceSavesTheNewestRecordingAndTheViewerShowsIt)
             ++values;
         }
     EXPECT_EQ(values, h[0].size());
+}
+
+// As the loader starts it, "p:" without "n:": the port stands in the box after
+// the window's search too (which finds nothing here), and the caption names
+// it while and after the read.
+TEST_F(QirKaWindow, ThePortOfTheCommandLineStaysInTheBoxAndNamesTheCaption)
+{
+    RegReader.FileMode = 0;
+    RegReader.OutputMode = 0;
+    const std::string port = logger->PortName();
+    modular::TfrmMain& w = Open({"p:" + port});
+    auto* box = Find<QComboBox>("cbxPort");
+    ASSERT_TRUE(SpinUntil([&] { return !IsPortSearchRunning(); }, 30000));
+    ASSERT_EQ(box->count(), 1);
+    EXPECT_EQ(box->currentText().toStdString(), port);
+    EXPECT_NE(w.windowTitle().toStdString().find("[" + port + "]"), std::string::npos)
+        << w.windowTitle().toStdString();
+    Click("btnStart");
+    ASSERT_TRUE(WaitPage(TReaderFrame::pgFinish, 60000));
+    EXPECT_NE(w.windowTitle().toStdString().find("[" + port + "]"), std::string::npos)
+        << w.windowTitle().toStdString();
+    EXPECT_EQ(box->currentText().toStdString(), port);
 }
 
 // The record list: one row per record index over both modules; the details

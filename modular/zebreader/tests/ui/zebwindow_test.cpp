@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -28,9 +29,11 @@ protected:
         FWindow.reset();
         TReaderWindowTest::TearDown();
     }
-    zebreader::TfrmMain& Open(const std::vector<std::string>& Args)
+    // Hooks: what the port search runs on, set once the command line is.
+    zebreader::TfrmMain& Open(const std::vector<std::string>& Args, const std::function<void()>& Hooks = {})
     {
         CommandLine(Args);
+        if (Hooks) Hooks();
         auto* w = static_cast<zebreader::TfrmMain*>(CreateZebReaderWindow(ZebReaderProgram()));
         FWindow.reset(w);
         w->RunProgram = [this](const std::string& sName, const std::vector<std::string>& Params) {
@@ -157,6 +160,29 @@ TEST_F(ZebWindow, FurtherLoggerWithoutTheSameStartIsDropped)
     EXPECT_EQ(boxes.Texts[0], "Dieser QIR enthält keinen Record mit der gewünschten Startzeit !");
     ASSERT_TRUE(WaitPage(TReaderFrame::pgNext));
     EXPECT_EQ(w.Moduls().Count(), 1);
+}
+
+// Started from a menu, without arguments: the window's own search lists every
+// Zeb class, found by the real probes on the extra ports named as in PATH.
+TEST_F(ZebWindow, WithoutArgumentsTheSearchListsEveryZebClass)
+{
+    std::string ports;
+    std::vector<std::string> expected;
+    for (uint16_t cls : {uint16_t(100), uint16_t(101), uint16_t(102)}) {
+        sim::TSimLogger& logger = AddSim(sim::MakeZebWithRecordings(cls, 4700u + cls));
+        ports += (ports.empty() ? "" : ":") + logger.PortName();
+        expected.push_back(logger.PortName() + ", SN" + std::to_string(4700u + cls));
+    }
+    Open({}, [&] {
+        PortSearchHooks().EnumPorts = [ports] { return ParseExtraPorts(ports); };
+        PortSearchHooks().Prober = CreateSerialPortProber();
+    });
+    auto* box = Find<QComboBox>("cbxPort");
+    ASSERT_TRUE(SpinUntil([&] { return !IsPortSearchRunning(); }, 30000));
+    std::vector<std::string> shown;
+    for (int i = 0; i < box->count(); ++i) shown.push_back(box->itemText(i).toStdString());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(box->currentIndex(), 0);
 }
 
 // ---- the program ----

@@ -19,6 +19,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uScreenPlace.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular_setup/uFrameRegistry.h"
@@ -90,7 +91,8 @@ TMain::TMain(QWidget* parent) : TSetupWindow(parent)
     ComboBoxCom->setInsertPolicy(QComboBox::InsertAlphabetically);
     ComboBoxCom->setMinimumWidth(180);
     LComPort->setBuddy(ComboBoxCom);
-    LProgress = new QLabel(this);
+    // A long step text is elided (whole in its tool tip): it never widens the window.
+    LProgress = new TElidedLabel(this);
     LProgress->setObjectName("LProgress");
     LProgress->setMinimumWidth(160);
     OvcMeter1 = new QProgressBar(this);
@@ -291,7 +293,8 @@ TBaseFrame* TMain::AddModuleSheet(int Index)
     l->setContentsMargins(0, 0, 0, 0);
     TBaseFrame* f = CreateModuleFrame(Index, sheet);
     l->addWidget(f);
-    PageControl1->addTab(sheet, QString());
+    // A module's frame taller or wider than the window scrolls inside its page.
+    PageControl1->addTab(new TPageScroll(sheet), QString());
     return f;
 }
 

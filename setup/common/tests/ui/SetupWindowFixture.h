@@ -89,6 +89,20 @@ inline void ExpectFitsOnEveryPage(QWidget& Window, const std::string& Context, c
     }
 }
 
+// The user puts Window at Place (its own geometry); Job starts a job and
+// waits for its end. The window stays where the user put it, as large as
+// the user made it, and still fits the screen.
+inline void ExpectPlaceKeptThrough(QWidget& Window, const QRect& Place, const std::function<void()>& Job)
+{
+    Window.setGeometry(Place);
+    QApplication::processEvents();
+    const QRect place = Window.geometry();
+    Job();
+    QApplication::processEvents();
+    EXPECT_EQ(Window.geometry(), place) << "the window moved or changed its size after a job";
+    screenfit::ExpectFits(Window, "after the next job");
+}
+
 // W is the window class; it has Busy() while a job runs. The fixture's
 // TearDown resets window before the simulated logger goes.
 template <class W>

@@ -773,14 +773,10 @@ TEST_F(SetupWindow, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
         ASSERT_TRUE(SpinUntil([&] { return !window->Busy() && pages->isVisible(); }, 20000)) << Status();
         window->frmShock->LoadLanguageRes();
         ExpectFitsOnEveryPage(*window, "after the read", {"frmOnline"});
-        window->setGeometry(120, 80, 860, 560);
-        QApplication::processEvents();
-        const QRect place = window->geometry();
-        Find<QPushButton>("btnRead")->click();
-        ASSERT_TRUE(SpinUntil([&] { return !window->Busy(); }, 20000)) << Status();
-        QApplication::processEvents();
-        EXPECT_EQ(window->geometry(), place);
-        screenfit::ExpectFits(*window, "after the next read");
+        ExpectPlaceKeptThrough(*window, {120, 80, 860, 560}, [&] {
+            Find<QPushButton>("btnRead")->click();
+            EXPECT_TRUE(SpinUntil([&] { return !window->Busy(); }, 20000)) << Status();
+        });
         SavePages(*window, "qirpeb_set_up_fit" + std::to_string(Language), {"frmOnline"});
         window.reset();
     }

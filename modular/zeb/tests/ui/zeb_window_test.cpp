@@ -193,7 +193,7 @@ TEST_F(ZebWindow, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
             ASSERT_TRUE(WaitRead()) << Status();
             QApplication::processEvents();
             screenfit::ExpectFits(*window, "after the read");
-            ExpectPlaceKeptThrough(*window, {120, window->y(), window->width() + 40, window->height()}, [&] {
+            screenfit::ExpectPlaceKeptThrough(*window, {120, window->y(), window->width() + 40, window->height()}, [&] {
                 Find<QPushButton>("btnRead")->click();
                 EXPECT_TRUE(SpinUntil([&] { return !window->Busy(); }, 20000)) << Status();
             });

@@ -237,8 +237,8 @@ TEST_F(QirKaSetup, FitsALaptopScreenInBothLanguagesAndKeepsItsPlace)
         auto w = Window();
         ASSERT_TRUE(Run(*w, w->btnRead));
         ASSERT_FALSE(w->PageControl1->isHidden());
-        ExpectFitsOnEveryPage(*w, "after the read");
-        ExpectPlaceKeptThrough(*w, {80, 50, 820, 560}, [&] { EXPECT_TRUE(Run(*w, w->btnRead)); });
+        screenfit::ExpectFitsOnEveryPage(*w, "after the read");
+        screenfit::ExpectPlaceKeptThrough(*w, {80, 50, 820, 560}, [&] { EXPECT_TRUE(Run(*w, w->btnRead)); });
     }
     language1v1::ApplyLanguage(modsetup::QirKaSetupLanguageTable(), 0);
 }

@@ -10,13 +10,11 @@
 #include <QTabWidget>
 #include <QWidget>
 #include <cstdlib>
-#include <functional>
-#include <vector>
 #include <set>
 #include <memory>
 #include <string>
 
-#include "foundation/tests/ui/ScreenFit.h"
+#include "foundation/tests/ui/ScreenFit.h" // ExpectFitsOnEveryPage, ExpectPlaceKeptThrough
 #include "foundation/tests/ui/UiTestHelpers.h"
 
 inline void SavePicture(QWidget& w, const std::string& name)
@@ -25,82 +23,21 @@ inline void SavePicture(QWidget& w, const std::string& name)
         w.grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
 }
 
-// Turns each notebook of Window to each of its pages in turn (the notebooks
-// it lies in turned to it first) and calls Visit(notebook, page index).
-inline void ForEveryPage(QWidget& Window, const std::function<void(QTabWidget&, int)>& Visit)
-{
-    for (QTabWidget* tabs : Window.findChildren<QTabWidget*>()) {
-        for (QWidget* p = tabs; p && p != &Window; p = p->parentWidget())
-            if (auto* outer = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
-                if (outer->indexOf(p) >= 0) outer->setCurrentIndex(outer->indexOf(p));
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            QApplication::processEvents();
-            Visit(*tabs, i);
-        }
-    }
-}
-
-// The dialogs and windows Window made (but those named in Skip).
-inline std::vector<QWidget*> OwnWindows(QWidget& Window, const std::set<std::string>& Skip = {})
-{
-    std::vector<QWidget*> out;
-    for (QWidget* d : Window.findChildren<QWidget*>())
-        if (d->isWindow() && !Skip.count(d->objectName().toStdString())) out.push_back(d);
-    return out;
-}
-
 // With QIR_SCREENSHOT_DIR set: a picture of Window for every page of each of
 // its notebooks, named Name_<notebook>_<page>, and one of each dialog or
 // window the window made (but those named in Skip), shown for it.
 inline void SavePages(QWidget& Window, const std::string& Name, const std::set<std::string>& Skip = {})
 {
     if (!std::getenv("QIR_SCREENSHOT_DIR")) return;
-    ForEveryPage(Window, [&](QTabWidget& tabs, int i) {
+    screenfit::ForEveryPage(Window, [&](QTabWidget& tabs, int i) {
         SavePicture(Window, Name + "_" + tabs.objectName().toStdString() + "_" + std::to_string(i));
     });
-    for (QWidget* d : OwnWindows(Window, Skip)) {
+    for (QWidget* d : screenfit::OwnWindows(Window, Skip)) {
         d->show();
         QApplication::processEvents();
         SavePicture(*d, Name + "_" + d->objectName().toStdString());
         d->hide();
     }
-}
-
-// On every page of every notebook Window fits the laptop's screen and cuts
-// no text; then each of its dialogs (but those named in Skip), shown for it,
-// fits, cuts no text and opens over Window.
-inline void ExpectFitsOnEveryPage(QWidget& Window, const std::string& Context, const std::set<std::string>& Skip = {},
-                                  const screenfit::TFitOptions& Options = {})
-{
-    screenfit::ExpectFits(Window, Context);
-    ForEveryPage(Window, [&](QTabWidget& tabs, int i) {
-        if (!tabs.isTabVisible(i)) return;
-        screenfit::ExpectFits(Window, Context + ", " + tabs.objectName().toStdString() + " page " +
-                                          std::to_string(i) + " \"" + tabs.tabText(i).toStdString() + "\"",
-                              Options);
-    });
-    for (QWidget* d : OwnWindows(Window, Skip)) {
-        d->show();
-        QApplication::processEvents();
-        screenfit::ExpectFits(*d, Context + ", " + screenfit::Name(d), Options);
-        screenfit::ExpectOver(*d, Window);
-        d->hide();
-    }
-}
-
-// The user puts Window at Place (its own geometry); Job starts a job and
-// waits for its end. The window stays where the user put it, as large as
-// the user made it, and still fits the screen.
-inline void ExpectPlaceKeptThrough(QWidget& Window, const QRect& Place, const std::function<void()>& Job)
-{
-    Window.setGeometry(Place);
-    QApplication::processEvents();
-    const QRect place = Window.geometry();
-    Job();
-    QApplication::processEvents();
-    EXPECT_EQ(Window.geometry(), place) << "the window moved or changed its size after a job";
-    screenfit::ExpectFits(Window, "after the next job");
 }
 
 // W is the window class; it has Busy() while a job runs. The fixture's

@@ -772,8 +772,8 @@ TEST_F(SetupWindow, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
         auto* pages = Find<QTabWidget>("SetupPages");
         ASSERT_TRUE(SpinUntil([&] { return !window->Busy() && pages->isVisible(); }, 20000)) << Status();
         window->frmShock->LoadLanguageRes();
-        ExpectFitsOnEveryPage(*window, "after the read", {"frmOnline"});
-        ExpectPlaceKeptThrough(*window, {120, 80, 860, 560}, [&] {
+        screenfit::ExpectFitsOnEveryPage(*window, "after the read", {"frmOnline"});
+        screenfit::ExpectPlaceKeptThrough(*window, {120, 80, 860, 560}, [&] {
             Find<QPushButton>("btnRead")->click();
             EXPECT_TRUE(SpinUntil([&] { return !window->Busy(); }, 20000)) << Status();
         });

@@ -471,8 +471,8 @@ TEST_F(QirTaWindow, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
             // The dialogs the settings page opens when asked (the window's children).
             new TfrmCal(*qirta::QirTaImage, QirTaJobThreads(), w.get());
             new TfrmAnalogLight(*qirta::QirTaImage, QirTaJobThreads(), w.get());
-            ExpectFitsOnEveryPage(*w, "after the read");
-            ExpectPlaceKeptThrough(*w, {100, 60, 880, 580}, [&] {
+            screenfit::ExpectFitsOnEveryPage(*w, "after the read");
+            screenfit::ExpectPlaceKeptThrough(*w, {100, 60, 880, 580}, [&] {
                 Find("btnRead")->click();
                 EXPECT_TRUE(SpinUntil([&] { return !w->Busy(); }, 30000)) << w->StatusText();
             });

@@ -458,13 +458,13 @@ TEST_F(QirWeWindow, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
             Find<QPushButton>(read)->click();
             EXPECT_TRUE(SpinUntil([&] { return !window->Busy(); }, 20000)) << read;
         }
-        ExpectFitsOnEveryPage(*window, "after the reads");
+        screenfit::ExpectFitsOnEveryPage(*window, "after the reads");
         OpenChannelDialogs([&](QWidget* d) {
             QApplication::processEvents();
             screenfit::ExpectFits(*d, screenfit::Name(d));
             screenfit::ExpectOver(*d, *window);
         });
-        ExpectPlaceKeptThrough(*window, {100, 60, 860, 560}, [&] {
+        screenfit::ExpectPlaceKeptThrough(*window, {100, 60, 860, 560}, [&] {
             Find<QPushButton>("btnRead")->click();
             EXPECT_TRUE(SpinUntil([&] { return !window->Busy(); }, 20000)) << Status();
         });

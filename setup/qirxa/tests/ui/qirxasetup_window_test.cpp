@@ -463,8 +463,8 @@ TEST_F(QirXaSetupWindow, FitsALaptopScreenAndKeepsItsPlace)
     ListSensors();
     screenfit::ExpectFits(*w, "sensors listed");
     ClickRow(0);
-    ExpectFitsOnEveryPage(*w, "a sensor chosen");
-    ExpectPlaceKeptThrough(*w, {60, 50, 1000, 500}, [&] { ListSensors(); });
+    screenfit::ExpectFitsOnEveryPage(*w, "a sensor chosen");
+    screenfit::ExpectPlaceKeptThrough(*w, {60, 50, 1000, 500}, [&] { ListSensors(); });
 }
 
 // Pictures for a person to look at (QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...);

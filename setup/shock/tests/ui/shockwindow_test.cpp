@@ -435,7 +435,7 @@ TEST_F(ShockTextsShown, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
         CommandLine({});
         Open();
         ASSERT_TRUE(RunJob("btnRead"));
-        ExpectFitsOnEveryPage(*w, "after the read", {"DlgWizard"});
+        screenfit::ExpectFitsOnEveryPage(*w, "after the read", {"DlgWizard"});
         WhenModal([&](QWidget* d) {
             auto* dlg = qobject_cast<shock::TDlgWizard*>(d);
             ASSERT_NE(dlg, nullptr);
@@ -448,7 +448,7 @@ TEST_F(ShockTextsShown, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
             dlg->reject();
         });
         Find("btnWizard")->click();
-        ExpectPlaceKeptThrough(*w, {150, 90, 640, 560}, [&] { EXPECT_TRUE(RunJob("btnRead")); });
+        screenfit::ExpectPlaceKeptThrough(*w, {150, 90, 640, 560}, [&] { EXPECT_TRUE(RunJob("btnRead")); });
         w.reset();
         logger.reset();
     }

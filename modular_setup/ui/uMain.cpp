@@ -127,6 +127,8 @@ TMain::TMain(QWidget* parent) : TSetupWindow(parent)
     top->addLayout(exitStop);
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
+    // Before a read (no pages) the row stays at the window's top.
+    all->setAlignment(top, Qt::AlignTop);
     all->addWidget(PageControl1, 1);
     // The step text is what the status bar of the set-up windows shows.
     StatusBar1 = LProgress;
@@ -329,6 +331,12 @@ void TMain::ReadDone()
         return;
     }
     PageControl1->show();
+    // The first pages: the window grows to show them where the screen has
+    // room; afterwards it keeps the size the user gave it.
+    if (!FPagesFitted) {
+        FPagesFitted = true;
+        FitContent();
+    }
     for (TBaseFrame* f : FModuleFramesList) f->FModuleDataList.Clear();
     SetStep(rsStepReady);
     FLastReadClasses = ModuleClasses(FModulesFoundList);

@@ -1,8 +1,8 @@
 // The viewer on a laptop's screen, in each language: the main window in each
 // of its views, the statistics and limit windows, the go-to-time and
-// integral dialogs, the text input and the question box lie on the screen,
-// open over (or, as the tool windows, beside and on) the main window and
-// show their texts whole.
+// integral dialogs, the report, the text input and the question box lie on
+// the screen, open over (or, as the tool windows, beside and on) the main
+// window and show their texts whole.
 #include "foundation/tests/ui/ScreenFit.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 #include "viewer/ui/uCalcDlg.h"
@@ -114,6 +114,8 @@ TEST_F(ViewerScreenFit, EveryWindowFitsALaptopScreenInEveryLanguage)
         Picture(*vl, "viewer_fit_limits" + std::to_string(Language));
 
         ExpectModalFitsOver(f, "TfrmCalcDlg", [&] { Act(f, "menGraphFuncIntegral")->trigger(); }, "integral " + std::to_string(Language));
+        ExpectModalFitsOver(f, "TfrmReport", [&] { Act(f, "menFilePrintReport")->trigger(); },
+                            "report " + std::to_string(Language));
         ExpectModalFitsOver(f, "QDialog", [&] {
             QString text = "Text";
             InputTextQuery(&f, f.x() + 700, f.y() + 500, QString::fromStdString(rsTextInsert.Text()), text);

@@ -279,6 +279,12 @@ std::string TDataBase::Curve_FormatGet(int Curve) const
     return s ? s->sValueFormat : "";
 }
 
+std::string TDataBase::Curve_ValueText(int Curve, double Value, const TFormatSettings& Settings) const
+{
+    const std::string f = Curve_FormatGet(Curve);
+    return f.empty() ? FloatToStrF(Value, ffGeneral, 7, 0, Settings) : FormatFloat(f, Value, Settings);
+}
+
 void TDataBase::Curve_FormatSet(int Curve, const std::string& sFormat)
 {
     if (TChartSeries* s = Series(Curve)) s->sValueFormat = sFormat;

@@ -15,6 +15,7 @@
 // loader thread (FileThread.h) writes series, settings curves and the public
 // fields, and the window leaves the model alone.
 #include "datafile/uQisSettings1V2.h"
+#include "foundation/uFormat.h"
 #include "foundation/uResString.h"
 #include "viewer/ChartState.h"
 
@@ -125,6 +126,10 @@ public:
     int Curve_TypeGet(int Curve) const;
     void Curve_TypeSet(int Curve, int CurveType);
     std::string Curve_FormatGet(int Curve) const;
+    // Value as the curve shows it (table, statistics, report): in its value
+    // format; without one, the 7 digits its samples (Singles) hold, not the
+    // digits their widening to a Double makes up.
+    std::string Curve_ValueText(int Curve, double Value, const TFormatSettings& Settings) const;
     void Curve_FormatSet(int Curve, const std::string& sFormat);
     std::string Curve_NameGet(int Curve) const;
     void Curve_NameSet(int Curve, const std::string& Name);

@@ -294,10 +294,9 @@ TCalcRows StatisticsRows(TDataBase& DataBase)
         const TCurveStatistics st = CalcStatistics(DataBase, k);
         if (st.ShowCalc == 0 || k >= DataBase.Settings().CurveList.Count()) continue;
         TQisSettingsCurve& c = *DataBase.Settings().CurveList.GetItem(k);
-        const std::string fmt = DataBase.Curve_FormatGet(k);
-        c.SMin = FormatFloat(fmt, st.Min, fs);
-        c.SMax = FormatFloat(fmt, st.Max, fs);
-        c.SAvg = FormatFloat(fmt, st.Avg, fs);
+        c.SMin = DataBase.Curve_ValueText(k, st.Min, fs);
+        c.SMax = DataBase.Curve_ValueText(k, st.Max, fs);
+        c.SAvg = DataBase.Curve_ValueText(k, st.Avg, fs);
         c.SStd = st.ShowCalc > 1 ? FormatFloat(cStdFormat, st.Std, fs) : "";
         rows.push_back({DataBase.Curve_NameUnitGet(k), rsCalcMinimum.Text(), c.SMin});
         rows.push_back({"", rsCalcMaximum.Text(), c.SMax});

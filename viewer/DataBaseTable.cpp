@@ -190,10 +190,7 @@ std::string TDataBase::Table_GetValue(int Curve, int Row)
 {
     double v;
     if (!Table_GetCellValue(Curve, Row, v)) return "";
-    const std::string& f = FChartState.Series[Curve]->sValueFormat;
-    // The samples are Singles: without a format their 7 digits, not the
-    // digits their widening to a Double makes up.
-    return f.empty() ? FloatToStrF(v, ffGeneral, 7, 0) : FormatFloat(f, v);
+    return Curve_ValueText(Curve, v, FormatSettings);
 }
 
 bool TDataBase::Table_IsAlarm(int Curve, int Row)

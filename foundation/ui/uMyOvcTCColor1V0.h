@@ -57,6 +57,8 @@ public:
     static bool TableWantsKey(const QKeyEvent* e);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The cell shows its colour, no text (its value is the colour's number).
+    QString displayText(const QVariant&, const QLocale&) const override { return {}; }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;

@@ -1,6 +1,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 
 #include "foundation/uFiles1V1.h"
+#include "foundation/ui/uScreenPlace.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -24,6 +25,20 @@ const char* const MsgDlgButtonNames[11] = {"Yes", "No", "OK", "Cancel", "Abort",
 TQirDlg QirDlg;
 
 namespace {
+
+// A message box sizes itself to its text only as it is shown: only then can
+// it be centred over its window (and kept on the screen).
+class TPlacedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);
+        PlaceOver(this, parentWidget());
+    }
+};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
@@ -91,8 +106,21 @@ void SaveDialogStart(const std::string& sInFile, const std::string& sDefExt, boo
 
 QWidget* TQirDlg::MainWindow() const
 {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) {
+        // A tool window (a list beside a chart) hands its boxes to its window.
+        if (active->windowType() == Qt::Tool && active->parentWidget()) return active->parentWidget()->window();
+        if (active->windowType() == Qt::Window || active->windowType() == Qt::Dialog) return active;
+    }
     if (FMainWindow) return FMainWindow;
-    return QApplication::activeWindow();
+    // Where no window was activated (a display without a window manager):
+    // the one window shown, or the largest of them.
+    QWidget* best = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog)) continue;
+        if (!best || w->width() * w->height() > best->width() * best->height()) best = w;
+    }
+    return best;
 }
 
 void TQirDlg::SaveMousePos() { MousePos = QCursor::pos(); }
@@ -230,7 +258,7 @@ int TQirDlg::ShowMsgBox(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButt
         static const int results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry,
                                       mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
 
-        QMessageBox box(MainWindow());
+        TPlacedMessageBox box(MainWindow());
         box.setText(Q(Msg));
         switch (DlgType) {
         case mtWarning: box.setIcon(QMessageBox::Warning); box.setWindowTitle(Q(rsMsgDlgWarning)); break;

@@ -63,8 +63,10 @@ public:
     std::string sFileExt = ".qir";
     std::string sTemplateExt = ".qis";
 
-    // The window that owns the dialogs and on which message boxes are centred;
-    // without one, the active window.
+    // The program's main window. The dialogs and message boxes belong to the
+    // window the user works in and open over it: the open modal dialog, else
+    // the active window (for a tool window its main window), else this one,
+    // else the program's shown window; MainWindow() is that window.
     void SetMainWindow(QWidget* w) { FMainWindow = w; }
     QWidget* MainWindow() const;
 

@@ -19,6 +19,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uScreenPlace.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular_setup/uFrameRegistry.h"
@@ -90,7 +91,8 @@ TMain::TMain(QWidget* parent) : TSetupWindow(parent)
     ComboBoxCom->setInsertPolicy(QComboBox::InsertAlphabetically);
     ComboBoxCom->setMinimumWidth(180);
     LComPort->setBuddy(ComboBoxCom);
-    LProgress = new QLabel(this);
+    // A long step text is elided (whole in its tool tip): it never widens the window.
+    LProgress = new TElidedLabel(this);
     LProgress->setObjectName("LProgress");
     LProgress->setMinimumWidth(160);
     OvcMeter1 = new QProgressBar(this);
@@ -125,6 +127,8 @@ TMain::TMain(QWidget* parent) : TSetupWindow(parent)
     top->addLayout(exitStop);
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
+    // Before a read (no pages) the row stays at the window's top.
+    all->setAlignment(top, Qt::AlignTop);
     all->addWidget(PageControl1, 1);
     // The step text is what the status bar of the set-up windows shows.
     StatusBar1 = LProgress;
@@ -291,7 +295,8 @@ TBaseFrame* TMain::AddModuleSheet(int Index)
     l->setContentsMargins(0, 0, 0, 0);
     TBaseFrame* f = CreateModuleFrame(Index, sheet);
     l->addWidget(f);
-    PageControl1->addTab(sheet, QString());
+    // A module's frame taller or wider than the window scrolls inside its page.
+    PageControl1->addTab(new TPageScroll(sheet), QString());
     return f;
 }
 
@@ -326,6 +331,12 @@ void TMain::ReadDone()
         return;
     }
     PageControl1->show();
+    // The first pages: the window grows to show them where the screen has
+    // room; afterwards it keeps the size the user gave it.
+    if (!FPagesFitted) {
+        FPagesFitted = true;
+        FitContent();
+    }
     for (TBaseFrame* f : FModuleFramesList) f->FModuleDataList.Clear();
     SetStep(rsStepReady);
     FLastReadClasses = ModuleClasses(FModulesFoundList);

@@ -356,6 +356,24 @@ TEST(WindowRows, StatisticsAndLimitsOfTheShownCurves)
     EXPECT_EQ(lim.SNormalTime, "0+00:00:10");
 }
 
+TEST(WindowRows, CurveWithoutFormatShowsTheDigitsOfItsSingles)
+{
+    // A file's channels come without a value format: a sample of 20.67 is the
+    // Single 20.6700000762939..., shown as the table shows it.
+    TDataBase db(nullptr, nullptr);
+    const float a = 20.67f, b = 21.4f;
+    AddCurve(db, {{0, a}, {10, b}}).sValueFormat.clear();
+    db.Axis_MinMaxSet(0, 0, 10);
+    const TCalcRows st = StatisticsRows(db);
+    ASSERT_EQ(st.size(), 4u);
+    EXPECT_EQ(st[0][2], "20.67");
+    EXPECT_EQ(st[1][2], "21.4");
+    EXPECT_EQ(st[2][2], "21.035");
+    EXPECT_EQ(st[3][2], "5.16188E-01");
+    EXPECT_EQ(db.Settings().CurveList.GetItem(0)->SMin, "20.67"); // what the report prints
+    EXPECT_EQ(db.Curve_ValueText(0, a, FormatSettings), "20.67"); // as the table shows it
+}
+
 TEST(ViewChangeTracker, CalculatesOnlyOnAChange)
 {
     TDataBase db(nullptr, nullptr);

@@ -12,6 +12,8 @@
 
 #include <exception>
 
+#include "foundation/ui/uScreenPlace.h"
+
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
@@ -107,7 +109,8 @@ bool TfrmCalcDlg::Prepare(TDataBase& DataBase, const TCursorPositions& Cursors, 
 bool TfrmCalcDlg::Execute(TDataBase& DataBase, const TCursorPositions& Cursors, bool bFlow)
 {
     if (!Prepare(DataBase, Cursors, bFlow)) return false;
-    if (QWidget* p = parentWidget()) move(p->frameGeometry().center() - rect().center());
+    KeepTitleSeen(this);
+    PlaceOver(this, parentWidget());
     exec();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
 #include "foundation/ui/uDateTimeInput.h"
+#include "foundation/ui/uScreenPlace.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "viewer/ui/uViewerTexts.h"
 
@@ -51,7 +52,8 @@ TfrmGoToDlg::TfrmGoToDlg(QWidget* Owner) : QDialog(Owner, Qt::Dialog | Qt::MSWin
     connect(btnOK, &QPushButton::clicked, this, &TfrmGoToDlg::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnPick, &QToolButton::clicked, this, &TfrmGoToDlg::btnPickClick);
-    setFixedSize(sizeHint());
+    KeepTitleSeen(this);
+    setFixedSize(sizeHint().expandedTo(minimumSize()));
 }
 
 bool TfrmGoToDlg::Execute(int Mode, double StartTime, double& Time)
@@ -60,10 +62,7 @@ bool TfrmGoToDlg::Execute(int Mode, double StartTime, double& Time)
     FStartTime = StartTime;
     edtTime->clear();
     btnPick->setEnabled(Mode == 1 || Mode == 2);
-    if (parentWidget()) {
-        QRect o = parentWidget()->window()->frameGeometry();
-        move(o.center() - rect().center());
-    }
+    PlaceOver(this, parentWidget());
     btnCancel->setDefault(true);
     if (exec() != QDialog::Accepted) return false;
     Time = edtTime->FloatValue();

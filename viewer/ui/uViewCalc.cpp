@@ -4,7 +4,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "foundation/ui/uScreenPlace.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -39,9 +43,8 @@ TViewCalcBase::TViewCalcBase(QWidget* Parent, const char* Name, int ParameterWid
     // grid lines between the cells
     ListView1->setStyleSheet("QTreeWidget::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }");
     ListView1->header()->setStretchLastSection(false);
-    ListView1->setColumnWidth(0, 150);
-    ListView1->setColumnWidth(1, ParameterWidth);
-    ListView1->setColumnWidth(2, 100);
+    FColumnWidths[1] = ParameterWidth;
+    for (int c = 0; c < 3; ++c) ListView1->setColumnWidth(c, FColumnWidths[c]);
     v->addWidget(ListView1, 1);
 }
 
@@ -49,6 +52,24 @@ void TViewCalcBase::LoadLanguageRes()
 {
     setWindowTitle(Q(Caption().Text()));
     ListView1->setHeaderLabels({Q(rsCalcCurve.Text()), Q(rsCalcParameter.Text()), Q(rsCalcValue.Text())});
+    FitColumns();
+}
+
+void TViewCalcBase::FitColumns()
+{
+    int total = 0;
+    for (int c = 0; c < 3; ++c) {
+        // (to its contents: the widest cell or the head)
+        ListView1->resizeColumnToContents(c);
+        const int w = std::max(FColumnWidths[c], ListView1->columnWidth(c));
+        ListView1->setColumnWidth(c, w);
+        total += w;
+    }
+    const int bar = ListView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListView1);
+    const int need = total + bar + 2 * ListView1->frameWidth();
+    if (need > ListView1->width()) {
+        FitOnScreen(this, QSize(width() + need - ListView1->width(), height()));
+    }
 }
 
 void TViewCalcBase::closeEvent(QCloseEvent* Event)
@@ -95,6 +116,7 @@ void TViewCalcBase::ReCalc()
         items << new QTreeWidgetItem(cells);
     }
     ListView1->addTopLevelItems(items);
+    FitColumns();
 }
 
 TCalcRows TViewCalcBase::Rows() const

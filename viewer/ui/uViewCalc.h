@@ -44,9 +44,14 @@ protected:
     virtual const TResString& Caption() const = 0;
 
 private:
+    // Each column at least its designed width and as wide as its head and
+    // cells; the window widens to show them, as far as the screen has room.
+    void FitColumns();
+
     QWidget* Panel1 = nullptr;
     QLabel* Label1 = nullptr;
     QTreeWidget* ListView1 = nullptr;
+    int FColumnWidths[3] = {150, 100, 100};
     bool FActive = false;
     TViewChangeTracker FTracker;
 };

@@ -1,5 +1,6 @@
 // The main window's part of the statistics window, the limit window and the
 // integral dialog: switching, placing, idle recalculation and the commands.
+#include "foundation/ui/uScreenPlace.h"
 #include "viewer/DataBaseCalc.h"
 #include "viewer/ui/uCalcDlg.h"
 #include "viewer/ui/uViewCalc.h"
@@ -15,6 +16,8 @@ void TForm1::SetCalcWindowActive(TViewCalcBase* Window, bool bActive)
         const QRect m = frameGeometry();
         const bool calc = Window == static_cast<TViewCalcBase*>(FViewCalcWnd);
         Window->move(m.right() - (calc ? 20 : 10), m.top() + (calc ? 40 : 80));
+        // Beside a window at the screen's right edge it moves in so it is seen whole.
+        KeepOnScreen(Window);
         activateWindow();
     }
     SetBusy(true);

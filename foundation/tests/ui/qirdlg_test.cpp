@@ -1,6 +1,7 @@
 // Message boxes, file, folder and colour dialogs of QirDlg, driven while they
 // are open.
 #include "foundation/ui/uQirDlg1V0.h"
+#include "ScreenFit.h"
 #include "UiTestHelpers.h"
 
 #include <QColorDialog>
@@ -100,6 +101,62 @@ TEST(QirDlgMsgBox, KindGivesIconAndCaption)
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(caption, "Fehler");
     EXPECT_EQ(text, "Kann seriellen Port nicht öffnen !");
+}
+
+// Where a box opens: over the window it belongs to, whether or not a window
+// was activated (a display without a window manager activates none), and on
+// the screen however near its edge that window lies.
+TEST(QirDlgMsgBox, OpensOverTheWindowItBelongsTo)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    struct Case {
+        const char* Name;
+        QRect Main;          // the main window's place
+        bool MainKnown;      // set as the program's main window
+        bool DialogOpen;     // the box is asked for from a modal dialog at (40, 60)
+    };
+    const Case cases[] = {
+        {"main window set, none active", {820, 380, 500, 300}, true, false},
+        {"no main window set: the one shown", {700, 120, 600, 400}, false, false},
+        {"main window at the screen's corner", {1000, 520, 360, 150}, true, false},
+        {"from a modal dialog", {600, 300, 700, 400}, true, true},
+    };
+    for (const Case& c : cases) {
+        QWidget main;
+        main.setWindowTitle("main");
+        main.setGeometry(c.Main);
+        main.show();
+        QApplication::processEvents();
+        if (c.MainKnown) QirDlg.SetMainWindow(&main);
+        QDialog dialog(&main);
+        dialog.setGeometry(40, 60, 300, 200);
+        std::vector<std::string> problems;
+        bool seen = false;
+        auto answer = [&] {
+            WhenModal(
+                [&](QWidget* w) {
+                    QApplication::processEvents();
+                    seen = true;
+                    problems = screenfit::OverProblems(*w, c.DialogOpen ? static_cast<QWidget&>(dialog) : main);
+                    w->findChild<QPushButton*>("OK")->click();
+                },
+                "QMessageBox");
+        };
+        if (c.DialogOpen) {
+            QTimer::singleShot(0, &dialog, [&] {
+                answer();
+                QirDlg.ShowMsg("Die Einstellungen wurden geschrieben.", mtInformation);
+                dialog.accept();
+            });
+            dialog.exec();
+        } else {
+            answer();
+            QirDlg.ShowMsg("Die Einstellungen wurden geschrieben.", mtInformation);
+        }
+        QirDlg.SetMainWindow(nullptr);
+        EXPECT_TRUE(seen) << c.Name;
+        EXPECT_TRUE(problems.empty()) << c.Name << ":" << screenfit::Joined(problems);
+    }
 }
 
 TEST(QirDlgSave, StartNameRules)

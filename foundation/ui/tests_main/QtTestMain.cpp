@@ -45,24 +45,23 @@ void KeepQtSettingsPrivate()
 }
 // Offscreen windows open on a laptop's screen, 1366×768, the size the
 // windows are made to fit (Qt's offscreen screen is 800×600 by default). The
-// screen comes from a configuration file in the private runtime folder,
-// handed to this process only (programs a test starts keep their own).
+// screen comes from a configuration file handed to this process only
+// (programs a test starts keep their own platform).
 std::string LaptopScreenConfig()
 {
-    const std::string runtime = PrivateRuntimeDir();
-    if (runtime.empty()) return {};
-    const std::string path = runtime + "/qt-offscreen-laptop.json";
-    const std::string tmp = path + "." + std::to_string(getpid());
-    FILE* f = std::fopen(tmp.c_str(), "w");
-    if (!f) return {};
-    std::fputs("{ \"screens\": [ { \"name\": \"laptop\", \"x\": 0, \"y\": 0, \"width\": 1366, \"height\": 768, "
-               "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n",
-               f);
-    const bool ok = std::fclose(f) == 0;
+    // A file of this process's own: another test process may clear a shared
+    // folder meanwhile, and Qt ends a process whose file is missing. It is
+    // removed once the application has read it.
     std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(tmp, ec);
+    std::string path = (std::filesystem::temp_directory_path(ec) / "qir-offscreen-XXXXXX.json").string();
+    if (ec) return {};
+    const int fd = mkstemps(path.data(), 5);
+    if (fd < 0) return {};
+    static const char cConfig[] = "{ \"screens\": [ { \"name\": \"laptop\", \"x\": 0, \"y\": 0, \"width\": 1366, "
+                                  "\"height\": 768, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n";
+    const bool ok = write(fd, cConfig, sizeof cConfig - 1) == static_cast<ssize_t>(sizeof cConfig - 1);
+    if (close(fd) != 0 || !ok) {
+        std::filesystem::remove(path, ec);
         return {};
     }
     return path;
@@ -80,9 +79,9 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     KeepQtSettingsPrivate();
     std::vector<char*> args(argv, argv + argc);
-    std::string platform;
+    std::string platform, config;
     if (const char* p = std::getenv("QT_QPA_PLATFORM"); p && std::strcmp(p, "offscreen") == 0) {
-        const std::string config = LaptopScreenConfig();
+        config = LaptopScreenConfig();
         if (!config.empty() && config.find(':') == std::string::npos) {
             platform = "offscreen:configfile=" + config;
             args.insert(args.begin() + 1, {const_cast<char*>("-platform"), platform.data()});
@@ -91,6 +90,10 @@ int main(int argc, char** argv)
     args.push_back(nullptr);
     int qtArgc = static_cast<int>(args.size()) - 1;
     QApplication app(qtArgc, args.data());
+    if (!config.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(config, ec);
+    }
     const int result = RUN_ALL_TESTS();
     // A window of the last test may have let go of a thread that still closes
     // its port or file: let it end before the globals go.

@@ -26,6 +26,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uScreenPlace.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular/zeb/uZebSetupCommThread.h"
 #include "modular/zeb/uZebSetupTexts.h"
@@ -282,10 +283,15 @@ void TfrmMain::ShowGroups(bool Main)
     gbxRecord->setVisible(Main);
     gbxFormat->setVisible(Main);
     gbxIntern->setVisible(Main && FInternal);
-    // The window ends below the last group shown.
+    // The window ends below the last group shown, when the view or the
+    // logger's type changes what is shown (a read of the same logger keeps
+    // the size the user gave the window), as far as the screen has room.
+    const int view = Main ? 1 + FSetupData.ZebType : 0;
+    if (view == FSizedView) return;
+    FSizedView = view;
     QTimer::singleShot(0, this, [this] {
         setMinimumHeight(0);
-        resize(width(), sizeHint().height());
+        FitOnScreen(this, QSize(width(), sizeHint().height()));
     });
 }
 

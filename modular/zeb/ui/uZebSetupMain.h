@@ -100,6 +100,9 @@ private:
     bool FInternal = false;
     bool FIdleDone = false;
     int FButtonState = 0;
+    // The view the window's height was last set for: 0 the type selection,
+    // 1 + the logger's type the main view, -1 none yet.
+    int FSizedView = -1;
     // Each job posts to a handle of its own, which goes with the job's end:
     // what a finished or cancelled thread still posts reaches no one.
     TQtWindowHandle* FJobHandle = nullptr;

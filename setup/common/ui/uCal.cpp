@@ -9,6 +9,7 @@
 #include "device/uQirPe.h"
 #include "device/uQirTa.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uScreenPlace.h"
 #include "setup/common/ui/uSetupHelperTexts.h"
 #include "setup/common/ui/uShock.h"
 
@@ -208,7 +209,7 @@ void TfrmCal::Button15Click()
     if (!FAxisHelp->isVisible()) {
         const QWidget* main = parentWidget() ? parentWidget()->window() : this;
         FAxisHelp->adjustSize();
-        FAxisHelp->move(main->frameGeometry().center() - FAxisHelp->rect().center());
+        PlaceOver(FAxisHelp, main);
     }
     FAxisHelp->show();
     FAxisHelp->raise();

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include "foundation/ui/uScreenPlace.h"
 #include "setup/common/ui/uSetupHelperTexts.h"
 
 namespace {
@@ -95,7 +96,7 @@ void TfrmForecast::Show(uint16_t Accu)
     FCalc = true;
     if (!isVisible() && FMainForm) {
         adjustSize();
-        move(FMainForm->geometry().center() - rect().center());
+        PlaceOver(this, FMainForm);
     }
     show();
     raise();

@@ -22,6 +22,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
+#include "foundation/ui/uScreenPlace.h"
 #include "setup/common/uSetupJobs.h"
 #include "setup/common/uSetupTexts.h"
 #include "setup/common/ui/uSetupStrings.h"
@@ -114,6 +115,21 @@ void TSetupWindow::OnMessage(const TMessage& m)
 
 void TSetupWindow::Closing() { WaitForJob(); }
 
+void TSetupWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (FPlaced) return;
+    // The first show: the window's size at most the screen's room, all of it on the screen.
+    FPlaced = true;
+    FitOnScreen(this, size());
+}
+
+void TSetupWindow::FitContent()
+{
+    if (layout()) layout()->activate();
+    FitOnScreen(this, sizeHint().expandedTo(size()));
+}
+
 void TSetupWindow::closeEvent(QCloseEvent* e)
 {
     Closing();
@@ -177,6 +193,8 @@ void TSetupFrame::BuildFrame(const TFrameLayout& L)
 
     SetupPages = setupui::Named<QTabWidget>(this, "SetupPages");
     BuildPages();
+    // A page taller or wider than the screen's room scrolls inside the notebook.
+    ScrollTabPages(SetupPages);
     top->addWidget(SetupPages, 1);
 
     StatusBar1 = AddStatusBar(this, top);
@@ -204,6 +222,16 @@ void TSetupFrame::SetCaption(const std::string& Caption)
 {
     FCaption = Caption;
     setWindowTitle(Q(FCaption));
+}
+
+void TSetupFrame::ShowPages()
+{
+    SetupPages->setVisible(true);
+    // The pages come with the first read: once the job's end has filled them
+    // the window grows to show them where the screen has room; afterwards it
+    // keeps the size and place the user gave it.
+    if (!FPagesShown) FFitPending = true;
+    FPagesShown = true;
 }
 
 void TSetupFrame::StartFrame()
@@ -281,6 +309,10 @@ void TSetupFrame::WMCommThread(const TMessage& m)
         ShowStatus(JobDoneText(job));
         JobDone(job);
         FShowFormat = false;
+        if (FFitPending) {
+            FFitPending = false;
+            FitContent();
+        }
     } else if (m.wParam == tmERROR) {
         if (!FDemoMode) StartListOnce();
         FShowFormat = false;

@@ -27,6 +27,7 @@
 #include "setup/common/ui/uSetupWidgets.h"
 
 class QCloseEvent;
+class QShowEvent;
 class QTabWidget;
 class TCommThreadBase;
 
@@ -71,6 +72,11 @@ protected:
     void WaitForJob();
 
     void ShowStatus(const std::string& Text);
+    // Grows the window to what its controls ask for, as far as the screen
+    // has room (never smaller than it is), and keeps it on the screen.
+    void FitContent();
+    // The first show keeps the window on the screen, at most as large as its room.
+    void showEvent(QShowEvent* e) override;
 
     // The done, error and progress messages of the job thread.
     virtual void WMCommThread(const TMessage& m) = 0;
@@ -87,6 +93,7 @@ protected:
     QTimer* FDeviceTimer = nullptr;
     TThread* FJobThread = nullptr;
     bool FPlainPortList = false;
+    bool FPlaced = false;
     // The port searches this window starts; it ends them before it goes, so
     // no probe posts to a window that is gone.
     TPortSearchOwner FPortSearch;
@@ -129,6 +136,9 @@ protected:
     // looked at once the event loop runs.
     void StartFrame();
     void SetBusy(bool Busy);
+    // Shows the page notebook (after a read); the first time the window
+    // grows to show the pages as far as the screen has room.
+    void ShowPages();
     // The recording page's panel (Panel7) while frozen: coloured and locked.
     void FreezePanel(bool Frozen);
 
@@ -194,6 +204,8 @@ private:
     bool FIdleDone = false;
     int FInternPage = 4;
     bool FNameShown = false;
+    bool FPagesShown = false;
+    bool FFitPending = false;
 };
 
 } // namespace setupui

@@ -27,6 +27,7 @@
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uScreenPlace.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/common/uSetupJobs.h"
 #include "setup/common/uSetupFields.h"
@@ -232,7 +233,8 @@ void ConnectPortRefresh(QToolButton* Button, QWidget* Window, TPortSearchOwner& 
 
 QLabel* AddStatusBar(QWidget* Window, QVBoxLayout* Layout)
 {
-    auto* bar = new QLabel(Window);
+    // A long status text is elided (whole in its tool tip): it never widens the window.
+    auto* bar = new TElidedLabel(Window);
     bar->setObjectName("StatusBar1");
     bar->setFrameShape(QFrame::StyledPanel);
     Layout->addWidget(bar);
@@ -294,8 +296,14 @@ void SizeLimitRows(QTableWidget* Table)
 {
     int shown = 0;
     for (int r = 0; r < Table->rowCount(); ++r) shown += !Table->isRowHidden(r);
+    // The table asks for the room of all its rows at their full height, so
+    // that on a low window its page scrolls (every row seen at once on it)
+    // rather than the table inside the page.
+    // (The rows are 30 high once (height - 40) / (1 + rows) exceeds 30.)
+    Table->setMinimumHeight(40 + 31 * (1 + shown) + 2 * Table->frameWidth());
     bool scroll = false;
-    const int h = setup::LimitRowHeight(Table->height() - 2 * Table->frameWidth(), shown, scroll);
+    const int h = setup::LimitRowHeight(std::max(Table->height(), Table->minimumHeight()) - 2 * Table->frameWidth(),
+                                        shown, scroll);
     for (int r = 0; r < Table->rowCount(); ++r) Table->setRowHeight(r, h);
     Table->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }

@@ -128,7 +128,7 @@ void TfrmSetupQirPe::JobDone(int job)
     switch (job) {
     case cJobReadAll: case cJobWriteSetup: case cJobStopAndRead: case cJobWriteConfig:
         SetupPages->setCurrentIndex(pgRecording);
-        SetupPages->setVisible(true);
+        ShowPages();
         AssignChannelRows();
         EnableRecordingControls();
         PrepareLimitTable();

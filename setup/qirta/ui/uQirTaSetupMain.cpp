@@ -121,7 +121,7 @@ void TfrmSetupQirTa::JobDone(int job)
     switch (job) {
     case cJobReadAll: case cJobWriteRecordSetup: case cJobStopAndRead: case cJobWriteConfig:
         SetupPages->setCurrentIndex(pgRecording);
-        SetupPages->setVisible(true);
+        ShowPages();
         CommitLimitEdit();
         AssignChannelRows();
         EnableRecordingControls();

@@ -7,6 +7,7 @@
 #include "device/uDeviceSettings.h"
 #include "foundation/uFormat.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uScreenPlace.h"
 #include "setup/common/ui/uSetupWidgets.h"
 #include "setup/qirwe/uQirWePagesTexts.h"
 
@@ -73,6 +74,7 @@ TfrmChannelCalc::TfrmChannelCalc(QWidget* Parent) : QDialog(Parent)
 void TfrmChannelCalc::LoadLanguageRes()
 {
     setWindowTitle(Q(rsCalcCaption));
+    KeepTitleSeen(this);
     gbxP1->setTitle(Q(rsPointP1));
     gbxP2->setTitle(Q(rsPointP2));
     btnOK->setText(Q(rsOK));

@@ -229,7 +229,7 @@ void TfrmMain::RefreshAll()
         return;
     }
     SetupPages->setCurrentIndex(pgSetup);
-    SetupPages->setVisible(true);
+    ShowPages();
     if (FModel->bNEW) {
         // A new or different logger: its settings and display are read anew.
         SettingsPage->SetNew(true);

@@ -268,7 +268,6 @@ TForm1::TForm1(QWidget* parent) : TSetupWindow(parent)
     SetValidClass(0, qirxa::cQirXaClass, 0, 0);
     for (int i = 0; i < 32; ++i) cbxFrame->addItem(QString::number(i));
     resize(1100, 440);
-    setMinimumSize(sizeHint());
     QTimer::singleShot(0, this, [this] { ApplicationEvents1Idle(); });
 }
 

@@ -128,7 +128,6 @@ TForm1::TForm1(QWidget* parent) : TSetupWindow(parent)
     SetValidClassCount(1);
     SetValidClass(0, 0x6606, 0, 0);
     resize(520, 560);
-    setMinimumSize(sizeHint());
     QTimer::singleShot(0, this, [this] { ApplicationEvents1Idle(); });
 }
 

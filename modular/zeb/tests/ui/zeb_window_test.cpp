@@ -27,6 +27,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "modular/zeb/uZebSensors.h"
+#include "modular/zeb/uZebSetupTexts.h"
 #include "modular/zeb/ui/uZebOnline.h"
 #include "modular/zeb/ui/uZebSetupMain.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
@@ -174,6 +175,34 @@ TEST_F(ZebWindow, ReadAtOnceLaysTheWindowOutForEachType)
         logger.reset();
         NewPortSearch();
     }
+}
+
+// On a laptop's screen, for each type and in both its languages: the window after
+// a read fits the screen and shows its texts whole; the place and size the
+// user gave it stay through the next read of the same logger.
+TEST_F(ZebWindow, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    TBoxWatcher boxes;
+    for (uint16_t cls : {100, 101, 102}) {
+        for (int Language : {0, 1}) {
+            SCOPED_TRACE(std::to_string(cls) + " language " + std::to_string(Language));
+            language1v1::ApplyLanguage(ZebSetupLanguageTable(), Language);
+            Logger(cls);
+            OpenWith("r:s");
+            ASSERT_TRUE(WaitRead()) << Status();
+            QApplication::processEvents();
+            screenfit::ExpectFits(*window, "after the read");
+            screenfit::ExpectPlaceKeptThrough(*window, {120, window->y(), window->width() + 40, window->height()}, [&] {
+                Find<QPushButton>("btnRead")->click();
+                EXPECT_TRUE(SpinUntil([&] { return !window->Busy(); }, 20000)) << Status();
+            });
+            window.reset();
+            logger.reset();
+            NewPortSearch();
+        }
+    }
+    language1v1::ApplyLanguage(ZebSetupLanguageTable(), 0);
 }
 
 TEST_F(ZebWindow, TypeSelectionFirstAndAnUnknownTypeWord)

@@ -29,6 +29,7 @@
 #include "modular_setup/frames/ui/uMBaseRS.h"
 #include "modular_setup/frames/ui/uModuleFrames.h"
 #include "modular_setup/ui/uMain.h"
+#include "setup/common/tests/ui/SetupWindowFixture.h"
 #include "sim/SimQirKa.h"
 
 namespace {
@@ -224,6 +225,24 @@ TEST_F(QirKaSetup, ReadEditWriteReadAgain)
 
 // Autostart with the answer No, and a new password: the bytes 250..254 come
 // first, and no reset command follows the write.
+// On a laptop's screen, in both languages: the window after a read fits the
+// screen on each module's page and shows its texts whole; the place and size
+// the user gave it stay through the next read.
+TEST_F(QirKaSetup, FitsALaptopScreenInBothLanguagesAndKeepsItsPlace)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    for (int Language : {0, 1}) {
+        SCOPED_TRACE(Language);
+        language1v1::ApplyLanguage(modsetup::QirKaSetupLanguageTable(), Language);
+        auto w = Window();
+        ASSERT_TRUE(Run(*w, w->btnRead));
+        ASSERT_FALSE(w->PageControl1->isHidden());
+        screenfit::ExpectFitsOnEveryPage(*w, "after the read");
+        screenfit::ExpectPlaceKeptThrough(*w, {80, 50, 820, 560}, [&] { EXPECT_TRUE(Run(*w, w->btnRead)); });
+    }
+    language1v1::ApplyLanguage(modsetup::QirKaSetupLanguageTable(), 0);
+}
+
 TEST_F(QirKaSetup, AutostartNoAndNewPassword)
 {
     model->Params[16] = 1;

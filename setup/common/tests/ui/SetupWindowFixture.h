@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/tests/ui/ScreenFit.h" // ExpectFitsOnEveryPage, ExpectPlaceKeptThrough
 #include "foundation/tests/ui/UiTestHelpers.h"
 
 inline void SavePicture(QWidget& w, const std::string& name)
@@ -23,24 +24,15 @@ inline void SavePicture(QWidget& w, const std::string& name)
 }
 
 // With QIR_SCREENSHOT_DIR set: a picture of Window for every page of each of
-// its notebooks (the notebooks it lies in turned to it first), named
-// Name_<notebook>_<page>, and one of each dialog or window the window made
-// (but those named in Skip), shown for it.
+// its notebooks, named Name_<notebook>_<page>, and one of each dialog or
+// window the window made (but those named in Skip), shown for it.
 inline void SavePages(QWidget& Window, const std::string& Name, const std::set<std::string>& Skip = {})
 {
     if (!std::getenv("QIR_SCREENSHOT_DIR")) return;
-    for (QTabWidget* tabs : Window.findChildren<QTabWidget*>()) {
-        for (QWidget* p = tabs; p && p != &Window; p = p->parentWidget())
-            if (auto* outer = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
-                if (outer->indexOf(p) >= 0) outer->setCurrentIndex(outer->indexOf(p));
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            QApplication::processEvents();
-            SavePicture(Window, Name + "_" + tabs->objectName().toStdString() + "_" + std::to_string(i));
-        }
-    }
-    for (QWidget* d : Window.findChildren<QWidget*>()) {
-        if (!d->isWindow() || Skip.count(d->objectName().toStdString())) continue;
+    screenfit::ForEveryPage(Window, [&](QTabWidget& tabs, int i) {
+        SavePicture(Window, Name + "_" + tabs.objectName().toStdString() + "_" + std::to_string(i));
+    });
+    for (QWidget* d : screenfit::OwnWindows(Window, Skip)) {
         d->show();
         QApplication::processEvents();
         SavePicture(*d, Name + "_" + d->objectName().toStdString());

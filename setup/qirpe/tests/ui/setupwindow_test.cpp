@@ -758,6 +758,31 @@ TEST_F(SetupWindow, EnglishWindowShowsNoGermanCaption)
                                "Limit L1", "Limit L2", "Peak 1kHz"});
 }
 
+// On a laptop's screen, in each language: the window on each of its pages,
+// and each of its dialogs, fits the screen and shows its texts whole; the
+// place and size the user gave the window stay through the next job.
+TEST_F(SetupWindow, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    for (int Language : {0, 1, 2}) {
+        SCOPED_TRACE(Language);
+        ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), Language);
+        TBoxWatcher boxes;
+        Open();
+        auto* pages = Find<QTabWidget>("SetupPages");
+        ASSERT_TRUE(SpinUntil([&] { return !window->Busy() && pages->isVisible(); }, 20000)) << Status();
+        window->frmShock->LoadLanguageRes();
+        screenfit::ExpectFitsOnEveryPage(*window, "after the read", {"frmOnline"});
+        screenfit::ExpectPlaceKeptThrough(*window, {120, 80, 860, 560}, [&] {
+            Find<QPushButton>("btnRead")->click();
+            EXPECT_TRUE(SpinUntil([&] { return !window->Busy(); }, 20000)) << Status();
+        });
+        SavePages(*window, "qirpeb_set_up_fit" + std::to_string(Language), {"frmOnline"});
+        window.reset();
+    }
+    ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), 0);
+}
+
 TEST_F(SetupWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsForItsProbes)
 {
     porttest::ExpectClosingEndsThePortSearch(

@@ -452,6 +452,38 @@ namespace {
 // The English window of each build, its pages and dialogs, after a read, show
 // no German caption that the program's table leaves out. The factory page
 // "Intern" is German in every language.
+// On a laptop's screen, for both builds and in each language: the window on
+// each of its pages, and each of its dialogs, fits the screen and shows its
+// texts whole; the place and size the user gave the window stay through the
+// next job.
+TEST_F(QirTaWindow, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    for (auto [build, cls] : {std::pair{qirtasetup::bQirTa, qirta::cClassQirTa},
+                              std::pair{qirtasetup::bQirSu, qirta::cClassQirSu}}) {
+        logger->Modify([&, cls = cls] { model->IdClass = cls; });
+        for (int Language : {0, 1, 2}) {
+            SCOPED_TRACE(std::to_string(build) + " language " + std::to_string(Language));
+            ApplyLanguageTexts(qirtasetup::QirTaSetupProgramLanguageTable(), Language);
+            CommandLine({"r:s"});
+            Open(build, false);
+            ASSERT_TRUE(SpinUntil([&] { return !w->Busy() && Find<QTabWidget>("SetupPages")->isVisible(); }, 30000));
+            // The dialogs the settings page opens when asked (the window's children).
+            new TfrmCal(*qirta::QirTaImage, QirTaJobThreads(), w.get());
+            new TfrmAnalogLight(*qirta::QirTaImage, QirTaJobThreads(), w.get());
+            screenfit::ExpectFitsOnEveryPage(*w, "after the read");
+            screenfit::ExpectPlaceKeptThrough(*w, {100, 60, 880, 580}, [&] {
+                Find("btnRead")->click();
+                EXPECT_TRUE(SpinUntil([&] { return !w->Busy(); }, 30000)) << w->StatusText();
+            });
+            SavePages(*w, std::string(build == qirtasetup::bQirTa ? "qirta_set_up_fit" : "qirsu_set_up_fit") +
+                              std::to_string(Language));
+            w.reset();
+        }
+    }
+    ApplyLanguageTexts(qirtasetup::QirTaSetupProgramLanguageTable(), 0);
+}
+
 TEST_F(QirTaWindow, EnglishWindowShowsNoGermanCaption)
 {
     for (auto [build, cls] : {std::pair{qirtasetup::bQirTa, qirta::cClassQirTa},

@@ -136,6 +136,32 @@ protected:
         return static_cast<QLineEdit*>(Find<QTableWidget>("LimitTable")->cellWidget(row, col));
     }
 
+    // Opens, for the humidity channel, the base and display quantity dialogs
+    // with the two-point dialog of each, and the adjustment, calls Visit on
+    // each while it is open and closes it.
+    void OpenChannelDialogs(const std::function<void(QWidget*)>& Visit)
+    {
+        auto* channels = Find<QTreeWidget>("lvChannels");
+        channels->setCurrentItem(channels->topLevelItem(4));
+        for (const char* button : {"btnCfgBase", "btnCfgShow"}) {
+            WhenModal([&](QWidget* d) {
+                Visit(d);
+                WhenModal([&](QWidget* calc) {
+                    Visit(calc);
+                    static_cast<QDialog*>(calc)->reject();
+                });
+                d->findChild<QPushButton*>("spbCalc")->click();
+                static_cast<QDialog*>(d)->reject();
+            });
+            Find<QPushButton>(button)->click();
+        }
+        WhenModal([&](QWidget* d) {
+            Visit(d);
+            static_cast<QDialog*>(d)->reject();
+        });
+        Find<QPushButton>("btnCfgCal")->click();
+    }
+
     TTempDir temp;
     std::shared_ptr<TSimQirWe> model;
     std::unique_ptr<sim::TSimLogger> logger;
@@ -415,6 +441,39 @@ TEST_F(QirWeWindow, AWindowClosedOrDestroyedDuringAPortSearchCancelsItAndWaitsFo
 
 // The English window, its pages (the factory page too) and dialogs, after a
 // read, show no German caption that the program's table leaves out.
+// On a laptop's screen, in each language: the window on each of its pages
+// (with what their own reads bring), its dialogs and the channel dialogs fit
+// the screen, show their texts whole and open over the window; the place and
+// size the user gave the window stay through the next job.
+TEST_F(QirWeWindow, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    for (int Language : {0, 1, 2}) {
+        SCOPED_TRACE(Language);
+        ApplyLanguageTexts(qirweui::QirWeSetupProgramLanguageTable(), Language);
+        Open();
+        ASSERT_TRUE(SpinUntil([&] { return !window->Busy() && Find<QTabWidget>("SetupPages")->isVisible(); }, 20000))
+            << Status();
+        for (const char* read : {"btnCfgRead", "btnDispRead"}) {
+            Find<QPushButton>(read)->click();
+            EXPECT_TRUE(SpinUntil([&] { return !window->Busy(); }, 20000)) << read;
+        }
+        screenfit::ExpectFitsOnEveryPage(*window, "after the reads");
+        OpenChannelDialogs([&](QWidget* d) {
+            QApplication::processEvents();
+            screenfit::ExpectFits(*d, screenfit::Name(d));
+            screenfit::ExpectOver(*d, *window);
+        });
+        screenfit::ExpectPlaceKeptThrough(*window, {100, 60, 860, 560}, [&] {
+            Find<QPushButton>("btnRead")->click();
+            EXPECT_TRUE(SpinUntil([&] { return !window->Busy(); }, 20000)) << Status();
+        });
+        SavePages(*window, "qirwe_set_up_fit" + std::to_string(Language));
+        window.reset();
+    }
+    ApplyLanguageTexts(qirweui::QirWeSetupProgramLanguageTable(), 0);
+}
+
 TEST_F(QirWeWindow, EnglishWindowShowsNoGermanCaption)
 {
     {
@@ -440,29 +499,10 @@ TEST_F(QirWeWindow, EnglishWindowShowsNoGermanCaption)
         // The channel dialogs take their captions when they open: the base and
         // display quantity of the humidity channel, with the two-point dialog
         // of the quantity, and its adjustment.
-        auto* channels = Find<QTreeWidget>("lvChannels");
-        channels->setCurrentItem(channels->topLevelItem(4));
-        const auto keep = [&t, &name](QWidget* d) {
+        OpenChannelDialogs([&t, &name](QWidget* d) {
             t.merge(shown::Walk({d}));
             SavePicture(*d, name + "_" + d->objectName().toStdString() + "_open");
-        };
-        for (const char* button : {"btnCfgBase", "btnCfgShow"}) {
-            WhenModal([&](QWidget* d) {
-                keep(d);
-                WhenModal([&](QWidget* calc) {
-                    keep(calc);
-                    static_cast<QDialog*>(calc)->reject();
-                });
-                d->findChild<QPushButton*>("spbCalc")->click();
-                static_cast<QDialog*>(d)->reject();
-            });
-            Find<QPushButton>(button)->click();
-        }
-        WhenModal([&](QWidget* d) {
-            keep(d);
-            static_cast<QDialog*>(d)->reject();
         });
-        Find<QPushButton>("btnCfgCal")->click();
         window.reset();
         return t;
     };

@@ -451,6 +451,22 @@ TEST_F(QirXaSetupWindow, EnglishWindowShowsTheGermanCaptions)
     EXPECT_TRUE(differ.empty()) << testing::PrintToString(differ);
 }
 
+// On a laptop's screen: the window with its sensor list and on each page of
+// a sensor fits the screen and shows its texts whole; the place and size the
+// user gave it stay through the next job.
+TEST_F(QirXaSetupWindow, FitsALaptopScreenAndKeepsItsPlace)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    Intern();
+    KeepSensors(1);
+    Open();
+    ListSensors();
+    screenfit::ExpectFits(*w, "sensors listed");
+    ClickRow(0);
+    screenfit::ExpectFitsOnEveryPage(*w, "a sensor chosen");
+    screenfit::ExpectPlaceKeptThrough(*w, {60, 50, 1000, 500}, [&] { ListSensors(); });
+}
+
 // Pictures for a person to look at (QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...);
 // nothing is asserted about their looks.
 TEST_F(QirXaSetupWindow, Screenshots)

@@ -29,6 +29,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
+#include "setup/common/tests/ui/SetupWindowFixture.h"
 #include "setup/common/tests/ui/ShownTexts.h"
 #include "setup/shock/uShockTexts.h"
 #include "setup/shock/ui/uDlgWizard.h"
@@ -419,6 +420,38 @@ TEST_F(ShockTextsShown, EnglishWindowShowsNoGermanCaption)
     shown::ExpectNoGermanLeft(german, english, shock::ShockLanguageTable(),
                               {"/dev/*", "QirTa", "Lager 7", "Flow", "Lvl", "Marker", "Pmp1, A2, Flow, Lvl",
                                "QirTa Shock V*"});
+}
+
+// On a laptop's screen, in each language: the window after a read and each
+// page of its wizard fit the screen and show their texts whole, the wizard
+// over the window; the place and size the user gave the window stay
+// through the next job.
+TEST_F(ShockTextsShown, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    for (int Language : {0, 1, 2}) {
+        SCOPED_TRACE(Language);
+        ApplyLanguageTexts(shock::ShockLanguageTable(), Language);
+        CommandLine({});
+        Open();
+        ASSERT_TRUE(RunJob("btnRead"));
+        screenfit::ExpectFitsOnEveryPage(*w, "after the read", {"DlgWizard"});
+        WhenModal([&](QWidget* d) {
+            auto* dlg = qobject_cast<shock::TDlgWizard*>(d);
+            ASSERT_NE(dlg, nullptr);
+            for (int page = 0; page < 5; ++page) {
+                QApplication::processEvents();
+                screenfit::ExpectFits(*dlg, "wizard page " + std::to_string(page + 1));
+                screenfit::ExpectOver(*dlg, *w);
+                dlg->MovePage(+1);
+            }
+            dlg->reject();
+        });
+        Find("btnWizard")->click();
+        screenfit::ExpectPlaceKeptThrough(*w, {150, 90, 640, 560}, [&] { EXPECT_TRUE(RunJob("btnRead")); });
+        w.reset();
+        logger.reset();
+    }
 }
 
 // Pictures for a person to look at (QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...).

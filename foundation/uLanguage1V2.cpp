@@ -139,13 +139,18 @@ int ApplyLanguage(std::span<const TLanguageRes> Table, int Language)
 
 int ChartLanguage() { return gChartLanguage; }
 
-void SetIsoFormats()
+void SetIsoDateFormats()
 {
     FormatSettings.ShortDateFormat = "yyyy-MM-dd";
     FormatSettings.LongTimeFormat = "HH:mm:ss";
     FormatSettings.ShortTimeFormat = "HH:mm";
     FormatSettings.DateSeparator = '-';
     FormatSettings.TimeSeparator = ':';
+}
+
+void SetIsoFormats()
+{
+    SetIsoDateFormats();
     FormatSettings.DecimalSeparator = '.';
 }
 
@@ -170,6 +175,7 @@ std::span<const TLanguageRes> FoundationLanguageTable()
         {&rsMsgDlgYesToAll, "Yes to &All", "A&lle Ja", "Oui à &tout"},
         {&rsExcOther, "Fatal Exception %d has occurred!", "Es ist die Exception %d aufgetreten !",
          "L’exception fatale %d s’est produite !"},
+    {&rsExcFailed, "An error has occurred:", "Es ist ein Fehler aufgetreten:", "Une erreur s’est produite :"},
         {&rsNoStartPermission, "You are not permitted to start this program !",
          "Sie haben keine Berechtigung zum Start dieses Programms !",
          "Vous n’êtes pas autorisé à démarrer ce programme !"},

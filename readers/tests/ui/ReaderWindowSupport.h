@@ -22,6 +22,7 @@
 #include "device/uQir.h"
 #include "device/uQirPortList.h"
 #include "foundation/tests/TempDir.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
@@ -258,6 +259,26 @@ protected:
     bool WaitPage(int Page, int TimeoutMs = 30000)
     {
         return SpinUntil([&] { return FWindow->ActivePage() == Page; }, TimeoutMs);
+    }
+    // The windows show no German row of any table (in English or French);
+    // Picture names the window's picture when QIR_SCREENSHOT_DIR is set.
+    void ExpectNoGermanShown(const std::string& Picture)
+    {
+        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+            FWindow->grab().save(QString::fromStdString(std::string(dir) + "/" + Picture + ".png"));
+        shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+    }
+    // In English: a window opened (by Open, with these switches) on a port
+    // that does not exist shows its error box titled and worded in English.
+    template <class TOpen>
+    void ExpectPortErrorInEnglish(TOpen Open)
+    {
+        TBoxWatcher boxes;
+        Open(std::vector<std::string>{"r:y", "p:/nonexistent/port"});
+        ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }, 30000));
+        EXPECT_EQ(boxes.Titles[0], "Error");
+        shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+        for (const std::string& t : boxes.Texts) EXPECT_TRUE(shown::SuiteGermanRows().RowOf(t).empty()) << t;
     }
 
     struct TStart {

@@ -19,8 +19,10 @@
 #include "device/uBufferData.h"
 #include "device/uQirPe.h"
 #include "device/uQirTa.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uAtomicFile.h"
+#include "readers/card/ui/uCardLanguage.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uQirReg1V0.h"
@@ -309,4 +311,20 @@ TEST_F(CardWindow, EveryPageFitsTheScreenInEachLanguage)
     }
     ApplyLanguage(card::CardReaderLanguageTable(), 0);
     FormatSettings = kept;
+}
+
+// In English and French the window, with the recordings of a card read, shows
+// no German row of any table.
+TEST_F(CardWindow, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        ApplyLanguageTexts(FoundationLanguageTable(), language);
+        ApplyLanguage(card::CardReaderLanguageTable(), language);
+        auto w = Open();
+        shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+        w.reset();
+    }
+    ApplyLanguageTexts(FoundationLanguageTable(), 0);
+    ApplyLanguage(card::CardReaderLanguageTable(), 0);
 }

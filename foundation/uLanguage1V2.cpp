@@ -5,6 +5,7 @@
 
 #include "foundation/uExceptionTexts.h"
 #include "foundation/uFormat.h"
+#include "foundation/uNumbers.h"
 #include "foundation/uQirValidateSW.h"
 
 int CurrentLanguage = -1;
@@ -181,6 +182,9 @@ std::span<const TLanguageRes> FoundationLanguageTable()
          "Vous n’êtes pas autorisé à démarrer ce programme !"},
         {&rsLeaveValidated, "You are leaving the validated area !", "Sie verlassen den validierten Bereich !",
          "Vous quittez la zone validée !"},
+        // the choices of a curve's settings (viewer, template editor)
+        {&rsAxisSideList, "inactive,left,right", "inaktiv,links,rechts", "inactif,gauche,droite"},
+        {&rsLineTypeList, "Line,Line+point,Point", "Linie,Linie+Punkt,Punkt", "Ligne,Ligne+point,Point"},
     };
     return rows;
 }

@@ -1,7 +1,6 @@
 #include "viewer/ui/uViewerTexts.h"
 
 #include "foundation/ui/uQirDlg1V0.h"
-#include "foundation/uNumbers.h"
 #include "foundation/ui/uReportWindow.h"
 #include "viewer/ui/uPrintChart.h"
 #include "viewer/ui/uViewerCfg.h"
@@ -207,9 +206,6 @@ const TLanguageRes Table[] = {
     {&rsStartTime, "Start time :", "Startzeit :", "Heure de départ :"},
     {&rsBackExcl, "Back!", "Zurück!", "Retour!"},
     {&rsBack, "Back", "Zurück", "Retour"},
-    // the choices of the curve table
-    {&rsAxisSideList, "inactive,left,right", "inaktiv,links,rechts", "inactif,gauche,droite"},
-    {&rsLineTypeList, "Line,Line+point,Point", "Linie,Linie+Punkt,Punkt", "Ligne,Ligne+point,Point"},
     // the chart's print preview
     {&rsPrintPreviewProperties, "&Properties", "&Eigenschaften", "&Propriétés"},
     {&rsPrintPreviewPrint, "Pri&nt", "Dru&cken", "&Imprimer"},

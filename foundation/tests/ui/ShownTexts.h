@@ -283,6 +283,21 @@ inline void ExpectNoGermanRow(const TTexts& Shown, const TGermanRows& German, co
     }
 }
 
+// Check(language) in English, then in French, with Table and the foundation's
+// rows applied; German again afterwards.
+template <class TCheck>
+void InEnglishAndFrench(std::span<const TLanguageRes> Table, TCheck Check)
+{
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        ApplyLanguageTexts(FoundationLanguageTable(), language);
+        ApplyLanguage(Table, language);
+        Check(language);
+    }
+    ApplyLanguageTexts(FoundationLanguageTable(), 0);
+    ApplyLanguage(Table, 0);
+}
+
 #ifdef QIR_SUITE_TEXTS_DIR
 // The German rows of every language table of the suite (the files the build
 // dumps; made once). A test fails when the files are missing.
@@ -299,6 +314,9 @@ inline const TGermanRows& SuiteGermanRows()
     }();
     return rows;
 }
+
+// The program's windows show no German row of any table.
+inline void ExpectWindowsShowNoGermanRow() { ExpectNoGermanRow(Walk(ProgramWindows()), SuiteGermanRows()); }
 #endif
 
 } // namespace shown

@@ -266,7 +266,7 @@ protected:
     {
         if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
             FWindow->grab().save(QString::fromStdString(std::string(dir) + "/" + Picture + ".png"));
-        shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+        shown::ExpectWindowsShowNoGermanRow();
     }
     // In English: a window opened (by Open, with these switches) on a port
     // that does not exist shows its error box titled and worded in English.
@@ -277,7 +277,7 @@ protected:
         Open(std::vector<std::string>{"r:y", "p:/nonexistent/port"});
         ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }, 30000));
         EXPECT_EQ(boxes.Titles[0], "Error");
-        shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+        shown::ExpectWindowsShowNoGermanRow();
         for (const std::string& t : boxes.Texts) EXPECT_TRUE(shown::SuiteGermanRows().RowOf(t).empty()) << t;
     }
 

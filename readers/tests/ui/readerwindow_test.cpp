@@ -85,16 +85,16 @@ TEST_F(ReaderWindow, EnglishAndFrenchWindowsShowNoGermanRow)
         FWindow.reset();
         CommandLine({});
         OpenWindow(QirSuReaderProgram());
-        shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+        shown::ExpectWindowsShowNoGermanRow();
         FWindow.reset();
         ApplyLanguage(QirPeReaderLanguageTable(), language);
         OpenWindow(QirPeReaderProgram());
-        shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+        shown::ExpectWindowsShowNoGermanRow();
         FWindow.reset();
         ApplyLanguage(QirWeReaderLanguageTable(), language);
         FWindow.reset(CreateQirWeReaderWindow(QirWeReaderProgram()));
         FWindow->show();
-        shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+        shown::ExpectWindowsShowNoGermanRow();
         FWindow.reset();
     }
     EXPECT_TRUE(boxes.Texts.empty()) << Boxes(boxes);

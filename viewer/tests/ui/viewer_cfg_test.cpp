@@ -594,21 +594,18 @@ TEST_F(ViewerCfg, EnglishAndFrenchWindowsShowNoGermanRow)
 {
     const std::string file = ThreeChannelFile();
     ShowAllSettings(file);
-    for (int language : {1, 2}) {
-        SCOPED_TRACE(language);
-        ApplyLanguageTexts(FoundationLanguageTable(), language);
-        ApplyLanguage(ViewerLanguageTable(), language);
+    shown::InEnglishAndFrench(ViewerLanguageTable(), [&](int language) {
         TForm1 f;
         f.show();
         Open(f, file);
-        shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+        shown::ExpectWindowsShowNoGermanRow();
         EnterCfg(f, cfgCurves);
         for (int tab = 0; tab < f.CfgView()->count(); ++tab) {
             f.CfgView()->setCurrentIndex(tab);
             QApplication::processEvents();
             if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
                 f.grab().save(QString("%1/viewer_cfg_%2_%3.png").arg(dir).arg(language).arg(tab));
-            shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+            shown::ExpectWindowsShowNoGermanRow();
         }
         Act(f, "menViewGraph")->trigger();
         bool reported = false;
@@ -622,8 +619,6 @@ TEST_F(ViewerCfg, EnglishAndFrenchWindowsShowNoGermanRow)
         Act(f, "menFilePrintReport")->trigger();
         EXPECT_TRUE(reported);
         f.SetModified(false);
-    }
-    ApplyLanguageTexts(FoundationLanguageTable(), 0);
-    ApplyLanguage(ViewerLanguageTable(), 0);
+    });
 }
 

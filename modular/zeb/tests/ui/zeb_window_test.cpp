@@ -455,14 +455,14 @@ TEST_F(ZebWindow, EnglishWindowShowsNoGermanRow)
         SCOPED_TRACE(cls);
         Logger(cls);
         OpenWith("");
-        shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+        shown::ExpectWindowsShowNoGermanRow();
         window.reset();
         TfrmMain& w = OpenWith("r:s");
         ASSERT_TRUE(WaitRead()) << Status();
         Find<QPushButton>("btnInternRead")->click();
         ASSERT_TRUE(SpinUntil([&] { return !w.Busy(); }, 20000));
         Picture("zeb_main_en_" + std::to_string(cls));
-        shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+        shown::ExpectWindowsShowNoGermanRow();
         window.reset();
         logger.reset();
         NewPortSearch();

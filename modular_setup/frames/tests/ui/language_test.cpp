@@ -117,7 +117,7 @@ TEST_F(QirKaSetupWindowLanguage, ReadWindowAndBoxesInEnglish)
         if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
             w->grab().save(QString("%1/qirka_set_up_en_%2.png").arg(dir).arg(i));
     }
-    shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+    shown::ExpectWindowsShowNoGermanRow();
 
     // A logger that records finds no modules; an unknown module version and
     // a refused entry: the boxes in English, titled in English.

@@ -531,17 +531,17 @@ TEST_F(QirKaWindow, EnglishWindowShowsNoGermanRow)
     Open();
     Scan();
     Tick(0);
-    shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+    shown::ExpectWindowsShowNoGermanRow();
     Click(w->btnShow);
     Advance(1000);
     const QString foot = w->ChartFoot->text();
     EXPECT_TRUE(foot.contains(QRegularExpression("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))) << foot.toStdString();
     EXPECT_TRUE(shown::SuiteGermanRows().RowOf(foot.toStdString()).empty()) << foot.toStdString();
-    shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+    shown::ExpectWindowsShowNoGermanRow();
     Click(w->btnStartStop);
     w->meGraphProperties->trigger();
     if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR")) w->grab().save(QString(dir) + "/qirka_online_en_cfg.png");
-    shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+    shown::ExpectWindowsShowNoGermanRow();
     EXPECT_TRUE(boxes.Texts.empty()) << ::testing::PrintToString(boxes.Texts);
     language1v1::ApplyProgramLanguage(online_qirka::QirKaOnlineLanguageTable(), 0);
 }

@@ -317,14 +317,8 @@ TEST_F(CardWindow, EveryPageFitsTheScreenInEachLanguage)
 // no German row of any table.
 TEST_F(CardWindow, EnglishAndFrenchWindowsShowNoGermanRow)
 {
-    for (int language : {1, 2}) {
-        SCOPED_TRACE(language);
-        ApplyLanguageTexts(FoundationLanguageTable(), language);
-        ApplyLanguage(card::CardReaderLanguageTable(), language);
+    shown::InEnglishAndFrench(card::CardReaderLanguageTable(), [this](int) {
         auto w = Open();
-        shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
-        w.reset();
-    }
-    ApplyLanguageTexts(FoundationLanguageTable(), 0);
-    ApplyLanguage(card::CardReaderLanguageTable(), 0);
+        shown::ExpectWindowsShowNoGermanRow();
+    });
 }

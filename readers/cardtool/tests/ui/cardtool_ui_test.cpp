@@ -95,7 +95,7 @@ TEST_F(CardToolWindow, EnglishAndFrenchWindowsShowNoGermanRow)
         ApplyLanguageTexts(FoundationLanguageTable(), language);
         ApplyLanguageTexts(CardToolLanguageTable(), language);
         auto w = Open();
-        shown::ExpectNoGermanRow(shown::Walk(shown::ProgramWindows()), shown::SuiteGermanRows());
+        shown::ExpectWindowsShowNoGermanRow();
         w.reset();
     }
     ApplyLanguageTexts(FoundationLanguageTable(), 0);

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -462,6 +463,9 @@ TEST_F(ZebWindow, EnglishWindowShowsNoGermanRow)
         Find<QPushButton>("btnInternRead")->click();
         ASSERT_TRUE(SpinUntil([&] { return !w.Busy(); }, 20000));
         Picture("zeb_main_en_" + std::to_string(cls));
+        const char* date = cls == 102 ? "DateTimePicker1" : "dtpDate";
+        EXPECT_TRUE(Find<QDateEdit>(date)->text().contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d$")))
+            << Find<QDateEdit>(date)->text().toStdString();
         shown::ExpectWindowsShowNoGermanRow();
         window.reset();
         logger.reset();

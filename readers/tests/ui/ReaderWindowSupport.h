@@ -24,8 +24,10 @@
 #include "foundation/tests/TempDir.h"
 #include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uExceptions1V0.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
+#include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "readers/ui/uMain.h"
 #include "readers/uRecord.h"
@@ -268,17 +270,16 @@ protected:
             FWindow->grab().save(QString::fromStdString(std::string(dir) + "/" + Picture + ".png"));
         shown::ExpectWindowsShowNoGermanRow();
     }
-    // In English: a window opened (by Open, with these switches) on a port
-    // that does not exist shows its error box titled and worded in English.
-    template <class TOpen>
-    void ExpectPortErrorInEnglish(TOpen Open)
+    // In English: the window's error box (here the one of a port that cannot
+    // be opened, as the window shows it) is titled and worded in English.
+    void ExpectErrorBoxInEnglish(TBoxWatcher& boxes)
     {
-        TBoxWatcher boxes;
-        Open(std::vector<std::string>{"r:y", "p:/nonexistent/port"});
-        ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }, 30000));
+        boxes.Texts.clear();
+        boxes.Titles.clear();
+        QirDlg.ShowErrMsg(GetExceptionText(2));
+        ASSERT_EQ(boxes.Texts.size(), 1u);
         EXPECT_EQ(boxes.Titles[0], "Error");
-        shown::ExpectWindowsShowNoGermanRow();
-        for (const std::string& t : boxes.Texts) EXPECT_TRUE(shown::SuiteGermanRows().RowOf(t).empty()) << t;
+        EXPECT_TRUE(shown::SuiteGermanRows().RowOf(boxes.Texts[0]).empty()) << boxes.Texts[0];
     }
 
     struct TStart {

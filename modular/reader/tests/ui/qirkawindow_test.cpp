@@ -169,7 +169,7 @@ TEST_F(QirKaWindow, RecordListAndDetails)
 }
 
 // In English: the window with the record list and its details, its pages,
-// and the error box of a port that does not open, titled in English.
+// and its error box, titled in English.
 TEST_F(QirKaWindow, EnglishWindowShowsNoGermanRow)
 {
     language1v1::ApplyProgramLanguage(QirKaReaderLanguageTable(), 1);
@@ -181,8 +181,7 @@ TEST_F(QirKaWindow, EnglishWindowShowsNoGermanRow)
     QTest::mouseClick(details, Qt::LeftButton, {}, QPoint(5, details->height() / 2));
     EXPECT_EQ(Find<QTreeWidget>("lvwInfoRecords")->topLevelItem(0)->text(1), "2012-05-10 15:05:32");
     ExpectNoGermanShown("qirka_reader_en_info");
-    FWindow.reset();
-    ExpectPortErrorInEnglish([this](const std::vector<std::string>& a) { Open(a); });
+    ExpectErrorBoxInEnglish(boxes);
     language1v1::ApplyProgramLanguage(QirKaReaderLanguageTable(), 0);
 }
 

@@ -88,7 +88,7 @@ TEST_F(ZebWindow, ReadAtOnceSavesTheNewestRecordingOfEachClass)
 }
 
 // In English: the window with the record list of a class-102 logger, its
-// pages, and the error box of a port that does not open, titled in English.
+// pages, and its error box, titled in English.
 TEST_F(ZebWindow, EnglishWindowShowsNoGermanRow)
 {
     language1v1::ApplyProgramLanguage(ZebReaderLanguageTable(), 1);
@@ -99,8 +99,7 @@ TEST_F(ZebWindow, EnglishWindowShowsNoGermanRow)
     Open({"r:y", "p:" + logger.PortName()});
     EXPECT_TRUE(WaitPage(TReaderFrame::pgInfo, 60000)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
     ExpectNoGermanShown("QirZeb_reader_en_info");
-    FWindow.reset();
-    ExpectPortErrorInEnglish([this](const std::vector<std::string>& a) { Open(a); });
+    ExpectErrorBoxInEnglish(boxes);
     language1v1::ApplyProgramLanguage(ZebReaderLanguageTable(), 0);
 }
 

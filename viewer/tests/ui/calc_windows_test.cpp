@@ -1,6 +1,8 @@
 // The statistics window, the limit window and the integral dialog in the
 // viewer, and the test driver that prints what they show.
+#include "foundation/tests/ui/ShownTexts.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
+#include "viewer/ui/uViewerTexts.h"
 #include "viewer/ui/uCalcDlg.h"
 #include "viewer/ui/uViewCalc.h"
 
@@ -286,6 +288,29 @@ TEST_F(CalcWindows, Screenshots)
     dlg.Button1Click();
     save(dlg, "viewer_integral.png");
     dlg.hide();
+}
+
+// In English and French the statistics, limit and integral windows show no
+// German row of any table.
+TEST_F(CalcWindows, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    shown::InEnglishAndFrench(ViewerLanguageTable(), [&](int) {
+        TForm1 f;
+        f.show();
+        Open(f, file);
+        f.findChild<QAction*>("menGraphFuncCalc")->trigger();
+        f.findChild<QAction*>("menGraphFuncLimit")->trigger();
+        ASSERT_TRUE(SpinUntil([&] { return !f.ViewLimitWindow()->Rows().empty(); }));
+        TfrmCalcDlg& dlg = *f.CalcDlg();
+        ASSERT_TRUE(dlg.Prepare(f.DataBase(), {}, false));
+        dlg.CurveList()->setCurrentRow(1);
+        dlg.show();
+        dlg.Button1Click();
+        shown::ExpectWindowsShowNoGermanRow();
+        dlg.hide();
+    });
 }
 
 // The statistics and limit windows leave the screen on every way off the

@@ -16,6 +16,7 @@
 #include "modular_setup/frames/ui/uModuleFrames.h"
 #include "modular_setup/uFrameRegistry.h"
 #include "modular_setup/ui/uFrameClassList.h"
+#include "modular_setup/ui/uPasswordDlg.h"
 
 namespace {
 
@@ -117,7 +118,10 @@ TEST_F(QirKaSetupWindowLanguage, ReadWindowAndBoxesInEnglish)
         if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
             w->grab().save(QString("%1/qirka_set_up_en_%2.png").arg(dir).arg(i));
     }
-    shown::ExpectWindowsShowNoGermanRow();
+    {
+        TPasswordDlg password(w.get());
+        shown::ExpectWindowsShowNoGermanRow();
+    }
 
     // A logger that records finds no modules; an unknown module version and
     // a refused entry: the boxes in English, titled in English.

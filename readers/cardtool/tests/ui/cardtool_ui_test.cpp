@@ -95,7 +95,12 @@ TEST_F(CardToolWindow, EnglishAndFrenchWindowsShowNoGermanRow)
         ApplyLanguageTexts(FoundationLanguageTable(), language);
         ApplyLanguageTexts(CardToolLanguageTable(), language);
         auto w = Open();
-        shown::ExpectWindowsShowNoGermanRow();
+        {
+            TDriveDlg drives(w.get());
+            TStatusDlg status(w.get());
+            TDebugWin debug(w.get());
+            shown::ExpectWindowsShowNoGermanRow();
+        }
         w.reset();
     }
     ApplyLanguageTexts(FoundationLanguageTable(), 0);

@@ -318,6 +318,7 @@ TEST_F(CalcWindow, EnglishAndFrenchWindowsShowNoGermanRow)
     shown::InEnglishAndFrench(CalcLanguageTable(), [](int) {
         TForm1 w;
         w.show();
+        TForm2 help(&w);
         shown::ExpectWindowsShowNoGermanRow();
     });
 }

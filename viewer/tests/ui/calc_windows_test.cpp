@@ -52,6 +52,21 @@ protected:
         }
         return r;
     }
+    // The window on the fixture file with the statistics and limit windows
+    // open and filled, and the integral dialog with its result.
+    static void OpenAllCalcWindows(TForm1& f, const std::string& file)
+    {
+        f.show();
+        Open(f, file);
+        f.findChild<QAction*>("menGraphFuncCalc")->trigger();
+        f.findChild<QAction*>("menGraphFuncLimit")->trigger();
+        ASSERT_TRUE(SpinUntil([&] { return !f.ViewLimitWindow()->Rows().empty(); }));
+        TfrmCalcDlg& dlg = *f.CalcDlg();
+        ASSERT_TRUE(dlg.Prepare(f.DataBase(), {}, false));
+        dlg.CurveList()->setCurrentRow(1);
+        dlg.show();
+        dlg.Button1Click();
+    }
 };
 
 } // namespace
@@ -274,20 +289,12 @@ TEST_F(CalcWindows, Screenshots)
     std::string file = ThreeChannelFile();
     ShowAllSettings(file);
     TForm1 f;
-    f.show();
-    Open(f, file);
-    f.findChild<QAction*>("menGraphFuncCalc")->trigger();
-    f.findChild<QAction*>("menGraphFuncLimit")->trigger();
-    ASSERT_TRUE(SpinUntil([&] { return !f.ViewLimitWindow()->Rows().empty(); }));
+    OpenAllCalcWindows(f, file);
+    if (HasFatalFailure()) return;
     save(*f.ViewCalcWindow(), "viewer_statistics.png");
     save(*f.ViewLimitWindow(), "viewer_limits.png");
-    TfrmCalcDlg& dlg = *f.CalcDlg();
-    ASSERT_TRUE(dlg.Prepare(f.DataBase(), {}, false));
-    dlg.CurveList()->setCurrentRow(1);
-    dlg.show();
-    dlg.Button1Click();
-    save(dlg, "viewer_integral.png");
-    dlg.hide();
+    save(*f.CalcDlg(), "viewer_integral.png");
+    f.CalcDlg()->hide();
 }
 
 // In English and French the statistics, limit and integral windows show no
@@ -298,18 +305,10 @@ TEST_F(CalcWindows, EnglishAndFrenchWindowsShowNoGermanRow)
     ShowAllSettings(file);
     shown::InEnglishAndFrench(ViewerLanguageTable(), [&](int) {
         TForm1 f;
-        f.show();
-        Open(f, file);
-        f.findChild<QAction*>("menGraphFuncCalc")->trigger();
-        f.findChild<QAction*>("menGraphFuncLimit")->trigger();
-        ASSERT_TRUE(SpinUntil([&] { return !f.ViewLimitWindow()->Rows().empty(); }));
-        TfrmCalcDlg& dlg = *f.CalcDlg();
-        ASSERT_TRUE(dlg.Prepare(f.DataBase(), {}, false));
-        dlg.CurveList()->setCurrentRow(1);
-        dlg.show();
-        dlg.Button1Click();
+        OpenAllCalcWindows(f, file);
+        if (HasFatalFailure()) return;
         shown::ExpectWindowsShowNoGermanRow();
-        dlg.hide();
+        f.CalcDlg()->hide();
     });
 }
 

@@ -22,7 +22,6 @@
 #include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uAtomicFile.h"
-#include "readers/card/ui/uCardLanguage.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uQirReg1V0.h"

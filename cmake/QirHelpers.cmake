@@ -91,10 +91,13 @@ function(qir_tests name)
     PROPERTIES ENVIRONMENT "QIR_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
-# qir_ui_tests(<name> [DEPS ...]): GoogleTest binary from tests/ui/*_test.cpp with
-# a main that only makes a QApplication when tests run (listing needs no display).
+# qir_ui_tests(<name> [SUITE_TEXTS] [DEPS ...]): GoogleTest binary from
+# tests/ui/*_test.cpp with a main that only makes a QApplication when tests run
+# (listing needs no display). SUITE_TEXTS: its tests check the windows against
+# the rows of every language table (shown::SuiteGermanRows), which the build
+# dumps first.
 function(qir_ui_tests name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "SUITE_TEXTS" "" "DEPS" ${ARGN})
   if(NOT QIR_WITH_UI)
     return()
   endif()
@@ -104,6 +107,10 @@ function(qir_ui_tests name)
   endif()
   add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/foundation/ui/tests_main/QtTestMain.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPS} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock Threads::Threads)
+  if(A_SUITE_TEXTS)
+    target_compile_definitions(${name} PRIVATE QIR_SUITE_TEXTS_DIR="${QIR_SUITE_TEXTS_DIR}")
+    add_dependencies(${name} suite_texts_files)
+  endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_compile_options(${name} PRIVATE ${QIR_TEST_OPTIONS})
   qir_pch(${name} qir_pch_ui_tests)

@@ -48,6 +48,7 @@ const TLanguageRes cRows[] = {
      "Le QIR connecté a une autre structure !\n\rVeuillez relire le QIR !"},
     {&rsExcOther, "Fatal Exception %d has occurred!", "Es ist die Exception %d aufgetreten !",
      "L’exception fatale %d s’est produite !"},
+    {&rsExcFailed, "An error has occurred:", "Es ist ein Fehler aufgetreten:", "Une erreur s’est produite :"},
 };
 
 } // namespace

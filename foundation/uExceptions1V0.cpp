@@ -34,6 +34,7 @@ TResString rsExc41("Fehler beim Formatieren !");
 TResString rsExc42("Der angeschlossene QIR besitzt eine andere Serienummer !\n\rBitte lesen Sie den QIR neu ein !");
 TResString rsExc43("Der angeschlossene QIR besitzt eine andere Struktur !\n\rBitte lesen Sie den QIR neu ein !");
 TResString rsExcOther("Es ist die Exception %d aufgetreten !");
+TResString rsExcFailed("Es ist ein Fehler aufgetreten:");
 
 void SetLastExceptionMsg(const std::string& sMsg)
 {
@@ -54,6 +55,14 @@ std::string OtherText(int code)
     auto pos = s.find("%d");
     if (pos != std::string::npos) s.replace(pos, 2, std::to_string(code));
     return s;
+}
+
+// An error that is no EQir has no code: its message says what failed
+// (a file that could not be written, say), so it stands under a plain heading
+// instead of an exception number.
+std::string FailedText(const std::string& sMsg)
+{
+    return sMsg.empty() ? rsExcFailed.Text() : rsExcFailed.Text() + kLfCr + kLfCr + sMsg;
 }
 } // namespace
 
@@ -85,13 +94,14 @@ std::string GetExceptionText(int iException, const std::string& sLastMsg)
     case 41: return rsExc41;
     case 42: return rsExc42;
     case 43: return rsExc43;
+    case 0: return FailedText(sLastMsg);
     default: return OtherText(iException) + kLfCr + sLastMsg;
     }
 }
 
 std::string GetOtherExceptionText(const std::string& sMsg)
 {
-    return OtherText(0) + kLfCr + kLfCr + sMsg;
+    return FailedText(sMsg);
 }
 
 int CatchExceptionCode(std::exception_ptr e, std::string& sMsg)

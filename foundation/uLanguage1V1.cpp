@@ -1,5 +1,7 @@
 #include "foundation/uLanguage1V1.h"
 
+#include "foundation/uExceptionTexts.h"
+
 namespace language1v1 {
 
 int CurrentLanguage = -1;
@@ -15,6 +17,15 @@ int ApplyLanguage(std::span<const TLanguageRes> Table, int Language)
     CurrentLanguage = ResolveLanguage(Language);
     for (const auto& row : Table) PatchResString(row.P, CurrentLanguage == 0 ? row.G : row.E);
     return CurrentLanguage;
+}
+
+int ApplyProgramLanguage(std::span<const TLanguageRes> Table, int Language)
+{
+    const int two = ResolveLanguage(Language);
+    ApplyLanguageTexts(FoundationLanguageTable(), two);
+    ApplyLanguageTexts(ExceptionLanguageTable(), two);
+    SetIsoDateFormats();
+    return ApplyLanguage(Table, two);
 }
 
 } // namespace language1v1

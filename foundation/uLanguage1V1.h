@@ -1,6 +1,7 @@
 #pragma once
 // The two-language tables (German and English) of the modular-logger programs.
-// They keep the user's own date, time and number formats and switch no chart texts.
+// They keep the user's own number formats and switch no chart texts; the start
+// routine gives them the suite's date formats and its message and error rows.
 #include <span>
 
 #include "foundation/uLanguage1V2.h"
@@ -21,5 +22,9 @@ using ::PatchResString;
 // 0 and 1 as they are; any other value (2 too): German when the user's language is German, else English.
 int ResolveLanguage(int Language);
 int ApplyLanguage(std::span<const TLanguageRes> Table, int Language);
+// What a two-language program applies at start: the foundation's rows (the
+// message boxes) and the device error texts in the same language, the
+// suite's date formats, then Table. Returns the language applied (0 or 1).
+int ApplyProgramLanguage(std::span<const TLanguageRes> Table, int Language);
 
 } // namespace language1v1

@@ -5,6 +5,7 @@
 
 #include "foundation/uExceptionTexts.h"
 #include "foundation/uFormat.h"
+#include "foundation/uNumbers.h"
 #include "foundation/uQirValidateSW.h"
 
 int CurrentLanguage = -1;
@@ -139,13 +140,18 @@ int ApplyLanguage(std::span<const TLanguageRes> Table, int Language)
 
 int ChartLanguage() { return gChartLanguage; }
 
-void SetIsoFormats()
+void SetIsoDateFormats()
 {
     FormatSettings.ShortDateFormat = "yyyy-MM-dd";
     FormatSettings.LongTimeFormat = "HH:mm:ss";
     FormatSettings.ShortTimeFormat = "HH:mm";
     FormatSettings.DateSeparator = '-';
     FormatSettings.TimeSeparator = ':';
+}
+
+void SetIsoFormats()
+{
+    SetIsoDateFormats();
     FormatSettings.DecimalSeparator = '.';
 }
 
@@ -170,11 +176,15 @@ std::span<const TLanguageRes> FoundationLanguageTable()
         {&rsMsgDlgYesToAll, "Yes to &All", "A&lle Ja", "Oui à &tout"},
         {&rsExcOther, "Fatal Exception %d has occurred!", "Es ist die Exception %d aufgetreten !",
          "L’exception fatale %d s’est produite !"},
+    {&rsExcFailed, "An error has occurred:", "Es ist ein Fehler aufgetreten:", "Une erreur s’est produite :"},
         {&rsNoStartPermission, "You are not permitted to start this program !",
          "Sie haben keine Berechtigung zum Start dieses Programms !",
          "Vous n’êtes pas autorisé à démarrer ce programme !"},
         {&rsLeaveValidated, "You are leaving the validated area !", "Sie verlassen den validierten Bereich !",
          "Vous quittez la zone validée !"},
+        // the choices of a curve's settings (viewer, template editor)
+        {&rsAxisSideList, "inactive,left,right", "inaktiv,links,rechts", "inactif,gauche,droite"},
+        {&rsLineTypeList, "Line,Line+point,Point", "Linie,Linie+Punkt,Punkt", "Ligne,Ligne+point,Point"},
     };
     return rows;
 }

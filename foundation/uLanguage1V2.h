@@ -35,6 +35,9 @@ int ApplyLanguage(std::span<const TLanguageRes> Table, int Language);
 int ApplyLanguageTexts(std::span<const TLanguageRes> Table, int Language);
 // Fixed formats: "yyyy-MM-dd", "HH:mm:ss", "HH:mm", "-", ":", "."; the list separator stays.
 void SetIsoFormats();
+// Only the date and time formats of SetIsoFormats: the two-language programs
+// keep the user's number formats but show dates as the suite does.
+void SetIsoDateFormats();
 
 // The routine that applies the current program's table with a given language;
 // the control panel sets it and calls it again after the user changes the language.

@@ -62,7 +62,8 @@
     X(rsOnlMaximum, "Maximum", "Maximum", "Maximum")                                                             \
     X(rsOnlAxisAuto, "automatisch", "automatic", "automatique")                                                  \
     X(rsOnlIncrement, "Inkrement", "Increment", "Incrément")                                                     \
-    X(rsOnlFormat, "Format", "Format", "Format")
+    X(rsOnlFormat, "Format", "Format", "Format")                                                                 \
+    X(rsOnlSaveCancel, "&Abbruch", "&Cancel", "&Annuler")
 
 #define QIR_ONLINE_DECLARE(Name, DEU, ENG, FRA) extern TResString Name;
 QIR_ONLINE_TEXTS(QIR_ONLINE_DECLARE)

@@ -47,13 +47,27 @@ TEST(ExceptionTexts, CodesWithoutTextCarryTheLastMessage)
 {
     SetLastExceptionMsg("M");
     EXPECT_EQ(GetExceptionText(99), std::string("Es ist die Exception 99 aufgetreten !") + kLfCr + "M");
-    EXPECT_EQ(GetExceptionText(0), std::string("Es ist die Exception 0 aufgetreten !") + kLfCr + "M");
     for (int code : {1, 25, 40, 44, 60, 1000, -1})
         EXPECT_EQ(GetExceptionText(code).rfind("Es ist die Exception " + std::to_string(code) + " aufgetreten !", 0), 0u);
     // the message carried in the error message wins over the global
     EXPECT_EQ(GetExceptionText(99, "carried"), std::string("Es ist die Exception 99 aufgetreten !") + kLfCr + "carried");
     EXPECT_EQ(GetExceptionText(3, "carried"), "Abbruch durch Anwender");
-    EXPECT_EQ(GetOtherExceptionText("boom"), std::string("Es ist die Exception 0 aufgetreten !") + kLfCr + kLfCr + "boom");
+    SetLastExceptionMsg("");
+}
+
+// An error that is no EQir (code 0: a file that cannot be written, say) is
+// shown by what failed, not as "exception 0".
+TEST(ExceptionTexts, AnErrorWithoutCodeSaysWhatFailed)
+{
+    const std::string full = "Cannot write file \"/data/a.ini\". No space left on device";
+    const std::string heading = "Es ist ein Fehler aufgetreten:";
+    SetLastExceptionMsg(full);
+    EXPECT_EQ(GetExceptionText(0), heading + kLfCr + kLfCr + full);
+    EXPECT_EQ(GetExceptionText(0, "carried"), heading + kLfCr + kLfCr + "carried");
+    EXPECT_EQ(GetOtherExceptionText(full), heading + kLfCr + kLfCr + full);
+    EXPECT_EQ(GetOtherExceptionText(""), heading);
+    for (const std::string& s : {GetExceptionText(0), GetOtherExceptionText("boom")})
+        EXPECT_EQ(s.find("Exception"), std::string::npos) << s;
     SetLastExceptionMsg("");
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/tests/TempSettings.h"
+#include "foundation/uDateTime.h"
+#include "foundation/uExceptions1V0.h"
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V1.h"
 #include "foundation/uRegistryStore.h"
@@ -121,6 +123,40 @@ TEST_F(Language, ThreeLanguageTablesFixTheFormatsTwoLanguageTablesDoNot)
     EXPECT_EQ(FormatSettings.DateSeparator, '-');
     EXPECT_EQ(FormatSettings.TimeSeparator, ':');
     EXPECT_EQ(FormatSettings.ListSeparator, ';'); // stays the user's
+    FormatSettings = TFormatSettings{};
+}
+
+// A two-language program's boxes, device errors and dates follow its language;
+// its numbers keep the user's formats. French, which it has not, is English
+// (or German for a German user) throughout, never half French.
+TEST_F(Language, TwoLanguageProgramsTakeTheMessageRowsAndTheDateFormats)
+{
+    FormatSettings.DecimalSeparator = ',';
+    FormatSettings.ShortDateFormat = "M/d/yy";
+    FormatSettings.LongTimeFormat = "h:mm:ss tt";
+    const struct {
+        int stored;
+        const char* caption;
+        const char* warning;
+        const char* noModules;
+    } cases[] = {
+        {1, "Read out (module)", "Warning", "No modules available !"},
+        {0, "Auslesen (Modul)", "Warnung", "Keine Module vorhanden !"},
+        {2, "Read out (module)", "Warning", "No modules available !"},
+    };
+    SetUserLanguageIdProvider([] { return LANG_ENGLISH_ID; });
+    for (const auto& c : cases) {
+        EXPECT_EQ(language1v1::ApplyProgramLanguage(ModularTable, c.stored), c.stored == 0 ? 0 : 1);
+        EXPECT_EQ(LoadResText(rsCaption), c.caption) << c.stored;
+        EXPECT_EQ(LoadResText(rsMsgDlgWarning), c.warning) << c.stored;
+        EXPECT_EQ(GetExceptionText(6), c.noModules) << c.stored;
+    }
+    EXPECT_EQ(FormatSettings.ShortDateFormat, "yyyy-MM-dd");
+    EXPECT_EQ(FormatSettings.LongTimeFormat, "HH:mm:ss");
+    EXPECT_EQ(FormatDateTime("ddddd tt", EncodeDate(2026, 12, 24) + EncodeTime(17, 26, 33, 0)), "2026-12-24 17:26:33");
+    EXPECT_EQ(FormatSettings.DecimalSeparator, ',');
+    SetUserLanguageIdProvider(nullptr);
+    language1v1::ApplyProgramLanguage(ModularTable, 0);
     FormatSettings = TFormatSettings{};
 }
 

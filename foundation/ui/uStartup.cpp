@@ -44,7 +44,7 @@ int ApplyProgramLanguage(const TStartOptions& o)
         ApplyLanguageTexts(FoundationLanguageTable(), lang);
         return ApplyLanguageTexts(o.LanguageTable, lang);
     case TStartOptions::lkTwo:
-        return language1v1::ApplyLanguage(o.LanguageTable1V1, lang);
+        return language1v1::ApplyProgramLanguage(o.LanguageTable1V1, lang);
     }
     return 1;
 }

@@ -33,7 +33,8 @@ struct TStartOptions {
     enum TLanguageKind {
         lkThree,             // three-language table, then the fixed ISO formats
         lkThreeKeepFormats,  // three-language table, the user's formats stay (card tool)
-        lkTwo,               // two-language table of the modular-logger programs
+        lkTwo,               // two-language table of the modular-logger programs (with the
+                             // foundation and error rows, the ISO date formats)
     };
     TLanguageKind LanguageKind = lkThree;
     std::span<const TLanguageRes> LanguageTable;                  // lkThree, lkThreeKeepFormats

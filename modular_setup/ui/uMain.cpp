@@ -66,6 +66,7 @@ const language1v1::TLanguageRes cTexts[] = {
     {&rsWrongModule,
      "Modul mit Klasse \"%s\" hat falsche Klasse oder Version.\nDieses Modul wird nicht beschrieben!",
      "Module with class \"%s\" has false class or version.\nThis module will not be written!"},
+    {&rsAutostartCaption, "Autostart", "Autostart"},
     {&rsAutostartQuestion, "Achtung! Sie haben AUTOSTART gewählt! Soll der Record jetzt gestartet werden?",
      "Attention! You have selected AUTOSTART! Should the record be started now?"},
 };

@@ -286,6 +286,7 @@ void TForm1::LoadLanguageRes()
     btnShow->setText(Q(rsOnlNext));
     btnBack->setText(Q(rsOnlBack));
     btnCfgOK->setText(Q(rsOnlBack));
+    btnCancel->setText(Q(rsOnlSaveCancel));
 }
 
 int TForm1::Page() const { return OvcNotebook1->currentIndex(); }

@@ -236,7 +236,8 @@ void TReaderFrame::LoadLanguageRes()
     btnNextContinue->setText(Q(rsBtnNextContinue));
     btnNextSave->setText(Q(rsBtnNextSave));
     Label2->setText(Q(rsLabel2));
-    Label1->setText(Q(rsAccelerationNote));
+    // The note only where it is shown (the programs without it have no row).
+    Label1->setText(FProgram.bAccelerationNote ? Q(rsAccelerationNote) : QString());
 }
 
 void TReaderFrame::ShowPage(int Page)

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uReportWindow.h"
+#include "viewer/ui/uPrintChart.h"
 #include "viewer/ui/uViewerCfg.h"
 
 #include <iterator>
@@ -205,6 +206,14 @@ const TLanguageRes Table[] = {
     {&rsStartTime, "Start time :", "Startzeit :", "Heure de départ :"},
     {&rsBackExcl, "Back!", "Zurück!", "Retour!"},
     {&rsBack, "Back", "Zurück", "Retour"},
+    // the chart's print preview
+    {&rsPrintPreviewProperties, "&Properties", "&Eigenschaften", "&Propriétés"},
+    {&rsPrintPreviewPrint, "Pri&nt", "Dru&cken", "&Imprimer"},
+    {&rsPrintPreviewProportional, "&proportional", "&proportional", "&proportionnel"},
+    {&rsPrintPreviewOrientation, "&Orientation", "&Orientierung", "&Orientation"},
+    {&rsPrintPreviewPortrait, "&Portrait", "&Hochformat", "&Portrait"},
+    {&rsPrintPreviewLandscape, "&Landscape", "&Querformat", "&Paysage"},
+    {&rsPrintPreviewMargins, "&Margin (in %)", "&Rand (in %)", "&Marge (en %)"},
 };
 } // namespace
 

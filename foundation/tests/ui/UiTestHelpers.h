@@ -58,6 +58,7 @@ public:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) return;
             Texts.push_back(box->text().toStdString());
+            Titles.push_back(box->windowTitle().toStdString());
             QAbstractButton* b = box->defaultButton();
             if (!Answers.empty()) {
                 // The suite's boxes carry their own buttons, named after their kind.
@@ -75,6 +76,7 @@ public:
         FTimer.start();
     }
     std::vector<std::string> Texts;
+    std::vector<std::string> Titles; // of the same boxes
     std::vector<QMessageBox::StandardButton> Answers;
 
 private:

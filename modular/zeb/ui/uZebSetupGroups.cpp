@@ -214,6 +214,7 @@ void TfrmMain::BuildRecordGroup()
     z->addWidget(Caption(pgZeb, rsZebStartTime), 3, 0);
     dtpDate = setupui::Named<QDateEdit>(pgZeb, "dtpDate");
     dtpDate->setCalendarPopup(true);
+    dtpDate->setDisplayFormat("yyyy-MM-dd"); // the suite's date, not the system's
     dtpTime = setupui::Named<QTimeEdit>(pgZeb, "dtpTime");
     dtpTime->setDisplayFormat("HH:mm:ss");
     z->addWidget(dtpDate, 3, 1);
@@ -262,6 +263,7 @@ void TfrmMain::BuildRecordGroup()
     q->addWidget(RadioButton4, 2, 0);
     DateTimePicker1 = setupui::Named<QDateEdit>(pgQir, "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat("yyyy-MM-dd");
     DateTimePicker2 = setupui::Named<QTimeEdit>(pgQir, "DateTimePicker2");
     DateTimePicker2->setDisplayFormat("HH:mm:ss");
     q->addWidget(DateTimePicker1, 2, 1);

@@ -1,8 +1,12 @@
 #include "modular_setup/frames/ui/uFrameCaptions.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
+#include <QTabWidget>
+#include <QTableWidget>
 
 namespace modsetup {
 
@@ -69,6 +73,78 @@ void SetCaption(QWidget* Control, const TResString& Text)
     if (auto* g = qobject_cast<QGroupBox*>(Control)) g->setTitle(t);
     else if (auto* b = qobject_cast<QAbstractButton*>(Control)) b->setText(t);
     else if (auto* l = qobject_cast<QLabel*>(Control)) l->setText(t);
+}
+
+std::span<const language1v1::TLanguageRes> SharedDesignTexts()
+{
+    static const TDesignTexts texts{
+        {"  1 Mio. Messwerte", "  1 m measurements"},
+        {"  8 Mio. Messwerte", "  8 m measurements"},
+        {"  4 Mio. Messwerte", "  4 m measurements"},
+        {"Achtung: Auch nicht ausgelesene Daten werden \u00fcberschrieben!",
+         "Attention: data not read out yet are overwritten too!"},
+        {"Vorsicht: Nicht gelesene Daten belegen immer Speicher", "Caution: data not read always take up memory"},
+        {"alle   2s", "every   2s"},
+        {"alle   5s", "every   5s"},
+        {"alle 10s", "every 10s"},
+        {"alle 20s", "every 20s"},
+        {"alle 30s", "every 30s"},
+        {"alle 60s", "every 60s"},
+        {"X-Achse", "X axis"},
+        {"Y-Achse", "Y axis"},
+        {"Z-Achse", "Z axis"},
+        {"Messbereich", "Measuring range"},
+        // the sources of the event controls
+        {"RH, Moment", "RH, momentary"},
+        {"RH, Durchschn.", "RH, average"},
+        {"RH, Minimum", "RH, minimum"},
+        {"RH, Maximum", "RH, maximum"},
+        {"T, Moment", "T, momentary"},
+        {"T, Durchschn.", "T, average"},
+        {"T, Minimum", "T, minimum"},
+        {"T, Maximum", "T, maximum"},
+        {"A1, Moment", "A1, momentary"},
+        {"A1, Durchschn.", "A1, average"},
+        {"A1, Minimum", "A1, minimum"},
+        {"A1, Maximum", "A1, maximum"},
+        {"A2, Moment", "A2, momentary"},
+        {"A2, Durchschn.", "A2, average"},
+        {"A2, Minimum", "A2, minimum"},
+        {"A2, Maximum", "A2, maximum"},
+    };
+    return texts.Rows();
+}
+
+TDesignTexts::TDesignTexts(std::initializer_list<std::pair<const char*, const char*>> GermanEnglish)
+{
+    for (const auto& [german, english] : GermanEnglish) {
+        FHandles.emplace_back(german);
+        FRows.push_back({&FHandles.back(), german, english});
+    }
+}
+
+void TranslateDesignTexts(QWidget* Root, std::span<const language1v1::TLanguageRes> Rows)
+{
+    QHash<QString, QString> to;
+    for (const auto& r : Rows)
+        if (r.P && !to.contains(QString::fromUtf8(r.G))) to.insert(QString::fromUtf8(r.G), ResText(*r.P));
+    const auto tr = [&to](const QString& s) { return to.value(s, s); };
+    QList<QWidget*> all = Root->findChildren<QWidget*>();
+    all.prepend(Root);
+    for (QWidget* w : all) {
+        if (!w->toolTip().isEmpty()) w->setToolTip(tr(w->toolTip()));
+        if (auto* l = qobject_cast<QLabel*>(w)) l->setText(tr(l->text()));
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(tr(b->text()));
+        else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(tr(g->title()));
+        else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < c->count(); ++i) c->setItemText(i, tr(c->itemText(i)));
+        } else if (auto* t = qobject_cast<QTabWidget*>(w)) {
+            for (int i = 0; i < t->count(); ++i) t->setTabText(i, tr(t->tabText(i)));
+        } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (auto* h = table->horizontalHeaderItem(c)) h->setText(tr(h->text()));
+        }
+    }
 }
 
 } // namespace modsetup

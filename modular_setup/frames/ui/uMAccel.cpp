@@ -40,7 +40,7 @@ TMAccel::TMAccel(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, u
     g->addWidget(fac, 0, 8, 1, 2);
     InternalOnly.push_back(fac);
     for (int a = 0; a < 3; ++a) {
-        g->addWidget(new QLabel(cAxes[a], GrBoxChannels), a + 2, 0);
+        g->addWidget(new QLabel(QString(cAxes[a]) + "-Achse", GrBoxChannels), a + 2, 0);
         Axis[a] = AddChannelRow(g, a + 2, 1, cAxes[a]);
         Zero[a] = AddFloatEdit(GrBoxChannels, (std::string("Zero") + cAxes[a]).c_str());
         Sens[a] = AddFloatEdit(GrBoxChannels, (std::string("Sens") + cAxes[a]).c_str());

@@ -17,6 +17,7 @@
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/frames/ui/uFrameCaptions.h"
 #include "modular_setup/uModuleText.h"
 
 namespace modsetup {
@@ -46,6 +47,46 @@ TValidateEdit* Unsigned(QWidget* Parent, const char* Name, int MaxLen)
 
 void SetRed(QLabel* l, bool Red) { l->setStyleSheet(Red ? "color: red;" : ""); }
 } // namespace
+
+std::span<const language1v1::TLanguageRes> MBaseTexts()
+{
+    static const TDesignTexts texts{
+        {"Autostart", "Autostart"},
+        {"Record beim Einschalten automatisch starten", "Start the record automatically at power-on"},
+        {"Abbruch m\u00f6glich", "Abort possible"},
+        {"Jederzeit", "At any time"},
+        {"Nur w\u00e4hrend Countdown", "Only during the countdown"},
+        {"Countdown", "Countdown"},
+        {"sek.", "sec."},
+        {"Anzeige", "Display"},
+        {"Hintergrundbeleuchtung", "Backlight"},
+        {"Kontrast", "Contrast"},
+        {"Niedrig         Mittel             Hoch", "Low            Medium             High"},
+        {"Helligkeit", "Brightness"},
+        {"Dunkel         Mittel               Hell", "Dark           Medium             Bright"},
+        {"Pulsmessung mit Polar funktioniert bei\neingeschalteter Hintergrundbeleuchtung\nnicht!",
+         "Pulse measurement with Polar does not\nwork while the backlight\nis on!"},
+        {"Anzeige der Speicherkapazit\u00e4t  w\u00e4hrend eines Record", "Memory capacity shown during a record"},
+        {"Freie Speicherseiten in %", "Free memory pages in %"},
+        {"Anzahl freie Speicherseiten", "Number of free memory pages"},
+        {"Aktuelle Seite", "Current page"},
+        {"des Moduls Nr.", "of module no."},
+        {"Alle", "Refresh every"},
+        {"Sekunden auffrischen", "seconds"},
+        {"Uhr", "Clock"},
+        {"QIR Uhr mit PC Uhr synchronisieren", "Synchronise the QIR clock with the PC clock"},
+        {"mit Zeitverschiebung von", "with a time shift of"},
+        {"Stunden", "hours"},
+        {"Aktuelle PC Zeit", "Current PC time"},
+        {"QIR Zeit", "QIR time"},
+        {"Identifikation", "Identification"},
+        {"QIR Name (max. 16 Zeichen)", "QIR name (max. 16 characters)"},
+        {"Seriennummer     Rev.", "Serial number     Rev."},
+        {"letzte Zeichen im\nDateinamen", "last characters of\nthe file name"},
+        {"Record Daten passwortgesch\u00fctzt", "Record data protected by password"},
+    };
+    return texts.Rows();
+}
 
 TMBase::TMBase(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)

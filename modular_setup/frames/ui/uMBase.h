@@ -2,6 +2,9 @@
 // The page of the base module (classes 0, 17, 18): start behaviour, display,
 // memory display, clock and identification. The bytes go through the codec
 // of uMBaseData.h; the frame moves them to and from its controls.
+#include <span>
+
+#include "foundation/uLanguage1V1.h"
 #include "modular_setup/frames/uMBaseData.h"
 #include "modular_setup/ui/uBaseFrame.h"
 
@@ -13,6 +16,9 @@ class QSpinBox;
 class QTimer;
 
 namespace modsetup {
+
+// The design texts of the base module page for the program's table.
+std::span<const language1v1::TLanguageRes> MBaseTexts();
 
 class TMBase : public TBaseFrame {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/frames/ui/uFrameCaptions.h"
 #include "modular_setup/uModuleText.h"
 
 namespace modsetup {
@@ -45,6 +46,35 @@ const TGroupSpec cGroups[] = {
     {"GrBoxLevels", "Spannung für", rsRecharge, rsLowBat},
 };
 } // namespace
+
+std::span<const language1v1::TLanguageRes> MBaseRSTexts()
+{
+    static const TDesignTexts texts{
+        {"Kapazit\u00e4tsanzeige", "Capacity display"},
+        {"Volladung ab", "Full charge from"},
+        {"4 Balken ab", "4 bars from"},
+        {"3 Balken ab", "3 bars from"},
+        {"2 Balken ab", "2 bars from"},
+        {"1 Balken ab", "1 bar from"},
+        {"Ladeparameter", "Charging parameters"},
+        {"Ladestrom", "Charge current"},
+        {"Erhaltungsladung", "Trickle charge"},
+        {"Verbrauchsangaben", "Consumption"},
+        {"Selbstentladung", "Self-discharge"},
+        {"ohne Record", "without record"},
+        {"mit Record", "with record"},
+        {"Kommunikation", "Communication"},
+        {"Spannung f\u00fcr", "Voltage for"},
+        {"Nachladen bei", "Recharge at"},
+        {"Ausschalten bei", "Switch off at"},
+        {"Neue Parameter \u00fcbernehmen", "Take over the new parameters"},
+        {"ACHTUNG: Die neuen Parameter sind nur\nwirksam, wenn der Akku des QIR nach dem\nSchreiben der Daten "
+         "vollst\u00e4ndig nachgeladen wird!",
+         "ATTENTION: The new parameters only take\neffect when the battery of the QIR is fully\nrecharged after "
+         "the data have been written!"},
+    };
+    return texts.Rows();
+}
 
 TMBaseRS::TMBaseRS(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                    const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)

@@ -5,6 +5,9 @@
 // through the codec of uMBaseRSData.h.
 #include <array>
 
+#include <span>
+
+#include "foundation/uLanguage1V1.h"
 #include "modular_setup/frames/uMBaseRSData.h"
 #include "modular_setup/ui/uBaseFrame.h"
 
@@ -12,6 +15,9 @@ class QCheckBox;
 class QGroupBox;
 
 namespace modsetup {
+
+// The design texts of the interface module page for the program's table.
+std::span<const language1v1::TLanguageRes> MBaseRSTexts();
 
 class TMBaseRS : public TBaseFrame {
     Q_OBJECT

@@ -82,7 +82,15 @@ QComboBox* List(QWidget* Parent, const QString& Name, std::initializer_list<cons
 
 std::span<const language1v1::TLanguageRes> MGulvoTexts()
 {
-    static const std::vector<language1v1::TLanguageRes> rows = JoinTexts({FrameCaptionTexts(), cTexts});
+    static const TDesignTexts lists{
+        {"manuell", "manual"},
+        {"automatisch", "automatic"},
+        {"Ausgang /", "Output /"},
+        {"Ausgang \\", "Output \\"},
+        {"5/2 bistabil", "5/2 bistable"},
+        {"3/2 bistabil", "3/2 bistable"},
+    };
+    static const std::vector<language1v1::TLanguageRes> rows = JoinTexts({FrameCaptionTexts(), cTexts, lists.Rows()});
     return rows;
 }
 

@@ -51,8 +51,14 @@ T* Named(T* w, const char* name)
 
 std::span<const language1v1::TLanguageRes> MPressTexts()
 {
+    static const TDesignTexts outputs{
+        {"10ms lang high", "high for 10ms"},
+        {"100ms lang high", "high for 100ms"},
+        {"1s lang high", "high for 1s"},
+        {"bleibt high", "stays high"},
+    };
     static const std::vector<language1v1::TLanguageRes> rows =
-        JoinTexts({FrameCaptionTexts(), cTexts, PressureTexts()});
+        JoinTexts({FrameCaptionTexts(), cTexts, PressureTexts(), outputs.Rows()});
     return rows;
 }
 

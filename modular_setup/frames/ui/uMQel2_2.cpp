@@ -9,6 +9,7 @@
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/frames/ui/uFrameCaptions.h"
 
 namespace modsetup {
 
@@ -17,6 +18,15 @@ const QStringList cRateItems = {"      1/s", "alle 10s", "alle 30s", "alle 60s"}
 const char* const cNameEdits[2][4] = {{"EdHumName", "EdHumAVG", "EdHumMin", "EdHumMax"},
                                       {"EdTempName", "EdTempAVG", "EdTempMin", "EdTempMax"}};
 } // namespace
+
+std::span<const language1v1::TLanguageRes> Qel2_2Texts()
+{
+    static const TDesignTexts texts{
+        {"speichern", "save"},
+        {"Feuchte von Sensor 1 statt Sensor 8", "Humidity of sensor 1 instead of sensor 8"},
+    };
+    return texts.Rows();
+}
 
 TMQel2_2::TMQel2_2(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
                    const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)

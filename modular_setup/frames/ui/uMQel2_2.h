@@ -3,10 +3,16 @@
 // record, eight sensors, the names of momentary value, average, minimum and
 // maximum per quantity (units, ranges and decimal points in internal mode)
 // and two threshold events.
+#include <span>
+
+#include "foundation/uLanguage1V1.h"
 #include "modular_setup/frames/uMQel2_2Data.h"
 #include "modular_setup/frames/ui/uSensorFrame.h"
 
 namespace modsetup {
+
+// The design texts of this humidity page for the program's table.
+std::span<const language1v1::TLanguageRes> Qel2_2Texts();
 
 class TMQel2_2 : public TSensorFrame {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/frames/ui/uFrameCaptions.h"
 
 namespace modsetup {
 
@@ -59,6 +60,40 @@ QSlider* Slider(QWidget* Parent, const char* Name)
     return s;
 }
 } // namespace
+
+std::span<const language1v1::TLanguageRes> MUZDTexts()
+{
+    static const TDesignTexts texts{
+        {"Nur EKG", "ECG only"},
+        {"Nur Puls", "Pulse only"},
+        {"EKG & Puls", "ECG & pulse"},
+        {"Filter aus", "Filter off"},
+        {"Filter 1", "Filter 1"},
+        {"Messart", "Measurement type"},
+        {"Speicherrate", "Storage rate"},
+        {"EKG", "ECG"},
+        {"Signalanpassung", "Signal adjustment"},
+        {"Puls", "Pulse"},
+        {"Name (gefiltert)", "Name (filtered)"},
+        {"Testrampe erzeugen", "Generate test ramp"},
+        {"Debug Werte schreiben", "Write debug values"},
+        {"1. Kanal aktiv", "1st channel active"},
+        {"2. Kanal aktiv", "2nd channel active"},
+        {"1. Kanal neg. Eingang", "1st channel neg. input"},
+        {"2. Kanal neg. Eingang", "2nd channel neg. input"},
+        {"Recordrate", "Record rate"},
+        {"Recordrate nur Puls", "Record rate pulse only"},
+        {"Filtertiefe", "Filter depth"},
+        {"Anzeige auf QIR / Speicherung", "Display on QIR / storage"},
+        {"EKG anzeigen", "Show ECG"},
+        {"Durchschn. Puls anzeigen", "Show average pulse"},
+        {"Puls anzeigen", "Show pulse"},
+        {"EKG speichern", "Save ECG"},
+        {"Durchschn. Puls speichern", "Save average pulse"},
+        {"Puls speichern", "Save pulse"},
+    };
+    return texts.Rows();
+}
 
 TMUZD::TMUZD(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
              const std::string& ModulePassWord, const std::string& ModuleName, TAccessMode CustomerCode)
@@ -220,8 +255,8 @@ void TMUZD::ChkBoxRecActiveClick()
     for (QWidget* w : std::initializer_list<QWidget*>{LRecRate, CBoxRecRate, CBoxRecRateHRonly}) w->setEnabled(on);
 }
 
-void TMUZD::OvcZero0Change() { LZero->setText(QString("Nullpunkt%1").arg(OvcZero0->value() - 15)); }
-void TMUZD::OvcSens0Change() { LSens->setText(QString("Empfindlichkeit%1").arg(OvcSens0->value())); }
+void TMUZD::OvcZero0Change() { LZero->setText(ResText(rsCapZero) + QString::number(OvcZero0->value() - 15)); }
+void TMUZD::OvcSens0Change() { LSens->setText(ResText(rsCapSens) + QString::number(OvcSens0->value())); }
 
 void TMUZD::ShowFields(const TMUZDFields& F)
 {

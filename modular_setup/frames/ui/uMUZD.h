@@ -5,6 +5,9 @@
 // derived ones when "Debug Werte schreiben" is ticked. Bytes: uMUZDData.h.
 #include <array>
 
+#include <span>
+
+#include "foundation/uLanguage1V1.h"
 #include "modular_setup/frames/uMUZDData.h"
 #include "modular_setup/ui/uBaseFrame.h"
 
@@ -16,6 +19,9 @@ class QSlider;
 class QSpinBox;
 
 namespace modsetup {
+
+// The design texts of the electrocardiogram page for the program's table.
+std::span<const language1v1::TLanguageRes> MUZDTexts();
 
 class TMUZD : public TBaseFrame {
     Q_OBJECT

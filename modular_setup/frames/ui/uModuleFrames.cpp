@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "modular_setup/frames/ui/uFrameCaptions.h"
 #include "modular_setup/frames/ui/uMBase.h"
 #include "modular_setup/frames/ui/uMBaseRS.h"
 #include "modular_setup/frames/ui/uMR59.h"
@@ -28,6 +29,18 @@
 namespace modsetup {
 
 namespace {
+// A frame made by the registry shows its design texts in the program's language.
+template <class TFrame>
+TBaseFrame* CreateTranslated(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion, uint16_t ModulePCVersion,
+                             const std::string& ModulePassWord, const std::string& ModuleName,
+                             TAccessMode CustomerCode)
+{
+    TBaseFrame* f =
+        CreateFrame<TFrame>(Owner, ModuleClass, ModuleVersion, ModulePCVersion, ModulePassWord, ModuleName, CustomerCode);
+    TranslateDesignTexts(f, QirKaSetupLanguageTable());
+    return f;
+}
+
 using TTexts = std::span<const language1v1::TLanguageRes> (*)();
 
 struct TFrameUnit {
@@ -38,25 +51,25 @@ struct TFrameUnit {
 
 // One line per frame.
 const TFrameUnit cFrameUnits[] = {
-    {"TMBase", CreateFrame<TMBase>, nullptr},
-    {"TMBaseRS", CreateFrame<TMBaseRS>, nullptr},
-    {"TMR59", CreateFrame<TMR59>, OneChannelTexts},
-    {"TMJW", CreateFrame<TMJW>, OneChannelTexts},
-    {"TMQel2", CreateFrame<TMQel2>, Qel2Texts},
-    {"TMQel2_3", CreateFrame<TMQel2_3>, Qel2_3Texts},
-    {"TMQel2_2", CreateFrame<TMQel2_2>, nullptr},
-    {"TMAccel", CreateFrame<TMAccel>, nullptr},
-    {"TMAccFast", CreateFrame<TMAccFast>, nullptr},
-    {"TMEKU6", CreateFrame<TMEKU6>, MEKU6Texts},
-    {"TMUZD", CreateFrame<TMUZD>, nullptr},
-    {"TMGulvo", CreateFrame<TMGulvo>, MGulvoTexts},
-    {"TMK7W4", CreateFrame<TMK7W4>, MK7W4Texts},
-    {"TMK7W3", CreateFrame<TMK7W3>, MK7W3Texts},
-    {"TMK3_8", CreateFrame<TMK3_8>, MK3_8Texts},
-    {"TMDRUV", CreateFrame<TMDRUV>, MEKU6Texts},
-    {"TMOMT7", CreateFrame<TMOMT7>, MOMT7Texts},
-    {"TMPress", CreateFrame<TMPress>, MPressTexts},
-    {"TMGV9", CreateFrame<TMGV9>, MGV9Texts},
+    {"TMBase", CreateTranslated<TMBase>, MBaseTexts},
+    {"TMBaseRS", CreateTranslated<TMBaseRS>, MBaseRSTexts},
+    {"TMR59", CreateTranslated<TMR59>, OneChannelTexts},
+    {"TMJW", CreateTranslated<TMJW>, OneChannelTexts},
+    {"TMQel2", CreateTranslated<TMQel2>, Qel2Texts},
+    {"TMQel2_3", CreateTranslated<TMQel2_3>, Qel2_3Texts},
+    {"TMQel2_2", CreateTranslated<TMQel2_2>, Qel2_2Texts},
+    {"TMAccel", CreateTranslated<TMAccel>, nullptr},
+    {"TMAccFast", CreateTranslated<TMAccFast>, nullptr},
+    {"TMEKU6", CreateTranslated<TMEKU6>, MEKU6Texts},
+    {"TMUZD", CreateTranslated<TMUZD>, MUZDTexts},
+    {"TMGulvo", CreateTranslated<TMGulvo>, MGulvoTexts},
+    {"TMK7W4", CreateTranslated<TMK7W4>, MK7W4Texts},
+    {"TMK7W3", CreateTranslated<TMK7W3>, MK7W3Texts},
+    {"TMK3_8", CreateTranslated<TMK3_8>, MK3_8Texts},
+    {"TMDRUV", CreateTranslated<TMDRUV>, MEKU6Texts},
+    {"TMOMT7", CreateTranslated<TMOMT7>, MOMT7Texts},
+    {"TMPress", CreateTranslated<TMPress>, MPressTexts},
+    {"TMGV9", CreateTranslated<TMGV9>, MGV9Texts},
 };
 } // namespace
 
@@ -83,6 +96,8 @@ std::span<const language1v1::TLanguageRes> QirKaSetupLanguageTable()
         add(SetupBaseTexts());
         add(FrameBaseTexts());
         add(MainWindowTexts());
+        add(FrameCaptionTexts());
+        add(SharedDesignTexts());
         for (const auto& u : cFrameUnits)
             if (u.Texts) add(u.Texts());
         return t;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "foundation/tests/ui/ShownTexts.h"
 #include "device/uQirPortList.h"
 #include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempDir.h"
@@ -24,6 +25,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
 #include "foundation/uWinTools1V4.h"
+#include "panel/uLoaderTexts.h"
 #include "panel/ui/uLoaderMain.h"
 #include "panel/uLoaderTexts.h"
 #include "foundation/uLanguage1V2.h"
@@ -192,6 +194,22 @@ TEST_F(LoaderWindow, NoLoggerAnswersThenTheListAndTheHintOrTheDemonstration)
     Open({"r:s", "a:2"}, {});
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(Started, (std::vector<V>{{FDir.Path() + "qirta_set_up", "r:d"}}));
+}
+
+// In English and French the list of a search that found nothing, with its
+// hint, and the demonstration's choice show no German row of any table.
+TEST_F(LoaderWindow, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    auto quiet = QirTa(1, "");
+    quiet->SetSilent(true);
+    shown::InEnglishAndFrench(loader::LoaderLanguageTable(), [&](int) {
+        Open({"r:s", "a:0"}, {quiet.get()});
+        ASSERT_TRUE(WaitList());
+        shown::ExpectWindowsShowNoGermanRow();
+        FForm.reset();
+        loader::TfrmDemo demo;
+        shown::ExpectWindowsShowNoGermanRow();
+    });
 }
 
 TEST_F(LoaderWindow, SeveralLoggersAreListedAndTheChosenOneStarts)

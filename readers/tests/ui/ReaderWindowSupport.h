@@ -22,9 +22,12 @@
 #include "device/uQir.h"
 #include "device/uQirPortList.h"
 #include "foundation/tests/TempDir.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uExceptions1V0.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
+#include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "readers/ui/uMain.h"
 #include "readers/uRecord.h"
@@ -258,6 +261,25 @@ protected:
     bool WaitPage(int Page, int TimeoutMs = 30000)
     {
         return SpinUntil([&] { return FWindow->ActivePage() == Page; }, TimeoutMs);
+    }
+    // The windows show no German row of any table (in English or French);
+    // Picture names the window's picture when QIR_SCREENSHOT_DIR is set.
+    void ExpectNoGermanShown(const std::string& Picture)
+    {
+        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+            FWindow->grab().save(QString::fromStdString(std::string(dir) + "/" + Picture + ".png"));
+        shown::ExpectWindowsShowNoGermanRow();
+    }
+    // In English: the window's error box (here the one of a port that cannot
+    // be opened, as the window shows it) is titled and worded in English.
+    void ExpectErrorBoxInEnglish(TBoxWatcher& boxes)
+    {
+        boxes.Texts.clear();
+        boxes.Titles.clear();
+        QirDlg.ShowErrMsg(GetExceptionText(2));
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_EQ(boxes.Titles[0], "Error");
+        EXPECT_TRUE(shown::SuiteGermanRows().RowOf(boxes.Texts[0]).empty()) << boxes.Texts[0];
     }
 
     struct TStart {

@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "foundation/uFiles1V1.h"
+#include "readers/ui/uMainQirWe.h"
+#include "readers/ui/uReaderLanguage.h"
 #include "sim/SimPortSearch.h"
 
 using namespace readerui;
@@ -63,6 +65,42 @@ protected:
         return going && w.ActivePage() == TfrmMain::pgProgress ? &logger : nullptr;
     }
 };
+
+// In English and French: the QirTa reader with the record list of a logger,
+// and the start pages of the QirSu, QirPe and QirWe readers, show no German
+// row of any table.
+TEST_F(ReaderWindow, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    auto& logger = AddLogger(sim::MakeQirTaWithRecordings(4711, {{cT1, 120}, {cT2, 50}}));
+    TBoxWatcher boxes;
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        ApplyLanguageTexts(FoundationLanguageTable(), language);
+        ApplyLanguage(QirTaReaderLanguageTable(), language);
+        RegReader.FileMode = 1;
+        CommandLine({"r:r", "p:" + logger.PortName()});
+        OpenWindow();
+        ASSERT_TRUE(WaitPage(TfrmMain::pgInfo, 60000)) << Boxes(boxes);
+        ExpectNoGermanShown("qirta_reader_info_" + std::to_string(language));
+        FWindow.reset();
+        CommandLine({});
+        OpenWindow(QirSuReaderProgram());
+        shown::ExpectWindowsShowNoGermanRow();
+        FWindow.reset();
+        ApplyLanguage(QirPeReaderLanguageTable(), language);
+        OpenWindow(QirPeReaderProgram());
+        shown::ExpectWindowsShowNoGermanRow();
+        FWindow.reset();
+        ApplyLanguage(QirWeReaderLanguageTable(), language);
+        FWindow.reset(CreateQirWeReaderWindow(QirWeReaderProgram()));
+        FWindow->show();
+        shown::ExpectWindowsShowNoGermanRow();
+        FWindow.reset();
+    }
+    EXPECT_TRUE(boxes.Texts.empty()) << Boxes(boxes);
+    ApplyLanguageTexts(FoundationLanguageTable(), 0);
+    ApplyLanguage(QirTaReaderLanguageTable(), 0);
+}
 
 TEST_F(ReaderWindow, StartedWithReadAtOnceDownloadsTheNewestRecordingIntoATimeNamedFile)
 {

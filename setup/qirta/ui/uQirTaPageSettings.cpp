@@ -173,7 +173,7 @@ void TfrmQirTaSettingsPage::Build()
         auto* g = new QGridLayout(gbxSettingsCal);
         dtpCal = setupui::Named<QDateEdit>(gbxSettingsCal, "dtpCal");
         dtpCal->setCalendarPopup(true);
-        dtpCal->setDisplayFormat("dd.MM.yyyy");
+        dtpCal->setDisplayFormat("yyyy-MM-dd"); // the program's date format in every language
         edtCalInfo = setupui::Named<QLineEdit>(gbxSettingsCal, "edtCalInfo");
         edtCalInfo->setMaxLength(cCalInfoLength);
         g->addWidget(dtpCal, 0, 0);

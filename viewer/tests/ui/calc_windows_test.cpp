@@ -1,6 +1,8 @@
 // The statistics window, the limit window and the integral dialog in the
 // viewer, and the test driver that prints what they show.
+#include "foundation/tests/ui/ShownTexts.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
+#include "viewer/ui/uViewerTexts.h"
 #include "viewer/ui/uCalcDlg.h"
 #include "viewer/ui/uViewCalc.h"
 
@@ -49,6 +51,21 @@ protected:
             r.push_back(cells);
         }
         return r;
+    }
+    // The window on the fixture file with the statistics and limit windows
+    // open and filled, and the integral dialog with its result.
+    static void OpenAllCalcWindows(TForm1& f, const std::string& file)
+    {
+        f.show();
+        Open(f, file);
+        f.findChild<QAction*>("menGraphFuncCalc")->trigger();
+        f.findChild<QAction*>("menGraphFuncLimit")->trigger();
+        ASSERT_TRUE(SpinUntil([&] { return !f.ViewLimitWindow()->Rows().empty(); }));
+        TfrmCalcDlg& dlg = *f.CalcDlg();
+        ASSERT_TRUE(dlg.Prepare(f.DataBase(), {}, false));
+        dlg.CurveList()->setCurrentRow(1);
+        dlg.show();
+        dlg.Button1Click();
     }
 };
 
@@ -272,20 +289,27 @@ TEST_F(CalcWindows, Screenshots)
     std::string file = ThreeChannelFile();
     ShowAllSettings(file);
     TForm1 f;
-    f.show();
-    Open(f, file);
-    f.findChild<QAction*>("menGraphFuncCalc")->trigger();
-    f.findChild<QAction*>("menGraphFuncLimit")->trigger();
-    ASSERT_TRUE(SpinUntil([&] { return !f.ViewLimitWindow()->Rows().empty(); }));
+    OpenAllCalcWindows(f, file);
+    if (HasFatalFailure()) return;
     save(*f.ViewCalcWindow(), "viewer_statistics.png");
     save(*f.ViewLimitWindow(), "viewer_limits.png");
-    TfrmCalcDlg& dlg = *f.CalcDlg();
-    ASSERT_TRUE(dlg.Prepare(f.DataBase(), {}, false));
-    dlg.CurveList()->setCurrentRow(1);
-    dlg.show();
-    dlg.Button1Click();
-    save(dlg, "viewer_integral.png");
-    dlg.hide();
+    save(*f.CalcDlg(), "viewer_integral.png");
+    f.CalcDlg()->hide();
+}
+
+// In English and French the statistics, limit and integral windows show no
+// German row of any table.
+TEST_F(CalcWindows, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    shown::InEnglishAndFrench(ViewerLanguageTable(), [&](int) {
+        TForm1 f;
+        OpenAllCalcWindows(f, file);
+        if (HasFatalFailure()) return;
+        shown::ExpectWindowsShowNoGermanRow();
+        f.CalcDlg()->hide();
+    });
 }
 
 // The statistics and limit windows leave the screen on every way off the

@@ -1,11 +1,13 @@
 // The configuration view and the file commands of the viewer window offscreen:
 // edits reach the chart, the settings file and the next opening; invalid
 // numbers refuse; templates; the visible time window through the real cutter.
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "viewer/FileThread.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 #include "viewer/ui/uViewerCfg.h"
 #include "viewer/ui/uViewerCfgCurves.h"
+#include "viewer/ui/uViewerTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -585,3 +587,38 @@ TEST_F(ViewerCfg, PreviewAndReportLeaveTheViewWithItsEditsOrAreRefused)
     EXPECT_FALSE(db.Axis_AutoGet(1));
     EXPECT_DOUBLE_EQ(db.Axis_MaxGet(1), 40);
 }
+
+// In English and French: the window with a file, its configuration view with
+// every tab, and its report window show no German row of any table.
+TEST_F(ViewerCfg, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    const std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    shown::InEnglishAndFrench(ViewerLanguageTable(), [&](int language) {
+        TForm1 f;
+        f.show();
+        Open(f, file);
+        shown::ExpectWindowsShowNoGermanRow();
+        EnterCfg(f, cfgCurves);
+        for (int tab = 0; tab < f.CfgView()->count(); ++tab) {
+            f.CfgView()->setCurrentIndex(tab);
+            QApplication::processEvents();
+            if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+                f.grab().save(QString("%1/viewer_cfg_%2_%3.png").arg(dir).arg(language).arg(tab));
+            shown::ExpectWindowsShowNoGermanRow();
+        }
+        Act(f, "menViewGraph")->trigger();
+        bool reported = false;
+        WhenModal(
+            [&](QWidget* w) {
+                reported = true;
+                shown::ExpectNoGermanRow(shown::Walk({w}), shown::SuiteGermanRows());
+                w->findChild<QPushButton*>("btnCancel")->click();
+            },
+            "TfrmReport");
+        Act(f, "menFilePrintReport")->trigger();
+        EXPECT_TRUE(reported);
+        f.SetModified(false);
+    });
+}
+

@@ -1,6 +1,7 @@
 // The format program's window against the simulated QirKa on a pty: its
 // questions answered through mouse and key events, each erase method, the
 // hidden single-module entry, Stop and the close during a job.
+#include "foundation/tests/ui/ShownTexts.h"
 #include "modular/format/ui/uFormatMain.h"
 
 #include <gtest/gtest.h>
@@ -348,8 +349,9 @@ TEST_F(FormatWindow, CloseDuringAJob)
 
 TEST_F(FormatWindow, EnglishTexts)
 {
-    language1v1::ApplyLanguage(modformat::FormatLanguageTable(), 1);
+    language1v1::ApplyProgramLanguage(modformat::FormatLanguageTable(), 1);
     Open();
+    shown::ExpectWindowsShowNoGermanRow();
     EXPECT_EQ(Find("btnExit")->text(), "E&xit");
     EXPECT_EQ(Find("btnStop")->text(), "&Cancel");
     EXPECT_EQ(Find<QLabel>("Label1")->text(), "Serial port");
@@ -359,7 +361,8 @@ TEST_F(FormatWindow, EnglishTexts)
     ASSERT_TRUE(WaitJobEnd());
     EXPECT_EQ(boxes, (std::vector<std::string>{"Are you sure you want to delete all data saved in the QIR? "}));
     EXPECT_EQ(w->StatusText(), "Formatting successfully completed.");
-    language1v1::ApplyLanguage(modformat::FormatLanguageTable(), 0);
+    shown::ExpectWindowsShowNoGermanRow();
+    language1v1::ApplyProgramLanguage(modformat::FormatLanguageTable(), 0);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "foundation/tests/ChildProcess.h"
+#include "foundation/uLanguage1V1.h"
 #include "modular/reader/tests/KaReaderSupport.h"
 #include "modular/reader/ui/uMainQirKa.h"
 #include "readers/tests/QirFileReader.h"
@@ -165,6 +166,23 @@ TEST_F(QirKaWindow, RecordListAndDetails)
     const auto q = readertest::ReadQirFile(DataDir() + files[0]);
     EXPECT_EQ(q.modules, (std::vector<std::string>{"GV5", "GV5"}));
     EXPECT_EQ(q.rows.size(), 600u);
+}
+
+// In English: the window with the record list and its details, its pages,
+// and its error box, titled in English.
+TEST_F(QirKaWindow, EnglishWindowShowsNoGermanRow)
+{
+    language1v1::ApplyProgramLanguage(QirKaReaderLanguageTable(), 1);
+    RegReader.FileMode = 1;
+    TBoxWatcher boxes;
+    Open({"r:y", "p:" + logger->PortName()});
+    ASSERT_TRUE(WaitPage(TReaderFrame::pgInfo, 60000)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
+    QCheckBox* details = Find<QCheckBox>("cbxInfoDetails");
+    QTest::mouseClick(details, Qt::LeftButton, {}, QPoint(5, details->height() / 2));
+    EXPECT_EQ(Find<QTreeWidget>("lvwInfoRecords")->topLevelItem(0)->text(1), "2012-05-10 15:05:32");
+    ExpectNoGermanShown("qirka_reader_en_info");
+    ExpectErrorBoxInEnglish(boxes);
+    language1v1::ApplyProgramLanguage(QirKaReaderLanguageTable(), 0);
 }
 
 TEST_F(QirKaWindow, OnlyLowerCaseYReadsAtOnceAndAFailedSaveGoesBackToTheStart)

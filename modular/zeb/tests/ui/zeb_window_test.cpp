@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -26,6 +27,8 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
+#include "foundation/tests/ui/ShownTexts.h"
+#include "foundation/uLanguage1V1.h"
 #include "modular/zeb/uZebSensors.h"
 #include "modular/zeb/uZebSetupTexts.h"
 #include "modular/zeb/ui/uZebOnline.h"
@@ -435,6 +438,57 @@ TEST(ZebOnline, TheAxisKeepsTheLast1800Seconds)
     };
     online.Start(logger.PortName(), &d);
     EXPECT_FALSE(online.isVisible());
+}
+
+// The English window of each type after a read, its type selection, its
+// internal page and the online view: no German row of any table.
+TEST_F(ZebWindow, EnglishWindowShowsNoGermanRow)
+{
+    {
+        std::ofstream ini(temp.Path() + "qir_install.ini");
+        ini << "[Access]\nInternCode=4242\n";
+    }
+    SetInstallConfigFile(temp.Path() + "qir_install.ini");
+    RegCommon.iRegIntern = 4242;
+    language1v1::ApplyProgramLanguage(ZebSetupLanguageTable(), 1);
+    TBoxWatcher boxes;
+    for (uint16_t cls : {100, 101, 102}) {
+        SCOPED_TRACE(cls);
+        Logger(cls);
+        OpenWith("");
+        shown::ExpectWindowsShowNoGermanRow();
+        window.reset();
+        TfrmMain& w = OpenWith("r:s");
+        ASSERT_TRUE(WaitRead()) << Status();
+        Find<QPushButton>("btnInternRead")->click();
+        ASSERT_TRUE(SpinUntil([&] { return !w.Busy(); }, 20000));
+        Picture("zeb_main_en_" + std::to_string(cls));
+        const char* date = cls == 102 ? "DateTimePicker1" : "dtpDate";
+        EXPECT_TRUE(Find<QDateEdit>(date)->text().contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d$")))
+            << Find<QDateEdit>(date)->text().toStdString();
+        shown::ExpectWindowsShowNoGermanRow();
+        window.reset();
+        logger.reset();
+        NewPortSearch();
+    }
+    Logger(102);
+    bool ended = false;
+    WhenModal(
+        [&](QWidget* d) {
+            auto* online = static_cast<TfrmOnline*>(d);
+            online->SetTimerInterval(20);
+            ASSERT_TRUE(SpinUntil([&] { return online->Chart()->graph(0)->dataCount() >= 1; }, 20000));
+            SavePicture(*online, "zeb_online_en");
+            shown::ExpectNoGermanRow(shown::Walk({online}), shown::SuiteGermanRows());
+            online->close();
+        },
+        "zebui::TfrmOnline");
+    TfrmMain& w = OpenWith("r:o");
+    w.OnOnlineModeEnd = [&] { ended = true; };
+    ASSERT_TRUE(SpinUntil([&] { return ended; }, 30000));
+    EXPECT_TRUE(boxes.Texts.empty()) << ::testing::PrintToString(boxes.Texts);
+    language1v1::ApplyProgramLanguage(ZebSetupLanguageTable(), 0);
+    RegCommon.iRegIntern = 0;
 }
 
 } // namespace

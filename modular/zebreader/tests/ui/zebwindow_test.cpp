@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "foundation/uLanguage1V1.h"
 #include "foundation/uQirReg1V0.h"
 #include "modular/zebreader/ui/uMainZeb.h"
 #include "readers/tests/QirFileReader.h"
@@ -84,6 +85,22 @@ TEST_F(ZebWindow, ReadAtOnceSavesTheNewestRecordingOfEachClass)
         ASSERT_TRUE(SpinUntil([&] { return viewer.DataBase().sFilename() == file && !viewer.IsLoading(); }));
         EXPECT_EQ(size_t(viewer.DataBase().Curve_Count()), channels[cls - 100]);
     }
+}
+
+// In English: the window with the record list of a class-102 logger, its
+// pages, and its error box, titled in English.
+TEST_F(ZebWindow, EnglishWindowShowsNoGermanRow)
+{
+    language1v1::ApplyProgramLanguage(ZebReaderLanguageTable(), 1);
+    RegReader.FileMode = 1;
+    auto model = sim::MakeZebWithRecordings(102);
+    sim::TSimLogger& logger = AddSim(model);
+    TBoxWatcher boxes;
+    Open({"r:y", "p:" + logger.PortName()});
+    EXPECT_TRUE(WaitPage(TReaderFrame::pgInfo, 60000)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
+    ExpectNoGermanShown("QirZeb_reader_en_info");
+    ExpectErrorBoxInEnglish(boxes);
+    language1v1::ApplyProgramLanguage(ZebReaderLanguageTable(), 0);
 }
 
 // "b:l": the caption says so, no calibration is asked, the slow text shows.

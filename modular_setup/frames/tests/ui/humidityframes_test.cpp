@@ -198,7 +198,7 @@ TEST_F(HumidityFrames, EnglishWindowShowsEnglishCaptions)
         EXPECT_EQ(f->Channel.LTitle->text(), "Channel 0");
         EXPECT_EQ(f->Channel.LDP->text(), "Decimal point");
         EXPECT_EQ(f->Rec.GrBoxTest->title(), "Test ramp");
-        EXPECT_EQ(f->Rec.CBoxRate->itemText(1), "alle 10s"); // items stay as they are
+        EXPECT_EQ(f->Rec.CBoxRate->itemText(1), "every 10s"); // the list items too
     }
     EXPECT_EQ(q1->Hum.LTitle->text(), "Rel. humidity");
     EXPECT_EQ(q1->Temp.LTitle->text(), "Temperature");
@@ -212,7 +212,7 @@ TEST_F(HumidityFrames, EnglishWindowShowsEnglishCaptions)
     EXPECT_EQ(q3->LHeads[1]->text(), "Name       Active");
     EXPECT_EQ(q3->CBoxHum1->text(), "Hum1 (instead of Qel2)");
     EXPECT_EQ(q3->Rec.GrBoxTest->title(), "Debug");
-    EXPECT_EQ(q3->Rec.LMemSize->text(), "  8 Mio. Messwerte"); // the choice's item
+    EXPECT_EQ(q3->Rec.LMemSize->text(), "  8 m measurements"); // the choice's item
     Shot(*w, 3, "qirka_set_up_qel2_3_english");
     Shot(*w, 4, "qirka_set_up_r59_english");
 

@@ -32,7 +32,9 @@
 #include "device/tests/CommTestSupport.h"
 #include "foundation/tests/TempDir.h"
 #include "foundation/tests/ui/ScreenFit.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uLanguage1V1.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
@@ -272,7 +274,7 @@ TEST_F(QirKaWindow, DeviceErrorsAndStop)
     timer.Advance(1000);
     ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }, 60000));
     EXPECT_NE(boxes.Texts.front().find("Konfigurations-Modus"), std::string::npos) << boxes.Texts.front();
-    EXPECT_NE(boxes.Texts.front().find("Exception 0"), std::string::npos) << boxes.Texts.front();
+    EXPECT_EQ(boxes.Texts.front().rfind("Es ist ein Fehler aufgetreten:", 0), 0u) << boxes.Texts.front();
     EXPECT_EQ(w->Page(), TForm1::pgSearch);
     EXPECT_EQ(w->lblRecordState->text(), "?");
 
@@ -521,6 +523,29 @@ TEST_F(QirKaWindow, ProgramScansOnRy)
 
 // Pictures of the four pages:
 // QIR_SCREENSHOT_DIR=<dir> xvfb-run -a build/online/qirka/online_qirka_ui_tests --gtest_filter='*Screenshots*'
+// In English: the search page after a scan, the online page with its start
+// time in the suite's date format, the save page and the curve properties.
+TEST_F(QirKaWindow, EnglishWindowShowsNoGermanRow)
+{
+    language1v1::ApplyProgramLanguage(online_qirka::QirKaOnlineLanguageTable(), 1);
+    Open();
+    Scan();
+    Tick(0);
+    shown::ExpectWindowsShowNoGermanRow();
+    Click(w->btnShow);
+    Advance(1000);
+    const QString foot = w->ChartFoot->text();
+    EXPECT_TRUE(foot.contains(QRegularExpression("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))) << foot.toStdString();
+    EXPECT_TRUE(shown::SuiteGermanRows().RowOf(foot.toStdString()).empty()) << foot.toStdString();
+    shown::ExpectWindowsShowNoGermanRow();
+    Click(w->btnStartStop);
+    w->meGraphProperties->trigger();
+    if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR")) w->grab().save(QString(dir) + "/qirka_online_en_cfg.png");
+    shown::ExpectWindowsShowNoGermanRow();
+    EXPECT_TRUE(boxes.Texts.empty()) << ::testing::PrintToString(boxes.Texts);
+    language1v1::ApplyProgramLanguage(online_qirka::QirKaOnlineLanguageTable(), 0);
+}
+
 TEST_F(QirKaWindow, Screenshots)
 {
     const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");

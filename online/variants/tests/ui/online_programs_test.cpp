@@ -35,6 +35,7 @@
 #include "foundation/tests/TempDir.h"
 #include "online/variants/tests/TestFiles.h"
 #include "foundation/tests/ui/ScreenFit.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
@@ -331,6 +332,31 @@ TEST_P(OnlineProgram, EveryPageFitsTheScreenAndTheChartShowsItsCurves)
         ResetPortSearch();
     }
     FormatSettings = kept;
+}
+
+// In English and French every build's search page after a scan, its online
+// page while polling and its curve properties show no German row of any table.
+TEST_P(OnlineProgram, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        ApplyLanguageTexts(FoundationLanguageTable(), language);
+        ApplyLanguage(OnlineLanguageTable(Id()), language);
+        Open();
+        Scan();
+        shown::ExpectWindowsShowNoGermanRow();
+        Click(w->btnSelect);
+        Click(w->btnShow);
+        Advance(1000);
+        EXPECT_TRUE(shown::SuiteGermanRows().RowOf(w->ChartFoot->text().toStdString()).empty());
+        shown::ExpectWindowsShowNoGermanRow();
+        Click(w->btnStartStop);
+        w->meGraphProperties->trigger();
+        shown::ExpectWindowsShowNoGermanRow();
+        w.reset();
+    }
+    EXPECT_TRUE(boxes.Texts.empty()) << ::testing::PrintToString(boxes.Texts);
+    ApplyLanguageTexts(FoundationLanguageTable(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, OnlineProgram,

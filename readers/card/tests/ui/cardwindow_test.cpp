@@ -19,6 +19,7 @@
 #include "device/uBufferData.h"
 #include "device/uQirPe.h"
 #include "device/uQirTa.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uAtomicFile.h"
 #include "foundation/uDateTime.h"
@@ -309,4 +310,14 @@ TEST_F(CardWindow, EveryPageFitsTheScreenInEachLanguage)
     }
     ApplyLanguage(card::CardReaderLanguageTable(), 0);
     FormatSettings = kept;
+}
+
+// In English and French the window, with the recordings of a card read, shows
+// no German row of any table.
+TEST_F(CardWindow, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    shown::InEnglishAndFrench(card::CardReaderLanguageTable(), [this](int) {
+        auto w = Open();
+        shown::ExpectWindowsShowNoGermanRow();
+    });
 }

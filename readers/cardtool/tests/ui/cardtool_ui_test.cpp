@@ -13,6 +13,7 @@
 #include <atomic>
 #include <thread>
 
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
@@ -84,6 +85,27 @@ protected:
         return *text;
     }
 };
+
+// In English and French the window and its dialogs show no German row of any
+// table.
+TEST_F(CardToolWindow, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        ApplyLanguageTexts(FoundationLanguageTable(), language);
+        ApplyLanguageTexts(CardToolLanguageTable(), language);
+        auto w = Open();
+        {
+            TDriveDlg drives(w.get());
+            TStatusDlg status(w.get());
+            TDebugWin debug(w.get());
+            shown::ExpectWindowsShowNoGermanRow();
+        }
+        w.reset();
+    }
+    ApplyLanguageTexts(FoundationLanguageTable(), 0);
+    ApplyLanguageTexts(CardToolLanguageTable(), 0);
+}
 
 TEST_F(CardToolWindow, OneDriveRunsTheCommandAtOnce)
 {

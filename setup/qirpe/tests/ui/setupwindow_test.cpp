@@ -44,7 +44,7 @@
 #include "setup/common/uSetupTexts.h"
 #include "setup/qirpe/ui/uSetupQirPeMain.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
-#include "setup/common/tests/ui/ShownTexts.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "sim/SimLogger.h"
 #include "sim/SimQirPeModel.h"
 #include <qcustomplot.h>
@@ -741,16 +741,20 @@ TEST_F(SetupWindow, EnglishWindowShowsNoGermanCaption)
     const auto texts = [this](int Language) {
         ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), Language);
         Open();
-        EXPECT_TRUE(WaitJob(Language == 0 ? "QIR erfolgreich gelesen.." : "Reading successfully completed."))
-            << Status();
+        EXPECT_TRUE(WaitJob(LoadResText(rsSetDoneRead))) << Status();
         window->frmShock->LoadLanguageRes();
         const shown::TTexts t = shown::Walk(shown::ProgramWindows(), {"Page4"});
-        SavePages(*window, Language == 0 ? "qirpeb_set_up" : "qirpeb_set_up_en", {"frmOnline"});
+        SavePages(*window, std::string("qirpeb_set_up") + (Language == 0 ? "" : Language == 1 ? "_en" : "_fr"),
+                  {"frmOnline"});
         window.reset();
         return t;
     };
-    const shown::TTexts german = texts(0), english = texts(1);
+    const shown::TTexts german = texts(0), english = texts(1), french = texts(2);
     ApplyLanguageTexts(setupui::QirPeSetupProgramLanguageTable(), 0);
+    // No German row of any table in English or French (the factory page keeps
+    // its German name).
+    shown::ExpectNoGermanRow(english, shown::SuiteGermanRows(), {"Intern"});
+    shown::ExpectNoGermanRow(french, shown::SuiteGermanRows(), {"Intern"});
     // The logger's name and type, the program's title, the axis help's model
     // names and the captions that read alike in every language.
     shown::ExpectNoGermanLeft(german, english, setupui::QirPeSetupProgramLanguageTable(),

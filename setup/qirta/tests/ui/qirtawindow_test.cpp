@@ -31,7 +31,7 @@
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
-#include "setup/common/tests/ui/ShownTexts.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "setup/common/ui/uAnalog.h"
 #include "setup/common/ui/uCal.h"
 #include "setup/common/ui/uForecast.h"
@@ -500,14 +500,18 @@ TEST_F(QirTaWindow, EnglishWindowShowsNoGermanCaption)
             auto* light = new TfrmAnalogLight(*qirta::QirTaImage, QirTaJobThreads(), w.get());
             const shown::TTexts t = shown::Walk(shown::ProgramWindows(), {"pgIntern"});
             SavePages(*w, std::string(build == qirtasetup::bQirTa ? "qirta_set_up" : "qirsu_set_up") +
-                              (Language == 0 ? "" : "_en"));
+                              (Language == 0 ? "" : Language == 1 ? "_en" : "_fr"));
             delete cal;
             delete light;
             w.reset();
             return t;
         };
-        const shown::TTexts german = texts(0), english = texts(1);
+        const shown::TTexts german = texts(0), english = texts(1), french = texts(2);
         ApplyLanguageTexts(qirtasetup::QirTaSetupProgramLanguageTable(), 0);
+        // No German row of any table in English or French (the factory page keeps
+    // its German name).
+        shown::ExpectNoGermanRow(english, shown::SuiteGermanRows(), {"Intern"});
+        shown::ExpectNoGermanRow(french, shown::SuiteGermanRows(), {"Intern"});
         // Names of the port, the logger, its channels and units and the program,
         // and the captions that read alike in every language.
         shown::ExpectNoGermanLeft(german, english, qirtasetup::QirTaSetupProgramLanguageTable(),

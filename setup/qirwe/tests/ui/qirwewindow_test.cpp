@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "setup/common/tests/ui/HelperTestSupport.h"
+#include "setup/common/uSetupTexts.h"
 #include "setup/qirwe/uQirWePagesTexts.h"
 #include "device/tests/ui/PortSearchCloseTest.h"
 #include "device/uQirPortList.h"
@@ -40,7 +41,7 @@
 #include "setup/qirwe/ui/uQirWeSetupMain.h"
 #include "setup/qirwe/ui/uQirWePages.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
-#include "setup/common/tests/ui/ShownTexts.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include <QProgressBar>
 #include <fstream>
 #include "sim/SimLogger.h"
@@ -485,8 +486,7 @@ TEST_F(QirWeWindow, EnglishWindowShowsNoGermanCaption)
     const auto texts = [this](int Language) {
         ApplyLanguageTexts(qirweui::QirWeSetupProgramLanguageTable(), Language);
         Open();
-        EXPECT_TRUE(WaitJob(Language == 0 ? "QIR erfolgreich gelesen.." : "Reading successfully completed."))
-            << Status();
+        EXPECT_TRUE(WaitJob(LoadResText(rsSetDoneRead))) << Status();
         // The pages that show what their own read brings.
         for (const char* read : {"btnCfgRead", "btnDispRead", "btnInternRead"}) {
             Find<QLabel>("StatusBar1")->clear(); // a job's end writes it again
@@ -494,7 +494,7 @@ TEST_F(QirWeWindow, EnglishWindowShowsNoGermanCaption)
             EXPECT_TRUE(SpinUntil([&] { return !window->Busy() && !Status().empty(); }, 20000)) << read;
         }
         shown::TTexts t = shown::Walk(shown::ProgramWindows());
-        const std::string name = Language == 0 ? "qirwe_set_up" : "qirwe_set_up_en";
+        const std::string name = std::string("qirwe_set_up") + (Language == 0 ? "" : Language == 1 ? "_en" : "_fr");
         SavePages(*window, name);
         // The channel dialogs take their captions when they open: the base and
         // display quantity of the humidity channel, with the two-point dialog
@@ -506,9 +506,13 @@ TEST_F(QirWeWindow, EnglishWindowShowsNoGermanCaption)
         window.reset();
         return t;
     };
-    const shown::TTexts german = texts(0), english = texts(1);
+    const shown::TTexts german = texts(0), english = texts(1), french = texts(2);
     ApplyLanguageTexts(qirweui::QirWeSetupProgramLanguageTable(), 0);
     RegCommon.iRegIntern = 0;
+    // No German row of any table in English or French (the factory page keeps
+    // its German name).
+    shown::ExpectNoGermanRow(english, shown::SuiteGermanRows(), {"Intern"});
+    shown::ExpectNoGermanRow(french, shown::SuiteGermanRows(), {"Intern"});
     // The logger's type, the program's title and the captions that read alike
     // in every language.
     shown::ExpectNoGermanLeft(german, english, qirweui::QirWeSetupProgramLanguageTable(),

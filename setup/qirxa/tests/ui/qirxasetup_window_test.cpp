@@ -28,7 +28,7 @@
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
-#include "setup/common/tests/ui/ShownTexts.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "setup/qirxa/uQirXaSetup.h"
 #include "sim/SimLogger.h"
 #include "sim/SimPortSearch.h"

@@ -25,12 +25,12 @@
 #include "device/uQirTa.h"
 #include "foundation/tests/TempDir.h"
 #include "device/tests/ui/PortSearchCloseTest.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
-#include "setup/common/tests/ui/ShownTexts.h"
 #include "setup/shock/uShockTexts.h"
 #include "setup/shock/ui/uDlgWizard.h"
 #include "sim/SimLogger.h"
@@ -415,7 +415,11 @@ TEST_F(ShockTextsShown, EnglishWindowShowsNoGermanCaption)
         logger.reset();
         return t;
     };
-    const shown::TTexts german = texts(0), english = texts(1);
+    const shown::TTexts german = texts(0), english = texts(1), french = texts(2);
+    ApplyLanguageTexts(shock::ShockLanguageTable(), 0);
+    // No German row of any table in English or French.
+    shown::ExpectNoGermanRow(english, shown::SuiteGermanRows());
+    shown::ExpectNoGermanRow(french, shown::SuiteGermanRows());
     // The port, the logger's type, name and channels and the program's title.
     shown::ExpectNoGermanLeft(german, english, shock::ShockLanguageTable(),
                               {"/dev/*", "QirTa", "Lager 7", "Flow", "Lvl", "Marker", "Pmp1, A2, Flow, Lvl",

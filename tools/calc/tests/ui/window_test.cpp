@@ -7,6 +7,7 @@
 #include "tools/calc/ui/uHelp.h"
 
 #include "datafile/uIniFile.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
@@ -309,4 +310,15 @@ TEST_F(CalcWindow, FitsTheScreenInEachLanguage)
     }
     ApplyLanguage(CalcLanguageTable(), 0);
     FormatSettings = TFormatSettings{};
+}
+
+// In English and French the window shows no German row of any table.
+TEST_F(CalcWindow, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    shown::InEnglishAndFrench(CalcLanguageTable(), [](int) {
+        TForm1 w;
+        w.show();
+        TForm2 help(&w);
+        shown::ExpectWindowsShowNoGermanRow();
+    });
 }

@@ -6,6 +6,7 @@
 #include "foundation/tests/ui/ScreenFit.h"
 
 #include "foundation/tests/TempSettings.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
@@ -112,4 +113,14 @@ TEST_F(ConcatWindow, FitsTheScreenInEachLanguage)
     }
     ApplyLanguage(ConcatLanguageTable(), 0);
     FormatSettings = kept;
+}
+
+// In English and French the window shows no German row of any table.
+TEST_F(ConcatWindow, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    shown::InEnglishAndFrench(ConcatLanguageTable(), [](int) {
+        concatui::TForm1 w;
+        w.show();
+        shown::ExpectWindowsShowNoGermanRow();
+    });
 }

@@ -3,6 +3,7 @@
 #include "foundation/tests/ui/ScreenFit.h"
 
 #include "foundation/tests/TempSettings.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
@@ -296,4 +297,21 @@ TEST_F(CutterWindow, FitsTheScreenInEachLanguageBeforeAndAfterAScan)
     }
     ApplyLanguage(CutterLanguageTable(), 0);
     FormatSettings = TFormatSettings{};
+}
+
+// In English and French the window shows no German row of any table.
+TEST_F(CutterWindow, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    shown::InEnglishAndFrench(CutterLanguageTable(), [](int) {
+        {
+            TForm1 w(cpCutter);
+            w.show();
+            shown::ExpectWindowsShowNoGermanRow();
+        }
+        {
+            TForm1 w(cpMatlab);
+            w.show();
+            shown::ExpectWindowsShowNoGermanRow();
+        }
+    });
 }

@@ -5,6 +5,7 @@
 #include "foundation/tests/ui/ScreenFit.h"
 
 #include "foundation/tests/TempSettings.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
@@ -110,4 +111,14 @@ TEST_F(DTimeWindow, FitsTheScreenInEachLanguageBeforeAndAfterAScan)
     }
     ApplyLanguage(DTimeLanguageTable(), 0);
     FormatSettings = TFormatSettings{};
+}
+
+// In English and French the window shows no German row of any table.
+TEST_F(DTimeWindow, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    shown::InEnglishAndFrench(DTimeLanguageTable(), [](int) {
+        dtime::TForm1 w;
+        w.show();
+        shown::ExpectWindowsShowNoGermanRow();
+    });
 }

@@ -3,6 +3,7 @@
 #include "foundation/tests/ui/ScreenFit.h"
 
 #include "foundation/tests/TempSettings.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
@@ -262,4 +263,14 @@ TEST_F(Qir2CsvWindow, FitsTheScreenInEachLanguage)
     }
     ApplyLanguage(Qir2CsvLanguageTable(), 0);
     FormatSettings = TFormatSettings{};
+}
+
+// In English and French the window shows no German row of any table.
+TEST_F(Qir2CsvWindow, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    shown::InEnglishAndFrench(Qir2CsvLanguageTable(), [](int) {
+        TForm1 w;
+        w.show();
+        shown::ExpectWindowsShowNoGermanRow();
+    });
 }

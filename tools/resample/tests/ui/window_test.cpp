@@ -6,6 +6,7 @@
 #include "foundation/tests/ui/ScreenFit.h"
 
 #include "foundation/tests/TempSettings.h"
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
@@ -122,4 +123,14 @@ TEST_F(ResampleWindow, FitsTheScreenInEachLanguage)
     }
     ApplyLanguage(ResampleLanguageTable(), 0);
     FormatSettings = kept;
+}
+
+// In English and French the window shows no German row of any table.
+TEST_F(ResampleWindow, EnglishAndFrenchWindowsShowNoGermanRow)
+{
+    shown::InEnglishAndFrench(ResampleLanguageTable(), [](int) {
+        resampleui::TForm1 w;
+        w.show();
+        shown::ExpectWindowsShowNoGermanRow();
+    });
 }

@@ -79,6 +79,11 @@ std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName)
     return std::unique_ptr<TDataFile>(new TDataFile(fd, false));
 }
 
+void TDataFile::ReleaseHold()
+{
+    if (!FWriter && FFd >= 0) ::flock(FFd, LOCK_UN);
+}
+
 std::unique_ptr<TDataFile> TDataFile::CreateSave(const std::string& sFileName)
 {
     // The stream goes into a temporary file beside the target and replaces it
@@ -282,8 +287,11 @@ bool TDataFile::IsLoadOk()
 
 void TDataFile::Append(const void* p, std::size_t n)
 {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    FBuf.insert(FBuf.end(), b, b + n);
+    // A block grows by a few bytes at a time: one copy into room made once.
+    if (FBuf.capacity() < cMaxBlockSize) FBuf.reserve(cMaxBlockSize);
+    const std::size_t at = FBuf.size();
+    FBuf.resize(at + n);
+    if (n > 0) std::memcpy(FBuf.data() + at, p, n);
     FPos = FBuf.size();
 }
 

@@ -82,6 +82,11 @@ public:
     // Opens an existing file read-only and exclusively; EFOpenError when it is
     // missing or held by another program. Call IsLoadOk next.
     static std::unique_ptr<TDataFile> CreateLoad(const std::string& sFileName);
+    // Reader: gives up the exclusive hold and goes on reading the file it
+    // opened (a file replaced meanwhile stays the old one for it). For a job
+    // that reads several inputs at once, one of which may be listed twice or
+    // be the output it writes.
+    void ReleaseHold();
     // Starts a new file in a temporary file beside sFileName and writes the
     // header block; an existing file is replaced only at Commit. EFCreateError
     // when it cannot be created: the folder is missing or closed, the name is
@@ -158,6 +163,18 @@ public:
     double ReadExtended();
     // A string stored with length 0 reads back as " ".
     std::string ReadString();
+
+    // Reads n bytes at BlockPos in one step: their place in the block, valid
+    // until the next block is read; EReadError beyond the end of the payload.
+    const uint8_t* ReadBytes(std::size_t n)
+    {
+        if (n > FBuf.size() - FPos) ReadPastEnd();
+        const uint8_t* p = FBuf.data() + FPos;
+        FPos += n;
+        return p;
+    }
+    // Appends n bytes as they are (values already in the file's byte order).
+    void WriteBytes(const void* p, std::size_t n) { Append(p, n); }
 
     // Writer of data blocks (type 8): appends one record (time and one Single
     // per channel) and, once the payload is past 10000 bytes, writes the block

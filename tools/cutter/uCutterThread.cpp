@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <unistd.h>
@@ -291,24 +292,35 @@ void TCutter::ReadModules(TDataFile& in, std::vector<std::string>& Kept)
     }
 }
 
-void TCutter::ReadData(TDataFile& in, int Block, const std::function<bool(double)>& OnRecord)
+template <class F>
+void TCutter::ReadData(TDataFile& in, int Block, F&& OnRecord)
 {
-    FRecord.resize(FSelection.size());
+    const std::size_t n = FSelection.size();
+    const std::size_t recSize = 8 + 4 * n;
+    FRecord.resize(n);
     // Whole microseconds: a record at the first or the last second of the
     // window belongs to it although its seconds, back from days, may lie a
     // hair outside.
     const int64_t first = SecondsToMicros(FTimes->FirstTime);
     const int64_t last = SecondsToMicros(FTimes->LastTime);
     while (More(in)) {
-        const double t = in.ReadDouble();
+        if (in.BlockSize() - in.BlockPos() < recSize) {
+            // A record cut short fails where its values end, unless its time
+            // already ends the block.
+            if (!IsValidDataTime(Block, in.ReadDouble(), OnDefect)) return;
+            for (std::size_t i = 0; i < n; ++i) in.ReadSingle();
+            return;
+        }
+        const uint8_t* rec = in.ReadBytes(recSize);
+        double t;
+        std::memcpy(&t, rec, 8);
         if (!IsValidDataTime(Block, t, OnDefect)) return; // the rest of the block goes
         const int64_t at = DaysToMicros(t);
+        if (n > 0) std::memcpy(FRecord.data(), rec + 8, 4 * n);
         bool value = false;
-        for (std::size_t i = 0; i < FSelection.size(); ++i) {
-            FRecord[i] = in.ReadSingle();
+        for (std::size_t i = 0; i < n && !value; ++i)
             if (FSelection[i] && !IsEmptySingle(FRecord[i])) value = true;
-        }
-        if (value && at >= first && at <= last && !OnRecord(t)) return;
+        if (value && at >= first && at <= last && !OnRecord(t, rec)) return;
     }
 }
 
@@ -417,13 +429,25 @@ void TCutter::CutFile()
                     if (o.BlockSize() > 0) o.WriteBlock();
                     break;
                 }
-                ReadData(f, block, [&](double t) {
-                    o.WriteDouble(t);
-                    for (std::size_t i = 0; i < FSelection.size(); ++i)
+                // A record goes out in one copy: whole when every channel is
+                // kept, else its time and the kept values gathered first.
+                const std::size_t n = FSelection.size();
+                const std::size_t kept = static_cast<std::size_t>(std::count(FSelection.begin(), FSelection.end(), 1));
+                std::vector<uint8_t> gathered(8 + 4 * kept);
+                ReadData(f, block, [&](double, const uint8_t* rec) {
+                    FValues += static_cast<int64_t>(kept);
+                    if (kept == n) {
+                        o.WriteBytes(rec, 8 + 4 * n);
+                        return true;
+                    }
+                    std::memcpy(gathered.data(), rec, 8);
+                    std::size_t k = 8;
+                    for (std::size_t i = 0; i < n; ++i)
                         if (FSelection[i]) {
-                            o.WriteSingle(FRecord[i]);
-                            ++FValues;
+                            std::memcpy(gathered.data() + k, rec + 8 + 4 * i, 4);
+                            k += 4;
                         }
+                    o.WriteBytes(gathered.data(), k);
                     return true;
                 });
                 if (o.BlockSize() > 0) o.WriteBlock();
@@ -513,7 +537,7 @@ void TCutter::ExportMat()
                     MatValues.assign(rows, 0);
                     MatBeginMatrix();
                 }
-                ReadData(f, block, [&](double t) {
+                ReadData(f, block, [&](double t, const uint8_t*) {
                     MatValues[0] = t * cSecondsPerDay;
                     std::size_t k = 1;
                     for (std::size_t i = 0; i < FSelection.size() && k < rows; ++i)

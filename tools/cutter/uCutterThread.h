@@ -121,10 +121,12 @@ private:
     // Block 3 of a cut: the selection entries (with a list one per row, then a
     // dropped one per further name), the kept names appended to Kept.
     void ReadModules(TDataFile& in, std::vector<std::string>& Kept);
-    // The records of a data block: OnRecord (time in days, values in FRecord)
-    // gets those with a time inside the window and a value among the kept
-    // channels, and returns false to stop. An implausible time ends the block.
-    void ReadData(TDataFile& in, int Block, const std::function<bool(double)>& OnRecord);
+    // The records of a data block: OnRecord (time in days, the record's bytes
+    // as stored, its values also in FRecord) gets those with a time inside the
+    // window and a value among the kept channels, and returns false to stop.
+    // An implausible time ends the block.
+    template <class F>
+    void ReadData(TDataFile& in, int Block, F&& OnRecord);
 
     TCutMode FMode;
     std::string FsInpFile, FsOutFile;

@@ -186,39 +186,34 @@ void TDataFile::ZWrite(const uint8_t* p, std::size_t n)
 
 std::size_t TDataFile::ZRead(uint8_t* p, std::size_t n)
 {
+    // Straight into the caller's bytes, as much as it asks for.
     std::size_t got = 0;
-    while (got < n) {
-        if (FOutPos < FOutLen) {
-            std::size_t k = std::min(n - got, FOutLen - FOutPos);
-            std::memcpy(p + got, FOut.data() + FOutPos, k);
-            FOutPos += k;
-            got += k;
-            continue;
-        }
-        if (FEnd) break;
-        // Refill the decompressed buffer. Output made before a data error is
-        // still delivered, so a damaged stream ends after its last good bytes.
-        FOutPos = FOutLen = 0;
-        FZ.next_out = FOut.data();
-        FZ.avail_out = static_cast<uInt>(FOut.size());
-        while (FZ.avail_out == FOut.size() && !FEnd) {
-            if (FZ.avail_in == 0) {
-                ssize_t r = ::read(FFd, FIn.data(), FIn.size());
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) { // end of the file (truncated stream) or a read error
-                    FEnd = true;
-                    break;
-                }
-                FZ.next_in = FIn.data();
-                FZ.avail_in = static_cast<uInt>(r);
-            }
-            int rc = inflate(&FZ, Z_NO_FLUSH);
-            if (rc == Z_STREAM_END) FComplete = true;
-            if (rc != Z_OK && rc != Z_BUF_ERROR) FEnd = true; // stream end, damaged data
-        }
-        FOutLen = FOut.size() - FZ.avail_out;
-    }
+    while (got < n && !FEnd) got += Inflate(p + got, n - got);
     return got;
+}
+
+std::size_t TDataFile::Inflate(uint8_t* Dst, std::size_t Cap)
+{
+    // Output made before a data error is still delivered, so a damaged
+    // stream ends after its last good bytes.
+    FZ.next_out = Dst;
+    FZ.avail_out = static_cast<uInt>(Cap);
+    while (FZ.avail_out == Cap && !FEnd) {
+        if (FZ.avail_in == 0) {
+            ssize_t r = ::read(FFd, FIn.data(), FIn.size());
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) { // end of the file (truncated stream) or a read error
+                FEnd = true;
+                break;
+            }
+            FZ.next_in = FIn.data();
+            FZ.avail_in = static_cast<uInt>(r);
+        }
+        int rc = inflate(&FZ, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) FComplete = true;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) FEnd = true; // stream end, damaged data
+    }
+    return Cap - FZ.avail_out;
 }
 
 // ---- blocks ----
@@ -409,9 +404,8 @@ void WriteJobOutput(TDataFile& Out, const std::function<void()>& Write)
     Out.Commit();
 }
 
-bool IsValidDataTime(int BlockNo, double Time, const std::function<void(const std::string&)>& OnDefect)
+bool ReportImplausibleDataTime(int BlockNo, const std::function<void(const std::string&)>& OnDefect)
 {
-    if (!std::isnan(Time) && Time >= 0 && Time <= cMaxDataTime) return true;
     if (DataFileInternalMode() && OnDefect) {
         std::string s = rsQirFileDefect.Text();
         if (BlockNo >= 0) s += " [" + std::to_string(BlockNo) + "]";

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -76,6 +77,32 @@ void SetDataFileInternalMode(bool bInternal);
 bool DataFileInternalMode();
 
 class TAtomicFile;
+
+// An allocator that leaves new bytes as they are: a block's buffer is grown
+// before it is filled (inflated into, or copied to), so zeroing it first
+// would be wasted.
+template <class T>
+struct TUninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TUninitAllocator<U>;
+    };
+    TUninitAllocator() = default;
+    template <class U>
+    TUninitAllocator(const TUninitAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... TArgs>
+    void construct(U* p, TArgs&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<TArgs>(args)...);
+    }
+};
 
 class TDataFile {
 public:
@@ -174,7 +201,14 @@ public:
         return p;
     }
     // Appends n bytes as they are (values already in the file's byte order).
-    void WriteBytes(const void* p, std::size_t n) { Append(p, n); }
+    void WriteBytes(const void* p, std::size_t n)
+    {
+        const std::size_t at = FBuf.size();
+        if (n > FBuf.capacity() - at) return Append(p, n);
+        FBuf.resize(at + n); // within the room: no allocation, no fill
+        std::memcpy(FBuf.data() + at, p, n);
+        FPos = FBuf.size();
+    }
 
     // Writer of data blocks (type 8): appends one record (time and one Single
     // per channel) and, once the payload is past 10000 bytes, writes the block
@@ -199,6 +233,8 @@ private:
         return v;
     }
     std::size_t ZRead(uint8_t* p, std::size_t n);
+    // Inflates into Cap bytes at Dst until some came or the stream ended.
+    std::size_t Inflate(uint8_t* Dst, std::size_t Cap);
     void ZWrite(const uint8_t* p, std::size_t n);
     void FlushOut();
     bool Finish(bool bReplace);
@@ -212,10 +248,9 @@ private:
     bool FComplete = false; // reader: the stream's trailer was read and checked
     z_stream FZ{};
     std::vector<uint8_t> FIn, FOut;
-    std::size_t FOutPos = 0, FOutLen = 0;
 
     Word FBlockType = 0;
-    std::vector<uint8_t> FBuf; // BufStream: the current block's payload
+    std::vector<uint8_t, TUninitAllocator<uint8_t>> FBuf; // BufStream: the current block's payload
     std::size_t FPos = 0;
 };
 
@@ -232,8 +267,15 @@ void WriteCreatorBlock(TDataFile& Out, const std::string& ProgramFile);
 // 0..36500. In internal mode an implausible time is also reported through
 // OnDefect ("QIR file is defect !", with " [BlockNo]" when BlockNo >= 0); the
 // caller posts or synchronises it to its window, so a worker never shows a box.
-bool IsValidDataTime(int BlockNo, double Time,
-                     const std::function<void(const std::string&)>& OnDefect = nullptr);
+// The report of an implausible time; false.
+bool ReportImplausibleDataTime(int BlockNo, const std::function<void(const std::string&)>& OnDefect);
+inline bool IsValidDataTime(int BlockNo, double Time,
+                            const std::function<void(const std::string&)>& OnDefect = nullptr)
+{
+    // Asked once per record: the plausible case stays inline.
+    if (Time >= 0 && Time <= cMaxDataTime) return true; // false for a NaN too
+    return ReportImplausibleDataTime(BlockNo, OnDefect);
+}
 
 // The x87 80-bit extended form of a double and back (little endian, 10 bytes).
 void DoubleToExtended(double d, uint8_t out[10]);

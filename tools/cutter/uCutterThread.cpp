@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,6 +53,14 @@ const TLanguageRes cLanguageTable[] = {
 constexpr double cSecondsPerDay = 24.0 * 60 * 60;
 
 bool More(const TDataFile& f) { return f.BlockPos() + 1 < f.BlockSize(); }
+
+// Value i of a record as stored (time first, then the Singles).
+float RecordValue(const uint8_t* Rec, std::size_t i)
+{
+    float v;
+    std::memcpy(&v, Rec + 8 + 4 * i, 4);
+    return v;
+}
 
 } // namespace
 
@@ -297,12 +306,22 @@ void TCutter::ReadData(TDataFile& in, int Block, F&& OnRecord)
 {
     const std::size_t n = FSelection.size();
     const std::size_t recSize = 8 + 4 * n;
-    FRecord.resize(n);
     // Whole microseconds: a record at the first or the last second of the
     // window belongs to it although its seconds, back from days, may lie a
     // hair outside.
     const int64_t first = SecondsToMicros(FTimes->FirstTime);
     const int64_t last = SecondsToMicros(FTimes->LastTime);
+    // The same test on the unrounded microseconds x of a record's time (never
+    // negative): x rounds to first or later when x >= first - 0.5, and to
+    // last or earlier when x < last + 0.5. Both edges are exact doubles below
+    // 2^52 microseconds; beyond, no record time reaches them.
+    auto edge = [](int64_t m, double half) {
+        constexpr int64_t cExact = int64_t(1) << 52;
+        if (m >= cExact) return std::numeric_limits<double>::infinity();
+        if (m <= -cExact) return -std::numeric_limits<double>::infinity();
+        return static_cast<double>(m) + half;
+    };
+    const double lo = edge(first, -0.5), hi = edge(last, 0.5);
     while (More(in)) {
         if (in.BlockSize() - in.BlockPos() < recSize) {
             // A record cut short fails where its values end, unless its time
@@ -315,12 +334,12 @@ void TCutter::ReadData(TDataFile& in, int Block, F&& OnRecord)
         double t;
         std::memcpy(&t, rec, 8);
         if (!IsValidDataTime(Block, t, OnDefect)) return; // the rest of the block goes
-        const int64_t at = DaysToMicros(t);
-        if (n > 0) std::memcpy(FRecord.data(), rec + 8, 4 * n);
+        const double at = t * cMicrosPerDay; // as DaysToMicros before its rounding
+        if (at < lo || at >= hi) continue;
         bool value = false;
         for (std::size_t i = 0; i < n && !value; ++i)
-            if (FSelection[i] && !IsEmptySingle(FRecord[i])) value = true;
-        if (value && at >= first && at <= last && !OnRecord(t, rec)) return;
+            if (FSelection[i]) value = !IsEmptySingle(RecordValue(rec, i));
+        if (value && !OnRecord(t, rec)) return;
     }
 }
 
@@ -537,12 +556,12 @@ void TCutter::ExportMat()
                     MatValues.assign(rows, 0);
                     MatBeginMatrix();
                 }
-                ReadData(f, block, [&](double t, const uint8_t*) {
+                ReadData(f, block, [&](double t, const uint8_t* rec) {
                     MatValues[0] = t * cSecondsPerDay;
                     std::size_t k = 1;
                     for (std::size_t i = 0; i < FSelection.size() && k < rows; ++i)
                         if (FSelection[i]) {
-                            MatValues[k++] = static_cast<double>(FRecord[i]);
+                            MatValues[k++] = static_cast<double>(RecordValue(rec, i));
                             ++FValues;
                         }
                     tooMany = !MatWriteRecord();

@@ -122,7 +122,7 @@ private:
     // dropped one per further name), the kept names appended to Kept.
     void ReadModules(TDataFile& in, std::vector<std::string>& Kept);
     // The records of a data block: OnRecord (time in days, the record's bytes
-    // as stored, its values also in FRecord) gets those with a time inside the
+    // as stored) gets those with a time inside the
     // window and a value among the kept channels, and returns false to stop.
     // An implausible time ends the block.
     template <class F>
@@ -136,7 +136,6 @@ private:
     unsigned FResult = cutFailed;
     int64_t FValues = 0;
     std::vector<char> FSelection; // 1 keep, 0 drop, per channel in file order
-    std::vector<float> FRecord;   // the values of the current record
 };
 
 class TCutterThread : public TThread {

@@ -9,7 +9,11 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -66,6 +70,23 @@ TDataFile::TDataFile(int fd, bool bWriter) : FFd(fd), FWriter(bWriter), FIn(bWri
     }
 }
 
+// The blocks inflated ahead, handed from the inflating thread to ReadBlock.
+struct TDataFile::TReadAhead {
+    struct TBlock {
+        Word Type = 0;
+        TBlockBuffer Bytes;
+        std::size_t Pos = 0;
+        bool bMore = false;
+    };
+    static constexpr std::size_t cAhead = 8;
+    std::mutex Mutex;
+    std::condition_variable Cond;
+    std::deque<TBlock> Ready;
+    bool bStop = false;
+    bool bEnded = false; // the last block was handed over
+    std::thread Thread;
+};
+
 std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName)
 {
     int fd = ::open(sFileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -104,6 +125,15 @@ TDataFile::~TDataFile() { Discard(); }
 
 void TDataFile::Discard() noexcept
 {
+    if (FAhead) {
+        {
+            std::lock_guard<std::mutex> lock(FAhead->Mutex);
+            FAhead->bStop = true;
+        }
+        FAhead->Cond.notify_all();
+        if (FAhead->Thread.joinable()) FAhead->Thread.join();
+        FAhead.reset();
+    }
     if (!FZInit) return;
     if (FWriter) deflateEnd(&FZ);
     else inflateEnd(&FZ);
@@ -239,24 +269,73 @@ void TDataFile::WriteBlock()
     FPos = 0;
 }
 
-bool TDataFile::ReadBlock()
+bool TDataFile::ReadBlockInto(Word& Type, TBlockBuffer& Buf, std::size_t& Pos)
 {
-    FBuf.clear();
-    FPos = 0;
+    Buf.clear();
+    Pos = 0;
     if (FWriter || !FZInit) return false;
     uint8_t w[2];
     if (ZRead(w, 2) < 2) return false;
-    FBlockType = GetLE<Word>(w);
+    Type = GetLE<Word>(w);
     if (ZRead(w, 2) < 2) return false;
     std::size_t n = GetLE<Word>(w);
-    FBuf.resize(n);
-    std::size_t got = ZRead(FBuf.data(), n);
+    Buf.resize(n);
+    std::size_t got = ZRead(Buf.data(), n);
     if (got < n) {
         // Cut short: what arrived stays, read position at its end.
-        FBuf.resize(got);
-        FPos = got;
+        Buf.resize(got);
+        Pos = got;
     }
-    return !FBuf.empty();
+    return !Buf.empty();
+}
+
+void TDataFile::ReadAhead()
+{
+    if (FWriter || !FZInit || FAhead) return;
+    FAhead = std::make_unique<TReadAhead>();
+    TReadAhead* a = FAhead.get();
+    a->Thread = std::thread([this, a] {
+        for (;;) {
+            TReadAhead::TBlock b;
+            try {
+                b.bMore = ReadBlockInto(b.Type, b.Bytes, b.Pos);
+            } catch (...) {
+                b = {};
+            }
+            const bool more = b.bMore;
+            std::unique_lock<std::mutex> lock(a->Mutex);
+            a->Cond.wait(lock, [a] { return a->bStop || a->Ready.size() < TReadAhead::cAhead; });
+            if (a->bStop) return;
+            a->Ready.push_back(std::move(b));
+            a->Cond.notify_all();
+            if (!more) return;
+        }
+    });
+}
+
+bool TDataFile::ReadBlock()
+{
+    if (!FAhead) return ReadBlockInto(FBlockType, FBuf, FPos);
+    TReadAhead& a = *FAhead;
+    FBuf.clear();
+    FPos = 0;
+    if (a.bEnded) return false;
+    TReadAhead::TBlock b;
+    {
+        std::unique_lock<std::mutex> lock(a.Mutex);
+        a.Cond.wait(lock, [&a] { return !a.Ready.empty(); });
+        b = std::move(a.Ready.front());
+        a.Ready.pop_front();
+        a.Cond.notify_all();
+    }
+    if (!b.bMore) {
+        a.bEnded = true;
+        a.Thread.join();
+    }
+    FBlockType = b.Type;
+    FBuf.swap(b.Bytes);
+    FPos = b.Pos;
+    return b.bMore;
 }
 
 void TDataFile::CopyBlock(const TDataFile& DataFile)

@@ -151,6 +151,11 @@ public:
     // and empties the buffer; the type stays. A payload above 65535 bytes
     // raises EWriteError and writes nothing.
     void WriteBlock();
+    // Reader: from now on the blocks are inflated on a thread of their own, a
+    // few ahead of the one the caller works on; ReadBlock hands them over in
+    // order. Only ReadBlock and the reads of the current block may be used
+    // then; IsStreamCut is meaningful once ReadBlock gave false.
+    void ReadAhead();
     // Reader: the next block into the buffer. False at the end of the stream,
     // for an empty block and when the stream is damaged (quietly, after the last
     // whole block); a block cut short keeps the bytes that were there.
@@ -217,6 +222,7 @@ public:
     void WriteRecord(double Time, const float* Values, std::size_t Count);
 
 private:
+    using TBlockBuffer = std::vector<uint8_t, TUninitAllocator<uint8_t>>;
     TDataFile(int fd, bool bWriter);
     void Append(const void* p, std::size_t n);
     void Take(void* p, std::size_t n);
@@ -232,6 +238,11 @@ private:
         FPos += sizeof(T);
         return v;
     }
+    // The next block of the stream: its type, payload and the read position
+    // (at the end of a payload cut short); false as ReadBlock.
+    bool ReadBlockInto(Word& Type, TBlockBuffer& Buf, std::size_t& Pos);
+    struct TReadAhead;
+    std::unique_ptr<TReadAhead> FAhead;
     std::size_t ZRead(uint8_t* p, std::size_t n);
     // Inflates into Cap bytes at Dst until some came or the stream ended.
     std::size_t Inflate(uint8_t* Dst, std::size_t Cap);
@@ -250,7 +261,7 @@ private:
     std::vector<uint8_t> FIn, FOut;
 
     Word FBlockType = 0;
-    std::vector<uint8_t, TUninitAllocator<uint8_t>> FBuf; // BufStream: the current block's payload
+    TBlockBuffer FBuf; // BufStream: the current block's payload
     std::size_t FPos = 0;
 };
 

@@ -302,7 +302,7 @@ void TCutter::ReadModules(TDataFile& in, std::vector<std::string>& Kept)
 }
 
 template <class F>
-void TCutter::ReadData(TDataFile& in, int Block, F&& OnRecord)
+void TCutter::ReadData(TDataFile& in, int Block, bool bRuns, F&& OnRun)
 {
     const std::size_t n = FSelection.size();
     const std::size_t recSize = 8 + 4 * n;
@@ -322,10 +322,19 @@ void TCutter::ReadData(TDataFile& in, int Block, F&& OnRecord)
         return static_cast<double>(m) + half;
     };
     const double lo = edge(first, -0.5), hi = edge(last, 0.5);
+    // The run of records taken so far, one after the other in the block.
+    const uint8_t* run = nullptr;
+    std::size_t count = 0;
+    auto flush = [&] {
+        const bool go = count == 0 || OnRun(run, count);
+        count = 0;
+        return go;
+    };
     while (More(in)) {
         if (in.BlockSize() - in.BlockPos() < recSize) {
             // A record cut short fails where its values end, unless its time
             // already ends the block.
+            if (!flush()) return;
             if (!IsValidDataTime(Block, in.ReadDouble(), OnDefect)) return;
             for (std::size_t i = 0; i < n; ++i) in.ReadSingle();
             return;
@@ -333,14 +342,26 @@ void TCutter::ReadData(TDataFile& in, int Block, F&& OnRecord)
         const uint8_t* rec = in.ReadBytes(recSize);
         double t;
         std::memcpy(&t, rec, 8);
-        if (!IsValidDataTime(Block, t, OnDefect)) return; // the rest of the block goes
+        if (!IsValidDataTime(Block, t, OnDefect)) { // the rest of the block goes
+            flush();
+            return;
+        }
         const double at = t * cMicrosPerDay; // as DaysToMicros before its rounding
-        if (at < lo || at >= hi) continue;
-        bool value = false;
-        for (std::size_t i = 0; i < n && !value; ++i)
-            if (FSelection[i]) value = !IsEmptySingle(RecordValue(rec, i));
-        if (value && !OnRecord(t, rec)) return;
+        bool take = at >= lo && at < hi;
+        if (take) {
+            take = false;
+            for (std::size_t i = 0; i < n && !take; ++i)
+                if (FSelection[i]) take = !IsEmptySingle(RecordValue(rec, i));
+        }
+        if (!take) {
+            if (!flush()) return;
+            continue;
+        }
+        if (count == 0) run = rec;
+        ++count;
+        if (!bRuns && !flush()) return;
     }
+    flush();
 }
 
 void TCutter::CutFile()
@@ -357,6 +378,8 @@ void TCutter::CutFile()
     }
     std::unique_ptr<TDataFile> out;
     if (!StartOutput([&] { out = TDataFile::CreateSave(FsOutFile); })) return;
+    // The input is inflated while the output is deflated.
+    in->ReadAhead();
 
     int block = 0;
     bool aborted = false;
@@ -448,25 +471,28 @@ void TCutter::CutFile()
                     if (o.BlockSize() > 0) o.WriteBlock();
                     break;
                 }
-                // A record goes out in one copy: whole when every channel is
-                // kept, else its time and the kept values gathered first.
+                // A run of records goes out in one copy when every channel is
+                // kept; else each record's time and kept values gathered first.
                 const std::size_t n = FSelection.size();
+                const std::size_t recSize = 8 + 4 * n;
                 const std::size_t kept = static_cast<std::size_t>(std::count(FSelection.begin(), FSelection.end(), 1));
                 std::vector<uint8_t> gathered(8 + 4 * kept);
-                ReadData(f, block, [&](double, const uint8_t* rec) {
-                    FValues += static_cast<int64_t>(kept);
+                ReadData(f, block, true, [&](const uint8_t* recs, std::size_t count) {
+                    FValues += static_cast<int64_t>(kept * count);
                     if (kept == n) {
-                        o.WriteBytes(rec, 8 + 4 * n);
+                        o.WriteBytes(recs, recSize * count);
                         return true;
                     }
-                    std::memcpy(gathered.data(), rec, 8);
-                    std::size_t k = 8;
-                    for (std::size_t i = 0; i < n; ++i)
-                        if (FSelection[i]) {
-                            std::memcpy(gathered.data() + k, rec + 8 + 4 * i, 4);
-                            k += 4;
-                        }
-                    o.WriteBytes(gathered.data(), k);
+                    for (const uint8_t* rec = recs; rec != recs + recSize * count; rec += recSize) {
+                        std::memcpy(gathered.data(), rec, 8);
+                        std::size_t k = 8;
+                        for (std::size_t i = 0; i < n; ++i)
+                            if (FSelection[i]) {
+                                std::memcpy(gathered.data() + k, rec + 8 + 4 * i, 4);
+                                k += 4;
+                            }
+                        o.WriteBytes(gathered.data(), k);
+                    }
                     return true;
                 });
                 if (o.BlockSize() > 0) o.WriteBlock();
@@ -497,6 +523,7 @@ void TCutter::ExportMat()
     std::unique_ptr<TDataFile> in = OpenCutInput();
     if (!in) return;
     if (!StartOutput([&] { MatOpen(FsOutFile); })) return;
+    in->ReadAhead();
     auto kept = [this] { return static_cast<std::size_t>(std::count(FSelection.begin(), FSelection.end(), 1)); };
     // The variables go before the matrix; none may be written while it is open.
     auto cells = [&](const char* Name, const char* First, auto Read) {
@@ -556,7 +583,9 @@ void TCutter::ExportMat()
                     MatValues.assign(rows, 0);
                     MatBeginMatrix();
                 }
-                ReadData(f, block, [&](double t, const uint8_t* rec) {
+                ReadData(f, block, false, [&](const uint8_t* rec, std::size_t) {
+                    double t;
+                    std::memcpy(&t, rec, 8);
                     MatValues[0] = t * cSecondsPerDay;
                     std::size_t k = 1;
                     for (std::size_t i = 0; i < FSelection.size() && k < rows; ++i)

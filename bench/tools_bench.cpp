@@ -237,11 +237,11 @@ int main(int argc, char** argv)
     const std::string first = std::to_string(gRecords / 4), last = std::to_string(3 * gRecords / 4);
 
     std::vector<TRow> rows = {
-        {"qir2mat", "Python decoder + scipy savemat", {}, {}, "1.5", 1.0},
-        {"qir_calc", "numpy reading, evaluating, writing", {}, {}, "1.6", 1.0},
-        {"qir_calc formula alone", "numpy expression", {}, {}, "8", 2.0},
-        {"qir2csv \"0.000\"", "numpy savetxt('%.3f')", {}, {}, "0.63-0.71", 0.5},
-        {"qir_cutter", "the same cut by a C program with zlib", {}, {}, "1.5-1.6", 1.0},
+        {"qir2mat", "Python decoder + scipy savemat", {}, {}, "0.66-0.81", 1.0},
+        {"qir_calc", "numpy reading, evaluating, writing", {}, {}, "0.83-0.92", 1.0},
+        {"qir_calc formula alone", "numpy expression", {}, {}, "1.8-3.4", 2.0},
+        {"qir2csv \"0.000\"", "numpy savetxt('%.3f')", {}, {}, "0.32-0.36", 0.5},
+        {"qir_cutter", "the same cut by a C program with zlib", {}, {}, "0.98", 1.0},
     };
     bool ok = true;
     for (int run = 0; run < gRuns; ++run) {

@@ -1,5 +1,6 @@
 // One formula over 8 channels x 1 million records: the formula language's
-// evaluation alone and the whole calculation from a measurement file to the
+// evaluation alone, as the calculation runs it (runs of points at once), and
+// the whole calculation from a measurement file to the
 // written output (merge, interpolation, evaluation, writing), against numpy
 // evaluating the same expression on the same values (Debian's python3-numpy).
 // Prints the time ratios at the end.
@@ -9,6 +10,7 @@
 #include "tools/calc/uCalcExpress.h"
 #include "tools/calc/uCalcThread.h"
 
+#include "bench/CalcBench.h"
 #include "bench/PythonCompare.h"
 
 #include <benchmark/benchmark.h>
@@ -33,11 +35,12 @@ const char* const cNumpy = "np.sqrt(a**2+b**2)+(c-d)*e/(np.abs(f)+1)+g*h";
 
 float Value(long i, int c) { return static_cast<float>(std::sin(i * 0.001 + c) * 100.0); }
 
-const std::vector<std::vector<float>>& Columns()
+// The values widened to double, as the calculation hands them to the formula.
+const std::vector<std::vector<double>>& Columns()
 {
-    static std::vector<std::vector<float>> cols;
+    static std::vector<std::vector<double>> cols;
     if (cols.empty()) {
-        cols.assign(cChannels, std::vector<float>(static_cast<std::size_t>(gRecords)));
+        cols.assign(cChannels, std::vector<double>(static_cast<std::size_t>(gRecords)));
         for (int c = 0; c < cChannels; ++c)
             for (long i = 0; i < gRecords; ++i) cols[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = Value(i, c);
     }
@@ -67,8 +70,8 @@ const std::string& QirFile()
     return file;
 }
 
-// The formula over the 8 columns, each record's values set as the
-// calculation sets them (Double variables), the result stored as a Single.
+// The formula over the 8 columns as the calculation evaluates it, the result
+// stored as a Single.
 void BM_CalcFormula(benchmark::State& state)
 {
     const auto& cols = Columns();
@@ -76,10 +79,7 @@ void BM_CalcFormula(benchmark::State& state)
     TCalcExpress e;
     e.SetFormula(cFormula);
     for (auto _ : state) {
-        for (long i = 0; i < gRecords; ++i) {
-            for (int c = 0; c < cChannels; ++c) e.Variables[c].Value = cols[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
-            out[static_cast<std::size_t>(i)] = static_cast<float>(e.Calc());
-        }
+        EvaluateInRuns(e, cols, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * gRecords);

@@ -3,25 +3,30 @@
 // default 3, each pair run back to back):
 //   qir2mat     the program (window, worker, MAT file) against a Python decoder
 //               of the measurement file plus scipy's savemat
-//   qir_calc    reading, evaluating and writing (the curve list, then the
+//   qir_calc    the program in its command-line mode (curve list, then the
 //               calculation) against numpy decoding, evaluating and writing
 //               the same file; and the formula alone against numpy's
 //   qir2csv     "0.000" (the time in "0.000000" seconds) against numpy's
 //               savetxt of the same table with "%.3f" ("%.6f" for the time)
 //   qir_cutter  the program (window, worker, measurement file) cutting the
-//               middle half against the same cut in C with zlib
-// Python is Debian's python3 with python3-numpy and python3-scipy; its side
-// is timed inside the script (after the imports; the scripts' names must not
-// hide a module of Python's own, as "csv.py" would). The programs run as whole
-// processes on the offscreen platform with settings in a temporary folder.
+//               middle half against the same cut by a plain C program with
+//               zlib (bench/cut_in_c.c)
+// Each ratio is measured the same way on both sides: where a row names a
+// program, both sides are whole processes timed from outside (start-up
+// included: the window system's, Python's interpreter with its imports, the
+// C program's); the formula alone and the CSV writer are timed inside their
+// processes on both sides (after the set-up, after Python's imports).
+// Python is Debian's python3 with python3-numpy and python3-scipy (the
+// scripts' names must not hide a module of Python's own, as "csv.py" would).
+// The programs run on the offscreen platform with settings in a temporary
+// folder.
 //   build/bench/tools_bench [--records=N] [--runs=N]
 #include "bench/BenchFiles.h"
+#include "bench/CalcBench.h"
+#include "datafile/uQisSettings1V2.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/calc/uCalcExpress.h"
-#include "tools/calc/uCalcThread.h"
 #include "tools/qir2csv/uConvertThread.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +66,14 @@ double Median(std::vector<double> v)
 
 // Runs a command; false when it failed.
 bool Shell(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
+
+// A Python script as a whole process, start-up and imports included.
+double PythonProcessSeconds(const std::string& script, const std::string& args)
+{
+    bool ok = true;
+    const double s = Seconds([&] { ok = Shell(BenchPython() + " " + gDir + "/" + script + " " + args + " > /dev/null"); });
+    return ok ? s : -1;
+}
 
 // A Python script's own time (it prints it last).
 double PythonSeconds(const std::string& script, const std::string& args)
@@ -141,92 +154,6 @@ void WriteScripts()
                                        "print(time.perf_counter() - t)\n";
 }
 
-// ---- the cut in C with zlib ----
-
-struct TInflater {
-    z_stream z{};
-    FILE* f = nullptr;
-    unsigned char in[1 << 16];
-    bool end = false;
-    bool Read(unsigned char* p, unsigned n)
-    {
-        z.next_out = p;
-        z.avail_out = n;
-        while (z.avail_out > 0) {
-            if (z.avail_in == 0 && !end) {
-                z.avail_in = static_cast<uInt>(std::fread(in, 1, sizeof in, f));
-                z.next_in = in;
-                if (z.avail_in == 0) end = true;
-            }
-            const int rc = inflate(&z, Z_NO_FLUSH);
-            if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR) || (end && z.avail_in == 0 && rc == Z_BUF_ERROR))
-                return z.avail_out == 0;
-        }
-        return true;
-    }
-};
-
-struct TDeflater {
-    z_stream z{};
-    FILE* f = nullptr;
-    unsigned char out[1 << 16];
-    void Write(const unsigned char* p, unsigned n, int flush = Z_NO_FLUSH)
-    {
-        z.next_in = const_cast<unsigned char*>(p);
-        z.avail_in = n;
-        do {
-            z.next_out = out;
-            z.avail_out = sizeof out;
-            deflate(&z, flush);
-            std::fwrite(out, 1, sizeof out - z.avail_out, f);
-        } while (z.avail_out == 0);
-    }
-};
-
-// Every block but the data blocks copied; of the data, the records from First
-// to Last seconds, in blocks closed past 10000 bytes.
-bool CutInC(const std::string& in, const std::string& out, double First, double Last, int Channels)
-{
-    TInflater r;
-    TDeflater w;
-    r.f = std::fopen(in.c_str(), "rb");
-    w.f = std::fopen(out.c_str(), "wb");
-    if (!r.f || !w.f || inflateInit(&r.z) != Z_OK || deflateInit(&w.z, 1) != Z_OK) return false;
-    const unsigned rec = 8 + 4 * static_cast<unsigned>(Channels);
-    std::vector<unsigned char> body(65536), data;
-    unsigned char hdr[4];
-    auto flushData = [&] {
-        if (data.empty()) return;
-        const unsigned char h[4] = {8, 0, static_cast<unsigned char>(data.size()), static_cast<unsigned char>(data.size() >> 8)};
-        w.Write(h, 4);
-        w.Write(data.data(), static_cast<unsigned>(data.size()));
-        data.clear();
-    };
-    while (r.Read(hdr, 4)) {
-        const unsigned type = hdr[0] | hdr[1] << 8, size = hdr[2] | hdr[3] << 8;
-        if (!r.Read(body.data(), size)) break;
-        if (type != 8) {
-            w.Write(hdr, 4);
-            w.Write(body.data(), size);
-            continue;
-        }
-        for (unsigned p = 0; p + rec <= size; p += rec) {
-            double t;
-            std::memcpy(&t, body.data() + p, 8);
-            const double s = t * 86400.0;
-            if (s < First || s > Last) continue;
-            data.insert(data.end(), body.data() + p, body.data() + p + rec);
-            if (data.size() > 10000) flushData();
-        }
-    }
-    flushData();
-    w.Write(nullptr, 0, Z_FINISH);
-    inflateEnd(&r.z);
-    deflateEnd(&w.z);
-    std::fclose(r.f);
-    return std::fclose(w.f) == 0;
-}
-
 // ---- our side ----
 
 // A program of the suite as a whole process, with its settings in the
@@ -239,19 +166,20 @@ bool RunProgram(const std::string& exe, const std::string& args, int ExitCode)
     return WIFEXITED(rc) && WEXITSTATUS(rc) == ExitCode;
 }
 
-void CalcFile(const std::string& in, const std::string& out)
+// The template that starts qir_calc in its command-line mode with the formula.
+void WriteCalcTemplate(const std::string& file)
 {
-    TCalcChannels ins, outs;
-    ins.sFilename = in;
-    outs.sFilename = out;
-    TCalcRun(ins, outs).ReadCurveList();
-    outs.Add().sFormel = cFormula;
-    TCalcRun(ins, outs).Calculate();
+    TQisSettings s;
+    TQisCalc* c = s.CalcList.Add();
+    c->sModulName = {"Calc", true};
+    c->sChannelName = {"F", true};
+    c->sUnit = {"V", true};
+    c->sFormula = {cFormula, true};
+    s.SaveCalcFile(file);
 }
 
-// The formula as the calculation evaluates it: runs of 256 points of the
-// values widened to double (numpy widens before its timing too), the results
-// stored as Singles.
+// The formula as the calculation evaluates it (numpy widens before its
+// timing too).
 double CalcFormula()
 {
     std::vector<std::vector<double>> cols(cChannels, std::vector<double>(static_cast<std::size_t>(gRecords)));
@@ -260,18 +188,7 @@ double CalcFormula()
     std::vector<float> res(static_cast<std::size_t>(gRecords));
     TCalcExpress e;
     e.SetFormula(cFormula);
-    constexpr std::size_t cRun = 256;
-    double results[cRun];
-    uint8_t failed[cRun];
-    const double* columns[cChannels];
-    const double s = Seconds([&] {
-        for (std::size_t i = 0; i < res.size(); i += cRun) {
-            const std::size_t m = std::min(cRun, res.size() - i);
-            for (int c = 0; c < cChannels; ++c) columns[c] = cols[static_cast<std::size_t>(c)].data() + i;
-            e.CalcColumns(m, columns, results, failed);
-            for (std::size_t k = 0; k < m; ++k) res[i + k] = failed[k] ? 0.0f : static_cast<float>(results[k]);
-        }
-    });
+    const double s = Seconds([&] { EvaluateInRuns(e, cols, res); });
     std::FILE* sink = std::fopen("/dev/null", "w");
     std::fwrite(res.data(), sizeof(float), res.size(), sink);
     std::fclose(sink);
@@ -313,36 +230,43 @@ int main(int argc, char** argv)
     const std::string qir = gDir + "/bench.qir";
     WriteBenchQir(qir, gRecords, cChannels);
     WriteScripts();
+    const std::string calcTemplate = gDir + "/calc.qis";
+    WriteCalcTemplate(calcTemplate);
     const std::string n = std::to_string(gRecords);
     // The middle half, in seconds (one record a second).
     const std::string first = std::to_string(gRecords / 4), last = std::to_string(3 * gRecords / 4);
 
     std::vector<TRow> rows = {
-        {"qir2mat", "Python decoder + scipy savemat", {}, {}, "1.5", 1.0},
-        {"qir_calc", "numpy reading, evaluating, writing", {}, {}, "1.6", 1.0},
-        {"qir_calc formula alone", "numpy expression", {}, {}, "8", 2.0},
-        {"qir2csv \"0.000\"", "numpy savetxt('%.3f')", {}, {}, "0.63-0.71", 0.5},
-        {"qir_cutter", "the same cut in C with zlib", {}, {}, "1.5-1.6", 1.2},
+        {"qir2mat", "Python decoder + scipy savemat", {}, {}, "0.66-0.81", 1.0},
+        {"qir_calc", "numpy reading, evaluating, writing", {}, {}, "0.83-0.92", 1.0},
+        {"qir_calc formula alone", "numpy expression", {}, {}, "1.8-3.4", 2.0},
+        {"qir2csv \"0.000\"", "numpy savetxt('%.3f')", {}, {}, "0.32-0.36", 0.5},
+        {"qir_cutter", "the same cut by a C program with zlib", {}, {}, "0.98", 1.0},
     };
     bool ok = true;
     for (int run = 0; run < gRuns; ++run) {
 #ifdef QIR2MAT_EXE
         rows[0].Ours.push_back(Seconds([&] { ok &= RunProgram(QIR2MAT_EXE, qir + " " + gDir + "/out.mat 0 " + n, 3); }));
 #endif
-        rows[0].Theirs.push_back(PythonSeconds("tb_mat.py", qir + " " + gDir + "/py.mat"));
-        rows[1].Ours.push_back(Seconds([&] { CalcFile(qir, gDir + "/calc.qir"); }));
-        rows[1].Theirs.push_back(PythonSeconds("tb_calc.py", qir + " " + gDir + "/py_calc.qir"));
+        rows[0].Theirs.push_back(PythonProcessSeconds("tb_mat.py", qir + " " + gDir + "/py.mat"));
+#ifdef QIR_CALC_EXE
+        rows[1].Ours.push_back(Seconds([&] {
+            ok &= RunProgram(QIR_CALC_EXE, "-i:" + qir + " -o:" + gDir + "/calc.qir -t:" + calcTemplate, 1);
+        }));
+#endif
+        rows[1].Theirs.push_back(PythonProcessSeconds("tb_calc.py", qir + " " + gDir + "/py_calc.qir"));
         rows[2].Ours.push_back(CalcFormula());
         rows[2].Theirs.push_back(PythonSeconds("tb_formula.py", n));
         rows[3].Ours.push_back(Seconds([&] { ok &= Csv(qir, gDir + "/out.csv"); }));
         rows[3].Theirs.push_back(PythonSeconds("tb_csv.py", n + " " + gDir + "/py.csv"));
-#ifdef QIR_CUTTER_EXE
+#if defined(QIR_CUTTER_EXE) && defined(CUT_IN_C_EXE)
         rows[4].Ours.push_back(
             Seconds([&] { ok &= RunProgram(QIR_CUTTER_EXE, qir + " " + gDir + "/cut.qir " + first + " " + last, 3); }));
-#endif
         rows[4].Theirs.push_back(Seconds([&] {
-            ok &= CutInC(qir, gDir + "/c_cut.qir", std::atof(first.c_str()), std::atof(last.c_str()), cChannels);
+            ok &= Shell(std::string(CUT_IN_C_EXE) + " " + qir + " " + gDir + "/c_cut.qir " + first + " " + last + " " +
+                        std::to_string(cChannels));
         }));
+#endif
     }
     std::printf("%ld records x %d channels, median of %d runs\n", gRecords, cChannels, gRuns);
     std::printf("%-24s %9s  %-36s %9s  %6s  %-10s %5s\n", "what", "ours s", "against", "their s", "ratio", "baseline",

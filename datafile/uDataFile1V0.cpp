@@ -9,7 +9,11 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -66,6 +70,23 @@ TDataFile::TDataFile(int fd, bool bWriter) : FFd(fd), FWriter(bWriter), FIn(bWri
     }
 }
 
+// The blocks inflated ahead, handed from the inflating thread to ReadBlock.
+struct TDataFile::TReadAhead {
+    struct TBlock {
+        Word Type = 0;
+        TBlockBuffer Bytes;
+        std::size_t Pos = 0;
+        bool bMore = false;
+    };
+    static constexpr std::size_t cAhead = 8;
+    std::mutex Mutex;
+    std::condition_variable Cond;
+    std::deque<TBlock> Ready;
+    bool bStop = false;
+    bool bEnded = false; // the last block was handed over
+    std::thread Thread;
+};
+
 std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName)
 {
     int fd = ::open(sFileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -77,6 +98,11 @@ std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName)
     }
     if (fd < 0) throw EFOpenError("Cannot open file \"" + sFileName + "\". " + std::strerror(err));
     return std::unique_ptr<TDataFile>(new TDataFile(fd, false));
+}
+
+void TDataFile::ReleaseHold()
+{
+    if (!FWriter && FFd >= 0) ::flock(FFd, LOCK_UN);
 }
 
 std::unique_ptr<TDataFile> TDataFile::CreateSave(const std::string& sFileName)
@@ -99,6 +125,15 @@ TDataFile::~TDataFile() { Discard(); }
 
 void TDataFile::Discard() noexcept
 {
+    if (FAhead) {
+        {
+            std::lock_guard<std::mutex> lock(FAhead->Mutex);
+            FAhead->bStop = true;
+        }
+        FAhead->Cond.notify_all();
+        if (FAhead->Thread.joinable()) FAhead->Thread.join();
+        FAhead.reset();
+    }
     if (!FZInit) return;
     if (FWriter) deflateEnd(&FZ);
     else inflateEnd(&FZ);
@@ -181,39 +216,34 @@ void TDataFile::ZWrite(const uint8_t* p, std::size_t n)
 
 std::size_t TDataFile::ZRead(uint8_t* p, std::size_t n)
 {
+    // Straight into the caller's bytes, as much as it asks for.
     std::size_t got = 0;
-    while (got < n) {
-        if (FOutPos < FOutLen) {
-            std::size_t k = std::min(n - got, FOutLen - FOutPos);
-            std::memcpy(p + got, FOut.data() + FOutPos, k);
-            FOutPos += k;
-            got += k;
-            continue;
-        }
-        if (FEnd) break;
-        // Refill the decompressed buffer. Output made before a data error is
-        // still delivered, so a damaged stream ends after its last good bytes.
-        FOutPos = FOutLen = 0;
-        FZ.next_out = FOut.data();
-        FZ.avail_out = static_cast<uInt>(FOut.size());
-        while (FZ.avail_out == FOut.size() && !FEnd) {
-            if (FZ.avail_in == 0) {
-                ssize_t r = ::read(FFd, FIn.data(), FIn.size());
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) { // end of the file (truncated stream) or a read error
-                    FEnd = true;
-                    break;
-                }
-                FZ.next_in = FIn.data();
-                FZ.avail_in = static_cast<uInt>(r);
-            }
-            int rc = inflate(&FZ, Z_NO_FLUSH);
-            if (rc == Z_STREAM_END) FComplete = true;
-            if (rc != Z_OK && rc != Z_BUF_ERROR) FEnd = true; // stream end, damaged data
-        }
-        FOutLen = FOut.size() - FZ.avail_out;
-    }
+    while (got < n && !FEnd) got += Inflate(p + got, n - got);
     return got;
+}
+
+std::size_t TDataFile::Inflate(uint8_t* Dst, std::size_t Cap)
+{
+    // Output made before a data error is still delivered, so a damaged
+    // stream ends after its last good bytes.
+    FZ.next_out = Dst;
+    FZ.avail_out = static_cast<uInt>(Cap);
+    while (FZ.avail_out == Cap && !FEnd) {
+        if (FZ.avail_in == 0) {
+            ssize_t r = ::read(FFd, FIn.data(), FIn.size());
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) { // end of the file (truncated stream) or a read error
+                FEnd = true;
+                break;
+            }
+            FZ.next_in = FIn.data();
+            FZ.avail_in = static_cast<uInt>(r);
+        }
+        int rc = inflate(&FZ, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) FComplete = true;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) FEnd = true; // stream end, damaged data
+    }
+    return Cap - FZ.avail_out;
 }
 
 // ---- blocks ----
@@ -239,24 +269,73 @@ void TDataFile::WriteBlock()
     FPos = 0;
 }
 
-bool TDataFile::ReadBlock()
+bool TDataFile::ReadBlockInto(Word& Type, TBlockBuffer& Buf, std::size_t& Pos)
 {
-    FBuf.clear();
-    FPos = 0;
+    Buf.clear();
+    Pos = 0;
     if (FWriter || !FZInit) return false;
     uint8_t w[2];
     if (ZRead(w, 2) < 2) return false;
-    FBlockType = GetLE<Word>(w);
+    Type = GetLE<Word>(w);
     if (ZRead(w, 2) < 2) return false;
     std::size_t n = GetLE<Word>(w);
-    FBuf.resize(n);
-    std::size_t got = ZRead(FBuf.data(), n);
+    Buf.resize(n);
+    std::size_t got = ZRead(Buf.data(), n);
     if (got < n) {
         // Cut short: what arrived stays, read position at its end.
-        FBuf.resize(got);
-        FPos = got;
+        Buf.resize(got);
+        Pos = got;
     }
-    return !FBuf.empty();
+    return !Buf.empty();
+}
+
+void TDataFile::ReadAhead()
+{
+    if (FWriter || !FZInit || FAhead) return;
+    FAhead = std::make_unique<TReadAhead>();
+    TReadAhead* a = FAhead.get();
+    a->Thread = std::thread([this, a] {
+        for (;;) {
+            TReadAhead::TBlock b;
+            try {
+                b.bMore = ReadBlockInto(b.Type, b.Bytes, b.Pos);
+            } catch (...) {
+                b = {};
+            }
+            const bool more = b.bMore;
+            std::unique_lock<std::mutex> lock(a->Mutex);
+            a->Cond.wait(lock, [a] { return a->bStop || a->Ready.size() < TReadAhead::cAhead; });
+            if (a->bStop) return;
+            a->Ready.push_back(std::move(b));
+            a->Cond.notify_all();
+            if (!more) return;
+        }
+    });
+}
+
+bool TDataFile::ReadBlock()
+{
+    if (!FAhead) return ReadBlockInto(FBlockType, FBuf, FPos);
+    TReadAhead& a = *FAhead;
+    FBuf.clear();
+    FPos = 0;
+    if (a.bEnded) return false;
+    TReadAhead::TBlock b;
+    {
+        std::unique_lock<std::mutex> lock(a.Mutex);
+        a.Cond.wait(lock, [&a] { return !a.Ready.empty(); });
+        b = std::move(a.Ready.front());
+        a.Ready.pop_front();
+        a.Cond.notify_all();
+    }
+    if (!b.bMore) {
+        a.bEnded = true;
+        a.Thread.join();
+    }
+    FBlockType = b.Type;
+    FBuf.swap(b.Bytes);
+    FPos = b.Pos;
+    return b.bMore;
 }
 
 void TDataFile::CopyBlock(const TDataFile& DataFile)
@@ -282,8 +361,11 @@ bool TDataFile::IsLoadOk()
 
 void TDataFile::Append(const void* p, std::size_t n)
 {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    FBuf.insert(FBuf.end(), b, b + n);
+    // A block grows by a few bytes at a time: one copy into room made once.
+    if (FBuf.capacity() < cMaxBlockSize) FBuf.reserve(cMaxBlockSize);
+    const std::size_t at = FBuf.size();
+    FBuf.resize(at + n);
+    if (n > 0) std::memcpy(FBuf.data() + at, p, n);
     FPos = FBuf.size();
 }
 
@@ -401,9 +483,8 @@ void WriteJobOutput(TDataFile& Out, const std::function<void()>& Write)
     Out.Commit();
 }
 
-bool IsValidDataTime(int BlockNo, double Time, const std::function<void(const std::string&)>& OnDefect)
+bool ReportImplausibleDataTime(int BlockNo, const std::function<void(const std::string&)>& OnDefect)
 {
-    if (!std::isnan(Time) && Time >= 0 && Time <= cMaxDataTime) return true;
     if (DataFileInternalMode() && OnDefect) {
         std::string s = rsQirFileDefect.Text();
         if (BlockNo >= 0) s += " [" + std::to_string(BlockNo) + "]";

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -77,11 +78,42 @@ bool DataFileInternalMode();
 
 class TAtomicFile;
 
+// An allocator that leaves new bytes as they are: a block's buffer is grown
+// before it is filled (inflated into, or copied to), so zeroing it first
+// would be wasted.
+template <class T>
+struct TUninitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TUninitAllocator<U>;
+    };
+    TUninitAllocator() = default;
+    template <class U>
+    TUninitAllocator(const TUninitAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... TArgs>
+    void construct(U* p, TArgs&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<TArgs>(args)...);
+    }
+};
+
 class TDataFile {
 public:
     // Opens an existing file read-only and exclusively; EFOpenError when it is
     // missing or held by another program. Call IsLoadOk next.
     static std::unique_ptr<TDataFile> CreateLoad(const std::string& sFileName);
+    // Reader: gives up the exclusive hold and goes on reading the file it
+    // opened (a file replaced meanwhile stays the old one for it). For a job
+    // that reads several inputs at once, one of which may be listed twice or
+    // be the output it writes.
+    void ReleaseHold();
     // Starts a new file in a temporary file beside sFileName and writes the
     // header block; an existing file is replaced only at Commit. EFCreateError
     // when it cannot be created: the folder is missing or closed, the name is
@@ -119,6 +151,11 @@ public:
     // and empties the buffer; the type stays. A payload above 65535 bytes
     // raises EWriteError and writes nothing.
     void WriteBlock();
+    // Reader: from now on the blocks are inflated on a thread of their own, a
+    // few ahead of the one the caller works on; ReadBlock hands them over in
+    // order. Only ReadBlock and the reads of the current block may be used
+    // then; IsStreamCut is meaningful once ReadBlock gave false.
+    void ReadAhead();
     // Reader: the next block into the buffer. False at the end of the stream,
     // for an empty block and when the stream is damaged (quietly, after the last
     // whole block); a block cut short keeps the bytes that were there.
@@ -159,6 +196,25 @@ public:
     // A string stored with length 0 reads back as " ".
     std::string ReadString();
 
+    // Reads n bytes at BlockPos in one step: their place in the block, valid
+    // until the next block is read; EReadError beyond the end of the payload.
+    const uint8_t* ReadBytes(std::size_t n)
+    {
+        if (n > FBuf.size() - FPos) ReadPastEnd();
+        const uint8_t* p = FBuf.data() + FPos;
+        FPos += n;
+        return p;
+    }
+    // Appends n bytes as they are (values already in the file's byte order).
+    void WriteBytes(const void* p, std::size_t n)
+    {
+        const std::size_t at = FBuf.size();
+        if (n > FBuf.capacity() - at) return Append(p, n);
+        FBuf.resize(at + n); // within the room: no allocation, no fill
+        std::memcpy(FBuf.data() + at, p, n);
+        FPos = FBuf.size();
+    }
+
     // Writer of data blocks (type 8): appends one record (time and one Single
     // per channel) and, once the payload is past 10000 bytes, writes the block
     // and opens the next one. Call NewBlock(btData) before the first record and
@@ -166,6 +222,7 @@ public:
     void WriteRecord(double Time, const float* Values, std::size_t Count);
 
 private:
+    using TBlockBuffer = std::vector<uint8_t, TUninitAllocator<uint8_t>>;
     TDataFile(int fd, bool bWriter);
     void Append(const void* p, std::size_t n);
     void Take(void* p, std::size_t n);
@@ -181,7 +238,14 @@ private:
         FPos += sizeof(T);
         return v;
     }
+    // The next block of the stream: its type, payload and the read position
+    // (at the end of a payload cut short); false as ReadBlock.
+    bool ReadBlockInto(Word& Type, TBlockBuffer& Buf, std::size_t& Pos);
+    struct TReadAhead;
+    std::unique_ptr<TReadAhead> FAhead;
     std::size_t ZRead(uint8_t* p, std::size_t n);
+    // Inflates into Cap bytes at Dst until some came or the stream ended.
+    std::size_t Inflate(uint8_t* Dst, std::size_t Cap);
     void ZWrite(const uint8_t* p, std::size_t n);
     void FlushOut();
     bool Finish(bool bReplace);
@@ -195,10 +259,9 @@ private:
     bool FComplete = false; // reader: the stream's trailer was read and checked
     z_stream FZ{};
     std::vector<uint8_t> FIn, FOut;
-    std::size_t FOutPos = 0, FOutLen = 0;
 
     Word FBlockType = 0;
-    std::vector<uint8_t> FBuf; // BufStream: the current block's payload
+    TBlockBuffer FBuf; // BufStream: the current block's payload
     std::size_t FPos = 0;
 };
 
@@ -215,8 +278,15 @@ void WriteCreatorBlock(TDataFile& Out, const std::string& ProgramFile);
 // 0..36500. In internal mode an implausible time is also reported through
 // OnDefect ("QIR file is defect !", with " [BlockNo]" when BlockNo >= 0); the
 // caller posts or synchronises it to its window, so a worker never shows a box.
-bool IsValidDataTime(int BlockNo, double Time,
-                     const std::function<void(const std::string&)>& OnDefect = nullptr);
+// The report of an implausible time; false.
+bool ReportImplausibleDataTime(int BlockNo, const std::function<void(const std::string&)>& OnDefect);
+inline bool IsValidDataTime(int BlockNo, double Time,
+                            const std::function<void(const std::string&)>& OnDefect = nullptr)
+{
+    // Asked once per record: the plausible case stays inline.
+    if (Time >= 0 && Time <= cMaxDataTime) return true; // false for a NaN too
+    return ReportImplausibleDataTime(BlockNo, OnDefect);
+}
 
 // The x87 80-bit extended form of a double and back (little endian, 10 bytes).
 void DoubleToExtended(double d, uint8_t out[10]);

@@ -55,7 +55,7 @@ bool TCommThread::Transfer(uint8_t Cmd, uint16_t ReplyLen, uint8_t P1, uint8_t P
     FacBuffer[6] = static_cast<uint8_t>(crc >> 8);
     FacBuffer[7] = static_cast<uint8_t>(crc & 0xFF);
     WriteFrame(FacBuffer);
-    return EndReply(CheckReply(ReplyLen), expect);
+    return EndReply(CheckReply(ReplyLen));
 }
 
 bool TCommThread::CheckReply(uint16_t ReplyLen)

@@ -41,6 +41,7 @@ void TCommThreadBase::Execute()
     FwProgres = 0;
     FbReplyOwed = false;
     FbDrainFirst = false;
+    FDrains = 0;
     ResetLink();
     auto fail = [this](int code, const std::string& sMsg) {
         SetLastExceptionMsg(sMsg);
@@ -110,24 +111,28 @@ void TCommThreadBase::BeginFrame()
 {
     if (!FbDrainFirst) return;
     FbDrainFirst = false;
+    ++FDrains;
     uint32_t dropped = 0;
-    if (!PortDiscard(FhPort, FDrainQuietMs, dropped, PortCancel())) throw EQir(5, "ReadFile");
+    const int quietMs = PortQuietMs(PortBaud(FhPort));
+    if (!PortDiscard(FhPort, std::max(FDrainFirstMs, quietMs), quietMs, dropped, PortCancel()))
+        throw EQir(5, "ReadFile");
     if (dropped > 0) {
         Report("dropped " + std::to_string(dropped));
         FbReplyOwed = false;
     }
 }
 
-bool TCommThreadBase::EndReply(bool bGood, uint32_t Len)
+bool TCommThreadBase::EndReply(bool bGood)
 {
     if (!bGood && FbReplyCut) {
         FbReplyOwed = true;
         FbDrainFirst = true;
+        FDrainFirstMs = 0;
     } else if (bGood && FbReplyOwed) {
         FbReplyOwed = false;
         FbDrainFirst = true;
+        FDrainFirstMs = cSecondAnswerMs;
     }
-    if (FbDrainFirst) FDrainQuietMs = PortReadTimeoutMs(OpenMode(), Len);
     return bGood;
 }
 

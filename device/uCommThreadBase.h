@@ -54,13 +54,19 @@ protected:
     // The replies carry no request number, so a reply that comes after its
     // read timed out would be taken for the answer to the next request. The
     // family's Transfer calls BeginFrame before it writes a frame and EndReply
-    // with the outcome of every exchange that expected a reply: after a reply
-    // that did not come in time (or only in part) the line is read empty until it stays quiet for the reply's
-    // time-out, before the next frame; when that found nothing, the late reply
-    // may still be on its way, so the line is emptied once more after the next
-    // good reply (which may have been the late one, and then its own answer follows).
+    // with the outcome of every exchange that expected a reply. After a reply
+    // that did not come in time (or only in part) the line is read empty
+    // before the next frame until it has been quiet for a few character times
+    // (PortQuietMs): a late reply on its way is dropped whole. When that found
+    // nothing, the late reply may still come and be taken for the answer to
+    // the retry, which is the same request; its own answer then follows, so
+    // after that good reply the line is looked at for cSecondAnswerMs and
+    // emptied when bytes came.
+    static constexpr int cSecondAnswerMs = 100;
+    // How often the line was read empty before a frame since the job started.
+    uint32_t Drains() const { return FDrains; }
     void BeginFrame();
-    bool EndReply(bool bGood, uint32_t Len);
+    bool EndReply(bool bGood);
     // Waits ms through Clock() in short steps; returns early when the thread
     // is terminated (the next request then ends the job with EQir 3).
     void Pause(int64_t ms) const;
@@ -82,5 +88,6 @@ private:
     bool FbReplyCut = false;   // the last reply read timed out or came short
     bool FbReplyOwed = false;  // a failed exchange's reply may still arrive
     bool FbDrainFirst = false; // empty the line before the next frame
-    int FDrainQuietMs = 0;
+    int FDrainFirstMs = 0;     // how long that waits for a first byte
+    uint32_t FDrains = 0;
 };

@@ -118,7 +118,7 @@ bool TCommThread::Transfer(uint8_t Cmd, bool bSync, uint16_t ReplyLen, uint8_t S
     }
     WriteFrame(FacBuffer);
     if (expect == 0) return true;
-    return EndReply(CheckReply(expect), expect);
+    return EndReply(CheckReply(expect));
 }
 
 bool TCommThread::CheckReply(uint16_t Len)

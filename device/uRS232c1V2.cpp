@@ -298,20 +298,33 @@ bool PortRead(TPortHandle hPort, void* Data, uint32_t Len, uint32_t& Read, const
 
 bool PortDiscard(TPortHandle hPort, int QuietMs, uint32_t& Discarded, const TPortCancel& Cancelled)
 {
+    return PortDiscard(hPort, QuietMs, QuietMs, Discarded, Cancelled);
+}
+
+bool PortDiscard(TPortHandle hPort, int FirstMs, int QuietMs, uint32_t& Discarded, const TPortCancel& Cancelled)
+{
     Discarded = 0;
     uint8_t mode;
     if (!PortMode(hPort, mode)) return false;
     uint8_t buf[256];
     for (;;) {
         uint32_t got = 0;
-        // Each read waits QuietMs at most for its first byte.
-        bool ok = MoveBytes(hPort, POLLIN, QuietMs, 1, got, Cancelled,
+        // Each read waits that long at most for its first byte.
+        bool ok = MoveBytes(hPort, POLLIN, Discarded == 0 ? FirstMs : QuietMs, 1, got, Cancelled,
                             [&](int fd, uint32_t) { return ::read(fd, buf, sizeof buf); });
         if (!ok) return false;
         if (got == 0) return true;
         Discarded += got;
         if (Cancelled && Cancelled()) return true;
     }
+}
+
+int PortQuietMs(int Baud)
+{
+    // Ten bits a character; four characters.
+    constexpr int cChars = 4;
+    const int ms = Baud > 0 ? (cChars * 10 * 1000 + Baud - 1) / Baud : 0;
+    return std::max(ms, cPortQuietFloorMs);
 }
 
 bool PortSetBaud(TPortHandle hPort, int Baud)

@@ -76,6 +76,14 @@ bool PortRead(TPortHandle hPort, void* Data, uint32_t Len, uint32_t& Read, const
 // came too late must not be taken for the answer to a later request);
 // Discarded counts the dropped bytes. False on an error or a lost port.
 bool PortDiscard(TPortHandle hPort, int QuietMs, uint32_t& Discarded, const TPortCancel& Cancelled = {});
+// The same, but the first byte is waited for FirstMs at most, and once bytes
+// came the line needs to stay quiet for QuietMs only.
+bool PortDiscard(TPortHandle hPort, int FirstMs, int QuietMs, uint32_t& Discarded, const TPortCancel& Cancelled = {});
+// The quiet time that tells a line at Baud has stopped sending: a few
+// character times, and never less than cPortQuietFloorMs, the time a USB
+// serial adapter may hold received bytes back before it hands them on.
+constexpr int cPortQuietFloorMs = 20;
+int PortQuietMs(int Baud);
 // Sets the line speed of an open port after the bytes written so far went
 // out at the old one; the handle and its exclusive hold stay. False when the
 // speed has no counterpart or the port refuses it.

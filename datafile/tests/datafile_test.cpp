@@ -436,34 +436,46 @@ TEST_F(DataFileTest, TruncatedFileYieldsTheCompleteBlocksBeforeTheCut)
 {
     auto blocks = WriteVariedFile(Path("v.qir"), 60);
     Bytes z = ReadAll(Path("v.qir"));
-    int lastWhole = -1;
     std::vector<std::size_t> cuts;
     for (std::size_t cut = 0; cut < z.size(); cut += 97) cuts.push_back(cut);
     cuts.push_back(z.size() - 1); // only the trailer is cut short
     cuts.push_back(z.size());
-    for (std::size_t cut : cuts) {
-        WriteAll(Path("cut.qir"), Bytes(z.begin(), z.begin() + std::ptrdiff_t(cut)));
-        auto f = TDataFile::CreateLoad(Path("cut.qir"));
-        if (!f->IsLoadOk()) {
-            EXPECT_EQ(lastWhole, -1) << cut; // once the header came through, it stays
-            continue;
-        }
-        int whole = 0;
-        while (f->ReadBlock()) {
-            if (f->BlockSize() < blocks[std::size_t(whole)].size()) { // cut short: at the end only
-                EXPECT_EQ(f->BlockPos(), f->BlockSize());
-                EXPECT_FALSE(f->ReadBlock());
-                break;
+    // The same with the blocks inflated ahead on their own thread.
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead);
+        int lastWhole = -1;
+        for (std::size_t cut : cuts) {
+            WriteAll(Path("cut.qir"), Bytes(z.begin(), z.begin() + std::ptrdiff_t(cut)));
+            auto f = TDataFile::CreateLoad(Path("cut.qir"));
+            if (!f->IsLoadOk()) {
+                EXPECT_EQ(lastWhole, -1) << cut; // once the header came through, it stays
+                continue;
             }
-            ASSERT_EQ(f->ReadSmallint(), int16_t(blocks[std::size_t(whole)][0]));
-            ++whole;
+            if (ahead) f->ReadAhead();
+            int whole = 0;
+            while (f->ReadBlock()) {
+                if (f->BlockSize() < blocks[std::size_t(whole)].size()) { // cut short: at the end only
+                    EXPECT_EQ(f->BlockPos(), f->BlockSize());
+                    EXPECT_FALSE(f->ReadBlock());
+                    break;
+                }
+                ASSERT_EQ(f->ReadSmallint(), int16_t(blocks[std::size_t(whole)][0]));
+                ++whole;
+            }
+            EXPECT_GE(whole, lastWhole) << cut;
+            // The reader can tell a cut file from a whole one, down to the trailer.
+            EXPECT_EQ(f->IsStreamCut(), cut != z.size()) << cut;
+            lastWhole = whole;
         }
-        EXPECT_GE(whole, lastWhole) << cut;
-        // The reader can tell a cut file from a whole one, down to the trailer.
-        EXPECT_EQ(f->IsStreamCut(), cut != z.size()) << cut;
-        lastWhole = whole;
+        EXPECT_EQ(lastWhole, 60);
     }
-    EXPECT_EQ(lastWhole, 60);
+    // A reader dropped while blocks are inflated ahead stops its thread.
+    auto f = TDataFile::CreateLoad(Path("v.qir"));
+    ASSERT_TRUE(f->IsLoadOk());
+    f->ReadAhead();
+    ASSERT_TRUE(f->ReadBlock());
+    ASSERT_TRUE(f->ReadBlock());
+    f.reset();
 }
 
 TEST_F(DataFileTest, DamagedStreamEndsQuietly)

@@ -128,6 +128,7 @@ public:
     using TLambdaJob::TLambdaJob;
     using crc8::TCommThread::Command;
     using crc8::TCommThread::Command8;
+    using crc8::TCommThread::Drains;
     using crc8::TCommThread::FbOK;
     using crc8::TCommThread::FErrCnt;
     using crc8::TCommThread::FSpeed;
@@ -144,6 +145,7 @@ public:
     using TLambdaJob::TLambdaJob;
     using modular::TCommThread::Command;
     using modular::TCommThread::CommandWait;
+    using modular::TCommThread::Drains;
     using modular::TCommThread::Transfer;
 };
 

@@ -218,24 +218,64 @@ TEST_F(ModularLink, CancelEndsAJobWaitingForAReply)
 }
 
 // A reply later than the read time-out (1000 ms) is not taken for the answer
-// to the next request.
+// to the next request: one that comes while the line is emptied after the
+// time-out (1010 ms), and one that comes after that and is taken for the
+// answer to the retry (1300 ms), whose own answer then follows 30 ms late.
 TEST_F(ModularLink, LateReplyIsNotTakenForTheNextRequest)
 {
     model->IdClass = 0x1234;
     model->IdVersion = 0x0567;
-    logger.Inject(TFault::Delay, 1, 1300);
-    logger.Inject(TFault::Delay, 1, 30);
-    uint16_t idClass = 0, idVersion = 0;
+    for (int late : {1010, 1300}) {
+        SCOPED_TRACE(late);
+        logger.Inject(TFault::Delay, 1, late);
+        logger.Inject(TFault::Delay, 1, 30);
+        uint16_t idClass = 0, idVersion = 0;
+        TMessage end = Run([&](TModularJob& j) {
+            j.Command(1, 6, 0, 0, 0, 0, 1);
+            idClass = j.RxWord(2);
+            j.Command(1, 6);
+            idVersion = j.RxWord(4);
+        });
+        EXPECT_EQ(end.wParam, tmDONE);
+        EXPECT_EQ(idClass, 0x1234);
+        EXPECT_EQ(idVersion, 0x0567);
+        EXPECT_TRUE(log.Has("Timeout"));
+    }
+}
+
+// Lost and damaged replies among many: every answer is the one to its own
+// request. A lost reply costs one drain of the line after its time-out and
+// one look for a second answer after the next good reply; a damaged reply
+// that came whole costs none, and neither does a clean exchange.
+TEST_F(ModularLink, LostAndDamagedRepliesAmongMany)
+{
+    model->IdClass = 0x1234;
+    model->IdVersionPc = 0x0102;
+    model->IdVersion = 0x0567;
+    // One reply per request; the queue also covers the replies of the retries.
+    for (int k = 0; k < 40; ++k) {
+        if (k % 9 == 4) logger.Inject(TFault::Drop);
+        else if (k % 13 == 7) logger.Inject(TFault::CorruptCrc, 1, k % 2);
+        else logger.Inject(TFault::None);
+    }
+    // The two identity requests in turn, so an answer taken for the next
+    // request shows.
+    std::vector<uint16_t> got;
+    uint32_t drains = 0;
     TMessage end = Run([&](TModularJob& j) {
-        j.Command(1, 6, 0, 0, 0, 0, 1);
-        idClass = j.RxWord(2);
-        j.Command(1, 6);
-        idVersion = j.RxWord(4);
+        for (int i = 0; i < 32; ++i) {
+            j.Command(1, 6, 0, 0, 0, 0, static_cast<uint8_t>(i % 2));
+            got.push_back(i % 2 ? j.RxWord(2) : j.RxWord(4));
+        }
+        drains = j.Drains();
     });
     EXPECT_EQ(end.wParam, tmDONE);
-    EXPECT_EQ(idClass, 0x1234);
-    EXPECT_EQ(idVersion, 0x0567);
-    EXPECT_TRUE(log.Has("Timeout"));
+    ASSERT_EQ(got.size(), 32u);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], i % 2 ? 0x1234 : 0x0567) << i;
+    const int lost = log.Count("Timeout");
+    EXPECT_EQ(lost, 4);
+    EXPECT_EQ(log.Count("bad crc H") + log.Count("bad crc L"), 3);
+    EXPECT_EQ(drains, static_cast<uint32_t>(2 * lost));
 }
 
 TEST(ModularChars, RxCharTable)

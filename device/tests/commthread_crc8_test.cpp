@@ -460,9 +460,11 @@ TEST_F(Crc8Link, LateReplyIsNotTakenForTheNextRequest)
 {
     model->IdType = 0x6606;
     model->HighestSpeed = 3;
-    // First: the reply to 1/3 after 700 ms (the read gives up at 508) or
-    // 1100 ms (after the line was quiet for 508 ms); the retry's answer 30 ms late.
-    for (int late : {700, 1100}) {
+    // First: the reply to 1/3 after 515 ms (the read gives up at 508, the
+    // reply comes while the line is emptied), 700 ms (after that, before the
+    // retry's read ends) or 1100 ms (after the retry's read timed out too);
+    // the retry's answer 30 ms late.
+    for (int late : {515, 700, 1100}) {
         SCOPED_TRACE(late);
         logger.Inject(TFault::Delay, 1, late);
         logger.Inject(TFault::Delay, 1, 30);

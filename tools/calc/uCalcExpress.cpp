@@ -412,11 +412,14 @@ double TCalcExpress::Calc()
     return result;
 }
 
+bool TCalcExpress::UsesToggleSign() const
+{
+    return std::any_of(FProgram.begin(), FProgram.end(), [](const TStep& s) { return s.Type == lxToggleSign; });
+}
+
 void TCalcExpress::CalcColumns(std::size_t n, const double* const* Columns, double* Result, uint8_t* Failed)
 {
-    bool toggle = false;
-    for (const TStep& s : FProgram) toggle |= s.Type == lxToggleSign;
-    if (FTree < 0 || toggle) {
+    if (FTree < 0 || UsesToggleSign()) {
         // point by point: togglesign turns with every evaluation that reaches it
         for (std::size_t i = 0; i < n; ++i) {
             for (std::size_t v = 0; v < FVariables.size(); ++v) FVariables[v]->Value = Columns[v][i];

@@ -115,6 +115,14 @@ public:
 
     TVariableList Variables;
 
+    // The formula names togglesign. Its alternating sign is a state of the
+    // object that SetFormula keeps: formulas evaluated one after the other on
+    // one object hand it on, which a caller with one object per formula does
+    // with ToggleState and SetToggleState.
+    bool UsesToggleSign() const;
+    bool ToggleState() const { return FToggleSign; }
+    void SetToggleState(bool b) { FToggleSign = b; }
+
     // A node of the tree: type (a lexeme code), token (the number text, or for
     // a variable its decimal index into Variables) and the two operands as
     // indices into the node store (-1 for none). Unary and function nodes use

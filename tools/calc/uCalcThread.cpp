@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <vector>
 
 // A phase's counter: every event counts, a message goes out only when more
@@ -133,23 +135,200 @@ void TCalcRun::ReadCurveList()
     }
 }
 
+// Block 2 and block 9 of the input, as the output's header takes them: the
+// last start time and the last logger texts of the whole file.
+struct TCalcInputHeader {
+    double StartTime = 0;
+    std::string sQirName, sQirSN, sQirRev;
+};
+
+namespace {
+
+using TInputHeader = TCalcInputHeader;
+
+// The output's header was written before a start time or logger block that
+// came after it in the input; Header holds what the whole file gave.
+struct TLateHeader {
+    TInputHeader Header;
+};
+
+// The records of the input, read block by block as the curves ask for them:
+// each record's time and the values of the used curves (slots), from the
+// oldest record that a curve's reading position still needs on.
+class TRecordWindow {
+public:
+    TRecordWindow(TDataFile& f, std::vector<int> Slots, std::function<void()> OnBlock)
+        : FFile(f), FSlots(std::move(Slots)), FOnBlock(std::move(OnBlock))
+    {
+        for (int s : FSlots) FWidth += s >= 0;
+    }
+
+    // One past the index of the last record read.
+    int64_t End() const { return FBase + static_cast<int64_t>(FTimes.size()); }
+    double Time(int64_t i) const { return FTimes[static_cast<std::size_t>(i - FBase)]; }
+    float Value(int64_t i, int Slot) const
+    {
+        return FValues[static_cast<std::size_t>(i - FBase) * FWidth + static_cast<std::size_t>(Slot)];
+    }
+    // Reads on until a further record is there; false at the end of the input.
+    bool Fetch();
+    // Records before Index are needed no more.
+    void Release(int64_t Index) { FKeepFrom = std::max(FKeepFrom, Index); }
+    // Reads the blocks left after the last record was used.
+    void ReadRest()
+    {
+        while (Fetch()) Release(End());
+    }
+
+    TInputHeader Header;
+    bool bHeaderWritten = false;
+    bool bLateHeader = false; // a block 2 or 9 came after the header was written
+
+private:
+    bool ReadBlock();
+
+    TDataFile& FFile;
+    std::vector<int> FSlots; // per input curve its slot, -1 when no formula uses it
+    std::size_t FWidth = 0;
+    std::function<void()> FOnBlock;
+    bool FEnd = false;
+    int64_t FBase = 0, FKeepFrom = 0;
+    std::vector<double> FTimes;
+    std::vector<float> FValues;
+};
+
+bool TRecordWindow::Fetch()
+{
+    const int64_t had = End();
+    // The records nobody needs go once they are many, so the window stays
+    // as long as the distance between the curves' reading positions.
+    const std::size_t done = static_cast<std::size_t>(std::min(FKeepFrom, had) - FBase);
+    if (done >= 4096 && done * 2 >= FTimes.size()) {
+        FTimes.erase(FTimes.begin(), FTimes.begin() + static_cast<std::ptrdiff_t>(done));
+        FValues.erase(FValues.begin(), FValues.begin() + static_cast<std::ptrdiff_t>(done * FWidth));
+        FBase += static_cast<int64_t>(done);
+    }
+    while (End() == had)
+        if (!ReadBlock()) return false;
+    return true;
+}
+
+bool TRecordWindow::ReadBlock()
+{
+    if (FEnd || !FFile.ReadBlock()) {
+        FEnd = true;
+        return false;
+    }
+    FOnBlock();
+    TDataFile& f = FFile;
+    switch (f.BlockType()) {
+    case btStart:
+        Header.StartTime = f.ReadDouble();
+        bLateHeader |= bHeaderWritten;
+        break;
+    case btData:
+        while (f.BlockSize() - f.BlockPos() >= 2) {
+            const double t = f.ReadDouble();
+            if (!IsValidDataTime(-1, t)) break; // the rest of the block
+            const std::size_t at = FValues.size();
+            FValues.resize(at + FWidth);
+            for (int s : FSlots) {
+                const float v = f.ReadSingle();
+                if (s >= 0) FValues[at + static_cast<std::size_t>(s)] = v;
+            }
+            FTimes.push_back(t);
+        }
+        break;
+    case btLogger:
+        Header.sQirName = f.ReadString();
+        if (f.BlockPos() < f.BlockSize()) Header.sQirSN = f.ReadString();
+        if (f.BlockPos() < f.BlockSize()) Header.sQirRev = f.ReadString();
+        bLateHeader |= bHeaderWritten;
+        break;
+    default: break;
+    }
+    return true;
+}
+
+// The reading position of one input curve in the merge of one formula: its
+// current point and the one before (for the interpolation).
+struct TCursor {
+    int Slot = 0;
+    int64_t At = -1; // record of the current point; -1 before the first
+    double Time = 0;
+    float Value = 0;
+    bool bPrev = false;
+    double PrevTime = 0;
+    float PrevValue = 0;
+
+    // To the curve's next point (a record whose value is no NaN pattern);
+    // false when the curve has none.
+    bool Advance(TRecordWindow& w)
+    {
+        for (int64_t i = At + 1;; ++i) {
+            while (i >= w.End())
+                if (!w.Fetch()) return false;
+            const float v = w.Value(i, Slot);
+            if (IsNanValue(v)) continue;
+            if (At >= 0) {
+                bPrev = true;
+                PrevTime = Time;
+                PrevValue = Value;
+            }
+            At = i;
+            Time = w.Time(i);
+            Value = v;
+            return true;
+        }
+    }
+    // As TCalcChannel::Calculate.
+    double Calculate(double t) const
+    {
+        if (Time == t) return Value;
+        if (!bPrev) return 0;
+        const double y0 = PrevValue, y1 = Value;
+        return y0 + (y1 - y0) / (Time - PrevTime) * (t - PrevTime);
+    }
+};
+
+// One output curve: its formula, the merge of its inputs and the points
+// computed and not yet written.
+struct TOutputCurve {
+    TCalcExpress Expr;
+    std::vector<TCursor> Inputs; // in the order of the formula's variables
+    bool bMerging = true;        // the merge has stamps left
+    std::deque<TCalc> Points;
+};
+
+} // namespace
+
 void TCalcRun::Calculate()
 {
     CalcErrors.nChannel = -1;
-    auto in = OpenInput(FIn.sFilename, [this](int t, int c) { Fail(t, c); });
-    // Creating the output over the input would lose the input before it is read.
-    if (SameFile(FIn.sFilename, FOut.sFilename)) Fail(ceOutput, -1);
-    // Curves that one file cannot hold would fail only after the whole work.
-    if (!OutputFits()) Fail(ceOutput, -1);
-    std::unique_ptr<TDataFile> out;
-    try {
-        out = TDataFile::CreateSave(FOut.sFilename);
-    } catch (const std::exception&) {
-        Fail(ceOutput, -1);
+    std::optional<TInputHeader> known;
+    for (;;) {
+        auto in = OpenInput(FIn.sFilename, [this](int t, int c) { Fail(t, c); });
+        // Creating the output over the input would lose the input before it is read.
+        if (SameFile(FIn.sFilename, FOut.sFilename)) Fail(ceOutput, -1);
+        // Curves that one file cannot hold would fail only after the whole work.
+        if (!OutputFits()) Fail(ceOutput, -1);
+        std::unique_ptr<TDataFile> out;
+        try {
+            out = TDataFile::CreateSave(FOut.sFilename);
+        } catch (const std::exception&) {
+            Fail(ceOutput, -1);
+        }
+        // A failure from here on keeps the output written so far only where no
+        // file stood under its name.
+        try {
+            WriteJobOutput(*out, [&] { CalculateInto(*in, *out, known ? &*known : nullptr); });
+            return;
+        } catch (const TLateHeader& late) {
+            // Rare: the header went out before a later block 2 or 9 of the
+            // input changed it. Once more, with what the whole file gave.
+            known = late.Header;
+        }
     }
-    // A failure from here on keeps the output written so far only where no
-    // file stood under its name.
-    WriteJobOutput(*out, [&] { CalculateInto(in, *out); });
 }
 
 bool TCalcRun::OutputFits() const
@@ -164,154 +343,189 @@ bool TCalcRun::OutputFits() const
     return std::max({modules, sensors, units}) <= cMaxBlockSize;
 }
 
-void TCalcRun::CalculateInto(std::unique_ptr<TDataFile>& in, TDataFile& out)
+void TCalcRun::CalculateInto(TDataFile& in, TDataFile& out, const TCalcInputHeader* known)
 {
     CalcErrors.Math = 0;
-    TCalcExpress expr;
+    const int nOut = FOut.Count();
+    std::vector<std::unique_ptr<TOutputCurve>> curves;
+    for (int q = 0; q < nOut; ++q) curves.push_back(std::make_unique<TOutputCurve>());
 
     for (TCalcChannel& c : FIn.Items) {
         c.bUsed = false;
         c.Clear();
     }
-    // Every formula checked before the input is read.
-    for (int q = 0; q < FOut.Count(); ++q) {
+    // Every formula checked before the input is read; each input curve of a
+    // variable, in the variables' order.
+    std::vector<std::vector<int>> inputsOf(static_cast<std::size_t>(nOut));
+    for (int q = 0; q < nOut; ++q) {
+        TCalcExpress& expr = curves[static_cast<std::size_t>(q)]->Expr;
         try {
             expr.SetFormula(FOut[q].sFormel);
         } catch (const ECalcFormula&) {
             Fail(ceFormula, q);
         }
         for (int v = 0; v < expr.Variables.Count(); ++v) {
-            bool found = false;
-            for (TCalcChannel& c : FIn.Items)
-                if (c.sCalcName == Upper(expr.Variables[v].sName)) {
-                    c.bUsed = true;
-                    found = true;
+            int found = -1;
+            for (int i = 0; i < FIn.Count() && found < 0; ++i)
+                if (FIn[i].sCalcName == Upper(expr.Variables[v].sName)) found = i;
+            if (found < 0) Fail(ceVariable, q);
+            FIn[found].bUsed = true;
+            inputsOf[static_cast<std::size_t>(q)].push_back(found);
+        }
+    }
+    // The records keep the values of the used curves only.
+    std::vector<int> slots(static_cast<std::size_t>(FIn.Count()), -1);
+    int width = 0;
+    for (int i = 0; i < FIn.Count(); ++i)
+        if (FIn[i].bUsed) slots[static_cast<std::size_t>(i)] = width++;
+
+    TProgress readProgress(*this, tmPROGRESS);
+    TRecordWindow window(in, slots, [&] {
+        CheckTerminated();
+        readProgress.Step();
+    });
+    // Without a block 9 the logger texts stay as they were.
+    window.Header.sQirName = FOut.sQirName;
+    window.Header.sQirSN = FOut.sQirSN;
+    window.Header.sQirRev = FOut.sQirRev;
+
+    // Each merge starts with every input at its first point; an output
+    // without inputs, or one of whose inputs holds no point, cannot start.
+    for (int q = 0; q < nOut; ++q) {
+        TOutputCurve& c = *curves[static_cast<std::size_t>(q)];
+        if (inputsOf[static_cast<std::size_t>(q)].empty()) Fail(ceMerge, q);
+        for (int i : inputsOf[static_cast<std::size_t>(q)]) {
+            TCursor k;
+            k.Slot = slots[static_cast<std::size_t>(i)];
+            if (!k.Advance(window)) Fail(ceMerge, q);
+            c.Inputs.push_back(k);
+        }
+    }
+
+    TProgress calcProgress(*this, tmCALC_PROGRESS, 4096);
+    // The records before every live reading position go.
+    auto release = [&] {
+        int64_t oldest = window.End();
+        for (const auto& c : curves)
+            if (c->bMerging)
+                for (const TCursor& k : c->Inputs) oldest = std::min(oldest, k.At);
+        window.Release(oldest);
+    };
+    // The next run of stamps of output q's merge, evaluated at once; the
+    // points that did not fail go to its queue.
+    constexpr std::size_t cRun = 256;
+    std::vector<double> times(cRun), values, results(cRun);
+    std::vector<uint8_t> failed(cRun);
+    std::vector<const double*> columns;
+    std::function<void(int)> pump = [&](int q) {
+        TOutputCurve& c = *curves[static_cast<std::size_t>(q)];
+        // The alternating sign goes on from where the formulas before this
+        // one left it, as when the curves are computed one after the other:
+        // those curves are computed to their end first.
+        if (c.Expr.UsesToggleSign() && c.Points.empty()) {
+            for (int p = q - 1; p >= 0; --p)
+                if (curves[static_cast<std::size_t>(p)]->Expr.UsesToggleSign()) {
+                    while (curves[static_cast<std::size_t>(p)]->bMerging) pump(p);
                     break;
                 }
-            if (!found) Fail(ceVariable, q);
         }
-    }
-
-    double startTime = 0;
-    ReadInput(*in, startTime);
-    in.reset();
-
-    for (int q = 0; q < FOut.Count(); ++q) CalculateCurve(expr, q);
-    WriteOutput(out, startTime);
-}
-
-void TCalcRun::ReadInput(TDataFile& f, double& StartTime)
-{
-    TProgress progress(*this, tmPROGRESS);
-    const int n = FIn.Count();
-    std::vector<char> used(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) used[static_cast<std::size_t>(i)] = FIn[i].bUsed;
-    bool reserved = false;
-    while (f.ReadBlock()) {
-        CheckTerminated();
-        switch (f.BlockType()) {
-        case btStart: StartTime = f.ReadDouble(); break;
-        case btData:
-            if (!reserved) {
-                // Each used curve takes at most a point per record: room for
-                // the records the whole file holds at the first block's ratio.
-                reserved = true;
-                std::error_code ec;
-                const auto size = std::filesystem::file_size(FIn.sFilename, ec);
-                if (!ec && f.StreamBytesIn() > 0) {
-                    const double bytes = static_cast<double>(size) * static_cast<double>(f.StreamBytesOut()) /
-                                         static_cast<double>(f.StreamBytesIn());
-                    const double records = std::min(bytes / (8.0 + 4.0 * n) * 1.05 + 16, 256e6);
-                    for (int i = 0; i < n; ++i)
-                        if (used[static_cast<std::size_t>(i)])
-                            FIn.Items[static_cast<std::size_t>(i)].Points.reserve(static_cast<std::size_t>(records));
-                }
-            }
-            while (f.BlockSize() - f.BlockPos() >= 2) {
-                const double t = f.ReadDouble();
-                if (!IsValidDataTime(-1, t)) break; // the rest of the block
-                for (int i = 0; i < n; ++i) {
-                    const float v = f.ReadSingle();
-                    if (used[static_cast<std::size_t>(i)] && !IsNanValue(v))
-                        FIn.Items[static_cast<std::size_t>(i)].Points.emplace_back(t, v);
-                }
-            }
-            break;
-        case btLogger:
-            FOut.sQirName = f.ReadString();
-            if (f.BlockPos() < f.BlockSize()) FOut.sQirSN = f.ReadString();
-            if (f.BlockPos() < f.BlockSize()) FOut.sQirRev = f.ReadString();
-            break;
-        default: break;
-        }
-        progress.Step();
-    }
-}
-
-void TCalcRun::CalculateCurve(TCalcExpress& Expr, int q)
-{
-    TCalcChannel& outCurve = FOut[q];
-    try {
-        Expr.SetFormula(outCurve.sFormel);
-    } catch (const ECalcFormula&) {
-        Fail(ceFormula, -1);
-    }
-    for (TCalcChannel& c : FIn.Items) c.bUsed = false;
-    // Input curve of each variable.
-    std::vector<TCalcChannel*> inputs;
-    for (int v = 0; v < Expr.Variables.Count(); ++v) {
-        TCalcChannel* found = nullptr;
-        for (TCalcChannel& c : FIn.Items)
-            if (c.sCalcName == Upper(Expr.Variables[v].sName)) {
-                found = &c;
-                break;
-            }
-        if (!found) Fail(ceVariable, q);
-        found->bUsed = true;
-        inputs.push_back(found);
-    }
-    if (!FIn.InitPointers()) Fail(ceMerge, q);
-
-    // Every point of the inputs at most once, mostly all of them at the same times.
-    std::size_t most = 0;
-    for (const TCalcChannel* c : inputs) most = std::max(most, c->Points.size());
-    outCurve.Points.reserve(outCurve.Points.size() + most);
-
-    TProgress progress(*this, tmCALC_PROGRESS, 4096);
-    constexpr double cMaxSingle = std::numeric_limits<float>::max();
-    // The merge collects a run of points, the formula evaluates them at once.
-    constexpr std::size_t cRun = 256;
-    std::vector<double> times(cRun), values(inputs.size() * cRun), results(cRun);
-    std::vector<uint8_t> failed(cRun);
-    std::vector<const double*> columns(inputs.size());
-    for (std::size_t v = 0; v < inputs.size(); ++v) columns[v] = values.data() + v * cRun;
-    bool more = true;
-    while (more) {
+        release();
+        const std::size_t nv = c.Inputs.size();
+        values.resize(nv * cRun);
+        columns.resize(nv);
+        for (std::size_t v = 0; v < nv; ++v) columns[v] = values.data() + v * cRun;
         std::size_t m = 0;
-        for (; more && m < cRun; ++m) {
-            const double t = FIn.GetTime();
+        for (; c.bMerging && m < cRun; ++m) {
+            double t = std::numeric_limits<double>::infinity();
+            for (const TCursor& k : c.Inputs) t = std::min(t, k.Time);
             times[m] = t;
-            for (std::size_t v = 0; v < inputs.size(); ++v) values[v * cRun + m] = inputs[v]->Calculate(t);
-            more = FIn.Next(t, false);
+            for (std::size_t v = 0; v < nv; ++v) values[v * cRun + m] = c.Inputs[v].Calculate(t);
+            // Every input at t moves on; the merge ends at the first that has
+            // no further point.
+            for (TCursor& k : c.Inputs)
+                if (k.Time == t && !k.Advance(window)) {
+                    c.bMerging = false;
+                    break;
+                }
         }
-        Expr.CalcColumns(m, columns.data(), results.data(), failed.data());
+        c.Expr.CalcColumns(m, columns.data(), results.data(), failed.data());
+        constexpr double cMaxSingle = std::numeric_limits<float>::max();
         for (std::size_t i = 0; i < m; ++i) {
             // A result beyond the range of a stored value is an overflow too.
             if (failed[i] || std::fabs(results[i]) > cMaxSingle) ++CalcErrors.Math;
-            else outCurve.Points.emplace_back(times[i], static_cast<float>(results[i]));
+            else c.Points.emplace_back(times[i], static_cast<float>(results[i]));
+            calcProgress.Step();
+        }
+        if (c.Expr.UsesToggleSign() && !c.bMerging) {
+            for (int r = q + 1; r < nOut; ++r)
+                if (curves[static_cast<std::size_t>(r)]->Expr.UsesToggleSign()) {
+                    curves[static_cast<std::size_t>(r)]->Expr.SetToggleState(c.Expr.ToggleState());
+                    break;
+                }
+        }
+    };
+    // Every output's next point, or its end.
+    auto fill = [&] {
+        for (int q = 0; q < nOut; ++q)
+            while (curves[static_cast<std::size_t>(q)]->Points.empty() && curves[static_cast<std::size_t>(q)]->bMerging)
+                pump(q);
+    };
+
+    fill();
+    // When every evaluation failed there is no point to start from: the
+    // header blocks go out with the input's start time and no data.
+    double t0 = std::numeric_limits<double>::infinity();
+    for (const auto& c : curves)
+        if (!c->Points.empty()) t0 = std::min(t0, c->Points.front().Time);
+    const bool bData = t0 != std::numeric_limits<double>::infinity();
+    if (!bData) t0 = 0;
+
+    const TInputHeader& header = known ? *known : window.Header;
+    FOut.sQirName = header.sQirName;
+    FOut.sQirSN = header.sQirSN;
+    FOut.sQirRev = header.sQirRev;
+    window.bHeaderWritten = true;
+    WriteHeader(out, header.StartTime + t0);
+
+    if (bData) {
+        TProgress progress(*this, tmBLOCK_WRITTEN);
+        std::vector<float> rec(static_cast<std::size_t>(nOut));
+        out.NewBlock(btData);
+        for (;;) {
+            fill();
+            double t = std::numeric_limits<double>::infinity();
+            for (const auto& c : curves)
+                if (!c->Points.empty()) t = std::min(t, c->Points.front().Time);
+            if (t == std::numeric_limits<double>::infinity()) break;
+            for (int q = 0; q < nOut; ++q) {
+                std::deque<TCalc>& p = curves[static_cast<std::size_t>(q)]->Points;
+                if (!p.empty() && p.front().Time == t) {
+                    rec[static_cast<std::size_t>(q)] = p.front().Value;
+                    p.pop_front();
+                } else {
+                    rec[static_cast<std::size_t>(q)] = NoValue;
+                }
+            }
+            out.WriteRecord(t - t0, rec.data(), rec.size());
+            if (out.BlockSize() == 0) progress.Step(); // the record closed a block
+            CheckTerminated();
+        }
+        if (out.BlockSize() > 0) {
+            out.WriteBlock();
             progress.Step();
         }
     }
+    if (known) return;
+    // A block 2 or 9 after the last record used still counts.
+    window.ReadRest();
+    if (window.bLateHeader) {
+        out.Discard();
+        throw TLateHeader{window.Header};
+    }
 }
 
-void TCalcRun::WriteOutput(TDataFile& f, double StartTime)
+void TCalcRun::WriteHeader(TDataFile& f, double StartTime)
 {
-    FOut.ClearPointers();
-    // When every evaluation failed there is no point to start from: the header
-    // blocks go out with the input's start time and no data.
-    const bool bData = FOut.AnyUsed();
-    const double t0 = bData ? FOut.GetTime() : 0;
-
     f.NewBlock(btCreator);
     f.WriteString(sProgramName);
     f.WriteWord(wMajor);
@@ -323,7 +537,7 @@ void TCalcRun::WriteOutput(TDataFile& f, double StartTime)
     f.WriteString(FOut.sQirRev);
     f.WriteBlock();
     f.NewBlock(btStart);
-    f.WriteDouble(StartTime + t0);
+    f.WriteDouble(StartTime);
     f.WriteBlock();
     f.NewBlock(btModule);
     for (const TCalcChannel& c : FOut.Items) f.WriteString(c.sModul);
@@ -334,24 +548,6 @@ void TCalcRun::WriteOutput(TDataFile& f, double StartTime)
     f.NewBlock(btUnit);
     for (const TCalcChannel& c : FOut.Items) f.WriteString(c.sUnit);
     f.WriteBlock();
-    if (!bData) return;
-
-    TProgress progress(*this, tmBLOCK_WRITTEN);
-    std::vector<float> values(static_cast<std::size_t>(FOut.Count()));
-    f.NewBlock(btData);
-    bool more = true;
-    while (more) {
-        const double t = FOut.GetTime();
-        for (int q = 0; q < FOut.Count(); ++q) values[static_cast<std::size_t>(q)] = FOut[q].GetValue(t);
-        f.WriteRecord(t - t0, values.data(), values.size());
-        if (f.BlockSize() == 0) progress.Step(); // the record closed a block
-        CheckTerminated();
-        more = FOut.Next(t, true);
-    }
-    if (f.BlockSize() > 0) {
-        f.WriteBlock();
-        progress.Step();
-    }
 }
 
 // ---- the worker ----

@@ -49,10 +49,12 @@ private:
     // The output curves fit in one measurement file: a record and each block
     // of names per curve within the 65535 bytes of a block.
     bool OutputFits() const;
-    void CalculateInto(std::unique_ptr<class TDataFile>& in, class TDataFile& out);
-    void ReadInput(class TDataFile& f, double& StartTime);
-    void CalculateCurve(class TCalcExpress& Expr, int q);
-    void WriteOutput(class TDataFile& f, double StartTime);
+    // The calculation streams: the input is read block by block as the
+    // merges of the formulas ask for records, and every computed point is
+    // written as soon as the output's merge reaches it. Known: the header
+    // values of a second pass (TLateHeader).
+    void CalculateInto(class TDataFile& in, class TDataFile& out, const struct TCalcInputHeader* Known);
+    void WriteHeader(class TDataFile& f, double StartTime);
 
     TCalcChannels& FIn;
     TCalcChannels& FOut;

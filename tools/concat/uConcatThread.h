@@ -1,8 +1,11 @@
 #pragma once
-// The concatenation: reads every input completely (channels matched by module,
-// channel name, unit and logger name; each channel's samples must follow each
-// other in time), then writes one measurement file with the union of the
-// channels on the union of the sample times.
+// The concatenation: one measurement file with the union of the channels of
+// the inputs (matched by module, channel name, unit and logger name; each
+// channel's samples must follow each other in time) on the union of the
+// sample times. The inputs are read side by side, block by block, while the
+// output is written (a streaming merge by time), so the memory does not grow
+// with the files; a failure found on the way drops the output, and the inputs
+// are then read one after the other as the checks name the failing input.
 //
 // TConcatRun does it in the calling thread; TConcatThread runs it in a worker
 // that posts WM_WORK_THREAD to a window: tmDONE; tmERROR with 3 (stopped), 40
@@ -49,12 +52,31 @@ public:
 
     // Raises EQir 40 (ConcatErrors set), EQir 3, or the file layer's errors.
     void Execute();
-    const concat::TDataChannels& Channels() const { return FChannels; }
 
 private:
+    struct TReader;
     [[noreturn]] void Fail(int nKind, int nIndex);
-    void ReadInput(int i);
-    void WriteOutput();
+    void Reset();
+    // The merge of all inputs into the output; false when the output's block
+    // 13 turned out wrong at the end (a block 13 after an input's data), and
+    // then ViewerExt holds what the whole inputs say.
+    bool Stream(const bool* KnownViewerExt, bool& ViewerExt);
+    // The inputs one after the other, every sample checked and none kept:
+    // the failure the first failing input gives, as the merge meets them in
+    // another order.
+    void Check();
+    void CheckInput(int i);
+    // At an input's first data block: the first input gives the logger and
+    // the start; the input's channels are entered. Its place on the output's
+    // time base (days added to its record times).
+    double StartInput(const TFileChannels& Decl);
+    // Input i opened and checked (kind 0 when it cannot be).
+    std::unique_ptr<class TDataFile> OpenInput(int i);
+    void OpenReader(TReader& r, int i);
+    // The reader's next record (declaration blocks taken on the way); false
+    // at the end of its file.
+    bool NextRecord(TReader& r);
+    void Progress();
 
     std::vector<std::string> FFiles;
     double FTimeDelay;

@@ -40,9 +40,14 @@ int TMergeChannelsBase::AddChannel(int FileChannel, const std::string& _sModul, 
 
 TMergeChannel* TMergeChannelsBase::FileChannel(int FileChannel)
 {
-    if (FileChannel < 0 || static_cast<std::size_t>(FileChannel) >= FByFileChannel.size()) return nullptr;
-    const int i = FByFileChannel[static_cast<std::size_t>(FileChannel)];
+    const int i = FileChannelIndex(FileChannel);
     return i < 0 ? nullptr : &Base(i);
+}
+
+int TMergeChannelsBase::FileChannelIndex(int FileChannel) const
+{
+    if (FileChannel < 0 || static_cast<std::size_t>(FileChannel) >= FByFileChannel.size()) return -1;
+    return FByFileChannel[static_cast<std::size_t>(FileChannel)];
 }
 
 void TMergeChannelsBase::NewFile()

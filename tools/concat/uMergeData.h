@@ -55,6 +55,8 @@ public:
                    const std::string& _sUnit, const TChannelLimits& Limits, const std::string& _sName);
     // The channel the current file's channel FileChannel feeds, or null.
     TMergeChannel* FileChannel(int FileChannel);
+    // Its index, or -1.
+    int FileChannelIndex(int FileChannel) const;
     // A new file: no channel is taken.
     void NewFile();
     void Clear();

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,6 +53,14 @@ const TLanguageRes cLanguageTable[] = {
 constexpr double cSecondsPerDay = 24.0 * 60 * 60;
 
 bool More(const TDataFile& f) { return f.BlockPos() + 1 < f.BlockSize(); }
+
+// Value i of a record as stored (time first, then the Singles).
+float RecordValue(const uint8_t* Rec, std::size_t i)
+{
+    float v;
+    std::memcpy(&v, Rec + 8 + 4 * i, 4);
+    return v;
+}
 
 } // namespace
 
@@ -291,25 +301,67 @@ void TCutter::ReadModules(TDataFile& in, std::vector<std::string>& Kept)
     }
 }
 
-void TCutter::ReadData(TDataFile& in, int Block, const std::function<bool(double)>& OnRecord)
+template <class F>
+void TCutter::ReadData(TDataFile& in, int Block, bool bRuns, F&& OnRun)
 {
-    FRecord.resize(FSelection.size());
+    const std::size_t n = FSelection.size();
+    const std::size_t recSize = 8 + 4 * n;
     // Whole microseconds: a record at the first or the last second of the
     // window belongs to it although its seconds, back from days, may lie a
     // hair outside.
     const int64_t first = SecondsToMicros(FTimes->FirstTime);
     const int64_t last = SecondsToMicros(FTimes->LastTime);
+    // The same test on the unrounded microseconds x of a record's time (never
+    // negative): x rounds to first or later when x >= first - 0.5, and to
+    // last or earlier when x < last + 0.5. Both edges are exact doubles below
+    // 2^52 microseconds; beyond, no record time reaches them.
+    auto edge = [](int64_t m, double half) {
+        constexpr int64_t cExact = int64_t(1) << 52;
+        if (m >= cExact) return std::numeric_limits<double>::infinity();
+        if (m <= -cExact) return -std::numeric_limits<double>::infinity();
+        return static_cast<double>(m) + half;
+    };
+    const double lo = edge(first, -0.5), hi = edge(last, 0.5);
+    // The run of records taken so far, one after the other in the block.
+    const uint8_t* run = nullptr;
+    std::size_t count = 0;
+    auto flush = [&] {
+        const bool go = count == 0 || OnRun(run, count);
+        count = 0;
+        return go;
+    };
     while (More(in)) {
-        const double t = in.ReadDouble();
-        if (!IsValidDataTime(Block, t, OnDefect)) return; // the rest of the block goes
-        const int64_t at = DaysToMicros(t);
-        bool value = false;
-        for (std::size_t i = 0; i < FSelection.size(); ++i) {
-            FRecord[i] = in.ReadSingle();
-            if (FSelection[i] && !IsEmptySingle(FRecord[i])) value = true;
+        if (in.BlockSize() - in.BlockPos() < recSize) {
+            // A record cut short fails where its values end, unless its time
+            // already ends the block.
+            if (!flush()) return;
+            if (!IsValidDataTime(Block, in.ReadDouble(), OnDefect)) return;
+            for (std::size_t i = 0; i < n; ++i) in.ReadSingle();
+            return;
         }
-        if (value && at >= first && at <= last && !OnRecord(t)) return;
+        const uint8_t* rec = in.ReadBytes(recSize);
+        double t;
+        std::memcpy(&t, rec, 8);
+        if (!IsValidDataTime(Block, t, OnDefect)) { // the rest of the block goes
+            flush();
+            return;
+        }
+        const double at = t * cMicrosPerDay; // as DaysToMicros before its rounding
+        bool take = at >= lo && at < hi;
+        if (take) {
+            take = false;
+            for (std::size_t i = 0; i < n && !take; ++i)
+                if (FSelection[i]) take = !IsEmptySingle(RecordValue(rec, i));
+        }
+        if (!take) {
+            if (!flush()) return;
+            continue;
+        }
+        if (count == 0) run = rec;
+        ++count;
+        if (!bRuns && !flush()) return;
     }
+    flush();
 }
 
 void TCutter::CutFile()
@@ -326,6 +378,8 @@ void TCutter::CutFile()
     }
     std::unique_ptr<TDataFile> out;
     if (!StartOutput([&] { out = TDataFile::CreateSave(FsOutFile); })) return;
+    // The input is inflated while the output is deflated.
+    in->ReadAhead();
 
     int block = 0;
     bool aborted = false;
@@ -417,13 +471,28 @@ void TCutter::CutFile()
                     if (o.BlockSize() > 0) o.WriteBlock();
                     break;
                 }
-                ReadData(f, block, [&](double t) {
-                    o.WriteDouble(t);
-                    for (std::size_t i = 0; i < FSelection.size(); ++i)
-                        if (FSelection[i]) {
-                            o.WriteSingle(FRecord[i]);
-                            ++FValues;
-                        }
+                // A run of records goes out in one copy when every channel is
+                // kept; else each record's time and kept values gathered first.
+                const std::size_t n = FSelection.size();
+                const std::size_t recSize = 8 + 4 * n;
+                const std::size_t kept = static_cast<std::size_t>(std::count(FSelection.begin(), FSelection.end(), 1));
+                std::vector<uint8_t> gathered(8 + 4 * kept);
+                ReadData(f, block, true, [&](const uint8_t* recs, std::size_t count) {
+                    FValues += static_cast<int64_t>(kept * count);
+                    if (kept == n) {
+                        o.WriteBytes(recs, recSize * count);
+                        return true;
+                    }
+                    for (const uint8_t* rec = recs; rec != recs + recSize * count; rec += recSize) {
+                        std::memcpy(gathered.data(), rec, 8);
+                        std::size_t k = 8;
+                        for (std::size_t i = 0; i < n; ++i)
+                            if (FSelection[i]) {
+                                std::memcpy(gathered.data() + k, rec + 8 + 4 * i, 4);
+                                k += 4;
+                            }
+                        o.WriteBytes(gathered.data(), k);
+                    }
                     return true;
                 });
                 if (o.BlockSize() > 0) o.WriteBlock();
@@ -454,6 +523,7 @@ void TCutter::ExportMat()
     std::unique_ptr<TDataFile> in = OpenCutInput();
     if (!in) return;
     if (!StartOutput([&] { MatOpen(FsOutFile); })) return;
+    in->ReadAhead();
     auto kept = [this] { return static_cast<std::size_t>(std::count(FSelection.begin(), FSelection.end(), 1)); };
     // The variables go before the matrix; none may be written while it is open.
     auto cells = [&](const char* Name, const char* First, auto Read) {
@@ -513,12 +583,14 @@ void TCutter::ExportMat()
                     MatValues.assign(rows, 0);
                     MatBeginMatrix();
                 }
-                ReadData(f, block, [&](double t) {
+                ReadData(f, block, false, [&](const uint8_t* rec, std::size_t) {
+                    double t;
+                    std::memcpy(&t, rec, 8);
                     MatValues[0] = t * cSecondsPerDay;
                     std::size_t k = 1;
                     for (std::size_t i = 0; i < FSelection.size() && k < rows; ++i)
                         if (FSelection[i]) {
-                            MatValues[k++] = static_cast<double>(FRecord[i]);
+                            MatValues[k++] = static_cast<double>(RecordValue(rec, i));
                             ++FValues;
                         }
                     tooMany = !MatWriteRecord();

@@ -121,10 +121,13 @@ private:
     // Block 3 of a cut: the selection entries (with a list one per row, then a
     // dropped one per further name), the kept names appended to Kept.
     void ReadModules(TDataFile& in, std::vector<std::string>& Kept);
-    // The records of a data block: OnRecord (time in days, values in FRecord)
-    // gets those with a time inside the window and a value among the kept
-    // channels, and returns false to stop. An implausible time ends the block.
-    void ReadData(TDataFile& in, int Block, const std::function<bool(double)>& OnRecord);
+    // The records of a data block with a time inside the window and a value
+    // among the kept channels: OnRun(first record's bytes as stored, count)
+    // gets each run of them that follow one another in the block (with
+    // bRuns false, each record alone), and returns false to stop. An
+    // implausible time ends the block.
+    template <class F>
+    void ReadData(TDataFile& in, int Block, bool bRuns, F&& OnRun);
 
     TCutMode FMode;
     std::string FsInpFile, FsOutFile;
@@ -134,7 +137,6 @@ private:
     unsigned FResult = cutFailed;
     int64_t FValues = 0;
     std::vector<char> FSelection; // 1 keep, 0 drop, per channel in file order
-    std::vector<float> FRecord;   // the values of the current record
 };
 
 class TCutterThread : public TThread {

@@ -361,6 +361,64 @@ TEST_F(TempDir, AnEmptyInputCurveCannotStartTheMerge)
     EXPECT_EQ(CalcErrors.nType, ceMerge);
 }
 
+// The file is read as the merge goes: a curve with few points is interpolated
+// over thousands of records of the other one, and each output's merge keeps
+// its own pace.
+TEST_F(TempDir, CurvesOfDifferentDensityOverALongFile)
+{
+    {
+        TQirFixture q(In());
+        std::vector<TQirFixture::TRecord> r;
+        for (int i = 0; i < 20000; ++i) r.push_back({double(i), {float(i), i % 1000 == 0 ? float(i) : NoValue}});
+        q.Strings(btModule, {"M", "M"});
+        for (std::size_t b = 0; b < r.size(); b += 800)
+            q.Data(std::vector<TQirFixture::TRecord>(r.begin() + long(b), r.begin() + long(b + 800)));
+    }
+    ASSERT_EQ(Calculate({"a-b", "b"}), -1);
+    const TOutput o = ReadOutput();
+    // a-b at every record up to b's last point (19000), 0 there; b at its own points.
+    ASSERT_EQ(o.Records.size(), 19001u);
+    for (std::size_t i = 0; i < o.Records.size(); ++i) {
+        ASSERT_NEAR(o.Records[i].first, double(i), 1e-6);
+        ASSERT_NEAR(o.Records[i].second[0], 0, 1e-3) << i;
+        if (i % 1000 == 0) ASSERT_FLOAT_EQ(o.Records[i].second[1], float(i)) << i;
+        else ASSERT_TRUE(IsNo(o.Records[i].second[1])) << i;
+    }
+}
+
+// The alternating sign goes on from one formula to the next, as the formulas
+// are evaluated one after the other.
+TEST_F(TempDir, ToggleSignGoesOnFromOneFormulaToTheNext)
+{
+    {
+        TQirFixture q(In());
+        q.Strings(btModule, {"M"}).Data({{0, {1}}, {1, {1}}, {2, {1}}});
+    }
+    ASSERT_EQ(Calculate({"togglesign(a)", "a", "togglesign(a)*2"}), -1);
+    const TOutput o = ReadOutput();
+    ASSERT_EQ(o.Records.size(), 3u);
+    const float expect[3][3] = {{1, 1, -2}, {-1, 1, 2}, {1, 1, -2}};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t q = 0; q < 3; ++q) EXPECT_FLOAT_EQ(o.Records[i].second[q], expect[i][q]) << i << "/" << q;
+}
+
+// A start time or logger block after the data still counts, the last one of
+// each: the output's header then tells what the whole input says.
+TEST_F(TempDir, StartAndLoggerBlocksAfterTheDataCount)
+{
+    {
+        TQirFixture q(In());
+        q.Start(ExampleStart()).Strings(btLogger, {"Old", "1", "a"}).Strings(btModule, {"M"});
+        q.Data({{0, {1}}, {1, {2}}}).Start(ExampleStart() + 1).Data({{2, {3}}}).Strings(btLogger, {"New", "2"});
+    }
+    ASSERT_EQ(Calculate({"a"}), -1);
+    const TOutput o = ReadOutput();
+    EXPECT_DOUBLE_EQ(o.Start, ExampleStart() + 1);
+    EXPECT_EQ(o.Logger, (std::vector<std::string>{"New", "2", "a"}));
+    ASSERT_EQ(o.Records.size(), 3u);
+    EXPECT_FLOAT_EQ(o.Records[2].second[0], 3);
+}
+
 // Implausible record times end the reading of their block only.
 TEST_F(TempDir, AnImplausibleRecordTimeEndsItsBlock)
 {
@@ -408,9 +466,16 @@ TEST_F(TempDir, DataBlocksAndProgress)
     for (Word t : o.Types) dataBlocks += t == btData;
     EXPECT_EQ(dataBlocks, 6);
     // Reading posts after each of its eleven blocks (the clock moved before
-    // each); during the calculation the clock stands still.
+    // each). The points are computed while the file is read and written, so
+    // the calculation posts too, its own count rising up to the 5000 points.
     std::vector<int> read;
-    for (auto [m, n] : progress) EXPECT_NE(m, tmCALC_PROGRESS);
+    int computed = 0;
+    for (auto [m, n] : progress)
+        if (m == tmCALC_PROGRESS) {
+            EXPECT_GT(n, computed);
+            computed = n;
+        }
+    EXPECT_LE(computed, 5000);
     for (auto [m, n] : progress)
         if (m == tmPROGRESS) read.push_back(n);
     EXPECT_EQ(read, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));

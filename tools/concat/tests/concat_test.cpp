@@ -143,6 +143,36 @@ TEST_F(ConcatTest, BlockThirteenOnlyWhenEveryInputHasIt)
         const TCutLook l = LookAt(Path("out.qir"));
         EXPECT_EQ(l.Texts.count(btLoggerName) == 1, !lack);
     }
+    // A block 13 after an input's data counts as well, although the output's
+    // header is due before that input is read to its end.
+    Input(Path("b.qir"), cDay0, cAB, {{30, {5, 6}}}, true);
+    {
+        TQirFixture q(Path("late.qir"));
+        q.Strings(btModule, {"M1", "M2"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"°C", "%rH"});
+        q.Start(cDay0).Data({{20, {7, 8}}}).Strings(btLoggerName, {"L1", "L1"});
+    }
+    ASSERT_EQ(Run({Path("out.qir"), Path("a.qir"), Path("late.qir")}), -1);
+    EXPECT_EQ(LookAt(Path("out.qir")).Texts.count(btLoggerName), 1u);
+    EXPECT_EQ(Seconds(LookAt(Path("out.qir"))), (std::vector<double>{0, 20}));
+    ASSERT_EQ(Run({Path("out.qir"), Path("a.qir"), Path("late.qir"), Path("b.qir")}), -1);
+    EXPECT_EQ(LookAt(Path("out.qir")).Texts.count(btLoggerName), 0u);
+}
+
+// The inputs are merged by time: inputs of other channels may lie side by
+// side with the ones before, and records at one time become one record.
+TEST_F(ConcatTest, InputsOfOtherChannelsInterleave)
+{
+    const std::vector<TChan> a = {cAB[0]}, b = {cAB[1]};
+    Input(Path("a1.qir"), cDay0, a, {{0, {1}}, {10, {2}}, {20, {3}}});
+    Input(Path("b.qir"), cDay0, b, {{5, {4}}, {10, {5}}, {30, {6}}});
+    Input(Path("a2.qir"), cDay0, a, {{25, {7}}, {40, {8}}});
+    ASSERT_EQ(Run({Path("out.qir"), Path("a1.qir"), Path("b.qir"), Path("a2.qir")}), -1);
+    const TCutLook l = LookAt(Path("out.qir"));
+    EXPECT_EQ(Seconds(l), (std::vector<double>{0, 5, 10, 20, 25, 30, 40}));
+    const std::vector<std::vector<uint32_t>> bits = {{Bits(1), cNo}, {cNo, Bits(4)}, {Bits(2), Bits(5)}, {Bits(3), cNo},
+                                                     {Bits(7), cNo}, {cNo, Bits(6)}, {Bits(8), cNo}};
+    ASSERT_EQ(l.Records.size(), bits.size());
+    for (std::size_t i = 0; i < bits.size(); ++i) EXPECT_EQ(l.Records[i].Bits, bits[i]) << i;
 }
 
 // The reading order decides the start time and the logger data; an input that
@@ -200,6 +230,7 @@ TEST_F(ConcatTest, FailureKindsAndIndex)
     // hair above 20 s, and still the same second.
     Input(Path("d.qir"), cDay0 + 20 / 86400.0, cAB, {{0, {7, 8}}});
     std::ofstream(Path("text.qir")) << "no measurement file";
+    Input(Path("back.qir"), cDay0, cAB, {{0, {1, 2}}, {10, {3, 4}}, {5, {5, 6}}}); // goes back in time
     struct TCase {
         const char* sName;
         std::vector<std::string> Files;
@@ -210,6 +241,9 @@ TEST_F(ConcatTest, FailureKindsAndIndex)
         {"overlap names the later input", {"out.qir", "c.qir", "a.qir", "b.qir"}, ckOverlap, 2},
         {"an input that starts at the last record", {"out.qir", "c.qir", "d.qir"}, ckOverlap, 2},
         {"missing input", {"out.qir", "a.qir", "none.qir"}, ckOpen, 2},
+        // The inputs are opened side by side, but the input read first fails first.
+        {"an input that goes back before a missing one", {"out.qir", "back.qir", "none.qir"}, ckOverlap, 1},
+        {"an input listed twice", {"out.qir", "a.qir", "a.qir"}, ckOverlap, 2},
         {"not a measurement file", {"out.qir", "text.qir", "a.qir"}, ckOpen, 1},
         {"output in a missing folder", {"no/out.qir", "a.qir", "c.qir"}, ckOpen, 0},
         {"no data", {"out.qir", "e.qir", "e.qir"}, ckNoData, 0},

@@ -289,6 +289,35 @@ TEST_F(CutterTest, ImplausibleTimeEndsItsBlock)
     EXPECT_EQ(Status(), "2 Messwerte gelesen..");
 }
 
+// A data block that ends inside a record: the cut fails where its values
+// end, unless the record's time already ends the block.
+TEST_F(CutterTest, ARecordCutShortAtTheEndOfItsBlock)
+{
+    for (double last : {5.0, -5.0}) {
+        SCOPED_TRACE(last);
+        {
+            TQirFixture q(In());
+            q.Start(0).Strings(btModule, {"M", "N"}).Strings(btChannel, {"A", "B"});
+            q.Block(btData, [&](TDataFile& f) {
+                for (double t : {1.0, 2.0}) {
+                    f.WriteDouble(t / 86400);
+                    f.WriteSingle(float(t));
+                    f.WriteSingle(float(-t));
+                }
+                f.WriteDouble(last / 86400);
+                f.WriteSingle(float(last)); // the second value is missing
+            });
+        }
+        Window(-1e9, 1e9);
+        EXPECT_EQ(Run(cmCut, In(), Out(), std::nullopt), last > 0 ? cutFailed : cutDone);
+        if (last < 0) {
+            const TCutLook l = LookAt(Out());
+            ASSERT_EQ(l.Records.size(), 2u);
+            EXPECT_EQ(l.Records[1].Bits, (std::vector<uint32_t>{Bits(2), Bits(-2)}));
+        }
+    }
+}
+
 TEST_F(CutterTest, TerminateEndsWithCode2)
 {
     WriteThreeChannels(In());

@@ -711,10 +711,9 @@ std::string MakeCsvTempFile(const std::string& sOutFile, const std::string& sExt
     return name.data();
 }
 
-bool RunCsvConverter(const std::string& sTempFile, const std::string& sOutFile)
+bool RunCsvConverter(const std::string& sTempFile, const std::string& sOutFile, int& Code)
 {
-    int code = 0;
-    const bool started = RunSuiteProgramEx("qir2csv.exe", {sTempFile, sOutFile}, INT_MAX, code);
+    const bool started = RunSuiteProgramEx("qir2csv.exe", {sTempFile, sOutFile}, INT_MAX, Code);
     if (!sTempFile.empty()) ::unlink(sTempFile.c_str());
     return started;
 }

@@ -187,5 +187,5 @@ bool IsSameFile(const std::string& sInpFile, const std::string& sOutFile);
 std::string MakeCsvTempFile(const std::string& sOutFile, const std::string& sExt);
 // Runs the CSV converter of the own folder on the temporary file and the
 // output, waits for it, then removes the temporary file. False when the
-// converter is missing or cannot be started.
-bool RunCsvConverter(const std::string& sTempFile, const std::string& sOutFile);
+// converter is missing or cannot be started; else Code is its exit code.
+bool RunCsvConverter(const std::string& sTempFile, const std::string& sOutFile, int& Code);

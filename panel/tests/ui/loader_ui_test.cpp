@@ -376,9 +376,13 @@ TEST_F(LoaderProgram, ListSearchPrintsTheLoggersOfColonSeparatedExtraPorts)
     sim::TSimLogger ka(sim::TFamily::Crc16, sim::MakeQirKaWithRecordings(), 115200);
     sim::TSimLogger zeb(sim::TFamily::Crc8, sim::MakeZebWithRecordings(102, 4711));
     const std::string out = FTmp.Path() + "stdout.txt";
-    const pid_t pid = Spawn({"r:l"}, ka.PortName() + ":" + zeb.PortName(), out);
+    // The validated edition's loader runs only when started with "v:+".
+    const pid_t pid = Spawn(IsValidatedBuild ? V{"v:+", "r:l"} : V{"r:l"}, ka.PortName() + ":" + zeb.PortName(), out);
     ASSERT_GT(pid, 0);
-    const std::string kaRow = ka.PortName() + "\tQirKa\t123456\t", zebRow = zeb.PortName() + "\tQirPeA\t4711\t";
+    // The validated edition accepts only the QirPe B class: a Zeb logger is
+    // named by its kind, its serial number is not asked for.
+    const std::string kaRow = ka.PortName() + "\tQirKa\t123456\t",
+                      zebRow = zeb.PortName() + "\tQirPeA\t" + (IsValidatedBuild ? "\t" : "4711\t");
     V lines;
     auto listed = [&](const std::string& row) {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(row, 0) == 0; });

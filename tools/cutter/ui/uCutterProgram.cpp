@@ -2,6 +2,11 @@
 
 #include "tools/common/ui/uToolWindow.h"
 
+namespace {
+// The converter's exit code for a converted file.
+constexpr int cConverterDone = 1;
+} // namespace
+
 int RunCutterProgram(int argc, char** argv, TCutterProgram Program)
 {
     toolui::TToolStart s;
@@ -9,6 +14,13 @@ int RunCutterProgram(int argc, char** argv, TCutterProgram Program)
     s.LanguageTable = CutterLanguageTable();
     s.sTitle = Program == cpMatlab ? "Matlab " : "Cutter ";
     toolui::RunToolWindow<cutter::TForm1>(argc, argv, s, [Program] { return new cutter::TForm1(Program); });
-    if (PendingCsvRoute) RunCsvConverter(PendingCsvRoute->sTempFile, PendingCsvRoute->sOutFile);
+    if (PendingCsvRoute) {
+        int iCsvCode = 0;
+        // After a cut the converter writes the output: when it fails (an output
+        // the user may not write, a cancel), that is the result, not the cut.
+        if (RunCsvConverter(PendingCsvRoute->sTempFile, PendingCsvRoute->sOutFile, iCsvCode) &&
+            CutterExitCode == cutDone && iCsvCode != cConverterDone)
+            CutterExitCode = iCsvCode;
+    }
     return CutterExitCode;
 }

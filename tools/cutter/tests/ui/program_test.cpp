@@ -93,6 +93,8 @@ TEST_F(CutterProgram, ExitCodes)
         {QIR_CUTTER_EXE, {In(), In(), "0", "20000", "3", "7", "csv"}, 1001 & 0xFF},
         {QIR_CUTTER_EXE, {In(), Dir() + "/link.qir", "0", "20000", "3", "7", "csv"}, 1001 & 0xFF},
         {QIR_CUTTER_EXE, {In(), Dir() + "/hard.qir", "0", "20000", "3", "7", "csv"}, 1001 & 0xFF},
+        // The converter's refusal is the route's result, not the cut's success.
+        {QIR_CUTTER_EXE, {In(), Dir() + "/protected.qir", "0", "20000", "3", "7", "csv"}, 1003 & 0xFF},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.params[1]);

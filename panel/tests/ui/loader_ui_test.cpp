@@ -371,8 +371,6 @@ TEST_F(LoaderProgram, StartsTheProgramOfTheAcceptedLoggerWithItsParameters)
 // as the set-up program shows it.
 TEST_F(LoaderProgram, ListSearchPrintsTheLoggersOfColonSeparatedExtraPorts)
 {
-    // The validated loader runs only with "v:+" and takes only the QirPe.
-    if (IsValidatedBuild) GTEST_SKIP() << "the full build runs this";
     sim::TSimLogger ka(sim::TFamily::Crc16, sim::MakeQirKaWithRecordings(), 115200);
     sim::TSimLogger zeb(sim::TFamily::Crc8, sim::MakeZebWithRecordings(102, 4711));
     const std::string out = FTmp.Path() + "stdout.txt";

@@ -367,9 +367,6 @@ TEST_F(MainQir, EveryEntryShowsItsPicture)
 // picture, and the info page the version of each program file.
 TEST_F(MainQir, TheInstalledBuildOnAFreshStore)
 {
-    // The validated build makes only the panel's own programs, so its folder
-    // holds no whole installation to list.
-    if (IsValidatedBuild) GTEST_SKIP() << "the full build runs this";
     MakeInstalled(1);
     EXPECT_LE(FWnd->frameGeometry().width(), 1366);
     EXPECT_LE(FWnd->frameGeometry().height(), 728);

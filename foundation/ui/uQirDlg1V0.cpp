@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 #include <map>
 
 TResString rsQirFile("QIR Datei");
@@ -70,6 +72,15 @@ void PrepareFileDialog(QFileDialog& d, const std::string& sTitle, const std::str
     d.setDefaultSuffix(Q(WithoutDot(sDefExt)));
     d.setNameFilters(Q(QtNameFilters(sFilter)).split(";;", Qt::SkipEmptyParts));
     d.setSizeGripEnabled(true);
+    // The detail list's size, type and date columns take the width of their
+    // texts (at the dialog's own widths they are elided, "516...tes"), the
+    // name the rest, so no column lies beyond the list's edge.
+    if (auto* list = d.findChild<QTreeView*>("treeView")) {
+        list->header()->setStretchLastSection(false);
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < list->header()->count(); ++c)
+            list->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
 }
 
 } // namespace

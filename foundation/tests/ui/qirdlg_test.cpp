@@ -1,6 +1,7 @@
 // Message boxes, file, folder and colour dialogs of QirDlg, driven while they
 // are open.
 #include "foundation/ui/uQirDlg1V0.h"
+#include "ColumnsShown.h"
 #include "ScreenFit.h"
 #include "UiTestHelpers.h"
 
@@ -8,11 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -234,6 +237,43 @@ TEST(QirDlgOpen, StartsInFolderPartAndAppendsToList)
     EXPECT_EQ(files[0], "/earlier.qir");
     EXPECT_EQ(files[1], tmp.path().toStdString() + "/a.qir");
     EXPECT_EQ(files[2], tmp.path().toStdString() + "/b.qir");
+}
+
+TEST(QirDlgOpen, DetailColumnsShowTheirTextsUncut)
+{
+    // A size and a date long enough to be elided at the dialog's own column widths.
+    QTemporaryDir tmp;
+    for (const char* n : {"QIR4711_240514_133015.qir", "QIR4711_240514_133015_10.qir"}) {
+        QFile f(tmp.path() + "/" + n);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1536, 'x'));
+    }
+    std::vector<std::string> cut;
+    bool listed = false;
+    WhenModal([&](QWidget* w) {
+        auto* list = w->findChild<QTreeView*>("treeView");
+        if (list) {
+            // The file list fills in the background: wait for both rows.
+            for (int i = 0; i < 2000 && list->model()->rowCount(list->rootIndex()) < 2; ++i) QTest::qWait(5);
+            QApplication::processEvents();
+            listed = list->model()->rowCount(list->rootIndex()) == 2;
+            ExpectAllColumnsShown(*list, "open dialog");
+            const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            for (int c = 1; c < list->header()->count(); ++c) {
+                if (list->isColumnHidden(c)) continue;
+                for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r) {
+                    QString text = list->model()->index(r, c, list->rootIndex()).data().toString();
+                    if (list->fontMetrics().horizontalAdvance(text) + margin > list->columnWidth(c))
+                        cut.push_back(text.toStdString());
+                }
+            }
+        }
+        qobject_cast<QDialog*>(w)->reject();
+    }, "QFileDialog");
+    std::string out;
+    EXPECT_FALSE(QirDlg.OpenQirFile(tmp.path().toStdString() + "/", out));
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(cut.empty()) << "cut: " << (cut.empty() ? "" : cut.front());
 }
 
 TEST(QirDlgOpen, CreateQisFileMakesAnEmptyFileOrReportsIt)

@@ -22,8 +22,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace calcui {
@@ -308,6 +310,16 @@ void TForm1::InitGrids()
     sgdOut->setColumnWidth(0, 50);
     // Each head whole in every language.
     for (TCalcGrid* g : {sgdIn, sgdOut}) FitColumnsToHeads(g->horizontalHeader());
+    // Both grids at least as wide as all their columns (the formula column as
+    // its head), so the splitter's first place shows every column whole; the
+    // window grows by what that needs.
+    for (TCalcGrid* g : {sgdIn, sgdOut}) {
+        const QHeaderView* h = g->horizontalHeader();
+        int w = 2 * g->frameWidth() + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
+        if (g->verticalHeader()->isVisible()) w += g->verticalHeader()->sizeHint().width();
+        for (int c = 0; c < h->count(); ++c) w += std::max(h->sectionSize(c), h->sectionSizeHint(c));
+        g->setMinimumWidth(w);
+    }
     // The formula column takes the width that is left: no sideways scrolling.
     sgdOut->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sgdOut->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -9,6 +9,7 @@
 #include "foundation/uQirValidateSW.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uDateTimeInput.h"
+#include "foundation/ui/uListFit.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 
@@ -114,12 +115,21 @@ TForm1::TForm1(TCutterProgram Program, QWidget* parent)
     FormCreate();
 }
 
+// The channel list's columns as wide as their heads and texts, and the list
+// wide enough to show them all (the window grows with it).
+static void FitListColumns(QTreeWidget* List)
+{
+    for (int c = 1; c < List->columnCount(); ++c) List->resizeColumnToContents(c);
+    ShowAllColumns(List);
+}
+
 void TForm1::LoadLanguageRes()
 {
     LoadFrameTexts();
     lblFirstTime->setText(Q(rsFirstTime));
     lblLastTime->setText(Q(rsLastTime));
     ListView1->setHeaderLabels({"", Q(rsModule), Q(rsSensor), Q(rsUnit)});
+    FitListColumns(ListView1);
 }
 
 void TForm1::FormCreate()
@@ -282,6 +292,8 @@ void TForm1::JobAnswered(unsigned Index)
         vedLastTime->setText(Q(FloatToText(FTimes->LastTime)));
         FScanned = {vedFirstTime->text(), vedLastTime->text()};
         btnContinue->setEnabled(true);
+        FitListColumns(ListView1);
+        GrowToContents(this);
     } else {
         // A new cut needs a new scan.
         edtStartTime->clear();

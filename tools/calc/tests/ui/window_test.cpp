@@ -14,6 +14,7 @@
 #include "foundation/ui/uQtMessages.h"
 #include "tools/calc/tests/ui/CalcUiFixture.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -302,6 +303,9 @@ TEST_F(CalcWindow, FitsTheScreenInEachLanguage)
         ASSERT_TRUE(SpinUntil([&] { return !w.Busy() && w.sgdIn->rowCount() > 0; }));
         w.DropCurve(0, 0);
         screenfit::ExpectFits(w, "with a file");
+        // The read curves' four columns are all seen, none behind a sideways scroll.
+        const QHeaderView* h = w.sgdIn->horizontalHeader();
+        EXPECT_LE(h->sectionPosition(h->count() - 1) + h->sectionSize(h->count() - 1), w.sgdIn->viewport()->width());
         if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
             w.grab().save(QString::fromStdString(std::string(dir) + "/calc_" + std::to_string(lang) + ".png"));
         w.menHelp->trigger();

@@ -1,5 +1,6 @@
 #include "tools/cutter/ui/uMain.h"
 #include "foundation/uLanguage1V2.h"
+#include "foundation/tests/ui/ColumnsShown.h"
 #include "foundation/tests/ui/ScreenFit.h"
 
 #include "foundation/tests/TempSettings.h"
@@ -286,9 +287,13 @@ TEST_F(CutterWindow, FitsTheScreenInEachLanguageBeforeAndAfterAScan)
             TForm1 w(p);
             w.show();
             screenfit::ExpectFits(w, "opened");
+            const auto* list = w.findChild<QTreeWidget*>("ListView1");
+            ASSERT_NE(list, nullptr);
+            ExpectAllColumnsShown(*list, "opened");
             const QRect before = w.geometry();
             Scan(w);
             screenfit::ExpectFits(w, "scanned");
+            ExpectAllColumnsShown(*list, "scanned");
             EXPECT_EQ(w.geometry().topLeft(), before.topLeft());
             if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
                 w.grab().save(QString::fromStdString(std::string(dir) + (p == cpCutter ? "/cutter_" : "/qir2mat_") +

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScreen>
@@ -79,9 +81,13 @@ void PlaceOver(QWidget* Window, const QWidget* Owner)
 void KeepTitleSeen(QWidget* Window)
 {
     if (!Window) return;
-    // The title bar's own font is the desktop's; the application's is its size.
-    constexpr int cTitleBarExtra = 96;
-    const int need = QFontMetrics(QApplication::font()).horizontalAdvance(Window->windowTitle()) + cTitleBarExtra;
+    // The title bar's own font is the desktop's: the application's, bold as
+    // title bars commonly draw it, is its size. Beside the text the bar holds
+    // the icon and the minimize, maximize and close buttons with their margins.
+    constexpr int cTitleBarExtra = 112;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int need = QFontMetrics(bold).horizontalAdvance(Window->windowTitle()) + cTitleBarExtra;
     if (Window->minimumWidth() < need) Window->setMinimumWidth(need);
     if (Window->maximumWidth() < need) Window->setMaximumWidth(need);
 }

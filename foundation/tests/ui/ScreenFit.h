@@ -37,6 +37,8 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QFont>
+#include <QFontMetrics>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -49,8 +51,10 @@ namespace screenfit {
 inline constexpr int cScreenWidth = 1366;
 inline constexpr int cScreenHeight = 768;
 inline constexpr int cUsableHeight = 728;
-// What a title bar takes beside its text: the icon and the buttons.
-inline constexpr int cTitleBarExtra = 96;
+// What a title bar takes beside its text: the icon, the buttons and their
+// margins (a window manager's title bar with icon, minimize, maximize and
+// close buttons leaves about 110 px less than the frame for the title).
+inline constexpr int cTitleBarExtra = 112;
 // The property a widget sets that elides its text and shows it whole as its
 // tool tip (an elided text is no cut text).
 inline constexpr const char* cElidesProperty = "elidesWithToolTip";
@@ -306,7 +310,10 @@ inline std::vector<std::string> CutTexts(const QWidget& Root, const TFitOptions&
 {
     std::vector<std::string> out;
     if (Root.isWindow() && !Root.windowTitle().isEmpty()) {
-        const int need = QFontMetrics(QApplication::font()).horizontalAdvance(Root.windowTitle()) + cTitleBarExtra;
+        // Title bars commonly draw their text bold.
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int need = QFontMetrics(bold).horizontalAdvance(Root.windowTitle()) + cTitleBarExtra;
         if (need > Root.frameGeometry().width())
             detail::Cut(out, &Root, "window title", Root.windowTitle(), need, Root.frameGeometry().width());
     }

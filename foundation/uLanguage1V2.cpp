@@ -27,6 +27,9 @@ TResString rsMsgDlgAbort("&Abbrechen");
 TResString rsMsgDlgAll("&Alle");
 TResString rsMsgDlgNoToAll("&Alle Nein");
 TResString rsMsgDlgYesToAll("A&lle Ja");
+TResString rsQirFile("QIR Datei");
+TResString rsQirTemplate("QIR Vorlage");
+TResString rsSelectDirectory("Verzeichnis wählen");
 
 namespace {
 std::mutex gProviderMutex;
@@ -174,6 +177,10 @@ std::span<const TLanguageRes> FoundationLanguageTable()
         {&rsMsgDlgAll, "&All", "&Alle", "&Tous"},
         {&rsMsgDlgNoToAll, "N&o to All", "&Alle Nein", "N&on à tout"},
         {&rsMsgDlgYesToAll, "Yes to &All", "A&lle Ja", "Oui à &tout"},
+        // the file dialogs' file types and the folder chooser's title
+        {&rsQirFile, "QIR file", "QIR Datei", "Fichier QIR"},
+        {&rsQirTemplate, "QIR template", "QIR Vorlage", "Modèle QIR"},
+        {&rsSelectDirectory, "Select folder", "Verzeichnis wählen", "Choisir un dossier"},
         {&rsExcOther, "Fatal Exception %d has occurred!", "Es ist die Exception %d aufgetreten !",
          "L’exception fatale %d s’est produite !"},
     {&rsExcFailed, "An error has occurred:", "Es ist ein Fehler aufgetreten:", "Une erreur s’est produite :"},

@@ -71,8 +71,12 @@ int LanguageIdOfLocale(const std::string& sLocale);
 extern TResString rsMsgDlgWarning, rsMsgDlgError, rsMsgDlgInformation, rsMsgDlgConfirm;
 extern TResString rsMsgDlgYes, rsMsgDlgNo, rsMsgDlgOK, rsMsgDlgCancel, rsMsgDlgHelp, rsMsgDlgClose,
     rsMsgDlgIgnore, rsMsgDlgRetry, rsMsgDlgAbort, rsMsgDlgAll, rsMsgDlgNoToAll, rsMsgDlgYesToAll;
+// ---- the file types of the file dialogs and the folder chooser's title ----
+extern TResString rsQirFile;         // "QIR Datei"
+extern TResString rsQirTemplate;     // "QIR Vorlage"
+extern TResString rsSelectDirectory; // "Verzeichnis wählen"
 
 // Rows for the texts of the foundation itself (message-dialog captions and
-// buttons, the start gate, the fallback error text). The start routine applies
+// buttons, the file types, the start gate, the fallback error text). The start routine applies
 // them before the program's own table, so a program row overrides them.
 std::span<const TLanguageRes> FoundationLanguageTable();

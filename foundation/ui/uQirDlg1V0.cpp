@@ -16,10 +16,7 @@
 #include <QTreeView>
 #include <map>
 
-TResString rsQirFile("QIR Datei");
-TResString rsQirTemplate("QIR Vorlage");
 TResString rsCannotOpenFile("Kann Datei \"%s\" nicht öffnen !");
-TResString rsSelectDirectory("Verzeichnis wählen");
 
 const char* const MsgDlgButtonNames[11] = {"Yes", "No", "OK", "Cancel", "Abort", "Retry",
                                            "Ignore", "All", "NoToAll", "YesToAll", "Help"};

@@ -50,11 +50,10 @@ enum TOpenOption : unsigned {
 using TOpenOptions = unsigned;
 
 // Texts of the dialogs; the language tables replace them.
-extern TResString rsQirFile;          // "QIR Datei"
-extern TResString rsQirTemplate;      // "QIR Vorlage"
 extern TResString rsCannotOpenFile;   // "Kann Datei "%s" nicht öffnen !"
-extern TResString rsSelectDirectory;  // "Verzeichnis wählen"
-// The message-box captions and buttons (rsMsgDlg...) live with the language layer.
+// The message-box captions and buttons (rsMsgDlg...), the file types
+// (rsQirFile, rsQirTemplate) and the folder chooser's title (rsSelectDirectory)
+// live with the language layer, whose foundation rows every program applies.
 
 class TQirDlg {
 public:

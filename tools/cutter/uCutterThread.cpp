@@ -35,6 +35,7 @@ namespace {
 const TLanguageRes cLanguageTable[] = {
     {&rsCutBlockRead, "Block %s read ..", "Block %s gelesen ..", "Lecture du bloc %s .."},
     {&rsCutScanned, "Read %s measurement parameters..", "%s Messwerte gelesen..", "Lecture paramètres de mesure %s.."},
+    {&rsStretchScanned, "Read %s measurement parameters.", "%s Messwerte gelesen.", "Lecture paramètres de mesure %s."},
     {&rsCutConverted, "%s measurement parameters converted.", "%s Messwerte konvertiert.",
      "Conversion des paramètres de mesure %s."},
     {&rsCutAborted, "Cancel..", "Abbruch..", "Annuler.."},

@@ -59,7 +59,7 @@ struct TCutTimes {
     int XType = 0;        // time type of the template's bottom axis: 0, 1 or 2
 };
 
-extern TResString rsStretchScanned; // the stretch's scan, German in every language
+extern TResString rsStretchScanned; // the stretch's final scan text
 extern TResString rsCutBlockRead, rsCutScanned, rsCutConverted, rsCutAborted, rsCutFailed, rsCutSameFile,
     rsCutInputOpen, rsCutOutputOpen, rsCutTooMany;
 std::span<const TLanguageRes> CutterThreadLanguageTable();

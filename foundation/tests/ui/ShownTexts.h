@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -66,7 +67,7 @@ inline void AddText(TTexts& t, const QString& s, const std::string& where)
 // Every text of the widgets under the top-level widgets of the program (the
 // window and the dialogs it made), shown or not: labels, buttons and check
 // boxes, group boxes, tab texts, list and combo items, table and tree headers
-// and items, read-only text fields and window titles. Widgets named in
+// and items, read-only text fields and lines and window titles. Widgets named in
 // Untranslated and what lies in them are left out (captions that stay German
 // in every language).
 inline TTexts Walk(const std::vector<QWidget*>& Roots, const std::set<std::string>& Untranslated = {})
@@ -88,7 +89,14 @@ inline TTexts Walk(const std::vector<QWidget*>& Roots, const std::set<std::strin
             else if (auto* b = qobject_cast<QAbstractButton*>(w)) AddText(t, b->text(), at);
             else if (auto* g = qobject_cast<QGroupBox*>(w)) AddText(t, g->title(), at);
             else if (auto* c = qobject_cast<QComboBox*>(w)) {
-                for (int i = 0; i < c->count(); ++i) AddText(t, c->itemText(i), at);
+                // A file dialog's file types read "QIR file (*.qir)": the name is the text.
+                static const QRegularExpression fileType("^(.*\\S)\\s*\\(\\*[^()]*\\)$");
+                for (int i = 0; i < c->count(); ++i) {
+                    AddText(t, c->itemText(i), at);
+                    if (const auto m = fileType.match(c->itemText(i)); m.hasMatch()) AddText(t, m.captured(1), at);
+                }
+            } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                if (edit->isReadOnly()) AddText(t, edit->text(), at);
             } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
                 for (int i = 0; i < tabs->count(); ++i) AddText(t, tabs->tabText(i), at + " (tab)");
             } else if (auto* list = qobject_cast<QListWidget*>(w)) {

@@ -3,9 +3,11 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "ColumnsShown.h"
 #include "ScreenFit.h"
+#include "ShownTexts.h"
 #include "UiTestHelpers.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -354,6 +356,44 @@ TEST(QirDlgFolder, ChosenFolderHasTrailingDelimiterAndRootHolds)
     out = "x";
     EXPECT_FALSE(QirDlg.SelectDir(root.toStdString(), out));
     EXPECT_EQ(out, "");
+}
+
+// The file types of the open and save dialogs and the folder chooser's title
+// follow the program's language: in English and French no dialog shows a
+// German row of the foundation's table.
+TEST(QirDlgLanguage, FileTypesAndFolderTitleInEnglishAndFrench)
+{
+    QTemporaryDir tmp;
+    const std::string dir = tmp.path().toStdString() + "/";
+    std::vector<shown::TTableRow> rows;
+    shown::AddRows(rows, FoundationLanguageTable());
+    const shown::TGermanRows german(rows);
+    const auto look = [&](std::vector<std::string>& Types) {
+        WhenModal([&](QWidget* w) {
+            shown::ExpectNoGermanRow(shown::Walk({w}), german);
+            if (auto* types = w->findChild<QComboBox*>("fileTypeCombo"))
+                for (int i = 0; i < types->count(); ++i) Types.push_back(types->itemText(i).toStdString());
+            qobject_cast<QDialog*>(w)->reject();
+        }, "QFileDialog");
+    };
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        ApplyLanguageTexts(FoundationLanguageTable(), language);
+        std::vector<std::string> types;
+        std::string out;
+        look(types);
+        EXPECT_FALSE(QirDlg.OpenQirFile(dir, out));
+        look(types);
+        EXPECT_FALSE(QirDlg.OpenQisFile(dir, out));
+        look(types);
+        EXPECT_FALSE(QirDlg.SaveQirFile(dir, true, out));
+        look(types);
+        EXPECT_FALSE(QirDlg.SelectDir("", dir, out));
+        const auto has = [&](const std::string& t) { return std::find(types.begin(), types.end(), t) != types.end(); };
+        EXPECT_TRUE(has(language == 1 ? "QIR file (*.qir)" : "Fichier QIR (*.qir)"));
+        EXPECT_TRUE(has(language == 1 ? "QIR template (*.qis)" : "Modèle QIR (*.qis)"));
+    }
+    ApplyLanguageTexts(FoundationLanguageTable(), 0);
 }
 
 TEST(QirDlgFilters, DelphiPairsBecomeQtFilters)

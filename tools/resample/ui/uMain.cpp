@@ -63,7 +63,7 @@ const TLanguageRes cTable[] = {
     {&rsSecond, "sec", "s", "seconde"},
     {&rsMinute, "min", "min", "min"},
     {&rsHour, "hr", "h", "heure"},
-    {&rsNo, "no", "nein", "no"},
+    {&rsNo, "no", "nein", "non"},
     {&rsYes, "yes", "ja", "oui"},
 };
 

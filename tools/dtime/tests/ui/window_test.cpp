@@ -113,12 +113,37 @@ TEST_F(DTimeWindow, FitsTheScreenInEachLanguageBeforeAndAfterAScan)
     FormatSettings = TFormatSettings{};
 }
 
-// In English and French the window shows no German row of any table.
+// In English and French the window shows no German row of any table: at
+// start, with its open and save dialogs over it, and with the status of a scan
+// and of a stretch. The labels and the explanation the program keeps German
+// are no row.
 TEST_F(DTimeWindow, EnglishAndFrenchWindowsShowNoGermanRow)
 {
-    shown::InEnglishAndFrench(DTimeLanguageTable(), [](int) {
+    const std::string in = Dir() + "/in.qir";
+    WriteThreeChannels(in);
+    shown::InEnglishAndFrench(DTimeLanguageTable(), [&](int language) {
         dtime::TForm1 w;
         w.show();
+        shown::ExpectWindowsShowNoGermanRow();
+        const auto chooseLooking = [](const std::string& sFile) {
+            WhenModal(
+                [sFile](QWidget* d) {
+                    shown::ExpectWindowsShowNoGermanRow();
+                    d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(sFile));
+                    static_cast<QDialog*>(d)->accept();
+                },
+                "QFileDialog");
+        };
+        chooseLooking(in);
+        w.btnStart->click();
+        ASSERT_TRUE(SpinUntil([&] { return !w.Working(); }));
+        EXPECT_EQ(w.Edit1->text().toStdString(), language == 1 ? "Read 18 measurement parameters."
+                                                               : "Lecture paramètres de mesure 18.");
+        shown::ExpectWindowsShowNoGermanRow();
+        chooseLooking(Dir() + "/out" + std::to_string(language) + ".qir");
+        w.btnContinue->click();
+        ASSERT_TRUE(SpinUntil([&] { return !w.Working(); }));
+        EXPECT_EQ(DTimeExitCode, cutDone);
         shown::ExpectWindowsShowNoGermanRow();
     });
 }

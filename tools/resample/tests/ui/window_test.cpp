@@ -125,12 +125,16 @@ TEST_F(ResampleWindow, FitsTheScreenInEachLanguage)
     FormatSettings = kept;
 }
 
-// In English and French the window shows no German row of any table.
+// In English and French the window shows no German row of any table, and
+// the fill choices are the language's own words.
 TEST_F(ResampleWindow, EnglishAndFrenchWindowsShowNoGermanRow)
 {
-    shown::InEnglishAndFrench(ResampleLanguageTable(), [](int) {
+    shown::InEnglishAndFrench(ResampleLanguageTable(), [](int language) {
         resampleui::TForm1 w;
         w.show();
         shown::ExpectWindowsShowNoGermanRow();
+        ASSERT_EQ(w.cbxEmpty->count(), 2);
+        EXPECT_EQ(w.cbxEmpty->itemText(0).toStdString(), language == 1 ? "no" : "non");
+        EXPECT_EQ(w.cbxEmpty->itemText(1).toStdString(), language == 1 ? "yes" : "oui");
     });
 }

@@ -79,7 +79,7 @@ const TLanguageRes cTable[] = {
     {&rsHelpTitle, "Help", "Hilfe", "Aide"},
     {&rsHelpClose, "Close", "Schliessen", "Fermer"},
     {&rsColCurve, "Curve", "Kurve", "Courbes"},
-    {&rsColModul, "Modul", "Modul", "Module"},
+    {&rsColModul, "Module", "Modul", "Module"},
     {&rsColSensor, "Sensor", "Sensor", "Capteur"},
     {&rsColUnit, "Unit", "Einheit", "Unité"},
     {&rsColFormula, "Formula", "Berechnungsformel", "Formule de calcul"},

@@ -324,5 +324,7 @@ TEST_F(CalcWindow, EnglishAndFrenchWindowsShowNoGermanRow)
         w.show();
         TForm2 help(&w);
         shown::ExpectWindowsShowNoGermanRow();
+        // a head whose English row kept the German word hides from the check above
+        EXPECT_EQ(w.sgdIn->horizontalHeaderItem(1)->text(), "Module");
     });
 }

@@ -14,8 +14,10 @@
 #include "foundation/ui/uQtMessages.h"
 #include "tools/calc/tests/ui/CalcUiFixture.h"
 
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTimer>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -326,5 +328,16 @@ TEST_F(CalcWindow, EnglishAndFrenchWindowsShowNoGermanRow)
         shown::ExpectWindowsShowNoGermanRow();
         // a head whose English row kept the German word hides from the check above
         EXPECT_EQ(w.sgdIn->horizontalHeaderItem(1)->text(), "Module");
+        // the open dialog with its file types ("QIR file (*.qir)")
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                seen = true;
+                shown::ExpectNoGermanRow(shown::Walk({d}), shown::SuiteGermanRows());
+                d->reject();
+            }
+        });
+        QTest::mouseClick(w.btnOpen, Qt::LeftButton);
+        EXPECT_TRUE(seen);
     });
 }

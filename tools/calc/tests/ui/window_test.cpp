@@ -16,6 +16,7 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <fstream>
 #include <QLineEdit>
 #include <QTimer>
 #include <QMenuBar>
@@ -193,6 +194,30 @@ TEST_F(CalcWindow, ErrorsInTheStatusLineAndABox)
             EXPECT_EQ(box.substr(0, c.status.size()), c.status);
         }
     }
+}
+
+// An input that is no measurement file, and an output over the input: the box
+// names the file that failed.
+TEST_F(CalcWindow, FileErrorsNameTheFile)
+{
+    WriteInput();
+    const std::string junk = Dir() + "/junk.qir";
+    { std::ofstream(junk) << "junk junk"; }
+    TForm1 w;
+    std::string box;
+    WhenModal([&](QWidget* m) { box = static_cast<QMessageBox*>(m)->text().toStdString(); m->close(); }, "QMessageBox");
+    w.OpenInput(junk);
+    ASSERT_TRUE(SpinUntil([&] { return !box.empty(); }));
+    EXPECT_EQ(box, "Kann Datei \"" + junk + "\" nicht öffnen !");
+
+    Open(w, In());
+    w.DropCurve(0, 99);
+    box.clear();
+    WhenModal([&](QWidget* m) { box = static_cast<QMessageBox*>(m)->text().toStdString(); m->close(); }, "QMessageBox");
+    w.StartCalculation(In());
+    ASSERT_TRUE(WaitIdle(w));
+    ASSERT_TRUE(SpinUntil([&] { return !box.empty(); }));
+    EXPECT_EQ(box, "Datei [" + In() + "] kann nicht geschrieben werden !");
 }
 
 // Reading a template appends its entries; writing replaces the template's

@@ -11,7 +11,7 @@
 #define QIR_ONLINE_TEXTS(X)                                                                                      \
     X(rsOnlV, "V", "V", "V")                                                                                     \
     X(rsOnlColSelect, "Auswahl", "Select", "Sélectionner")                                                       \
-    X(rsOnlColModul, "Modul", "Modul", "Module")                                                                 \
+    X(rsOnlColModul, "Modul", "Module", "Module")                                                                \
     X(rsOnlColSensor, "Sensor", "Sensor", "Capteur")                                                             \
     X(rsOnlColUnit, "Einheit", "Unit", "Unité")                                                                  \
     X(rsOnlPort, "Port", "Port", "Port")                                                                         \

@@ -54,7 +54,7 @@ const TLanguageRes cTable[] = {
      "Entrer dans le champ de saisie un nom désignant le numéro de canal %n."},
     {&rsRangeWrong, "Range information is wrong!", "Bereichsangaben sind falsch !",
      "Les données saisies sont erronées !"},
-    {&rsColModul, "Modul", "Modul", "Module"},
+    {&rsColModul, "Module", "Modul", "Module"},
     {&rsColSensor, "Sensor", "Sensor", "Capteur"},
     {&rsColName, "Name", "Name", "Nom"},
     {&rsColAxis, "Axis", "Achse", "Axe"},

@@ -8,7 +8,7 @@
 
 TResString rsInfoFormCaption("Messgrössen und Messraten");
 TResString rsInfoFormClose("&Schliessen");
-TResString rsInfoFormText(
+const char* const cInfoFormTextGerman =
     "\"Nur Druck speichern:\","
     "\"Die Temperatur wird nur einmal beim Start der Messung gemessen.\","
     "\"Geeignet für kurze Messungen oder bei konstanter Temperatur.\","
@@ -17,7 +17,8 @@ TResString rsInfoFormText(
     "\"Die Messrate von 20 Messungen pro Sekunde ist dabei nicht möglich.\","
     "\"\","
     "\"Eine Temperaturmessung nach jeweils n Druckmessungen:\","
-    "\"Jede Temperaturmessung hinterlässt eine Lücke von einem Messwert in der Druckaufzeichnung.\"");
+    "\"Jede Temperaturmessung hinterlässt eine Lücke von einem Messwert in der Druckaufzeichnung.\"";
+TResString rsInfoFormText(cInfoFormTextGerman);
 
 QStringList CommaTextToLines(const QString& s)
 {

@@ -12,6 +12,7 @@ class QPushButton;
 extern TResString rsInfoFormCaption; // "Messgrössen und Messraten"
 extern TResString rsInfoFormClose;   // "&Schliessen"
 extern TResString rsInfoFormText;    // the lines as a comma list, each in double quotes
+extern const char* const cInfoFormTextGerman; // its German
 
 class TInfoForm : public QDialog {
     Q_OBJECT

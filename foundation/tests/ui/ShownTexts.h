@@ -67,7 +67,7 @@ inline void AddText(TTexts& t, const QString& s, const std::string& where)
 // Every text of the widgets under the top-level widgets of the program (the
 // window and the dialogs it made), shown or not: labels, buttons and check
 // boxes, group boxes, tab texts, list and combo items, table and tree headers
-// and items, read-only text fields and lines and window titles. Widgets named in
+// and items, read-only text fields and lines, disabled text fields and window titles. Widgets named in
 // Untranslated and what lies in them are left out (captions that stay German
 // in every language).
 inline TTexts Walk(const std::vector<QWidget*>& Roots, const std::set<std::string>& Untranslated = {})
@@ -113,7 +113,8 @@ inline TTexts Walk(const std::vector<QWidget*>& Roots, const std::set<std::strin
                 for (QTreeWidgetItemIterator it(tree); *it; ++it)
                     for (int c = 0; c < (*it)->columnCount(); ++c) AddText(t, (*it)->text(c), at);
             } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-                if (memo->isReadOnly()) AddText(t, memo->toPlainText(), at);
+                // a disabled field shows its text as well
+                if (memo->isReadOnly() || !memo->isEnabled()) AddText(t, memo->toPlainText(), at);
             } else if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
                 // A view on a model of its own: its column heads and the first rows.
                 const QAbstractItemModel* m = view->model();

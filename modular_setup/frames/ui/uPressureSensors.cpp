@@ -39,6 +39,19 @@ const language1v1::TLanguageRes cTexts[] = {
     {&rsActiveRow, "Aktiv", "Active"},
     {&rsIntersemaNote, "nur bei Intersema Sensor", "only with an Intersema sensor"},
     {&rsBaroRow, "\"Baro\"", "\"Baro\""},
+    // the information window of the "?" button
+    {&rsInfoFormCaption, "Messgrössen und Messraten", "Measurands and measurement rates"},
+    {&rsInfoFormClose, "&Schliessen", "&Close"},
+    {&rsInfoFormText, cInfoFormTextGerman,
+     "\"Store pressure only:\","
+     "\"The temperature is measured only once, at the start of the record.\","
+     "\"Suitable for short records or a constant temperature.\","
+     "\"\","
+     "\"Store pressure and temperature alternately:\","
+     "\"The measurement rate of 20 measurements per second is not possible then.\","
+     "\"\","
+     "\"One temperature measurement after every n pressure measurements:\","
+     "\"Each temperature measurement leaves a gap of one value in the pressure record.\""},
 };
 } // namespace
 

@@ -63,6 +63,7 @@ TResString rsValueCalc("Wert %s wird berechnet..");
 TResString rsBlockWritten("Block %s wird geschrieben..");
 TResString rsFormulaError("Formel-Fehler in Kurve %s");
 TResString rsVariableError("Variablen-Fehler in Kurve %s");
+TResString rsCalcCannotWrite("Datei [%s] kann nicht geschrieben werden !");
 
 const TLanguageRes cTable[] = {
     {&rsLabel1, "imported curves", "gelesene Kurven", "Courbes enregistrées"},
@@ -79,7 +80,7 @@ const TLanguageRes cTable[] = {
     {&rsHelpTitle, "Help", "Hilfe", "Aide"},
     {&rsHelpClose, "Close", "Schliessen", "Fermer"},
     {&rsColCurve, "Curve", "Kurve", "Courbes"},
-    {&rsColModul, "Modul", "Modul", "Module"},
+    {&rsColModul, "Module", "Modul", "Module"},
     {&rsColSensor, "Sensor", "Sensor", "Capteur"},
     {&rsColUnit, "Unit", "Einheit", "Unité"},
     {&rsColFormula, "Formula", "Berechnungsformel", "Formule de calcul"},
@@ -94,6 +95,9 @@ const TLanguageRes cTable[] = {
     {&rsBlockWritten, "Writing block %s..", "Block %s wird geschrieben..", "Enregistrement du bloc %s en cours.."},
     {&rsFormulaError, "Formula error in curve %s", "Formel-Fehler in Kurve %s", "Erreur de formule sur courbe %s"},
     {&rsVariableError, "Variable error in curve %s", "Variablen-Fehler in Kurve %s", "Erreur de variable sur courbe %s"},
+    {&rsCannotOpenFile, "Cannot open file [%s] !", "Kann Datei [%s] nicht öffnen !", "Impossible d’ouvrir le fichier [%s] !"},
+    {&rsCalcCannotWrite, "File [%s] cannot be written !", "Datei [%s] kann nicht geschrieben werden !",
+     "Impossible d’écrire le fichier [%s] !"},
     {&rsHelpText,
      "This program calculates new curves from the existing curves of a measurement file.\n"
      "\n"
@@ -640,6 +644,10 @@ void TForm1::WMWorkThread(const TMessage& m)
             s = Fmt(rsFormulaError, std::to_string(CalcErrors.nChannel + 1));
         } else if (m.lParam == 40 && CalcErrors.nType == ceVariable) {
             s = Fmt(rsVariableError, std::to_string(CalcErrors.nChannel + 1));
+        } else if (m.lParam == 40 && CalcErrors.nType == ceInput) {
+            s = Fmt(rsCannotOpenFile, FInChannels->sFilename);
+        } else if (m.lParam == 40 && CalcErrors.nType == ceOutput) {
+            s = Fmt(rsCalcCannotWrite, FOutChannels->sFilename);
         } else {
             s = GetExceptionText(static_cast<int>(m.lParam), m.sText);
         }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTabWidget>
 #include <cstdlib>
 #include <memory>
@@ -79,6 +82,57 @@ TEST(QirKaSetupLanguage, EveryFrameInEnglishShowsNoGermanCaption)
         for (const auto& r : rows) table.push_back({r.P, r.E, r.G, r.E});
         shown::ExpectNoGermanLeft(german, english, table, cNames);
     }
+}
+
+// The information window a frame's "?" opens, as its frame shows it in the
+// language applied; the frames with one, none when no frame has it.
+std::vector<shown::TTexts> InfoWindowTexts(const TFrameCase& c)
+{
+    std::vector<shown::TTexts> r;
+    std::unique_ptr<TBaseFrame> f(FindFrameClass(c.Reg.Class, c.Reg.PCVersion)(
+        nullptr, c.Reg.Class, 0x0100, c.Reg.PCVersion, "", GetModuleClassName(c.Reg.Class), c.Mode));
+    for (QPushButton* b : f->findChildren<QPushButton*>("BtnInfo")) {
+        f->show();
+        shown::TTexts t;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* info = QApplication::activeModalWidget()) {
+                t = shown::Walk({info});
+                info->close();
+            }
+        });
+        QTest::mouseClick(b, Qt::LeftButton);
+        r.push_back(t);
+    }
+    return r;
+}
+
+TEST(QirKaSetupLanguage, InfoWindowsInEnglishShowNoGermanCaption)
+{
+    RegisterModuleFrames(ModuleFrameClasses());
+    size_t windows = 0;
+    for (const TFrameRegistration& reg : FrameRegistrations()) {
+        const TFrameCase c{reg, TAccessMode::Normal};
+        SCOPED_TRACE(std::string(reg.FrameName) + " class " + std::to_string(reg.Class) + " @ " +
+                     std::to_string(reg.PCVersion));
+        std::vector<shown::TTexts> german, english;
+        {
+            TLanguageScope de(0);
+            german = InfoWindowTexts(c);
+        }
+        {
+            TLanguageScope en(1);
+            english = InfoWindowTexts(c);
+        }
+        ASSERT_EQ(german.size(), english.size());
+        std::vector<TLanguageRes> table;
+        for (const auto& r : QirKaSetupLanguageTable()) table.push_back({r.P, r.E, r.G, r.E});
+        for (size_t i = 0; i < english.size(); ++i, ++windows) {
+            EXPECT_FALSE(english[i].empty());
+            shown::ExpectNoGermanRow(english[i], shown::SuiteGermanRows());
+            shown::ExpectNoGermanLeft(german[i], english[i], table, cNames);
+        }
+    }
+    EXPECT_GT(windows, 0u);
 }
 
 // The class-3 acceleration page names its rows by their axes.

@@ -532,6 +532,8 @@ TEST_F(QirKaWindow, EnglishWindowShowsNoGermanRow)
     Scan();
     Tick(0);
     shown::ExpectWindowsShowNoGermanRow();
+    // a head whose English row kept the German word hides from the check above
+    EXPECT_EQ(w->ListView1->headerItem()->text(1), "Module");
     Click(w->btnShow);
     Advance(1000);
     const QString foot = w->ChartFoot->text();

@@ -345,6 +345,8 @@ TEST_P(OnlineProgram, EnglishAndFrenchWindowsShowNoGermanRow)
         Open();
         Scan();
         shown::ExpectWindowsShowNoGermanRow();
+        // a head whose English row kept the German word hides from the check above
+        EXPECT_EQ(w->ListView1->headerItem()->text(1), "Module");
         Click(w->btnSelect);
         Click(w->btnShow);
         Advance(1000);

@@ -14,8 +14,11 @@
 #include "foundation/ui/uQtMessages.h"
 #include "tools/calc/tests/ui/CalcUiFixture.h"
 
+#include <QFileDialog>
 #include <QHeaderView>
+#include <fstream>
 #include <QLineEdit>
+#include <QTimer>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -193,6 +196,30 @@ TEST_F(CalcWindow, ErrorsInTheStatusLineAndABox)
     }
 }
 
+// An input that is no measurement file, and an output over the input: the box
+// names the file that failed.
+TEST_F(CalcWindow, FileErrorsNameTheFile)
+{
+    WriteInput();
+    const std::string junk = Dir() + "/junk.qir";
+    { std::ofstream(junk) << "junk junk"; }
+    TForm1 w;
+    std::string box;
+    WhenModal([&](QWidget* m) { box = static_cast<QMessageBox*>(m)->text().toStdString(); m->close(); }, "QMessageBox");
+    w.OpenInput(junk);
+    ASSERT_TRUE(SpinUntil([&] { return !box.empty(); }));
+    EXPECT_EQ(box, "Kann Datei \"" + junk + "\" nicht öffnen !");
+
+    Open(w, In());
+    w.DropCurve(0, 99);
+    box.clear();
+    WhenModal([&](QWidget* m) { box = static_cast<QMessageBox*>(m)->text().toStdString(); m->close(); }, "QMessageBox");
+    w.StartCalculation(In());
+    ASSERT_TRUE(WaitIdle(w));
+    ASSERT_TRUE(SpinUntil([&] { return !box.empty(); }));
+    EXPECT_EQ(box, "Datei [" + In() + "] kann nicht geschrieben werden !");
+}
+
 // Reading a template appends its entries; writing replaces the template's
 // calculated-channel sections with the rows as shown.
 TEST_F(CalcWindow, Templates)
@@ -324,5 +351,18 @@ TEST_F(CalcWindow, EnglishAndFrenchWindowsShowNoGermanRow)
         w.show();
         TForm2 help(&w);
         shown::ExpectWindowsShowNoGermanRow();
+        // a head whose English row kept the German word hides from the check above
+        EXPECT_EQ(w.sgdIn->horizontalHeaderItem(1)->text(), "Module");
+        // the open dialog with its file types ("QIR file (*.qir)")
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                seen = true;
+                shown::ExpectNoGermanRow(shown::Walk({d}), shown::SuiteGermanRows());
+                d->reject();
+            }
+        });
+        QTest::mouseClick(w.btnOpen, Qt::LeftButton);
+        EXPECT_TRUE(seen);
     });
 }

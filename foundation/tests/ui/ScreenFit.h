@@ -41,6 +41,7 @@
 #include <QFontMetrics>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -170,20 +171,14 @@ inline void Button(std::vector<std::string>& out, const QAbstractButton* b)
     const int text = TextWidth(b->fontMetrics(), b->text(), Qt::TextShowMnemonic);
     const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
     int have = 0;
-    if (auto* c = qobject_cast<const QCheckBox*>(b)) {
+    const bool check = qobject_cast<const QCheckBox*>(b) != nullptr;
+    if (check || qobject_cast<const QRadioButton*>(b)) {
         QStyleOptionButton o;
-        o.initFrom(c);
-        o.text = c->text();
-        o.icon = c->icon();
-        o.iconSize = c->iconSize();
-        have = st->subElementRect(QStyle::SE_CheckBoxContents, &o, c).width();
-    } else if (auto* r = qobject_cast<const QRadioButton*>(b)) {
-        QStyleOptionButton o;
-        o.initFrom(r);
-        o.text = r->text();
-        o.icon = r->icon();
-        o.iconSize = r->iconSize();
-        have = st->subElementRect(QStyle::SE_RadioButtonContents, &o, r).width();
+        o.initFrom(b);
+        o.text = b->text();
+        o.icon = b->icon();
+        o.iconSize = b->iconSize();
+        have = st->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &o, b).width();
     } else if (auto* p = qobject_cast<const QPushButton*>(b)) {
         QStyleOptionButton o;
         o.initFrom(p);
@@ -351,6 +346,14 @@ inline void ExpectFits(const QWidget& Window, const std::string& Context, const 
     EXPECT_TRUE(place.empty()) << Context << ":" << Joined(place);
     const auto cut = CutTexts(Window, Options);
     EXPECT_TRUE(cut.empty()) << Context << ":" << Joined(cut);
+}
+
+// A picture of Window as <QIR_SCREENSHOT_DIR>/<Name>.png, for looking, not
+// asserting; nothing without the variable.
+inline void SaveShot(QWidget& Window, const std::string& Name)
+{
+    if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+        Window.grab().save(QString::fromStdString(std::string(dir) + "/" + Name + ".png"));
 }
 
 // What is wrong with the place of Box (a dialog or message box) that should

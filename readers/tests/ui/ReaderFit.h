@@ -22,8 +22,7 @@ inline void ExpectPagesFit(TReaderFrame& Window, const std::string& Context, con
         pages->setCurrentIndex(p);
         const std::string page = pages->widget(p)->objectName().toStdString();
         screenfit::ExpectFits(Window, Context + ", page " + page);
-        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"); dir && !sShotName.empty() && p == shown)
-            Window.grab().save(QString::fromStdString(std::string(dir) + "/" + sShotName + ".png"));
+        if (!sShotName.empty() && p == shown) screenfit::SaveShot(Window, sShotName);
     }
     pages->setCurrentIndex(shown);
 }

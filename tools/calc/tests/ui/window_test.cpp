@@ -333,8 +333,7 @@ TEST_F(CalcWindow, FitsTheScreenInEachLanguage)
         // The read curves' four columns are all seen, none behind a sideways scroll.
         const QHeaderView* h = w.sgdIn->horizontalHeader();
         EXPECT_LE(h->sectionPosition(h->count() - 1) + h->sectionSize(h->count() - 1), w.sgdIn->viewport()->width());
-        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
-            w.grab().save(QString::fromStdString(std::string(dir) + "/calc_" + std::to_string(lang) + ".png"));
+        screenfit::SaveShot(w, "calc_" + std::to_string(lang));
         w.menHelp->trigger();
         screenfit::ExpectFits(*w.Form2, "help");
         w.Form2->close();

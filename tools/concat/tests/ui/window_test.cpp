@@ -108,8 +108,7 @@ TEST_F(ConcatWindow, FitsTheScreenInEachLanguage)
         screenfit::ExpectFits(w, "opened");
         w.AddFiles({Dir() + "/run1.qir", Dir() + "/run2.qir", Dir() + "/run3.qir"});
         screenfit::ExpectFits(w, "with files");
-        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
-            w.grab().save(QString::fromStdString(std::string(dir) + "/concat_" + std::to_string(lang) + ".png"));
+        screenfit::SaveShot(w, "concat_" + std::to_string(lang));
     }
     ApplyLanguage(ConcatLanguageTable(), 0);
     FormatSettings = kept;

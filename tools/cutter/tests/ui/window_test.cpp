@@ -295,9 +295,7 @@ TEST_F(CutterWindow, FitsTheScreenInEachLanguageBeforeAndAfterAScan)
             screenfit::ExpectFits(w, "scanned");
             ExpectAllColumnsShown(*list, "scanned");
             EXPECT_EQ(w.geometry().topLeft(), before.topLeft());
-            if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
-                w.grab().save(QString::fromStdString(std::string(dir) + (p == cpCutter ? "/cutter_" : "/qir2mat_") +
-                                                     std::to_string(lang) + ".png"));
+            screenfit::SaveShot(w, (p == cpCutter ? "cutter_" : "qir2mat_") + std::to_string(lang));
         }
     }
     ApplyLanguage(CutterLanguageTable(), 0);

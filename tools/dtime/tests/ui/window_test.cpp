@@ -106,8 +106,7 @@ TEST_F(DTimeWindow, FitsTheScreenInEachLanguageBeforeAndAfterAScan)
         w.btnStart->click();
         ASSERT_TRUE(SpinUntil([&] { return !w.Working(); }));
         screenfit::ExpectFits(w, "scanned");
-        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
-            w.grab().save(QString::fromStdString(std::string(dir) + "/dtime_" + std::to_string(lang) + ".png"));
+        screenfit::SaveShot(w, "dtime_" + std::to_string(lang));
     }
     ApplyLanguage(DTimeLanguageTable(), 0);
     FormatSettings = TFormatSettings{};

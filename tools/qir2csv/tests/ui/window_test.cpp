@@ -258,8 +258,7 @@ TEST_F(Qir2CsvWindow, FitsTheScreenInEachLanguage)
         TForm1 w;
         w.show();
         screenfit::ExpectFits(w, "opened");
-        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
-            w.grab().save(QString::fromStdString(std::string(dir) + "/qir2csv_" + std::to_string(lang) + ".png"));
+        screenfit::SaveShot(w, "qir2csv_" + std::to_string(lang));
     }
     ApplyLanguage(Qir2CsvLanguageTable(), 0);
     FormatSettings = TFormatSettings{};

@@ -118,8 +118,7 @@ TEST_F(ResampleWindow, FitsTheScreenInEachLanguage)
         resampleui::TForm1 w;
         w.show();
         screenfit::ExpectFits(w, "opened");
-        if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
-            w.grab().save(QString::fromStdString(std::string(dir) + "/resample_" + std::to_string(lang) + ".png"));
+        screenfit::SaveShot(w, "resample_" + std::to_string(lang));
     }
     ApplyLanguage(ResampleLanguageTable(), 0);
     FormatSettings = kept;

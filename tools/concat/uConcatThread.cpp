@@ -222,10 +222,14 @@ bool TConcatRun::Stream(const bool* KnownViewerExt, bool& ViewerExt)
         std::size_t At = 0;
     };
     std::vector<TFeed> feeds(static_cast<std::size_t>(n));
+    std::vector<int> feeding(static_cast<std::size_t>(nIn)); // per input, the channels it feeds
     for (int i = 0; i < nIn; ++i) {
         const TReader& r = readers[static_cast<std::size_t>(i)];
         for (int k = 0; k < static_cast<int>(r.Map.size()); ++k)
-            if (r.Map[static_cast<std::size_t>(k)] >= 0) feeds[static_cast<std::size_t>(r.Map[static_cast<std::size_t>(k)])].Inputs.emplace_back(i, k);
+            if (r.Map[static_cast<std::size_t>(k)] >= 0) {
+                feeds[static_cast<std::size_t>(r.Map[static_cast<std::size_t>(k)])].Inputs.emplace_back(i, k);
+                ++feeding[static_cast<std::size_t>(i)];
+            }
     }
     // The channel's input now, past those at their end; -1 when none is left.
     auto current = [&](TFeed& f) {
@@ -240,16 +244,18 @@ bool TConcatRun::Stream(const bool* KnownViewerExt, bool& ViewerExt)
     } catch (...) {
         Fail(ckOpen, 0);
     }
+    // Block 13 is written when every input has one.
+    auto allLoggerNames = [&] {
+        return std::all_of(readers.begin(), readers.end(), [](const TReader& r) { return r.Decl.bLoggerNames; });
+    };
     bool bHeaderViewerExt = false;
     auto write = [&] {
         if (!any) Fail(ckNoData, 0);
-        bool viewerExt = true;
-        for (const TReader& r : readers) viewerExt &= r.Decl.bLoggerNames;
         TMergeWriter w;
         w.sProgramName = sProgramName;
         w.wMajor = wMajor;
         w.wMinor = wMinor;
-        w.bLoggerNames = KnownViewerExt ? *KnownViewerExt : viewerExt;
+        w.bLoggerNames = KnownViewerExt ? *KnownViewerExt : allLoggerNames();
         bHeaderViewerExt = w.bLoggerNames;
         w.WriteHeader(*out, FChannels);
 
@@ -282,9 +288,7 @@ bool TConcatRun::Stream(const bool* KnownViewerExt, bool& ViewerExt)
             for (int i = 0; i < nIn; ++i) {
                 if (took[static_cast<std::size_t>(i)] == 0) continue;
                 TReader& r = readers[static_cast<std::size_t>(i)];
-                int feeding = 0;
-                for (int c : r.Map) feeding += c >= 0;
-                if (took[static_cast<std::size_t>(i)] != feeding) overlap(r);
+                if (took[static_cast<std::size_t>(i)] != feeding[static_cast<std::size_t>(i)]) overlap(r);
                 NextRecord(r);
                 place(r);
             }
@@ -302,9 +306,7 @@ bool TConcatRun::Stream(const bool* KnownViewerExt, bool& ViewerExt)
             while (NextRecord(r))
                 for (std::size_t k = 0; k < r.Map.size(); ++k)
                     if (r.Map[k] >= 0) overlap(r); // a record no channel took
-        viewerExt = true;
-        for (const TReader& r : readers) viewerExt &= r.Decl.bLoggerNames;
-        ViewerExt = viewerExt;
+        ViewerExt = allLoggerNames();
     };
     // A failed or cancelled job keeps the output written so far where no file
     // stood (nothing of it when an input failed, which the checks then name).

@@ -55,7 +55,7 @@ bool DataFileInternalMode() { return gInternalMode; }
 
 // ---- construction and end ----
 
-TDataFile::TDataFile(int fd, bool bWriter) : FFd(fd), FWriter(bWriter), FIn(bWriter ? 0 : cIoChunk), FOut(cIoChunk)
+TDataFile::TDataFile(int fd, bool bWriter) : FFd(fd), FWriter(bWriter), FIn(bWriter ? 0 : cIoChunk), FOut(bWriter ? cIoChunk : 0)
 {
     int rc = bWriter ? deflateInit(&FZ, 1) : inflateInit(&FZ);
     if (rc != Z_OK) {

@@ -258,7 +258,7 @@ private:
     bool FEnd = false; // reader: end of stream, damaged data or a read error
     bool FComplete = false; // reader: the stream's trailer was read and checked
     z_stream FZ{};
-    std::vector<uint8_t> FIn, FOut;
+    std::vector<uint8_t> FIn, FOut; // FIn: the reader's compressed bytes; FOut: the writer's
 
     Word FBlockType = 0;
     TBlockBuffer FBuf; // BufStream: the current block's payload

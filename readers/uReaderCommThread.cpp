@@ -259,14 +259,16 @@ void TReaderCommThread::ReadLastPage(TQir* Model)
         Command(11, static_cast<uint16_t>(n + 2), 0, 1, 0, 0, Lo(n), Hi(n));
         StoreLivePage(cache, FacBuffer, n);
         Command8(2, 1);
-        const std::unique_ptr<TPage> header = GetPageClass(Model->ID_CLASS, Model->ID_VER)();
-        if ((RxByte(1) & 0x02) && RxWord(3) == last && !LivePageHasHeader(cache, *header)) {
-            // The recording has only begun: the newest page is the last one written.
-            Report("Record active, RAM empty");
-        } else if ((RxByte(1) & 0x02) && RxWord(3) == last) {
-            last = last >= mem.GetEndPage() ? 0 : static_cast<uint16_t>(last + 1);
-            cache.PageNo = mem.GetTxPageNo(last);
-            cache.Valid = true;
+        if ((RxByte(1) & 0x02) && RxWord(3) == last) {
+            const std::unique_ptr<TPage> header = GetPageClass(Model->ID_CLASS, Model->ID_VER)();
+            if (LivePageHasHeader(cache, *header)) {
+                last = last >= mem.GetEndPage() ? 0 : static_cast<uint16_t>(last + 1);
+                cache.PageNo = mem.GetTxPageNo(last);
+                cache.Valid = true;
+            } else {
+                // The recording has only begun: the newest page is the last one written.
+                Report("Record active, RAM empty");
+            }
         } else {
             last = RxWord(3);
         }

@@ -137,15 +137,17 @@ void TReaderCommThread::ReadLastPage(TModul& Modul)
         Command(11, static_cast<uint16_t>(n + 2), 0, 1, 0, 0, Lo(n), Hi(n));
         StoreLivePage(cache, FacBuffer, n);
         Command8(2, 1);
-        const std::unique_ptr<::TPage> header = GetPageClass();
-        if ((RxByte(1) & 0x02) && RxWord(3) == P && !LivePageHasHeader(cache, *header)) {
-            // The recording has only begun: the newest page is the last one written.
-            ReportM("Record active, RAM empty");
-        } else if ((RxByte(1) & 0x02) && RxWord(3) == P) {
-            newest = P >= Modul.Memory().GetEndPage() ? 0 : static_cast<uint16_t>(P + 1);
-            cache.PageNo = Modul.Memory().GetTxPageNo(newest);
-            cache.Valid = true;
-            ReportM("Record active, RAM saved");
+        if ((RxByte(1) & 0x02) && RxWord(3) == P) {
+            const std::unique_ptr<::TPage> header = GetPageClass();
+            if (LivePageHasHeader(cache, *header)) {
+                newest = P >= Modul.Memory().GetEndPage() ? 0 : static_cast<uint16_t>(P + 1);
+                cache.PageNo = Modul.Memory().GetTxPageNo(newest);
+                cache.Valid = true;
+                ReportM("Record active, RAM saved");
+            } else {
+                // The recording has only begun: the newest page is the last one written.
+                ReportM("Record active, RAM empty");
+            }
         } else {
             newest = RxWord(3);
             ReportM("Record inactive or page changed, no RAM used");

@@ -332,12 +332,8 @@ void TMain::ReadDone()
         return;
     }
     PageControl1->show();
-    // The first pages: the window grows to show them where the screen has
-    // room; afterwards it keeps the size the user gave it.
-    if (!FPagesFitted) {
-        FPagesFitted = true;
-        FitContent();
-    }
+    // The first pages: the window grows to show them where the screen has room.
+    FitContentOnce();
     for (TBaseFrame* f : FModuleFramesList) f->FModuleDataList.Clear();
     SetStep(rsStepReady);
     FLastReadClasses = ModuleClasses(FModulesFoundList);

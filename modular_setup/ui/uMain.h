@@ -97,8 +97,6 @@ private:
     std::vector<uint16_t> FLastReadClasses; // the classes of the last completed read
     bool FbWriteAllowed = false;
     bool FBusy = false;
-    // The window has grown once to show the modules' pages.
-    bool FPagesFitted = false;
     int FJob = 0;
     uint32_t FwProgresMax = 0;
     TSubstitution FSubstitution;

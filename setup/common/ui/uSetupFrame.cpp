@@ -130,6 +130,13 @@ void TSetupWindow::FitContent()
     FitOnScreen(this, sizeHint().expandedTo(size()));
 }
 
+void TSetupWindow::FitContentOnce()
+{
+    if (FContentFitted) return;
+    FContentFitted = true;
+    FitContent();
+}
+
 void TSetupWindow::closeEvent(QCloseEvent* e)
 {
     Closing();
@@ -228,10 +235,8 @@ void TSetupFrame::ShowPages()
 {
     SetupPages->setVisible(true);
     // The pages come with the first read: once the job's end has filled them
-    // the window grows to show them where the screen has room; afterwards it
-    // keeps the size and place the user gave it.
-    if (!FPagesShown) FFitPending = true;
-    FPagesShown = true;
+    // the window grows to show them where the screen has room.
+    FFitPending = true;
 }
 
 void TSetupFrame::StartFrame()
@@ -311,7 +316,7 @@ void TSetupFrame::WMCommThread(const TMessage& m)
         FShowFormat = false;
         if (FFitPending) {
             FFitPending = false;
-            FitContent();
+            FitContentOnce();
         }
     } else if (m.wParam == tmERROR) {
         if (!FDemoMode) StartListOnce();

@@ -75,6 +75,9 @@ protected:
     // Grows the window to what its controls ask for, as far as the screen
     // has room (never smaller than it is), and keeps it on the screen.
     void FitContent();
+    // The first time only (the first pages a read brings): FitContent. Later
+    // calls keep the size and place the user gave the window.
+    void FitContentOnce();
     // The first show keeps the window on the screen, at most as large as its room.
     void showEvent(QShowEvent* e) override;
 
@@ -94,6 +97,7 @@ protected:
     TThread* FJobThread = nullptr;
     bool FPlainPortList = false;
     bool FPlaced = false;
+    bool FContentFitted = false;
     // The port searches this window starts; it ends them before it goes, so
     // no probe posts to a window that is gone.
     TPortSearchOwner FPortSearch;
@@ -204,7 +208,6 @@ private:
     bool FIdleDone = false;
     int FInternPage = 4;
     bool FNameShown = false;
-    bool FPagesShown = false;
     bool FFitPending = false;
 };
 

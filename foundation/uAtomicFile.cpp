@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -82,6 +84,38 @@ bool RenameNoReplace(const std::string& sFrom, const std::string& sTo)
     return true;
 }
 
+// A writer killed while it wrote (kill -9, a crash, a power cut) leaves its
+// hidden ".<name>.tmp" and ".<name>.lock" behind, the temporary file as large
+// as it had grown. The next writer in the folder removes each such pair whose
+// lock no one holds; a live writer holds its lock until its temporary file is
+// gone, so its files stay.
+void RemoveStaleTemporaries(const std::string& sDir, const std::string& sOwnLock)
+{
+    DIR* d = ::opendir(sDir.empty() ? "." : sDir.c_str());
+    if (!d) return;
+    std::vector<std::string> stems;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n.size() > 6 && n[0] == '.' && n.compare(n.size() - 5, 5, ".lock") == 0)
+            stems.push_back(n.substr(0, n.size() - 5));
+    }
+    ::closedir(d);
+    for (const std::string& stem : stems) {
+        const std::string tmp = sDir + stem + ".tmp", lock = sDir + stem + ".lock";
+        if (lock == sOwnLock) continue;
+        struct stat st{};
+        if (::lstat(tmp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        std::string why;
+        bool busy = false;
+        const int fd = HoldSideFile(lock, why, busy);
+        if (fd < 0) continue; // a live writer's, or not ours to judge
+        // Held now: no one writes under this name until the lock file is gone.
+        if (::lstat(tmp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(tmp.c_str());
+        ::unlink(lock.c_str());
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 std::string SideFileName(const std::string& sTarget, const char* sSuffix)
@@ -146,6 +180,7 @@ TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(s
     bool busy = false;
     FLockFd = HoldSideFile(FLock, why, busy);
     if (FLockFd < 0) Refuse(sTarget, busy ? "It is being written by another program." : why);
+    RemoveStaleTemporaries(slash == std::string::npos ? std::string() : sTarget.substr(0, slash + 1), FLock);
 
     try {
         if (exists) CheckNotHeld(sTarget);

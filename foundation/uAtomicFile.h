@@ -5,8 +5,9 @@
 // exclusively, never through a link); Commit flushes it to the disk and renames
 // it over the target. Without Commit (an error, a cancel, an exception) the
 // destructor removes the temporary file and the target stays as it was; a
-// killed program leaves at most the hidden temporary file, which the next
-// writer of the same target replaces.
+// killed program leaves at most the hidden temporary file with its lock, which
+// the next writer in the same folder removes (any target: only pairs whose
+// lock no live writer holds).
 //
 // One writer per target: the writer holds a lock on a sidecar file
 // (".<name>.lock") from construction to Commit or Discard, so a second writer

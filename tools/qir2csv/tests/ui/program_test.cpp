@@ -1,6 +1,7 @@
 // The built program, started as the readers and the cutter start it: with the
 // stored settings, exit codes as results (their low byte, as a Linux parent sees
 // them), and output that Python's csv module and pandas read.
+#include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempSettings.h"
 #include "foundation/uIniReader.h"
 #include "foundation/uQirReg1V0.h"
@@ -20,6 +21,9 @@
 #include <vector>
 
 #include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -218,4 +222,54 @@ assert abs(df[3].iloc[999] + 333.0) < 1e-3
 sys.exit(0)
 )";
     EXPECT_EQ(RunPython(script, {Out()}), 0);
+}
+
+// SIGTERM while the window converts ends the program as its close does: the
+// conversion stops, the old output stays (or the new one is whole, when it was
+// done first), and neither its temporary files nor its socket are left.
+TEST_F(Qir2CsvProgram, TerminateWhileConvertingKeepsTheOldOutputAndLeavesNothing)
+{
+    {
+        TQirFixture f(In());
+        f.Creator("qirta_reader.exe", 2, 3)
+            .Start(ExampleStart())
+            .Strings(btModule, {"M", "M", "M", "M"})
+            .Strings(btChannel, {"A", "B", "C", "D"})
+            .Strings(btUnit, {"V", "V", "V", "V"});
+        for (int b = 0; b < 400; ++b) {
+            std::vector<TQirFixture::TRecord> records;
+            for (int i = 0; i < 1000; ++i) {
+                const float v = float(b * 1000 + i);
+                records.push_back({double(b * 1000 + i), {v, v + 1, v + 2, v + 3}});
+            }
+            f.Data(records);
+        }
+    }
+    std::ofstream(Out(), std::ios::binary) << "old";
+    const std::string runtime = Dir() + "/run"; // the fixture's private runtime folder
+    const pid_t pid = SpawnQuiet({QIR2CSV_EXE, In(), Out()}, {});
+    ASSERT_GT(pid, 0);
+    const std::string temp = Dir() + "/.out.csv.tmp";
+    int code = -3;
+    for (int i = 0; i < 1000 && !std::filesystem::exists(temp); ++i) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (code == -3) {
+        ::kill(pid, SIGTERM);
+        code = WaitExit(pid, 60000);
+    }
+    EXPECT_TRUE(code == 2 || code == 1) << code << ": cancelled as by the window's close (or done before), not killed";
+    const std::string out = ReadBytes(Out());
+    if (out != "old") {
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(out.find("399999"), std::string::npos) << "a new output is whole";
+    }
+    for (const std::string& side : {temp, Dir() + "/.out.csv.lock"}) EXPECT_FALSE(std::filesystem::exists(side)) << side;
+    for (const auto& e : std::filesystem::directory_iterator(runtime))
+        EXPECT_NE(e.path().extension(), ".sock") << e.path();
 }

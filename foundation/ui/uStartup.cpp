@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 
@@ -41,9 +42,12 @@ int ApplyProgramLanguage(const TStartOptions& o)
         ApplyLanguageTexts(FoundationLanguageTable(), lang);
         return ApplyLanguage(o.LanguageTable, lang);
     case TStartOptions::lkThreeKeepFormats:
+        // The user's date, time and number formats stay for the whole run.
+        FormatSettings = LocaleFormatSettings();
         ApplyLanguageTexts(FoundationLanguageTable(), lang);
         return ApplyLanguageTexts(o.LanguageTable, lang);
     case TStartOptions::lkTwo:
+        FormatSettings = LocaleFormatSettings();
         return language1v1::ApplyProgramLanguage(o.LanguageTable1V1, lang);
     }
     return 1;

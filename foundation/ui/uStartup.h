@@ -32,9 +32,9 @@ struct TStartOptions {
 
     enum TLanguageKind {
         lkThree,             // three-language table, then the fixed ISO formats
-        lkThreeKeepFormats,  // three-language table, the user's formats stay (card tool)
+        lkThreeKeepFormats,  // three-language table, the user's formats (card tool)
         lkTwo,               // two-language table of the modular-logger programs (with the
-                             // foundation and error rows, the ISO date formats)
+                             // foundation and error rows), the user's formats
     };
     TLanguageKind LanguageKind = lkThree;
     std::span<const TLanguageRes> LanguageTable;                  // lkThree, lkThreeKeepFormats

@@ -47,21 +47,27 @@ bool CheckTarget(const std::string& sTarget, struct stat& st)
     return true;
 }
 
-// A measurement file that is being loaded is held with flock: replacing it
-// under the reader would be legal, but the old rule of the suite is that a
-// file in use is not overwritten.
-void CheckNotHeld(const std::string& sTarget)
+// A measurement file that is being loaded is held with a shared flock:
+// replacing it under the reader would be legal, but the old rule of the suite
+// is that a file in use is not overwritten. The exclusive hold taken here
+// keeps new readers out until the replacement is done; -1 for a target that
+// cannot be opened (the rename decides).
+int HoldTarget(const std::string& sTarget)
 {
     int fd = ::open(sTarget.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return; // unreadable: the rename decides
+    if (fd < 0) return -1;
     struct stat st;
-    bool held = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) held = errno == EWOULDBLOCK;
-        else ::flock(fd, LOCK_UN);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
     }
-    ::close(fd);
-    if (held) Refuse(sTarget, "It is in use by another program.");
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held) Refuse(sTarget, "It is in use by another program.");
+        return -1;
+    }
+    return fd;
 }
 
 // Anything under the name, also a dangling link.
@@ -183,7 +189,7 @@ TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(s
     RemoveStaleTemporaries(slash == std::string::npos ? std::string() : sTarget.substr(0, slash + 1), FLock);
 
     try {
-        if (exists) CheckNotHeld(sTarget);
+        if (exists) FHeldFd = HoldTarget(sTarget);
         // Under the lock no one else writes this temporary file: one that is
         // there was left by a killed writer and is replaced.
         for (int attempt = 0; FFd < 0; ++attempt) {
@@ -282,6 +288,10 @@ void TAtomicFile::Discard() noexcept
 
 void TAtomicFile::Release() noexcept
 {
+    if (FHeldFd >= 0) {
+        ::close(FHeldFd);
+        FHeldFd = -1;
+    }
     if (FLockFd < 0) return;
     // Removed while held: see the constructor's retry.
     ::unlink(FLock.c_str());

@@ -12,7 +12,11 @@
 // One writer per target: the writer holds a lock on a sidecar file
 // (".<name>.lock") from construction to Commit or Discard, so a second writer
 // of the same target, in this or another program, is refused with
-// EFCreateError instead of mixing its rows with the first one's.
+// EFCreateError instead of mixing its rows with the first one's. An existing
+// target is held with an exclusive flock as well, from construction to Commit
+// or Discard: a target that a reader holds (a measurement file being loaded
+// takes a shared flock) is refused, and no reader opens it while it is being
+// replaced.
 //
 // An existing target that is not a regular file (a device, a FIFO, a folder,
 // a socket) is refused, never replaced, and so is one the user may not write
@@ -84,5 +88,6 @@ private:
     std::string FTarget, FTemp, FLock;
     int FFd = -1;
     int FLockFd = -1;
+    int FHeldFd = -1; // the existing target, held exclusively while it is replaced
     bool FCommitted = false;
 };

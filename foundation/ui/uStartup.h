@@ -67,6 +67,13 @@ struct TStartOptions {
     // "Card Reader"); empty for programs without one.
     std::string sAuditName;
 
+    // The command line asks for a job that needs no one at the window (a
+    // conversion that closes by itself). Without a display (DISPLAY and
+    // WAYLAND_DISPLAY unset, no QT_QPA_PLATFORM) the program then runs on Qt's
+    // offscreen platform, and on that platform its boxes go to standard error
+    // (TQirDlg::bUnattended).
+    bool bCommandLine = false;
+
     // WriteSettings(sSettingsName) after the main window is gone.
     bool bWriteSettingsAtEnd = false;
 

@@ -347,6 +347,47 @@ TEST_F(FormatWindow, CloseDuringAJob)
     EXPECT_FALSE(PasswordCleared());
 }
 
+// The stored port of a fresh installation ("COM1") is no port here: the box
+// shows the first port the system has. A stored port the system has stays
+// chosen, in either form of its name.
+TEST_F(FormatWindow, PortBoxPreselection)
+{
+    SetCommandLine(std::vector<std::string>{"qirka_format"});
+    SetExtraSerialPorts(logger->PortName() + " ttyZZ9");
+    const std::pair<std::string, std::string> cases[] = {
+        {"COM1", logger->PortName()}, // "/dev/pts/.." sorts first
+        {"/dev/ttyZZ9", "ttyZZ9"},
+        {"ttyZZ9", "ttyZZ9"},
+    };
+    for (const auto& [stored, shown] : cases) {
+        RegCommon.sRegPort = stored;
+        Open();
+        auto* box = Find<QComboBox>("cbxPort");
+        EXPECT_EQ(box->currentText().toStdString(), shown) << stored;
+        EXPECT_EQ(box->findText("COM1"), -1);
+        EXPECT_NE(box->findText(QString::fromStdString(logger->PortName())), -1);
+        w.reset();
+    }
+    SetExtraSerialPorts("");
+}
+
+// A port that cannot be opened: the error box names it, then the job ends as
+// any failed one.
+TEST_F(FormatWindow, APortThatCannotBeOpenedIsNamed)
+{
+    const std::string missing = FTemp.Path() + "no-such-port";
+    SetCommandLine(std::vector<std::string>{"qirka_format", "p:" + missing});
+    Open();
+    AnswerBox("Yes", boxes);
+    Click("btnStart");
+    AnswerBox("OK", boxes);
+    ASSERT_TRUE(WaitJobEnd());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "Kann seriellen Port nicht öffnen !\n\r" + missing);
+    EXPECT_EQ(w->StatusText(), "Formatierung abgebrochen.");
+    EXPECT_EQ(w->MeterColor(), clRed);
+}
+
 TEST_F(FormatWindow, EnglishTexts)
 {
     language1v1::ApplyProgramLanguage(modformat::FormatLanguageTable(), 1);

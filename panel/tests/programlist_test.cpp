@@ -260,19 +260,20 @@ TEST_F(ProgramList, ToolChoiceAndVisibilityInTheSettings)
     l.WriteVisibility();
     // Stored under the files' own names; the older ".exe" values go.
     TQirRegistry reg;
-    V names;
+    V standardNames, userNames;
     reg.OpenKeyRead(cRegStandardTools);
     EXPECT_FALSE(reg.ReadB("Format", true)); // the loader entry by its title
     EXPECT_TRUE(reg.ReadB("qir_cutter", false));
     EXPECT_TRUE(reg.ReadB("qir2csv", false));
-    reg.GetValueNames(names);
+    reg.GetValueNames(standardNames);
     reg.CloseKey();
     reg.OpenKeyRead(cRegUserTools);
     EXPECT_FALSE(reg.ReadB("mytool", true));
-    reg.GetValueNames(names);
+    reg.GetValueNames(userNames);
     reg.CloseKey();
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (V{"Format", "mytool", "qir2csv", "qir_cutter"}));
+    std::sort(standardNames.begin(), standardNames.end());
+    EXPECT_EQ(standardNames, (V{"Format", "qir2csv", "qir_cutter"}));
+    EXPECT_EQ(userNames, V{"mytool"});
 
     // The next start reads them back.
     auto& again = Make();

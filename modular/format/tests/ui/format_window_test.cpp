@@ -22,6 +22,7 @@
 
 #include "device/tests/CommTestSupport.h"
 #include "foundation/tests/TempDir.h"
+#include "foundation/tests/ui/ScreenFit.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uLanguage1V1.h"
 #include "foundation/uQirReg1V0.h"
@@ -366,6 +367,7 @@ TEST_F(FormatWindow, PortBoxPreselection)
         EXPECT_EQ(box->currentText().toStdString(), shown) << stored;
         EXPECT_EQ(box->findText("COM1"), -1);
         EXPECT_NE(box->findText(QString::fromStdString(logger->PortName())), -1);
+        if (stored == "COM1") screenfit::SaveShot(*w, "format_port_box");
         w.reset();
     }
     SetExtraSerialPorts("");
@@ -377,15 +379,31 @@ TEST_F(FormatWindow, APortThatCannotBeOpenedIsNamed)
 {
     const std::string missing = FTemp.Path() + "no-such-port";
     SetCommandLine(std::vector<std::string>{"qirka_format", "p:" + missing});
-    Open();
-    AnswerBox("Yes", boxes);
-    Click("btnStart");
-    AnswerBox("OK", boxes);
-    ASSERT_TRUE(WaitJobEnd());
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1], "Kann seriellen Port nicht öffnen !\n\r" + missing);
-    EXPECT_EQ(w->StatusText(), "Formatierung abgebrochen.");
-    EXPECT_EQ(w->MeterColor(), clRed);
+    const std::pair<int, std::string> cases[] = {
+        {0, "Kann seriellen Port nicht öffnen !\n\r" + missing},
+        {1, "Cannot open serial port !\n\r" + missing},
+    };
+    for (const auto& [language, text] : cases) {
+        language1v1::ApplyProgramLanguage(modformat::FormatLanguageTable(), language);
+        boxes.clear();
+        Open();
+        AnswerBox("Yes", boxes);
+        Click("btnStart");
+        WhenModal(
+            [&, language = language](QWidget* box) {
+                screenfit::SaveShot(*box, "format_port_error_" + std::to_string(language));
+                boxes.push_back(static_cast<QMessageBox*>(box)->text().toStdString());
+                static_cast<QMessageBox*>(box)->accept();
+            },
+            "QMessageBox");
+        ASSERT_TRUE(WaitJobEnd());
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1], text);
+        EXPECT_EQ(w->StatusText(), language == 0 ? "Formatierung abgebrochen." : "Formatting cancelled.");
+        EXPECT_EQ(w->MeterColor(), clRed);
+        w.reset();
+    }
+    language1v1::ApplyProgramLanguage(modformat::FormatLanguageTable(), 0);
 }
 
 TEST_F(FormatWindow, EnglishTexts)

@@ -210,6 +210,19 @@ TEST_F(ZebWindow, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
     language1v1::ApplyLanguage(ZebSetupLanguageTable(), 0);
 }
 
+// A port that cannot be opened: the box names it, the status says what failed.
+TEST_F(ZebWindow, APortThatCannotBeOpenedIsNamed)
+{
+    Logger(100);
+    const std::string missing = temp.Path() + "no-such-port";
+    SetCommandLine(std::vector<std::string>{"QirZeb_set_up", "p:" + missing, "r:s"});
+    TBoxWatcher boxes;
+    TfrmMain& w = Open();
+    ASSERT_TRUE(SpinUntil([&] { return !w.Busy() && !boxes.Texts.empty(); }, 20000)) << Status();
+    EXPECT_EQ(boxes.Texts.front(), "Kann seriellen Port nicht öffnen !\n\r" + missing);
+    EXPECT_EQ(Status(), "Kann seriellen Port nicht öffnen !");
+}
+
 TEST_F(ZebWindow, TypeSelectionFirstAndAnUnknownTypeWord)
 {
     Logger(100);

@@ -302,11 +302,12 @@ TEST_F(QirKaWindow, DeviceErrorsAndStop)
     Scan();
     EXPECT_TRUE(boxes.Texts.empty());
 
-    // A port that cannot be opened.
-    w->cbxPort->setCurrentText(QString::fromStdString(temp.Path() + "no-such-port"));
+    // A port that cannot be opened: the box names it.
+    const std::string missing = temp.Path() + "no-such-port";
+    w->cbxPort->setCurrentText(QString::fromStdString(missing));
     Click(w->btnScanStop);
     ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty() && ScanEnded(); }, 30000));
-    EXPECT_EQ(boxes.Texts.front(), GetExceptionText(2));
+    EXPECT_EQ(boxes.Texts.front(), GetExceptionText(2, "") + "\n\r" + missing);
     EXPECT_EQ(w->Page(), TForm1::pgSearch);
     EXPECT_FALSE(w->btnShow->isEnabled());
 }

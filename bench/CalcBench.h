@@ -1,5 +1,5 @@
 #pragma once
-// The formula as qir_calc evaluates it, for the benchmarks: runs of 256 points
+// The formula as qir_calc evaluates it, for the benchmarks: runs of points
 // of the values widened to double (TCalcExpress::CalcColumns), the results
 // stored as Singles (0 where the evaluation failed).
 #include "tools/calc/uCalcExpress.h"
@@ -10,7 +10,7 @@
 
 inline void EvaluateInRuns(TCalcExpress& e, const std::vector<std::vector<double>>& cols, std::vector<float>& res)
 {
-    constexpr std::size_t cRun = 256;
+    constexpr std::size_t cRun = TCalcExpress::cColumnRun;
     double results[cRun];
     uint8_t failed[cRun];
     std::vector<const double*> columns(cols.size());

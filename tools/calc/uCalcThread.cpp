@@ -413,7 +413,7 @@ void TCalcRun::CalculateInto(TDataFile& in, TDataFile& out, const TCalcInputHead
     };
     // The next run of stamps of output q's merge, evaluated at once; the
     // points that did not fail go to its queue.
-    constexpr std::size_t cRun = 256;
+    constexpr std::size_t cRun = TCalcExpress::cColumnRun;
     std::vector<double> times(cRun), values, results(cRun);
     std::vector<uint8_t> failed(cRun);
     std::vector<const double*> columns;

@@ -422,13 +422,15 @@ namespace {
 
 using TOperand = TCalcOperand;
 
+// On the bits, so that the loops vectorize: the exponent plus one carries
+// into the sign bit exactly when it is all ones (an infinity or a NaN).
+constexpr uint64_t cExponent = 0x7FF0000000000000, cExponentOne = 0x0010000000000000;
+inline uint64_t NotFinite(double v) { return (std::bit_cast<uint64_t>(v) & cExponent) + cExponentOne; }
+
 bool AllFinite(const double* x, std::size_t m)
 {
-    // On the bits, so that the loop vectorizes: the exponent plus one carries
-    // into the sign bit exactly when it is all ones (an infinity or a NaN).
-    constexpr uint64_t cExponent = 0x7FF0000000000000, cOne = 0x0010000000000000;
     uint64_t bad = 0;
-    for (std::size_t i = 0; i < m; ++i) bad |= (std::bit_cast<uint64_t>(x[i]) & cExponent) + cOne;
+    for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(x[i]);
     return (bad >> 63) == 0;
 }
 
@@ -441,31 +443,39 @@ bool NoZero(const TOperand& y, std::size_t m)
 }
 
 // out[i] = f(x[i], y[i]) over the run, the constant cases apart so that each
-// loop is a plain one over columns.
+// loop is a plain one over columns; false when a result is not finite.
 template <class F>
-void Map2(const TOperand& x, const TOperand& y, double* out, std::size_t m, F f)
+bool Map2(const TOperand& x, const TOperand& y, double* out, std::size_t m, F f)
 {
+    uint64_t bad = 0;
     if (x.p && y.p) {
-        for (std::size_t i = 0; i < m; ++i) out[i] = f(x.p[i], y.p[i]);
+        for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(out[i] = f(x.p[i], y.p[i]));
     } else if (x.p) {
         const double c = y.c;
-        for (std::size_t i = 0; i < m; ++i) out[i] = f(x.p[i], c);
+        for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(out[i] = f(x.p[i], c));
     } else if (y.p) {
         const double c = x.c;
-        for (std::size_t i = 0; i < m; ++i) out[i] = f(c, y.p[i]);
+        for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(out[i] = f(c, y.p[i]));
     } else {
-        std::fill(out, out + m, f(x.c, y.c));
+        const double r = f(x.c, y.c);
+        std::fill(out, out + m, r);
+        bad = NotFinite(r);
     }
+    return (bad >> 63) == 0;
 }
 
 template <class F>
-void Map1(const TOperand& x, double* out, std::size_t m, F f)
+bool Map1(const TOperand& x, double* out, std::size_t m, F f)
 {
+    uint64_t bad = 0;
     if (x.p) {
-        for (std::size_t i = 0; i < m; ++i) out[i] = f(x.p[i]);
+        for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(out[i] = f(x.p[i]));
     } else {
-        std::fill(out, out + m, f(x.c));
+        const double r = f(x.c);
+        std::fill(out, out + m, r);
+        bad = NotFinite(r);
     }
+    return (bad >> 63) == 0;
 }
 
 // a^n for a whole exponent |n| <= 1024 over the run: the multiplications of
@@ -531,39 +541,39 @@ bool TCalcExpress::CalcRun(std::size_t m, const double* const* Columns, std::siz
                 --sp;
                 const TOperand x = sp[-1], y = sp[0];
                 double* out = slot(sp - 1);
+                bool finite;
                 switch (s.Type) {
-                case lxPlus: Map2(x, y, out, m, [](double u, double v) { return u + v; }); break;
-                case lxMinus: Map2(x, y, out, m, [](double u, double v) { return u - v; }); break;
-                case lxMul: Map2(x, y, out, m, [](double u, double v) { return u * v; }); break;
+                case lxPlus: finite = Map2(x, y, out, m, [](double u, double v) { return u + v; }); break;
+                case lxMinus: finite = Map2(x, y, out, m, [](double u, double v) { return u - v; }); break;
+                case lxMul: finite = Map2(x, y, out, m, [](double u, double v) { return u * v; }); break;
                 case lxDiv:
-                    if (!NoZero(y, m)) return false;
-                    Map2(x, y, out, m, [](double u, double v) { return u / v; });
+                    finite = NoZero(y, m) && Map2(x, y, out, m, [](double u, double v) { return u / v; });
                     break;
                 default:
-                    if (!y.p && y.c == std::trunc(y.c) && std::fabs(y.c) <= 1024) {
-                        if (!PowerWhole(x, y.c, out, scratch, m)) return false;
-                    } else {
-                        Map2(x, y, out, m, [](double u, double v) { return Power(u, v); });
-                    }
+                    if (!y.p && y.c == std::trunc(y.c) && std::fabs(y.c) <= 1024)
+                        finite = PowerWhole(x, y.c, out, scratch, m);
+                    else
+                        finite = Map2(x, y, out, m, [](double u, double v) { return Power(u, v); });
                     break;
                 }
-                if (!AllFinite(out, m)) return false;
+                if (!finite) return false;
                 sp[-1] = TOperand{out, 0};
                 continue;
             }
             const TOperand x = sp[-1];
             double* out = slot(sp - 1);
+            bool finite;
             switch (s.Type) {
-            case lxNegate: Map1(x, out, m, [](double u) { return -u; }); break;
-            case lxAbs: Map1(x, out, m, [](double u) { return std::fabs(u); }); break;
-            case lxSqrt: Map1(x, out, m, [](double u) { return std::sqrt(u); }); break; // NaN below 0
+            case lxNegate: finite = Map1(x, out, m, [](double u) { return -u; }); break;
+            case lxAbs: finite = Map1(x, out, m, [](double u) { return std::fabs(u); }); break;
+            case lxSqrt: finite = Map1(x, out, m, [](double u) { return std::sqrt(u); }); break; // NaN below 0
             default: {
                 const int type = s.Type;
-                Map1(x, out, m, [type](double u) { return Function(type, u); });
+                finite = Map1(x, out, m, [type](double u) { return Function(type, u); });
                 break;
             }
             }
-            if (!AllFinite(out, m)) return false;
+            if (!finite) return false;
             sp[-1] = TOperand{out, 0};
         }
     } catch (const ECalcMath&) {

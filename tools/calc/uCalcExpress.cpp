@@ -422,19 +422,27 @@ namespace {
 
 using TOperand = TCalcOperand;
 
+// The loops of a run are inlined into CalcRun, so that each of its builds
+// compiles them for its own processor.
+#if defined(__GNUC__)
+#define RUN_LOOP __attribute__((always_inline)) inline
+#else
+#define RUN_LOOP inline
+#endif
+
 // On the bits, so that the loops vectorize: the exponent plus one carries
 // into the sign bit exactly when it is all ones (an infinity or a NaN).
 constexpr uint64_t cExponent = 0x7FF0000000000000, cExponentOne = 0x0010000000000000;
-inline uint64_t NotFinite(double v) { return (std::bit_cast<uint64_t>(v) & cExponent) + cExponentOne; }
+RUN_LOOP uint64_t NotFinite(double v) { return (std::bit_cast<uint64_t>(v) & cExponent) + cExponentOne; }
 
-bool AllFinite(const double* x, std::size_t m)
+RUN_LOOP bool AllFinite(const double* x, std::size_t m)
 {
     uint64_t bad = 0;
     for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(x[i]);
     return (bad >> 63) == 0;
 }
 
-bool NoZero(const TOperand& y, std::size_t m)
+RUN_LOOP bool NoZero(const TOperand& y, std::size_t m)
 {
     if (!y.p) return y.c != 0;
     std::size_t zero = 0;
@@ -445,7 +453,7 @@ bool NoZero(const TOperand& y, std::size_t m)
 // out[i] = f(x[i], y[i]) over the run, the constant cases apart so that each
 // loop is a plain one over columns; false when a result is not finite.
 template <class F>
-bool Map2(const TOperand& x, const TOperand& y, double* out, std::size_t m, F f)
+RUN_LOOP bool Map2(const TOperand& x, const TOperand& y, double* out, std::size_t m, F f)
 {
     uint64_t bad = 0;
     if (x.p && y.p) {
@@ -465,7 +473,7 @@ bool Map2(const TOperand& x, const TOperand& y, double* out, std::size_t m, F f)
 }
 
 template <class F>
-bool Map1(const TOperand& x, double* out, std::size_t m, F f)
+RUN_LOOP bool Map1(const TOperand& x, double* out, std::size_t m, F f)
 {
     uint64_t bad = 0;
     if (x.p) {
@@ -481,7 +489,7 @@ bool Map1(const TOperand& x, double* out, std::size_t m, F f)
 // a^n for a whole exponent |n| <= 1024 over the run: the multiplications of
 // Power, in its order, one pass over the run per step. False where Power
 // would fail for a point.
-bool PowerWhole(const TOperand& a, double b, double* out, double* x, std::size_t m)
+RUN_LOOP bool PowerWhole(const TOperand& a, double b, double* out, double* x, std::size_t m)
 {
     auto n = static_cast<long>(std::fabs(b));
     Map1(a, x, m, [](double v) { return v; });
@@ -515,6 +523,11 @@ bool PowerWhole(const TOperand& a, double b, double* out, double* x, std::size_t
 // caller then takes the run point by point); the values of the points are
 // those of Calc, since each goes through the same operations in the same
 // order.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+// Also built for AVX2 and chosen when the processor has it: wider registers,
+// the same operations (FMA is not enabled, so no multiply and add is fused).
+__attribute__((target_clones("avx2", "default")))
+#endif
 bool TCalcExpress::CalcRun(std::size_t m, const double* const* Columns, std::size_t Base, double* Result)
 {
     constexpr std::size_t cRun = cColumnRun;

@@ -115,8 +115,8 @@ int main(int argc, char** argv)
 
     std::vector<TBenchRow> rows = {
         {"qir2mat", "Python decoder + scipy savemat", {}, {}, "0.66-0.81", 1.0},
-        {"qir_calc", "numpy reading, evaluating, writing", {}, {}, "0.83-0.92", 1.0},
-        {"qir_calc formula alone", "numpy expression", {}, {}, "1.8-3.4", 2.0},
+        {"qir_calc", "numpy reading, evaluating, writing", {}, {}, "0.83-0.92", 0.7},
+        {"qir_calc formula alone", "numpy expression", {}, {}, "1.8-3.4", 1.0},
         {"qir2csv \"0.000\"", "numpy savetxt('%.3f')", {}, {}, "0.32-0.36", 0.5},
         {"qir_cutter", "the same cut by a C program with zlib", {}, {}, "0.98", 1.0},
     };

@@ -396,6 +396,28 @@ TEST_F(MainQir, TheInstalledBuildOnAFreshStore)
     EXPECT_EQ(Started[0], V{QIR_BIN_DIR "/qir2csv"});
 }
 
+// The manuals the build makes lie in doc/ beside the programs: the panel lists
+// every one, those of its language first, and opens them from there.
+TEST_F(MainQir, TheBuiltManualsInTheChosenLanguageFirst)
+{
+    for (const auto& [iLanguage, sTag, sOne] :
+         {std::tuple{1, " (EN).pdf", "Control panel and loader (EN).pdf"},
+          std::tuple{2, " (FR).pdf", "Syst\u00e8me radio QirXa et r\u00e9glage des chocs (FR).pdf"}}) {
+        MakeInstalled(iLanguage);
+        const V manuals = Texts("HelpList");
+        ASSERT_EQ(manuals.size(), 14u) << iLanguage;
+        for (size_t i = 0; i < manuals.size(); ++i) {
+            const bool bTagged = manuals[i].size() > 9 && manuals[i].compare(manuals[i].size() - 9, 9, sTag) == 0;
+            EXPECT_EQ(bTagged, i < 7) << manuals[i];
+        }
+        Tab(3);
+        Opened.clear();
+        Activate("HelpList", QString::fromUtf8(sOne));
+        EXPECT_EQ(Opened, V{std::string(QIR_BIN_DIR "/doc/") + sOne});
+        FWnd.reset();
+    }
+}
+
 // The settings page names its two tool lists, shows the language in use
 // before one is chosen (and does not store it as a choice), and the French
 // reader page shows its note and options whole.

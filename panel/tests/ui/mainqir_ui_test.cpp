@@ -396,27 +396,33 @@ TEST_F(MainQir, TheInstalledBuildOnAFreshStore)
     EXPECT_EQ(Started[0], V{QIR_BIN_DIR "/qir2csv"});
 }
 
-// The manuals the build makes lie in doc/ beside the programs: the panel lists
-// every one, those of its language first, and opens them from there.
-TEST_F(MainQir, TheBuiltManualsInTheChosenLanguageFirst)
+// The manuals the build makes lie in doc/ beside the programs: the panel on a
+// fresh store lists every one, those of its language first, and opens them
+// from there (a French name with accents too).
+class BuiltManuals : public MainQir, public ::testing::WithParamInterface<std::tuple<int, const char*, const char*>> {};
+
+TEST_P(BuiltManuals, InTheChosenLanguageFirst)
 {
-    for (const auto& [iLanguage, sTag, sOne] :
-         {std::tuple{1, " (EN).pdf", "Control panel and loader (EN).pdf"},
-          std::tuple{2, " (FR).pdf", "Syst\u00e8me radio QirXa et r\u00e9glage des chocs (FR).pdf"}}) {
-        MakeInstalled(iLanguage);
-        const V manuals = Texts("HelpList");
-        ASSERT_EQ(manuals.size(), 14u) << iLanguage;
-        for (size_t i = 0; i < manuals.size(); ++i) {
-            const bool bTagged = manuals[i].size() > 9 && manuals[i].compare(manuals[i].size() - 9, 9, sTag) == 0;
-            EXPECT_EQ(bTagged, i < 7) << manuals[i];
-        }
-        Tab(3);
-        Opened.clear();
-        Activate("HelpList", QString::fromUtf8(sOne));
-        EXPECT_EQ(Opened, V{std::string(QIR_BIN_DIR "/doc/") + sOne});
-        FWnd.reset();
+    const auto& [iLanguage, sTag, sOne] = GetParam();
+    MakeInstalled(iLanguage);
+    ASSERT_TRUE(FWnd);
+    const V manuals = Texts("HelpList");
+    ASSERT_EQ(manuals.size(), 14u);
+    const std::string tag = sTag;
+    for (size_t i = 0; i < manuals.size(); ++i) {
+        const bool bTagged = manuals[i].size() > tag.size() &&
+                             manuals[i].compare(manuals[i].size() - tag.size(), tag.size(), tag) == 0;
+        EXPECT_EQ(bTagged, i < 7) << manuals[i];
     }
+    Tab(3);
+    Activate("HelpList", QString::fromUtf8(sOne));
+    EXPECT_EQ(Opened, V{std::string(QIR_BIN_DIR "/doc/") + sOne});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MainQir, BuiltManuals,
+    ::testing::Values(std::tuple{1, " (EN).pdf", "Control panel and loader (EN).pdf"},
+                      std::tuple{2, " (FR).pdf", "Syst\u00e8me radio QirXa et r\u00e9glage des chocs (FR).pdf"}));
 
 // The settings page names its two tool lists, shows the language in use
 // before one is chosen (and does not store it as a choice), and the French

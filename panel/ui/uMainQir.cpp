@@ -147,6 +147,8 @@ TfrmQir::TfrmQir(TMainQirOptions Options, QWidget* parent)
     BuildInfoPage(p3);
     BuildValidationPage(p4);
     HelpList = IconView("HelpList", 32);
+    // A manual's name says what it covers and its language: room for three lines.
+    HelpList->setGridSize(QSize(168, 32 + 60));
     (new QVBoxLayout(p5))->addWidget(HelpList);
     PageControl->addTab(p1, QString());
     FSettingsTab = PageControl->addTab(p2, QString());

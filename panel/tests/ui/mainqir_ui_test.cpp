@@ -414,6 +414,15 @@ TEST_P(BuiltManuals, InTheChosenLanguageFirst)
                              manuals[i].compare(manuals[i].size() - tag.size(), tag.size(), tag) == 0;
         EXPECT_EQ(bTagged, i < 7) << manuals[i];
     }
+    // each name is shown whole, wrapped into its cell below the icon
+    auto* list = Child<QListWidget>("HelpList");
+    const QSize cell = list->gridSize() - QSize(8, list->iconSize().height() + 8);
+    for (const std::string& m : manuals) {
+        const QRect need = list->fontMetrics().boundingRect(QRect(QPoint(), cell), Qt::AlignHCenter | Qt::TextWordWrap,
+                                                            QString::fromStdString(m));
+        EXPECT_LE(need.width(), cell.width()) << m;
+        EXPECT_LE(need.height(), cell.height()) << m;
+    }
     Tab(3);
     Activate("HelpList", QString::fromUtf8(sOne));
     EXPECT_EQ(Opened, V{std::string(QIR_BIN_DIR "/doc/") + sOne});
@@ -422,7 +431,7 @@ TEST_P(BuiltManuals, InTheChosenLanguageFirst)
 INSTANTIATE_TEST_SUITE_P(
     MainQir, BuiltManuals,
     ::testing::Values(std::tuple{1, " (EN).pdf", "Control panel and loader (EN).pdf"},
-                      std::tuple{2, " (FR).pdf", "Syst\u00e8me radio QirXa et r\u00e9glage des chocs (FR).pdf"}));
+                      std::tuple{2, " (FR).pdf", "QirXa et r\u00e9glage des chocs (FR).pdf"}));
 
 // The settings page names its two tool lists, shows the language in use
 // before one is chosen (and does not store it as a choice), and the French

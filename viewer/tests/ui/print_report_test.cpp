@@ -4,11 +4,13 @@
 // QIR_SCREENSHOT_DIR=<dir> also saves pictures of the preview and the report
 // window for looking.
 #include "foundation/tests/ui/PdfTools.h"
+#include "foundation/tests/ui/ReportCells.h"
 #include "viewer/DataBaseCalc.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 #include "viewer/ui/uPrintChart.h"
 #include "viewer/ui/uReport.h"
 #include "viewer/ui/uViewCalc.h"
+#include "viewer/ui/uViewerTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -101,9 +103,9 @@ TEST_F(PrintReport, GraphicReportAsPdfHoldsHeaderChannelsAndStatistics)
     EXPECT_EQ(PdfPages(pdf), 1);
     Keep(pdf, "viewer_report_graphic.pdf");
     const std::string text = PdfText(pdf);
-    for (const std::string& want : {std::string("Header"), std::string("Graphic"), std::string("three.qir"),
-                                    std::string("No original data"), std::string("Curve"),
-                                    std::string("Out of limits"), db.Curve_NameUnitGet(0),
+    for (const std::string& want : {std::string("Kopfdaten"), std::string("Grafik"), std::string("three.qir"),
+                                    std::string("Keine Originaldaten"), std::string("Kurve"),
+                                    std::string("Messbeginn:"), db.Curve_NameUnitGet(0),
                                     db.Curve_NameUnitGet(2), RegCommon.sRegValReportFirma})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     // a statistics row: the minimum and maximum of T3 (0.0 .. 9.9) in its format
@@ -115,6 +117,42 @@ TEST_F(PrintReport, GraphicReportAsPdfHoldsHeaderChannelsAndStatistics)
     const TQisSettingsCurve& t1 = *db.Settings().CurveList[0];
     ASSERT_TRUE(t1.ShowTime);
     EXPECT_NE(text.find(t1.SAlarmTime), std::string::npos) << t1.SAlarmTime;
+}
+
+// The report in a French viewer: the labels of the header lines, the fixed
+// values the page shows and the statistics' column titles are French, and no
+// cell of the statistics table cuts its text or runs past the header's width.
+TEST_F(PrintReport, GraphicReportInFrenchShowsFrenchLabelsWhole)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "pdftotext not installed";
+    std::string file = ThreeChannelFile();
+    ShowAllSettings(file);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    TDataBase& db = f.DataBase();
+    (void)StatisticsRows(db);
+    (void)LimitRows(db);
+    ApplyLanguageTexts(ViewerLanguageTable(), 2);
+    TfrmReport r;
+    r.Prepare(repGraphic, db, *f.Chart());
+    const auto pages = r.Pages();
+    ApplyLanguageTexts(ViewerLanguageTable(), 0);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto cut = reportcells::CutCells(pages);
+    EXPECT_TRUE(cut.empty()) << cut.front();
+    const TReportLayout L = ReportLayoutFor(ViewerPrinter());
+    for (const TReportItem& it : pages[0].Items) EXPECT_LE(it.X + it.W, L.PageW + 0.01) << it.Text;
+    const std::string pdf = Dir.File("french.pdf");
+    std::string err;
+    ASSERT_TRUE(r.SavePdf(pdf, err)) << err;
+    Keep(pdf, "viewer_report_french.pdf");
+    const std::string text = PdfText(pdf);
+    for (const char* want : {"Enregistreur :", "Début de la mesure :", "Affiché du :", "Canaux :", "Courbe",
+                             "Moyenne", "Pas de données originales", "En-tête", "Graphique"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    for (const char* english : {"Logger:", "Measurement", "Shown from:", "Channels:", "Curve", "Average", "Header"})
+        EXPECT_EQ(text.find(english), std::string::npos) << english << "\n" << text;
 }
 
 TEST_F(PrintReport, LongTableReportPagesPerColumnGroup)
@@ -138,7 +176,7 @@ TEST_F(PrintReport, LongTableReportPagesPerColumnGroup)
     EXPECT_EQ(PdfPages(pdf), 2 * perGroup);
     Keep(pdf, "viewer_report_table.pdf");
     const std::string text = PdfText(pdf);
-    for (const std::string& want : {std::string("Table"), std::string("seven.qir"), std::string("date"),
+    for (const std::string& want : {std::string("Tabelle"), std::string("seven.qir"), std::string("Datum"),
                                     f.DataBase().Curve_NameUnitGet(0), f.DataBase().Curve_NameUnitGet(6),
                                     ReportPageText(2 * perGroup, 2 * perGroup),
                                     f.DataBase().GetXValueStr(1, records - 1)})
@@ -315,6 +353,9 @@ TEST_F(PrintReport, ChartPrintedOnAPdfPrinterInItsMargins)
     ASSERT_TRUE(PrintChart(pr, *f.Chart(), db));
     EXPECT_EQ(PdfPages(pdf), 1);
     Keep(pdf, "viewer_chart_print.pdf");
+    // the chart's texts are texts on paper: the title and the axis names
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("Druckprobe"), std::string::npos) << text;
     // the page as a picture: ink only inside the margins (percent of the
     // printable area, which lies a little inside the paper)
     const std::string png = Dir.File("chart");

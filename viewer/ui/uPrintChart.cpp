@@ -90,11 +90,11 @@ bool ChartSvg(TQirChart& Chart, QIODevice& Out, const QString& Title)
 
 namespace {
 
-// The chart's fonts in pixels of Dpi while it lives, then as they were. A
-// recorded picture keeps a font in points as points and lays it out again for
-// the device it is played on (a printer of 1200 dpi draws it twelve times as
-// large as the picture's scale wants); a font in pixels keeps its size in the
-// picture's units.
+// The chart's fonts in pixels of Dpi while it lives, then as they were. On a
+// printer a font in points takes the printer's resolution (1200 dpi: twelve
+// times the screen's pixels), and the scale from the chart's screen size to
+// the page enlarges it once more; a font in pixels keeps its size in the
+// chart's units.
 class TPixelFonts {
 public:
     TPixelFonts(QCustomPlot& Plot, double Dpi) : FDpi(Dpi)
@@ -146,10 +146,6 @@ private:
     double FDpi;
     std::vector<std::function<void()>> FRestore;
 };
-
-} // namespace
-
-namespace {
 
 // Painter's coordinates become the chart's pixels (W x H) stretched into
 // Target; turned: a quarter turn to the left, (x, y) -> (y, W - x), kept in

@@ -80,7 +80,12 @@ protected:
 
 } // namespace
 
-TEST_F(PrintReport, GraphicReportAsPdfHoldsHeaderChannelsAndStatistics)
+// The graphic report in German (the built-in texts) and in a French viewer:
+// the labels of the header lines, the fixed values the page shows and the
+// statistics' column titles in the viewer's language, no English label the
+// table has in French, and no cell of the statistics table cutting its text
+// or running past the header's width.
+TEST_F(PrintReport, GraphicReportAsPdfHoldsHeaderChannelsAndStatisticsInItsLanguage)
 {
     if (!HavePoppler()) GTEST_SKIP() << "pdftotext not installed";
     std::string file = ThreeChannelFile();
@@ -93,66 +98,52 @@ TEST_F(PrintReport, GraphicReportAsPdfHoldsHeaderChannelsAndStatistics)
     // the texts the statistics and limit windows keep for the report
     (void)StatisticsRows(db);
     (void)LimitRows(db);
-    TfrmReport r;
-    r.Prepare(repGraphic, db, *f.Chart());
-    ASSERT_EQ(r.Pages().size(), 1u);
-    ShotOf(r, "viewer_report_window.png");
-    const std::string pdf = Dir.File("graphic.pdf");
-    std::string err;
-    ASSERT_TRUE(r.SavePdf(pdf, err)) << err;
-    EXPECT_EQ(PdfPages(pdf), 1);
-    Keep(pdf, "viewer_report_graphic.pdf");
-    const std::string text = PdfText(pdf);
-    for (const std::string& want : {std::string("Kopfdaten"), std::string("Grafik"), std::string("three.qir"),
-                                    std::string("Keine Originaldaten"), std::string("Kurve"),
-                                    std::string("Messbeginn:"), db.Curve_NameUnitGet(0),
-                                    db.Curve_NameUnitGet(2), RegCommon.sRegValReportFirma})
-        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
-    // a statistics row: the minimum and maximum of T3 (0.0 .. 9.9) in its format
-    const TQisSettingsCurve& t3 = *db.Settings().CurveList[2];
-    ASSERT_EQ(t3.ShowCalc, 2);
-    EXPECT_NE(text.find(t3.SMax), std::string::npos) << t3.SMax;
-    EXPECT_NE(text.find(t3.SStd), std::string::npos) << t3.SStd;
-    // the limit times of T1
-    const TQisSettingsCurve& t1 = *db.Settings().CurveList[0];
-    ASSERT_TRUE(t1.ShowTime);
-    EXPECT_NE(text.find(t1.SAlarmTime), std::string::npos) << t1.SAlarmTime;
-}
-
-// The report in a French viewer: the labels of the header lines, the fixed
-// values the page shows and the statistics' column titles are French, and no
-// cell of the statistics table cuts its text or runs past the header's width.
-TEST_F(PrintReport, GraphicReportInFrenchShowsFrenchLabelsWhole)
-{
-    if (!HavePoppler()) GTEST_SKIP() << "pdftotext not installed";
-    std::string file = ThreeChannelFile();
-    ShowAllSettings(file);
-    TForm1 f;
-    f.show();
-    Open(f, file);
-    TDataBase& db = f.DataBase();
-    (void)StatisticsRows(db);
-    (void)LimitRows(db);
-    ApplyLanguageTexts(ViewerLanguageTable(), 2);
-    TfrmReport r;
-    r.Prepare(repGraphic, db, *f.Chart());
-    const auto pages = r.Pages();
-    ApplyLanguageTexts(ViewerLanguageTable(), 0);
-    ASSERT_EQ(pages.size(), 1u);
-    const auto cut = reportcells::CutCells(pages);
-    EXPECT_TRUE(cut.empty()) << cut.front();
-    const TReportLayout L = ReportLayoutFor(ViewerPrinter());
-    for (const TReportItem& it : pages[0].Items) EXPECT_LE(it.X + it.W, L.PageW + 0.01) << it.Text;
-    const std::string pdf = Dir.File("french.pdf");
-    std::string err;
-    ASSERT_TRUE(r.SavePdf(pdf, err)) << err;
-    Keep(pdf, "viewer_report_french.pdf");
-    const std::string text = PdfText(pdf);
-    for (const char* want : {"Enregistreur :", "Début de la mesure :", "Affiché du :", "Canaux :", "Courbe",
-                             "Moyenne", "Pas de données originales", "En-tête", "Graphique"})
-        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
-    for (const char* english : {"Logger:", "Measurement", "Shown from:", "Channels:", "Curve", "Average", "Header"})
-        EXPECT_EQ(text.find(english), std::string::npos) << english << "\n" << text;
+    struct TCase {
+        int Language;
+        std::vector<std::string> Want, Not;
+    };
+    const TCase cases[] = {
+        {0, {"Kopfdaten", "Grafik", "Keine Originaldaten", "Kurve", "Messbeginn:", "Angezeigt von:", "Kanäle:"}, {}},
+        {2,
+         {"En-tête", "Graphique", "Pas de données originales", "Courbe", "Moyenne", "Enregistreur :",
+          "Début de la mesure :", "Affiché du :", "Canaux :"},
+         {"Logger:", "Measurement", "Shown from:", "Channels:", "Curve", "Average", "Header"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Language);
+        ApplyLanguageTexts(ViewerLanguageTable(), c.Language);
+        TfrmReport r;
+        r.Prepare(repGraphic, db, *f.Chart());
+        const auto pages = r.Pages();
+        ApplyLanguageTexts(ViewerLanguageTable(), 0);
+        ASSERT_EQ(pages.size(), 1u);
+        const auto cut = reportcells::CutCells(pages);
+        EXPECT_TRUE(cut.empty()) << cut.front();
+        const TReportLayout L = ReportLayoutFor(ViewerPrinter());
+        for (const TReportItem& it : pages[0].Items) EXPECT_LE(it.X + it.W, L.PageW + 0.01) << it.Text;
+        ShotOf(r, "viewer_report_window" + std::to_string(c.Language) + ".png");
+        const std::string pdf = Dir.File("graphic" + std::to_string(c.Language) + ".pdf");
+        std::string err;
+        ASSERT_TRUE(r.SavePdf(pdf, err)) << err;
+        EXPECT_EQ(PdfPages(pdf), 1);
+        Keep(pdf, "viewer_report_graphic" + std::to_string(c.Language) + ".pdf");
+        const std::string text = PdfText(pdf);
+        std::vector<std::string> want = c.Want;
+        for (const std::string& s : {std::string("three.qir"), db.Curve_NameUnitGet(0), db.Curve_NameUnitGet(2),
+                                     RegCommon.sRegValReportFirma})
+            want.push_back(s);
+        for (const std::string& s : want) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+        for (const std::string& s : c.Not) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+        // a statistics row: the minimum and maximum of T3 (0.0 .. 9.9) in its format
+        const TQisSettingsCurve& t3 = *db.Settings().CurveList[2];
+        ASSERT_EQ(t3.ShowCalc, 2);
+        EXPECT_NE(text.find(t3.SMax), std::string::npos) << t3.SMax;
+        EXPECT_NE(text.find(t3.SStd), std::string::npos) << t3.SStd;
+        // the limit times of T1
+        const TQisSettingsCurve& t1 = *db.Settings().CurveList[0];
+        ASSERT_TRUE(t1.ShowTime);
+        EXPECT_NE(text.find(t1.SAlarmTime), std::string::npos) << t1.SAlarmTime;
+    }
 }
 
 TEST_F(PrintReport, LongTableReportPagesPerColumnGroup)

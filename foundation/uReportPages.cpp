@@ -19,6 +19,15 @@ int ReportTextLines(const std::string& Text, double W, double Size)
     return std::max(1, (chars + perLine - 1) / perLine);
 }
 
+double ReportRowHeight(const std::vector<std::string>& Cells, const std::vector<double>& Widths, double Least)
+{
+    const double lineH = 3.6;
+    int lines = 1;
+    for (std::size_t i = 0; i < Widths.size() && i < Cells.size(); ++i)
+        lines = std::max(lines, ReportTextLines(Cells[i], Widths[i], 8));
+    return std::max(Least, lines * lineH + 1.4);
+}
+
 void TPageBuilder::NewPage()
 {
     FPages.emplace_back();

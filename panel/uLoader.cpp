@@ -95,7 +95,7 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
     bool done = false;
     if (HandlePortAnswer(Index, port, done)) {
         if (done) FSearch.Ended();
-        std::string device, sn, name;
+        std::string device, sn, name, refused;
         switch (port->error) {
         case mpePORT: device = rsPortNotOpened; break;
         case mpeOK:
@@ -105,6 +105,10 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
                 sn = std::to_string(port->id_sn);
                 name = port->id_name;
             }
+            // The validated edition accepts one class: a logger of another
+            // class answered, and the user is told which and why it is not started.
+            if (port->error == mpeCLASS && FOptions.Edition.bValidated)
+                refused = Format(rsEditionRefuses, {device, std::to_string(port->id_sn), port->port});
             break;
         default: device = rsNothingFound; break;
         }
@@ -114,7 +118,7 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
             return NaturalPortLess(p, r.Port);
         });
         const int row = static_cast<int>(at - FRows.begin());
-        FRows.insert(at, TRow{port->port, device, sn, name});
+        FRows.insert(at, TRow{port->port, device, sn, name, refused});
         FView.AddRow(row, port->port, device, sn, name, port);
         FView.SetSearchLabel(port->port);
         if (!done) return;
@@ -125,6 +129,8 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
         } else {
             if (AskDemo()) return;
             ShowSearchHint(0);
+            const auto r = std::find_if(FRows.begin(), FRows.end(), [](const TRow& x) { return !x.Refused.empty(); });
+            if (r != FRows.end()) FView.SetHint(rsHintFailed.Text() + "\r\n" + r->Refused);
         }
         if (Mode != mptSEARCH_LIST && found == 1) {
             FView.ShowPage(lpSELECT);

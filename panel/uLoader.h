@@ -88,6 +88,7 @@ public:
 private:
     struct TRow {
         std::string Port, Device, Sn, Name;
+        std::string Refused; // the hint's line for a logger the edition does not accept
     };
     // The list as the window shows it, also on standard output: the column
     // heads, then one line per row, the fields separated by tabs.

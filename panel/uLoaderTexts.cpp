@@ -30,6 +30,8 @@ TResString rsColSn("SN");
 TResString rsColName("Name");
 TResString rsPortNotOpened("Comport kann nicht geöffnet werden !");
 TResString rsNothingFound("Es konnte kein Gerät gefunden werden !");
+TResString rsEditionRefuses("Gefunden: %s (SN %s) an %s. Diese Ausgabe des Programms arbeitet nicht mit diesem "
+                            "Datenlogger.");
 TResString rsBtnRepeat("&Wiederholen");
 TResString rsBtnBack("&Zurück");
 
@@ -79,6 +81,9 @@ const TLanguageRes cTable[] = {
     {&rsPortNotOpened, "Cannot open comport !", "Comport kann nicht geöffnet werden !",
      "Impossible d’ouvrir le port de communication série (COM) !"},
     {&rsNothingFound, "No hardware found!", "Es konnte kein Gerät gefunden werden !", "Matériel introuvable !"},
+    {&rsEditionRefuses, "Found: %s (SN %s) at %s. This edition of the program does not work with this data logger.",
+     "Gefunden: %s (SN %s) an %s. Diese Ausgabe des Programms arbeitet nicht mit diesem Datenlogger.",
+     "Trouvé : %s (SN %s) sur %s. Cette édition du programme ne fonctionne pas avec cet enregistreur."},
     {&rsBtnRepeat, "&Repeat", "&Wiederholen", "&Renouveler"},
     {&rsBtnBack, "&Back", "&Zurück", "&Retour"},
     {&rsNoStartPermission, "You are not authorized to start this program !",

@@ -14,6 +14,9 @@ extern TResString rsDemoCaption, rsDemoLabel, rsShockDemoQuestion;
 extern TResString rsWait;
 extern TResString rsColPort, rsColDevice, rsColSn, rsColName;
 extern TResString rsPortNotOpened, rsNothingFound;
+// The line the failed-search hint of the validated edition adds for a logger
+// of a class it does not accept: the device, its serial number, its port.
+extern TResString rsEditionRefuses;
 extern TResString rsBtnRepeat, rsBtnBack;
 
 std::span<const TLanguageRes> LoaderLanguageTable();

@@ -32,20 +32,19 @@ std::vector<TReportPage> TableReport(const TPanelReportParams& p, const TReportL
                                      const std::vector<std::vector<std::string>>& Rows)
 {
     const std::vector<int> left(Widths.size(), 0);
-    const double lineH = 3.6;
+    // A column title longer than its column ("Mot de passe valide jusqu'au")
+    // takes a second line.
+    const double titleH = ReportRowHeight(Titles, Widths, L.RowH + 1);
     TPageBuilder b(L);
     auto newPage = [&] {
         b.NewPage();
         PageHeader(b, p, L);
-        b.Row(Widths, Titles, L.RowH + 1, true, left);
+        b.Row(Widths, Titles, titleH, true, left);
     };
     newPage();
     for (const auto& r : Rows) {
-        int lines = 1;
-        for (std::size_t i = 0; i < Widths.size() && i < r.size(); ++i)
-            lines = std::max(lines, ReportTextLines(r[i], Widths[i], 8));
         // A text of the widest field (500 characters) takes a quarter page at most.
-        const double h = std::max(L.RowH, lines * lineH + 1.4);
+        const double h = ReportRowHeight(r, Widths, L.RowH);
         if (b.Left() < h) newPage();
         b.Row(Widths, r, h, false, left);
     }

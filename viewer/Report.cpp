@@ -159,6 +159,100 @@ TReportRowProc ReportTableRows(TDataBase& db, const TColumnGroup& Cols, double F
 
 namespace {
 
+TResString rsRepLogger("Logger:");
+TResString rsRepSn("SN:");
+TResString rsRepMStart("Messbeginn:");
+TResString rsRepMStop("Messende:");
+TResString rsRepZStart("Angezeigt von:");
+TResString rsRepZStop("Angezeigt bis:");
+TResString rsRepChannels("Kanäle:");
+TResString rsRepMeasures("Messwerte:");
+TResString rsRepData("Daten:");
+TResString rsRepHeader("Kopfdaten");
+TResString rsRepGraphic("Grafik");
+TResString rsRepTable("Tabelle");
+TResString rsRepNoAxes("Keine festen Achsen !");
+TResString rsRepAxis("Achse:");
+TResString rsRepAxes("Achsen:");
+TResString rsRepXAxis("X-Achse");
+TResString rsRepLeftAxis("linke Y-Achse");
+TResString rsRepRightAxis("rechte Y-Achse");
+TResString rsRepOriginal("Originaldaten");
+TResString rsRepNoOriginal("Keine Originaldaten");
+TResString rsRepDate("Datum");
+TResString rsRepCurve("Kurve");
+TResString rsRepMinimum("Minimum");
+TResString rsRepMaximum("Maximum");
+TResString rsRepAverage("Mittelwert");
+TResString rsRepStdDev("Std.-Abweichung");
+TResString rsRepOutTime("Zeit ausserhalb der Limite");
+TResString rsRepInTime("Zeit innerhalb der Limite");
+
+const TLanguageRes cLayoutRows[] = {
+    {&rsRepLogger, "Logger:", "Logger:", "Enregistreur :"},
+    {&rsRepSn, "SN:", "SN:", "SN :"},
+    {&rsRepMStart, "Measurement start:", "Messbeginn:", "Début de la mesure :"},
+    {&rsRepMStop, "Measurement stop:", "Messende:", "Fin de la mesure :"},
+    {&rsRepZStart, "Shown from:", "Angezeigt von:", "Affiché du :"},
+    {&rsRepZStop, "Shown to:", "Angezeigt bis:", "Affiché au :"},
+    {&rsRepChannels, "Channels:", "Kanäle:", "Canaux :"},
+    {&rsRepMeasures, "Measures:", "Messwerte:", "Mesures :"},
+    {&rsRepData, "Data:", "Daten:", "Données :"},
+    {&rsRepHeader, "Header", "Kopfdaten", "En-tête"},
+    {&rsRepGraphic, "Graphic", "Grafik", "Graphique"},
+    {&rsRepTable, "Table", "Tabelle", "Tableau"},
+    {&rsRepNoAxes, "No axes !", "Keine festen Achsen !", "Aucun axe fixe !"},
+    {&rsRepAxis, "Axis:", "Achse:", "Axe :"},
+    {&rsRepAxes, "Axes:", "Achsen:", "Axes :"},
+    {&rsRepXAxis, "X-axis", "X-Achse", "Axe X"},
+    {&rsRepLeftAxis, "left Y-Axis", "linke Y-Achse", "Axe Y gauche"},
+    {&rsRepRightAxis, "right Y-Axis", "rechte Y-Achse", "Axe Y droit"},
+    {&rsRepOriginal, "Original data", "Originaldaten", "Données originales"},
+    {&rsRepNoOriginal, "No original data", "Keine Originaldaten", "Pas de données originales"},
+    {&rsRepDate, "date", "Datum", "Date"},
+    {&rsRepCurve, "Curve", "Kurve", "Courbe"},
+    {&rsRepMinimum, "Minimum", "Minimum", "Minimum"},
+    {&rsRepMaximum, "Maximum", "Maximum", "Maximum"},
+    {&rsRepAverage, "Average", "Mittelwert", "Moyenne"},
+    {&rsRepStdDev, "STDEF", "Std.-Abweichung", "Écart type"},
+    {&rsRepOutTime, "Out of limits time", "Zeit ausserhalb der Limite", "Temps hors limites"},
+    {&rsRepInTime, "Within limits time", "Zeit innerhalb der Limite", "Temps dans les limites"},
+};
+
+// The parameter values and titles the pages translate start at "Header".
+constexpr std::size_t cFirstValueRow = 9;
+
+} // namespace
+
+std::span<const TLanguageRes> ReportLayoutLanguageTable()
+{
+    return cLayoutRows;
+}
+
+std::string ReportShownText(const std::string& Value)
+{
+    for (std::size_t i = cFirstValueRow; i < std::size(cLayoutRows); ++i)
+        if (Value == cLayoutRows[i].ENG) return cLayoutRows[i].PTR->Text();
+    return Value;
+}
+
+namespace {
+
+// The list of fixed axes ("X-axis, left Y-Axis") as the page prints it.
+std::string ShownAxes(const std::string& Axes)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < Axes.size()) {
+        std::size_t end = Axes.find(", ", at);
+        if (end == std::string::npos) end = Axes.size();
+        if (!out.empty()) out += ", ";
+        out += ReportShownText(Axes.substr(at, end - at));
+        at = end + 2;
+    }
+    return out;
+}
+
 std::string Param(const TReportParams& p, const char* Key)
 {
     auto i = p.find(Key);
@@ -173,7 +267,7 @@ void PageHeader(TPageBuilder& b, const TDataBase& db, const TReportParams& p, co
     b.Text(0, L.PageW / 2, 5, get("HFIRMA"), 9, true);
     b.Text(L.PageW / 2, L.PageW / 2, 5, get("HDATE"), 9, false, 2);
     b.Skip(6);
-    b.Text(0, L.PageW, 8, get("HTITLE1"), 14, true);
+    b.Text(0, L.PageW, 8, ReportShownText(get("HTITLE1")), 14, true);
     b.Skip(9);
     b.Text(0, L.PageW, 5, GetFileName(db.sFilename()), 9);
     b.Skip(6);
@@ -186,48 +280,46 @@ void GraphicReport(TPageBuilder& b, const TDataBase& db, const TReportParams& p,
     auto get = [&](const char* k) { return Param(p, k); };
     b.NewPage();
     PageHeader(b, db, p, L);
-    const std::pair<const char*, std::string> lines[] = {
-        {"Logger:", get("LOGGER")},
-        {"SN:", get("SN")},
-        {"Measurement start:", get("MSTART")},
-        {"Measurement stop:", get("MSTOP")},
-        {"Shown from:", get("ZSTART")},
-        {"Shown to:", get("ZSTOP")},
-        {"", ""}, // the fixed axes
-        {"Channels:", get("CHANNELS")},
-        {"Measures:", get("MEASURES")},
-        {"Data:", get("DATASTATE")},
+    const std::pair<std::string, std::string> lines[] = {
+        {rsRepLogger, get("LOGGER")},
+        {rsRepSn, get("SN")},
+        {rsRepMStart, get("MSTART")},
+        {rsRepMStop, get("MSTOP")},
+        {rsRepZStart, get("ZSTART")},
+        {rsRepZStop, get("ZSTOP")},
+        {ReportShownText(get("TAXIS")), ShownAxes(get("AXES"))}, // the fixed axes
+        {rsRepChannels, get("CHANNELS")},
+        {rsRepMeasures, get("MEASURES")},
+        {rsRepData, ReportShownText(get("DATASTATE"))},
     };
     const double lh = 4.5;
     for (const auto& [label, value] : lines) {
-        if (!*label) {
-            b.Text(0, 40, lh, get("TAXIS"), 9);
-            b.Text(42, L.PageW - 42, lh, get("AXES"), 9);
-        } else {
-            b.Text(0, 40, lh, label, 9);
-            b.Text(42, L.PageW - 42, lh, value, 9);
-        }
+        b.Text(0, 40, lh, label, 9);
+        b.Text(42, L.PageW - 42, lh, value, 9);
         b.Skip(lh);
     }
     b.Skip(2);
-    b.Text(0, L.PageW, 7, get("HTITLE2"), 12, true);
+    b.Text(0, L.PageW, 7, ReportShownText(get("HTITLE2")), 12, true);
     b.Skip(8);
     // The chart takes what the statistics table leaves of the page, at least
     // ChartH; a longer table continues on further pages with its titles.
-    const auto titles = StatisticsTitles();
+    std::vector<std::string> titles = StatisticsTitles();
+    for (std::string& t : titles) t = ReportShownText(t);
     const auto rows = StatisticsRows(db);
-    const double table = L.TitleRowH + static_cast<double>(rows.size()) * L.RowH + 3;
-    b.Chart(std::max(std::min(L.ChartH, b.Left() - L.TitleRowH - L.RowH - 3), b.Left() - table));
-    b.Skip(3);
-
     const double cw = (L.PageW - 50) / 6;
     const std::vector<double> widths{50, cw, cw, cw, cw, cw, cw};
-    b.Row(widths, titles, L.TitleRowH, true);
+    // Titles that wrap to more lines than the title row holds make it higher.
+    const double titleH = ReportRowHeight(titles, widths, L.TitleRowH);
+    const double table = titleH + static_cast<double>(rows.size()) * L.RowH + 3;
+    b.Chart(std::max(std::min(L.ChartH, b.Left() - titleH - L.RowH - 3), b.Left() - table));
+    b.Skip(3);
+
+    b.Row(widths, titles, titleH, true);
     for (const auto& r : rows) {
         if (b.Left() < L.RowH) {
             b.NewPage();
             PageHeader(b, db, p, L);
-            b.Row(widths, titles, L.TitleRowH, true);
+            b.Row(widths, titles, titleH, true);
         }
         b.Row(widths, r, L.RowH, false);
     }
@@ -309,7 +401,9 @@ public:
         TPageBuilder b(FL);
         b.NewPage();
         PageHeader(b, FDb, FParams, FL);
-        b.Row(FWidths, TableTitles(FDb, g.Cols), FL.TitleRowH, true);
+        std::vector<std::string> titles = TableTitles(FDb, g.Cols);
+        titles[0] = ReportShownText(titles[0]);
+        b.Row(FWidths, titles, FL.TitleRowH, true);
         TReportRowProc next = FRows(FDb, g.Cols, from);
         TReportRow r;
         bool more = true;

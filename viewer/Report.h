@@ -9,6 +9,7 @@
 // shown curves over the visible time range, five curves per column group, each
 // group starting on a new page).
 #include "foundation/uDateTime.h"
+#include "foundation/uLanguage1V2.h"
 #include "foundation/uReportPages.h"
 #include "viewer/DataBase.h"
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,14 @@ using TReportRowSource = std::function<TReportRowProc(TDataBase& db, const TColu
 TReportRowProc ReportTableRows(TDataBase& db, const TColumnGroup& Cols, double From);
 
 // ---- pages (foundation/uReportPages.h) ----
+
+// The rows of the texts the pages print in the chosen language: the labels of
+// the header lines, and the parameter values and column titles above as the
+// page shows them ("Curve" is printed "Courbe" in French).
+std::span<const TLanguageRes> ReportLayoutLanguageTable();
+// The text the page prints for a parameter value or column title (itself when
+// it is none of those above, a curve's name for one).
+std::string ReportShownText(const std::string& Value);
 
 // The pages of a report. The table report's pages are laid out one at a time
 // when they are asked for, so its memory does not grow with its rows: making

@@ -33,6 +33,20 @@ QString Q(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// The paper a report leaves free on each side, in millimetres: a printer's
+// own margins may be a few millimetres only, and a page printed that close to
+// the edge of the paper looks cut.
+constexpr double cReportMargin = 15;
+
+// What the report keeps free inside the device's printable area, so that the
+// paper left on each side is at least cReportMargin.
+QMarginsF ReportInset(const QPagedPaintDevice& Device)
+{
+    const QMarginsF m = Device.pageLayout().margins(QPageLayout::Millimeter);
+    auto inset = [](double have) { return std::max(0.0, cReportMargin - have); };
+    return QMarginsF(inset(m.left()), inset(m.top()), inset(m.right()), inset(m.bottom()));
+}
+
 } // namespace
 
 QPrinter& ProgramPrinter()
@@ -101,6 +115,8 @@ void PaintReportItems(QPainter& p, const TReportPage& Page, const QPointF& Origi
             QFont f("Arial");
             f.setPixelSize(std::max(1, static_cast<int>(std::lround(it.Size * 25.4 / 72 * k))));
             f.setBold(it.Bold);
+            // No ligatures: a PDF's text reads "Affiché", not a joined "ffi".
+            f.setStyleStrategy(QFont::PreferNoShaping);
             p.setFont(f);
             p.setPen(pen);
             if (it.Frame) p.drawRect(r);
@@ -118,10 +134,11 @@ bool PaintReportPages(QPagedPaintDevice& Device, TReportPageSource& Pages, const
     QPainter p;
     if (!p.begin(&Device)) return false;
     const double k = Device.logicalDpiX() / 25.4;
+    const QMarginsF inset = ReportInset(Device);
     const int n = Pages.PageCount();
     for (int i = 0; i < n; ++i) {
         if (i > 0) Device.newPage();
-        PaintReportItems(p, Pages.Page(i), QPointF(0, 0), k, Chart);
+        PaintReportItems(p, Pages.Page(i), QPointF(inset.left() * k, inset.top() * k), k, Chart);
     }
     return p.end();
 }
@@ -129,7 +146,8 @@ bool PaintReportPages(QPagedPaintDevice& Device, TReportPageSource& Pages, const
 TReportLayout ReportLayoutFor(const QPagedPaintDevice& Device)
 {
     TReportLayout L;
-    const QRectF r = Device.pageLayout().paintRect(QPageLayout::Millimeter);
+    const QMarginsF inset = ReportInset(Device);
+    const QRectF r = Device.pageLayout().paintRect(QPageLayout::Millimeter).marginsRemoved(inset);
     if (r.width() > 50 && r.height() > 80) {
         L.PageW = r.width();
         L.PageH = r.height();

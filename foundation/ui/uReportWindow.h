@@ -50,7 +50,8 @@ void PaintReportItems(QPainter& Painter, const TReportPage& Page, const QPointF&
 // Paints all pages on a printer or PDF writer, one sheet each, each page made
 // just before it is painted. False when the device cannot be painted on.
 bool PaintReportPages(QPagedPaintDevice& Device, TReportPageSource& Pages, const TChartPaint& Chart = nullptr);
-// The report's layout for the printable area of a device.
+// The report's layout for the printable area of a device, which a report
+// keeps at least 15 mm from the edges of the paper (PaintReportPages too).
 TReportLayout ReportLayoutFor(const QPagedPaintDevice& Device);
 // The pages as a PDF document laid out like the program's printer.
 bool ReportPdfBytes(TReportPageSource& Pages, const TChartPaint& Chart, QByteArray& Bytes);

@@ -335,6 +335,8 @@ void TMain::ReadDone()
     // The first pages: the window grows to show them where the screen has room.
     FitContentOnce();
     for (TBaseFrame* f : FModuleFramesList) f->FModuleDataList.Clear();
+    // A job that came to its end shows it whole beside "Ready".
+    SetMeter(100);
     SetStep(rsStepReady);
     FLastReadClasses = ModuleClasses(FModulesFoundList);
     FbWriteAllowed = FMode != TAccessMode::ReadOnly;
@@ -457,6 +459,7 @@ void TMain::Done(int Job)
     case cJobRead: ReadDone(); break;
     case cJobDetectForWrite: CheckDone(); break;
     case cJobWrite:
+        SetMeter(100);
         SetIdle();
         SetStep(rsStepReady);
         break;

@@ -137,6 +137,7 @@ protected:
         SetCommandLine(args);
         TLoaderOptions o;
         o.iPortSearch = iPortSearch;
+        o.Edition = Edition;
         o.sExeFolder = FDir.Path();
         o.Prototype.SetupExe = "proto_set_up.exe";
         o.Run = [this](const V& argv) {
@@ -162,6 +163,7 @@ protected:
     std::string Path(const std::string& f) const { return FDir.Path() + f; }
 
     TFakeView View;
+    TLoaderEdition Edition;
     std::vector<V> Started;
     V Printed; // the lines of standard output
     std::vector<TQirPortEntry> FPorts;
@@ -272,6 +274,43 @@ TEST_F(Loader, TheClassSwitchAcceptsOnlyThatClass)
     Run({"r:s", "a:4", "t:26118"}, 1);
     ASSERT_EQ(Started.size(), 1u);
     EXPECT_EQ(Started[0], (V{Path("qirta_shock"), "r:y", "p:ttyUSB1", "n:ttyUSB1, SN1, T"}));
+}
+
+// The validated edition accepts the QirPeB only: another logger that answers
+// is named in the failed-search hint, with the reason it is not started; the
+// class switch of the standard edition adds no such line.
+TEST_F(Loader, ALoggerTheEditionRefusesIsNamedInTheHint)
+{
+    AddPort("ttyUSB0");
+    AddPort("ttyUSB1", Logger(0x6606, 0x0122, 4711, "T"));
+    struct TCase {
+        bool validated;
+        V args;
+        std::string hint;
+    };
+    const TCase cases[] = {
+        {true, {"r:s", "a:0"},
+         cHintFailed + "\r\nGefunden: QirTa (SN 4711) an ttyUSB1. Diese Ausgabe des Programms arbeitet nicht mit "
+                       "diesem Datenlogger."},
+        {false, {"r:s", "a:0", "t:26113"}, cHintFailed},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.validated);
+        View = TFakeView{};
+        Edition.bValidated = c.validated;
+        Run(c.args, 1);
+        EXPECT_TRUE(Started.empty());
+        EXPECT_EQ(View.Hint, c.hint);
+        EXPECT_EQ(View.Page, lpLIST);
+        ASSERT_EQ(View.Rows.size(), 2u);
+        EXPECT_EQ(View.Rows[1][1], "QirTa");
+    }
+    // An accepted logger beside it starts as before.
+    AddPort("ttyUSB2", Logger(0x6601, 0x0600, 2, "B"));
+    View = TFakeView{};
+    Edition.bValidated = true;
+    Run({"r:s", "a:0"}, 1);
+    EXPECT_EQ(Started.size(), 1u);
 }
 
 TEST_F(Loader, NothingFoundOffersTheDemonstrationByKind)

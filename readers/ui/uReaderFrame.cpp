@@ -71,6 +71,8 @@ TResString rsAccelerationNote(
 TResString rsNoRecordChecked("Bitte wählen Sie mindestens einen Record aus !");
 TResString rsNoFreeFileName("Es ist kein freier Dateiname für \"%s\" mehr vorhanden !");
 TResString rsNoAnswer("Der Logger antwortet nicht !");
+TResString rsNoPortFound("Kein serieller Port gefunden: bitte den Datenlogger anschließen und ↻ drücken, oder seinen "
+                         "Port in QIR_EXTRA_PORTS nennen (README).");
 
 namespace {
 
@@ -609,6 +611,10 @@ void TReaderFrame::WMPortSearch(const TMessage&)
     cbxPort2->clear();
     for (int i = 0; i < cbxPort->count(); ++i) cbxPort2->addItem(cbxPort->itemText(i), cbxPort->itemData(i));
     if (cbxPort2->count() > 0) cbxPort2->setCurrentIndex(0);
+    // The box may hold the remembered port only: no port of the search is there.
+    bool found = false;
+    for (int i = 0; i < FPortCombo->ItemCount(); ++i) found = found || FPortCombo->ItemObject(i) >= 0;
+    lblNoPort->setVisible(!found);
     if (FShowInterfaceList) {
         if (ActivePage() == pgStart && cbxPort->count() > 0) cbxPort->showPopup();
         if (ActivePage() == pgNext && cbxPort2->count() > 0) cbxPort2->showPopup();

@@ -62,7 +62,7 @@ extern TResString rsLabel5, rsBtnStart, rsBtnExit, rsBtnStartReport, rsLabel7, r
     rsRecordListError, rsLabel6, rsBtnInfoSelect, rsBtnInfoDeselect, rsColRecord, rsColStartTime, rsColPages,
     rsColStatus, rsOK, rsCbxMultipleQir, rsOnlyOneRecord, rsCbxInfoDetails, rsLblNextTitle, rsBtnNextContinue,
     rsBtnNextSave, rsCancel, rsNoMatchingRecord, rsAlreadyRead, rsLabel2, rsAccelerationNote, rsNoRecordChecked,
-    rsNoFreeFileName, rsNoAnswer, rsRecordingHasNoData;
+    rsNoFreeFileName, rsNoAnswer, rsRecordingHasNoData, rsNoPortFound;
 
 class TReaderFrame : public TReaderWindow {
     Q_OBJECT
@@ -245,7 +245,7 @@ protected:
 
     // Controls.
     QStackedWidget* OvcNotebook1;
-    QLabel *Label5, *Label6, *Label2, *Label1, *lblInfo, *lblBaudrate, *Label7, *Label8, *lblNextTitle;
+    QLabel *Label5, *lblNoPort, *Label6, *Label2, *Label1, *lblInfo, *lblBaudrate, *Label7, *Label8, *lblNextTitle;
     QToolButton *sbnInterfaceRefresh, *sbnInterfaceRefresh2;
     QComboBox *cbxPort, *cbxPort2;
     QPushButton *btnStart, *btnStartReport, *btnInfoSelect, *btnInfoDeselect, *btnInfoOK, *btnInfoCancel,

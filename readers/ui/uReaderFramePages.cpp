@@ -100,6 +100,11 @@ void TReaderFrame::BuildPages()
         auto* portRow = Row({sbnInterfaceRefresh, cbxPort});
         portRow->setStretch(1, 1);
         l->addLayout(portRow);
+        // After a search that found no port: what the user can do.
+        lblNoPort = Label("lblNoPort", pgStart);
+        lblNoPort->setWordWrap(true);
+        lblNoPort->hide();
+        l->addWidget(lblNoPort);
         l->addStretch(1);
         l->addLayout(Row({btnStartReport, btnStart, btnExit}, true));
     }
@@ -213,6 +218,7 @@ void TReaderFrame::BuildPages()
 void TReaderFrame::LoadLanguageRes()
 {
     Label5->setText(Q(rsLabel5));
+    lblNoPort->setText(Q(rsNoPortFound));
     btnStart->setText(Q(rsBtnStart));
     btnExit->setText(Q(rsBtnExit));
     btnStartReport->setText(Q(rsBtnStartReport));

@@ -25,6 +25,12 @@ const TLanguageRes cCommonRows[] = {
      "L’enregistrement est actif !\r\nFaut-il le terminer maintenant ?"},
     // the window
     {&rsLabel5, "Serial port", "Serieller Port", "Port série"},
+    {&rsNoPortFound,
+     "No serial port found: please connect the data logger and press ↻, or name its port in QIR_EXTRA_PORTS (README).",
+     "Kein serieller Port gefunden: bitte den Datenlogger anschließen und ↻ drücken, oder seinen Port in "
+     "QIR_EXTRA_PORTS nennen (README).",
+     "Aucun port série trouvé : connectez l’enregistreur et appuyez sur ↻, ou nommez son port dans QIR_EXTRA_PORTS "
+     "(README)."},
     {&rsBtnStart, "&Start", "&Start", "&Démarrage"},
     {&rsBtnExit, "E&xit", "Be&enden", "&Quitter"},
     {&rsBtnStartReport, "&Report", "&Report", "&Rapport imprimé"},

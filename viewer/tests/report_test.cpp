@@ -214,7 +214,7 @@ TEST(Report, LongTablePagesPerColumnGroup)
     };
     for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
         EXPECT_TRUE(has(pages[i], ReportPageText(i + 1, static_cast<int>(pages.size())))) << i;
-        EXPECT_TRUE(has(pages[i], "Table")) << i;
+        EXPECT_TRUE(has(pages[i], "Tabelle")) << i;
         EXPECT_TRUE(has(pages[i], i < pagesPerGroup ? "C0,V" : "C5,V")) << i;
         EXPECT_EQ(has(pages[i], "C5,V"), i >= pagesPerGroup) << i;
     }

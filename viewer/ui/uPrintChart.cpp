@@ -30,7 +30,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 TResString rsPrintPreviewProperties("&Eigenschaften");
 TResString rsPrintPreviewPrint("Dru&cken");
@@ -86,6 +88,85 @@ bool ChartSvg(TQirChart& Chart, QIODevice& Out, const QString& Title)
 
 } // namespace
 
+namespace {
+
+// The chart's fonts in pixels of Dpi while it lives, then as they were. On a
+// printer a font in points takes the printer's resolution (1200 dpi: twelve
+// times the screen's pixels), and the scale from the chart's screen size to
+// the page enlarges it once more; a font in pixels keeps its size in the
+// chart's units.
+class TPixelFonts {
+public:
+    TPixelFonts(QCustomPlot& Plot, double Dpi) : FDpi(Dpi)
+    {
+        for (int i = 0; i < Plot.axisRectCount(); ++i)
+            for (QCPAxis* a : Plot.axisRect(i)->axes()) {
+                Take(a, &QCPAxis::tickLabelFont, &QCPAxis::setTickLabelFont);
+                Take(a, &QCPAxis::selectedTickLabelFont, &QCPAxis::setSelectedTickLabelFont);
+                Take(a, &QCPAxis::labelFont, &QCPAxis::setLabelFont);
+                Take(a, &QCPAxis::selectedLabelFont, &QCPAxis::setSelectedLabelFont);
+            }
+        for (QCPLayoutElement* e : Plot.plotLayout()->elements(true)) {
+            if (auto* t = qobject_cast<QCPTextElement*>(e)) {
+                Take(t, &QCPTextElement::font, &QCPTextElement::setFont);
+                Take(t, &QCPTextElement::selectedFont, &QCPTextElement::setSelectedFont);
+            } else if (auto* l = qobject_cast<QCPLegend*>(e)) {
+                Take(l, &QCPLegend::font, &QCPLegend::setFont);
+                Take(l, &QCPLegend::selectedFont, &QCPLegend::setSelectedFont);
+                for (int k = 0; k < l->itemCount(); ++k) {
+                    Take(l->item(k), &QCPAbstractLegendItem::font, &QCPAbstractLegendItem::setFont);
+                    Take(l->item(k), &QCPAbstractLegendItem::selectedFont, &QCPAbstractLegendItem::setSelectedFont);
+                }
+            }
+        }
+        for (int i = 0; i < Plot.itemCount(); ++i)
+            if (auto* t = qobject_cast<QCPItemText*>(Plot.item(i))) {
+                Take(t, &QCPItemText::font, &QCPItemText::setFont);
+                Take(t, &QCPItemText::selectedFont, &QCPItemText::setSelectedFont);
+            }
+    }
+    ~TPixelFonts()
+    {
+        for (auto i = FRestore.rbegin(); i != FRestore.rend(); ++i) (*i)();
+    }
+    TPixelFonts(const TPixelFonts&) = delete;
+    TPixelFonts& operator=(const TPixelFonts&) = delete;
+
+private:
+    template <class T>
+    void Take(T* Owner, QFont (T::*Get)() const, void (T::*Set)(const QFont&))
+    {
+        const QFont f = (Owner->*Get)();
+        if (f.pointSizeF() <= 0) return; // in pixels already
+        QFont px = f;
+        px.setPixelSize(std::max(1, static_cast<int>(std::lround(f.pointSizeF() * FDpi / 72))));
+        (Owner->*Set)(px);
+        FRestore.push_back([Owner, Set, f] { (Owner->*Set)(f); });
+    }
+    double FDpi;
+    std::vector<std::function<void()>> FRestore;
+};
+
+// Painter's coordinates become the chart's pixels (W x H) stretched into
+// Target; turned: a quarter turn to the left, (x, y) -> (y, W - x), kept in
+// proportion and centred in the target.
+void ChartTransform(QPainter& Painter, double W, double H, const QRectF& Target, bool bTurned)
+{
+    if (bTurned) {
+        const double s = std::min(Target.width() / H, Target.height() / W);
+        const double x0 = Target.left() + (Target.width() - H * s) / 2;
+        const double y0 = Target.top() + (Target.height() - W * s) / 2;
+        Painter.translate(x0, y0 + W * s);
+        Painter.rotate(-90);
+        Painter.scale(s, s);
+    } else {
+        Painter.translate(Target.topLeft());
+        Painter.scale(Target.width() / W, Target.height() / H);
+    }
+}
+
+} // namespace
+
 void DrawChart(QPainter& Painter, TQirChart& Chart, const QRectF& Target, bool bTurned)
 {
     // The chart goes through a vector picture of its screen size, so that its
@@ -102,31 +183,35 @@ void DrawChart(QPainter& Painter, TQirChart& Chart, const QRectF& Target, bool b
     QSvgRenderer pic(bytes);
     const double w = std::max(1, Chart.width()), h = std::max(1, Chart.height());
     Painter.save();
-    if (bTurned) {
-        // a quarter turn to the left, (x, y) -> (y, W - x), kept in proportion
-        // and centred in the target
-        const double s = std::min(Target.width() / h, Target.height() / w);
-        const double x0 = Target.left() + (Target.width() - h * s) / 2;
-        const double y0 = Target.top() + (Target.height() - w * s) / 2;
-        Painter.translate(x0, y0 + w * s);
-        Painter.rotate(-90);
-        pic.render(&Painter, QRectF(0, 0, w * s, h * s));
-    } else {
-        pic.render(&Painter, Target);
-    }
+    ChartTransform(Painter, w, h, Target, bTurned);
+    pic.render(&Painter, QRectF(0, 0, w, h));
     Painter.restore();
 }
 
 bool PrintChart(QPagedPaintDevice& Printer, TQirChart& Chart, TDataBase& db)
 {
-    QPainter p;
+    // The chart is drawn on the printer itself, its texts as texts (a PDF of
+    // it can be searched); in pixel fonts, so that they keep their size
+    // relative to the chart at the printer's resolution.
+    QCPPainter p;
     if (!p.begin(&Printer)) return false;
     const QRect page = Printer.pageLayout().paintRectPixels(Printer.logicalDpiX());
     const int W = page.width(), H = page.height();
     const TRect m = db.Print_ProportionalGet() ? ProportionalMargins(W, H, Chart.width(), Chart.height())
                                                 : db.Print_MarginsGet();
     const TRect r = PrintRect(W, H, m);
-    DrawChart(p, Chart, QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+    const int w = std::max(1, Chart.width()), h = std::max(1, Chart.height());
+    {
+        const TPixelFonts pixels(Chart, Chart.logicalDpiY() > 0 ? Chart.logicalDpiY() : 96);
+        // On paper the cursors are grey, so that they do not hide the curves.
+        if (Chart.OnPrintColor) Chart.OnPrintColor(true);
+        ChartTransform(p, w, h, QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), false);
+        p.setClipRect(QRect(0, 0, w, h));
+        p.setMode(QCPPainter::pmVectorized);
+        p.setMode(QCPPainter::pmNoCaching);
+        Chart.toPainter(&p, w, h);
+        if (Chart.OnPrintColor) Chart.OnPrintColor(false);
+    }
     return p.end();
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uReportWindow.h"
+#include "viewer/Report.h"
 #include "viewer/ui/uPrintChart.h"
 #include "viewer/ui/uViewerCfg.h"
 
@@ -228,6 +229,8 @@ std::span<const TLanguageRes> ViewerLanguageTable()
         v.insert(v.end(), calc.begin(), calc.end());
         const std::span<const TLanguageRes> report = ReportLanguageTable();
         v.insert(v.end(), report.begin(), report.end());
+        const std::span<const TLanguageRes> layout = ReportLayoutLanguageTable();
+        v.insert(v.end(), layout.begin(), layout.end());
         return v;
     }();
     return all;

@@ -92,12 +92,14 @@ QString ValueText(double Value) { return QString::fromStdString(FloatToText(Valu
 TRecordControls::TRecordControls(TBaseFrame* F, std::span<const TRateItem> Rates)
 {
     QWidget* body = F->Body;
-    GrBoxMeas = Named(new QGroupBox(body), "GrBoxMeas");
+    // The group's caption label is its title, as the other groups have theirs:
+    // beside the rate's label it would say "Measurement" twice.
+    GrBoxMeas = Named(new QGroupBox(R(rsCapMeasurement), body), "GrBoxMeas");
     LGrBoxMeas = Named(new QLabel(R(rsCapMeasurement), GrBoxMeas), "LGrBoxMeas");
+    LGrBoxMeas->hide();
     LMeasrate = Named(new QLabel(R(rsCapMeasRate), GrBoxMeas), "LMeasrate");
     CBoxRate = Named(new QComboBox(GrBoxMeas), "CBoxRate");
     auto* lm = new QHBoxLayout(GrBoxMeas);
-    lm->addWidget(LGrBoxMeas);
     lm->addWidget(LMeasrate);
     lm->addWidget(CBoxRate);
     lm->addStretch();
@@ -238,6 +240,7 @@ bool TRecordControls::DividerValid() { return RecRate->IsValid(); }
 void TRecordControls::LoadLanguageRes()
 {
     LGrBoxMeas->setText(R(rsCapMeasurement));
+    GrBoxMeas->setTitle(R(rsCapMeasurement));
     LMeasrate->setText(R(rsCapMeasRate));
     GrBoxRecord->setTitle(R(rsCapRecord));
     ChkBoxRecActive->setText(R(rsCapRecActive));

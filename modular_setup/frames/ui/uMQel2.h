@@ -66,6 +66,7 @@ public:
     QCheckBox *CBoxBig[2]{}, *CBoxSma[2]{};
     TValidateEdit *EdBig[2]{}, *EdSma[2]{};
     QLabel *LUnitBig[2]{}, *LUnitSma[2]{};
+    QLabel* LEvHint[2]{}; // the hints of the event's red choices
 
 private:
     // Everything but the record groups.
@@ -77,6 +78,7 @@ private:
     void DPChanged(TChannelControls& C);
     void CheckSensor(int Event);
     void CheckKind(int Event);
+    void ShowEventHint(int Event);
     void ShowEventUnits();
 };
 

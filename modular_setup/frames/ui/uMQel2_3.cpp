@@ -24,7 +24,8 @@ TResString rsNow("Momentanwert"), rsAverage("Durchschnitt"), rsNameActive("Name 
     rsHumFixed("Der Feuchtekanal kann nur via die Recordrate manipuliert werden"),
     rsOnlyAboveOne("Dieser Kanal kann nur bei Recordrate > 1 manipuliert werden"),
     rsOnlyAtOne("Dieser Kanal kann nur bei Recordrate = 1 manipuliert werden"), rsRange("Bereich "),
-    rsDPNote(" (Dezimalpunkt berücksichtigen)");
+    rsDPNote(" (Dezimalpunkt berücksichtigen)"), rsSensorOff("Der Sensor ist nicht aktiviert!"),
+    rsKindOff("Der Kanal ist nicht aktiviert!");
 
 const language1v1::TLanguageRes cTexts[] = {
     {&rsNow, "Momentanwert", "Instantaneous value"},
@@ -44,14 +45,14 @@ const language1v1::TLanguageRes cTexts[] = {
      "This channel can only be manipulated when the record rate = 1"},
     {&rsRange, "Bereich ", "Range"},
     {&rsDPNote, " (Dezimalpunkt berücksichtigen)", "(Take decimal point into account)"},
+    {&rsSensorOff, "Der Sensor ist nicht aktiviert!", "The sensor is not activated!"},
+    {&rsKindOff, "Der Kanal ist nicht aktiviert!", "The channel is not activated!"},
 };
 
 const char* const cNameEdits[2][4] = {{"EdHumName", "EdHumAVG", "EdHumMin", "EdHumMax"},
                                       {"EdTempName", "EdTempAVG", "EdTempMin", "EdTempMax"}};
 const char* const cBoxes[2][4] = {{"CBoxHumNow", "CBoxHumAvg", "CBoxHumMin", "CBoxHumMax"},
                                   {"CBoxTempNow", "CBoxTempAvg", "CBoxTempMin", "CBoxTempMax"}};
-const char* const cSensorOff = "Der Sensor ist nicht aktiviert!";
-const char* const cKindOff = "Der Kanal ist nicht aktiviert!";
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 QString R(const TResString& s) { return QString::fromStdString(LoadResText(s)); }
@@ -184,6 +185,13 @@ TMQel2_3::TMQel2_3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion,
         EdSma[e]->setObjectName("EdA" + n + "Sma");
         LUnitBig[e] = new QLabel(GrBoxEvents);
         LUnitSma[e] = new QLabel(GrBoxEvents);
+        // Why a choice of the event is red, under the choices.
+        LEvHint[e] = new QLabel(GrBoxEvents);
+        LEvHint[e]->setObjectName("LEv" + n + "Hint");
+        LEvHint[e]->setStyleSheet("color: red;");
+        LEvHint[e]->setWordWrap(true);
+        LEvHint[e]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        LEvHint[e]->hide();
         for (TValidateEdit* t : {EdBig[e], EdSma[e]}) {
             t->SetMode(vmFloat);
             t->setMaxLength(6);
@@ -200,6 +208,7 @@ TMQel2_3::TMQel2_3(QWidget* Owner, uint16_t ModuleClass, uint16_t ModuleVersion,
         eg->addWidget(CBoxSma[e], r + 2, 2);
         eg->addWidget(EdSma[e], r + 2, 3);
         eg->addWidget(LUnitSma[e], r + 2, 4);
+        eg->addWidget(LEvHint[e], r + 1, 0, 2, 2);
         connect(CBoxEvSens[e], &QComboBox::activated, this, [this, e] { CheckSensor(e); });
         connect(CBoxEv[e], &QComboBox::activated, this, [this, e] { CheckKind(e); });
     }
@@ -450,13 +459,25 @@ void TMQel2_3::DPChanged(TChannelControls& C)
 
 void TMQel2_3::CheckSensor(int Event)
 {
-    ShowChoiceVerdict(CBoxEvSens[Event], ValidEventSensor(Fields(), Event), U(cSensorOff));
+    ShowChoiceVerdict(CBoxEvSens[Event], ValidEventSensor(Fields(), Event), R(rsSensorOff));
+    ShowEventHint(Event);
 }
 
 void TMQel2_3::CheckKind(int Event)
 {
-    ShowChoiceVerdict(CBoxEv[Event], ValidEventKind(Fields(), Event), U(cKindOff));
+    ShowChoiceVerdict(CBoxEv[Event], ValidEventKind(Fields(), Event), R(rsKindOff));
+    ShowEventHint(Event);
     ShowEventUnits();
+}
+
+void TMQel2_3::ShowEventHint(int Event)
+{
+    // The hints of the event's red choices, each on its line.
+    QStringList why;
+    for (QComboBox* c : {CBoxEvSens[Event], CBoxEv[Event]})
+        if (!ChoiceValid(c)) why << c->toolTip();
+    LEvHint[Event]->setText(why.join('\n'));
+    LEvHint[Event]->setVisible(!why.isEmpty());
 }
 
 void TMQel2_3::ShowEventUnits()

@@ -25,6 +25,7 @@
 #include <filesystem>
 
 #include "foundation/tests/ui/PdfTools.h"
+#include "foundation/tests/ui/ReportCells.h"
 #include "foundation/tests/ui/ScreenFit.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uLanguage1V2.h"
@@ -32,6 +33,8 @@
 #include "foundation/ui/uReportWindow.h"
 #include "panel/tests/SecurityFixture.h"
 #include "panel/uLogbookTexts.h"
+#include "panel/uPanelReports.h"
+#include "panel/uSecurityTexts.h"
 #include "panel/uPanelMain.h"
 #include "panel/uSecurityLogbook.h"
 #include "panel/ui/uLogbookHistory.h"
@@ -372,6 +375,25 @@ TEST_F(LogbookWindows, UserListReportFromTheAdministrationShowsOneOfOne)
                              "Privileg", "2012-06-09", "--", "1/1", "Qir Electronics GmbH"})
         EXPECT_TRUE(Has(text, want)) << want << "\n" << text;
     EXPECT_FALSE(Has(text, "pbkdf2"));
+}
+
+// A column head longer than its column takes a second line, in every
+// language, and no cell cuts its text.
+TEST_F(LogbookWindows, UserListCellsShowTheirTextsWholeInEachLanguage)
+{
+    AddUser("Mueller", "passwd1", 30);
+    AddUser("Schmidt", "passwd2", 0);
+    TSecurityUsers users(FFile);
+    users.Open();
+    for (int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        ApplyLanguage(SecurityLanguageTable(), language);
+        const auto pages = BuildUsersReport(users, PanelReportParams(cReportUsers, Now(), "F"), TReportLayout{});
+        ASSERT_EQ(pages.size(), 1u);
+        const auto cut = reportcells::CutCells(pages);
+        EXPECT_TRUE(cut.empty()) << cut.front();
+    }
+    ApplyLanguage(SecurityLanguageTable(), 0);
 }
 
 TEST_F(LogbookWindows, ColumnTitlesFollowTheLanguageButNotTheTitle)

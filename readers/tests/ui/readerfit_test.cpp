@@ -4,6 +4,8 @@
 #include "readers/tests/ui/ReaderFit.h"
 #include "readers/tests/ui/ReaderWindowSupport.h"
 
+#include <QLabel>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "device/uQirWe.h"
@@ -88,6 +90,25 @@ TEST_P(ReaderFit, EveryPageFitsTheScreenBeforeDuringAndAfterARead)
     TReaderFrame& w = Open();
     ExpectReadFits(w, Shot(), [&] { EXPECT_EQ(Find<QTreeWidget>("lvwInfoRecords")->topLevelItemCount(), 2); });
     EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+}
+
+// Without a logger the start page says in the window's language that no port
+// was found and what to do; once the logger is there, the refresh takes the note away.
+TEST_P(ReaderFit, WithoutALoggerTheStartPageSaysWhatToDo)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    ApplyLanguage(Table(), GetParam().Language);
+    CommandLine({});
+    TReaderFrame& w = Open();
+    auto* note = Find<QLabel>("lblNoPort");
+    ASSERT_TRUE(SpinUntil([&] { return note->isVisible(); }, 60000));
+    const char* const cWant[] = {"Kein serieller Port gefunden", "No serial port found", "Aucun port série trouvé"};
+    EXPECT_TRUE(note->text().startsWith(QString::fromUtf8(cWant[GetParam().Language]))) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains("QIR_EXTRA_PORTS"));
+    ExpectPagesFit(w, "without a logger", Shot() + "_noport");
+    AddReaderLogger();
+    Find<QToolButton>("sbnInterfaceRefresh")->click();
+    EXPECT_TRUE(SpinUntil([&] { return !note->isVisible(); }, 60000));
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadersAndLanguages, ReaderFit,

@@ -207,6 +207,8 @@ QGroupBox* BuildGeneralGroup(QWidget* Parent, const TGeneralWidgets& W, int Port
     W.sbnInterfaceRefresh->setObjectName("sbnInterfaceRefresh");
     W.sbnInterfaceRefresh->setText("...");
     g->addWidget(W.sbnInterfaceRefresh, 2, 2);
+    // The values stand beside their labels; the room left stays on the right.
+    g->setColumnStretch(3, 1);
     return box;
 }
 

@@ -108,7 +108,9 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
     cg->addWidget(analog, 5, 1);
     btnForecast = setupui::Named<QPushButton>(channels, "btnForecast", Q(rsTaForecast));
     cg->addWidget(btnForecast, 6, 1);
-    grid->addWidget(channels, 0, 0);
+    // Three columns (sensors; rate over options; recording control), so that
+    // the page and its write buttons fit below the window's head on a laptop.
+    grid->addWidget(channels, 0, 0, 2, 1);
 
     auto* options = new QGroupBox(Q(rsSetOptions), Panel7);
     auto* og = new QVBoxLayout(options);
@@ -118,7 +120,7 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
     chkAckAlarm = setupui::Named<QCheckBox>(options, "chkAckAlarm", Q(rsSetAckAlarm));
     for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, CheckBox2, chkMarker, chkAckAlarm}) og->addWidget(w);
     og->addStretch();
-    grid->addWidget(options, 1, 0);
+    grid->addWidget(options, 1, 1);
 
     auto* rate = new QGroupBox(Q(rsSetMainRate), Panel7);
     auto* rv = new QVBoxLayout(rate);
@@ -135,6 +137,8 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
     }
     rg->addStretch();
     grid->addWidget(rate, 0, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(2, 1);
 
     auto* control = new QGroupBox(Q(rsSetRecControl), Panel7);
     auto* kg = new QGridLayout(control);
@@ -169,7 +173,7 @@ QWidget* TfrmSetupQirTa::BuildRecordingPage()
     kg->addWidget(rbnRecStart3, 4, 0);
     kg->addWidget(cbxRecLevel, 4, 1);
     kg->addWidget(chkLimitEn, 5, 0);
-    grid->addWidget(control, 1, 1);
+    grid->addWidget(control, 0, 2, 2, 1);
 
     auto* buttons = new QHBoxLayout;
     btnRecStart = setupui::Named<QPushButton>(page, "btnRecStart", Q(rsSetWriteBasic));

@@ -4,11 +4,13 @@
 // QIR_SCREENSHOT_DIR=<dir> also saves pictures of the preview and the report
 // window for looking.
 #include "foundation/tests/ui/PdfTools.h"
+#include "foundation/tests/ui/ReportCells.h"
 #include "viewer/DataBaseCalc.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 #include "viewer/ui/uPrintChart.h"
 #include "viewer/ui/uReport.h"
 #include "viewer/ui/uViewCalc.h"
+#include "viewer/ui/uViewerTexts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -78,7 +80,12 @@ protected:
 
 } // namespace
 
-TEST_F(PrintReport, GraphicReportAsPdfHoldsHeaderChannelsAndStatistics)
+// The graphic report in German (the built-in texts) and in a French viewer:
+// the labels of the header lines, the fixed values the page shows and the
+// statistics' column titles in the viewer's language, no English label the
+// table has in French, and no cell of the statistics table cutting its text
+// or running past the header's width.
+TEST_F(PrintReport, GraphicReportAsPdfHoldsHeaderChannelsAndStatisticsInItsLanguage)
 {
     if (!HavePoppler()) GTEST_SKIP() << "pdftotext not installed";
     std::string file = ThreeChannelFile();
@@ -91,30 +98,52 @@ TEST_F(PrintReport, GraphicReportAsPdfHoldsHeaderChannelsAndStatistics)
     // the texts the statistics and limit windows keep for the report
     (void)StatisticsRows(db);
     (void)LimitRows(db);
-    TfrmReport r;
-    r.Prepare(repGraphic, db, *f.Chart());
-    ASSERT_EQ(r.Pages().size(), 1u);
-    ShotOf(r, "viewer_report_window.png");
-    const std::string pdf = Dir.File("graphic.pdf");
-    std::string err;
-    ASSERT_TRUE(r.SavePdf(pdf, err)) << err;
-    EXPECT_EQ(PdfPages(pdf), 1);
-    Keep(pdf, "viewer_report_graphic.pdf");
-    const std::string text = PdfText(pdf);
-    for (const std::string& want : {std::string("Header"), std::string("Graphic"), std::string("three.qir"),
-                                    std::string("No original data"), std::string("Curve"),
-                                    std::string("Out of limits"), db.Curve_NameUnitGet(0),
-                                    db.Curve_NameUnitGet(2), RegCommon.sRegValReportFirma})
-        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
-    // a statistics row: the minimum and maximum of T3 (0.0 .. 9.9) in its format
-    const TQisSettingsCurve& t3 = *db.Settings().CurveList[2];
-    ASSERT_EQ(t3.ShowCalc, 2);
-    EXPECT_NE(text.find(t3.SMax), std::string::npos) << t3.SMax;
-    EXPECT_NE(text.find(t3.SStd), std::string::npos) << t3.SStd;
-    // the limit times of T1
-    const TQisSettingsCurve& t1 = *db.Settings().CurveList[0];
-    ASSERT_TRUE(t1.ShowTime);
-    EXPECT_NE(text.find(t1.SAlarmTime), std::string::npos) << t1.SAlarmTime;
+    struct TCase {
+        int Language;
+        std::vector<std::string> Want, Not;
+    };
+    const TCase cases[] = {
+        {0, {"Kopfdaten", "Grafik", "Keine Originaldaten", "Kurve", "Messbeginn:", "Angezeigt von:", "Kanäle:"}, {}},
+        {2,
+         {"En-tête", "Graphique", "Pas de données originales", "Courbe", "Moyenne", "Enregistreur :",
+          "Début de la mesure :", "Affiché du :", "Canaux :"},
+         {"Logger:", "Measurement", "Shown from:", "Channels:", "Curve", "Average", "Header"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Language);
+        ApplyLanguageTexts(ViewerLanguageTable(), c.Language);
+        TfrmReport r;
+        r.Prepare(repGraphic, db, *f.Chart());
+        const auto pages = r.Pages();
+        ApplyLanguageTexts(ViewerLanguageTable(), 0);
+        ASSERT_EQ(pages.size(), 1u);
+        const auto cut = reportcells::CutCells(pages);
+        EXPECT_TRUE(cut.empty()) << cut.front();
+        const TReportLayout L = ReportLayoutFor(ViewerPrinter());
+        for (const TReportItem& it : pages[0].Items) EXPECT_LE(it.X + it.W, L.PageW + 0.01) << it.Text;
+        ShotOf(r, "viewer_report_window" + std::to_string(c.Language) + ".png");
+        const std::string pdf = Dir.File("graphic" + std::to_string(c.Language) + ".pdf");
+        std::string err;
+        ASSERT_TRUE(r.SavePdf(pdf, err)) << err;
+        EXPECT_EQ(PdfPages(pdf), 1);
+        Keep(pdf, "viewer_report_graphic" + std::to_string(c.Language) + ".pdf");
+        const std::string text = PdfText(pdf);
+        std::vector<std::string> want = c.Want;
+        for (const std::string& s : {std::string("three.qir"), db.Curve_NameUnitGet(0), db.Curve_NameUnitGet(2),
+                                     RegCommon.sRegValReportFirma})
+            want.push_back(s);
+        for (const std::string& s : want) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+        for (const std::string& s : c.Not) EXPECT_EQ(text.find(s), std::string::npos) << s << "\n" << text;
+        // a statistics row: the minimum and maximum of T3 (0.0 .. 9.9) in its format
+        const TQisSettingsCurve& t3 = *db.Settings().CurveList[2];
+        ASSERT_EQ(t3.ShowCalc, 2);
+        EXPECT_NE(text.find(t3.SMax), std::string::npos) << t3.SMax;
+        EXPECT_NE(text.find(t3.SStd), std::string::npos) << t3.SStd;
+        // the limit times of T1
+        const TQisSettingsCurve& t1 = *db.Settings().CurveList[0];
+        ASSERT_TRUE(t1.ShowTime);
+        EXPECT_NE(text.find(t1.SAlarmTime), std::string::npos) << t1.SAlarmTime;
+    }
 }
 
 TEST_F(PrintReport, LongTableReportPagesPerColumnGroup)
@@ -138,7 +167,7 @@ TEST_F(PrintReport, LongTableReportPagesPerColumnGroup)
     EXPECT_EQ(PdfPages(pdf), 2 * perGroup);
     Keep(pdf, "viewer_report_table.pdf");
     const std::string text = PdfText(pdf);
-    for (const std::string& want : {std::string("Table"), std::string("seven.qir"), std::string("date"),
+    for (const std::string& want : {std::string("Tabelle"), std::string("seven.qir"), std::string("Datum"),
                                     f.DataBase().Curve_NameUnitGet(0), f.DataBase().Curve_NameUnitGet(6),
                                     ReportPageText(2 * perGroup, 2 * perGroup),
                                     f.DataBase().GetXValueStr(1, records - 1)})
@@ -315,6 +344,9 @@ TEST_F(PrintReport, ChartPrintedOnAPdfPrinterInItsMargins)
     ASSERT_TRUE(PrintChart(pr, *f.Chart(), db));
     EXPECT_EQ(PdfPages(pdf), 1);
     Keep(pdf, "viewer_chart_print.pdf");
+    // the chart's texts are texts on paper: the title and the axis names
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("Druckprobe"), std::string::npos) << text;
     // the page as a picture: ink only inside the margins (percent of the
     // printable area, which lies a little inside the paper)
     const std::string png = Dir.File("chart");

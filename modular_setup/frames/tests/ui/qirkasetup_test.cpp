@@ -25,6 +25,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "modular_setup/frames/ui/uFrameWidgets.h"
 #include "modular_setup/frames/ui/uMBase.h"
 #include "modular_setup/frames/ui/uMBaseRS.h"
 #include "modular_setup/frames/ui/uModuleFrames.h"
@@ -135,6 +136,7 @@ TEST_F(QirKaSetup, ReadEditWriteReadAgain)
     EXPECT_TRUE(w->PageControl1->isHidden());
     ASSERT_TRUE(Run(*w, w->btnRead));
     EXPECT_EQ(w->StepText(), "Fertig");
+    EXPECT_EQ(w->MeterPosition(), 100);
     ASSERT_EQ(w->PageControl1->count(), 4);
     EXPECT_TRUE(w->PageControl1->isVisible());
     EXPECT_TRUE(w->btnWrite->isEnabled());
@@ -170,6 +172,7 @@ TEST_F(QirKaSetup, ReadEditWriteReadAgain)
     logger.Modify([&] { model->Writes.clear(); });
     ASSERT_TRUE(Run(*w, w->btnWrite));
     EXPECT_EQ(w->StepText(), "Fertig");
+    EXPECT_EQ(w->MeterPosition(), 100);
     std::vector<Write> want;
     for (int a = 1; a <= 4; ++a) want.push_back({0, uint8_t(a), uint8_t("WEKO"[a - 1])});
     for (auto [a, v] : std::initializer_list<std::pair<int, int>>{{16, 0}, {17, 10}, {24, 0}, {32, 0}, {33, 0}})
@@ -241,6 +244,28 @@ TEST_F(QirKaSetup, FitsALaptopScreenInBothLanguagesAndKeepsItsPlace)
         screenfit::ExpectPlaceKeptThrough(*w, {80, 50, 820, 560}, [&] { EXPECT_TRUE(Run(*w, w->btnRead)); });
     }
     language1v1::ApplyLanguage(modsetup::QirKaSetupLanguageTable(), 0);
+}
+
+// An event whose sensor is off: its sensor choice is red and the event says
+// why under its choices; switching the sensor on takes both away.
+TEST_F(QirKaSetup, ARedEventChoiceSaysWhy)
+{
+    model->Modules[1].Params[48] = 0x00;
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    QWidget* qel2 = w->ModuleFrames().at(3);
+    w->PageControl1->setCurrentIndex(3);
+    auto* sensor = Child<QComboBox>(qel2, "CBoxEv1Sens");
+    auto* hint = Child<QLabel>(qel2, "LEv1Hint");
+    EXPECT_FALSE(ChoiceValid(sensor));
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text().toStdString(), "Der Sensor ist nicht aktiviert!");
+    EXPECT_TRUE(Child<QLabel>(qel2, "LEv2Hint")->isVisible());
+    screenfit::ExpectFits(*w, "with the event hints");
+    screenfit::SaveShot(*w, "qirka_set_up_event_hint");
+    Child<QCheckBox>(qel2, "ChkBCH1")->click();
+    EXPECT_TRUE(ChoiceValid(sensor));
+    EXPECT_FALSE(hint->isVisible());
 }
 
 TEST_F(QirKaSetup, AutostartNoAndNewPassword)

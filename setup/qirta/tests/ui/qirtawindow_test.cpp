@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -480,6 +481,36 @@ TEST_F(QirTaWindow, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
                               std::to_string(Language));
             w.reset();
         }
+    }
+    ApplyLanguageTexts(qirtasetup::QirTaSetupProgramLanguageTable(), 0);
+}
+
+// At the size it opens with on a laptop's screen, the basic-settings page
+// shows its groups and its write buttons whole, without scrolling; the
+// general group's values stand beside their labels.
+TEST_F(QirTaWindow, TheBasicSettingsPageIsSeenWholeWithoutScrolling)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    for (int Language : {0, 1, 2}) {
+        SCOPED_TRACE(Language);
+        ApplyLanguageTexts(qirtasetup::QirTaSetupProgramLanguageTable(), Language);
+        CommandLine({"r:s"});
+        Open(qirtasetup::bQirTa, false);
+        auto* pages = Find<QTabWidget>("SetupPages");
+        ASSERT_TRUE(SpinUntil([&] { return !w->Busy() && pages->isVisible(); }, 30000));
+        pages->setCurrentIndex(0);
+        QApplication::processEvents();
+        screenfit::SaveShot(*w, "qirta_set_up_basic" + std::to_string(Language));
+        for (const char* name : {"gbxRecChannels", "btnRecStart", "btnRecStop", "rbnRecStart3", "chkLimitEn",
+                                 "chkAckAlarm", "btnForecast"}) {
+            QWidget* c = w->findChild<QWidget*>(name);
+            ASSERT_NE(c, nullptr) << name;
+            EXPECT_EQ(c->visibleRegion().boundingRect(), c->rect()) << name << " is not seen whole";
+        }
+        const QLabel* type = Find<QLabel>("lblType");
+        EXPECT_LT(type->mapTo(w.get(), QPoint(0, 0)).x() - Find<QGroupBox>("gbxGeneral")->mapTo(w.get(), QPoint(0, 0)).x(),
+                  200);
+        w.reset();
     }
     ApplyLanguageTexts(qirtasetup::QirTaSetupProgramLanguageTable(), 0);
 }

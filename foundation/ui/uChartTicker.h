@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+#include "foundation/uFormat.h"
+
 class TChartTicker : public QCPAxisTicker {
 public:
     std::function<QString(double)> Label;
@@ -28,3 +30,16 @@ protected:
         return QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
     }
 };
+
+// The axes of a chart that has no number patterns of its own label in the
+// general form (up to 15 significant digits) with the program's decimal
+// separator, as every other number of the program, not in QCustomPlot's own
+// six digits.
+inline void UseGeneralFormLabels(QCustomPlot* Plot)
+{
+    for (QCPAxis* a : {Plot->xAxis, Plot->yAxis, Plot->xAxis2, Plot->yAxis2}) {
+        auto t = QSharedPointer<TChartTicker>::create();
+        t->Label = [](double v) { return QString::fromStdString(FormatFloat(std::string(), v)); };
+        a->setTicker(t);
+    }
+}

@@ -1,4 +1,5 @@
 #include "modular/zeb/ui/uZebOnline.h"
+#include "foundation/ui/uChartTicker.h"
 
 #include <qcustomplot.h>
 
@@ -42,6 +43,7 @@ TfrmOnline::TfrmOnline(QWidget* parent) : QDialog(parent), FAlive(std::make_shar
     Chart1->legend->setVisible(true);
     Chart1->xAxis->grid()->setVisible(false);
     Chart1->yAxis2->grid()->setVisible(false);
+    UseGeneralFormLabels(Chart1);
     Chart1->setInteractions(QCP::iSelectLegend);
     l->addWidget(Chart1);
     // A click on a legend entry shows or hides its line.

@@ -1,4 +1,5 @@
 #include "setup/common/ui/uOnline.h"
+#include "foundation/ui/uChartTicker.h"
 #include "setup/common/ui/uSetupWidgets.h"
 
 #include <QCloseEvent>
@@ -48,6 +49,7 @@ TfrmOnline::TfrmOnline(TQirPe& Model, TJobThreadFactory Threads, QWidget* MainFo
     Chart1->legend->setSelectableParts(QCPLegend::spItems);
     Chart1->xAxis->grid()->setVisible(false);
     Chart1->yAxis2->grid()->setVisible(false);
+    UseGeneralFormLabels(Chart1);
     // The legend's items stand in for check boxes: a click shows or hides the series.
     connect(Chart1, &QCustomPlot::legendClick, this, [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
         auto* pi = qobject_cast<QCPPlottableLegendItem*>(item);

@@ -5,6 +5,7 @@
 #include <qcustomplot.h>
 
 #include "device/tests/CommTestSupport.h"
+#include "foundation/uFormat.h"
 #include "device/uDeviceSettings.h"
 #include "device/uSetupCommThreadQirPe.h"
 #include "setup/common/tests/ui/HelperTestSupport.h"
@@ -39,6 +40,21 @@ protected:
     std::unique_ptr<TfrmOnline> dlg;
     std::vector<std::string> audit;
 };
+
+// The chart has no number patterns: its axes label in the general form with
+// the program's separator, never in exponents (a long run's seconds).
+TEST_F(Online, AxesLabelInTheGeneralFormWithTheProgramsSeparator)
+{
+    FormatSettings.DecimalSeparator = ',';
+    dlg->Chart1->xAxis->setRange(0, 20 * 86400.0);
+    dlg->Chart1->yAxis->setRange(20.5, 21.5);
+    dlg->Chart1->replot();
+    const QVector<QString> x = dlg->Chart1->xAxis->tickVectorLabels(), y = dlg->Chart1->yAxis->tickVectorLabels();
+    FormatSettings = TFormatSettings{};
+    EXPECT_TRUE(x.contains("1000000")) << x.join(' ').toStdString();
+    EXPECT_TRUE(y.contains("21,2")) << y.join(' ').toStdString();
+    for (const QString& l : x + y) EXPECT_FALSE(l.contains('e', Qt::CaseInsensitive)) << l.toStdString();
+}
 
 TEST_F(Online, SeriesOfTheEnabledChannelsFollowTheLogger)
 {

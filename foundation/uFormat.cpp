@@ -767,6 +767,18 @@ std::string FloatToStrF(double Value, TFloatFormat Fmt, int Precision, int Digit
 std::string FloatToStr(double Value) { return FloatToStrF(Value, ffGeneral, 15, 0, FormatSettings); }
 std::string FloatToStr(double Value, const TFormatSettings& fs) { return FloatToStrF(Value, ffGeneral, 15, 0, fs); }
 
+std::string SingleToStr(float Value) { return SingleToStr(Value, FormatSettings); }
+std::string SingleToStr(float Value, const TFormatSettings& fs)
+{
+    double d = Value;
+    if (std::isfinite(Value)) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, Value); // at most 9 digits
+        std::from_chars(buf, r.ptr, d);
+    }
+    return FloatToStr(d, fs);
+}
+
 std::string FormatFloat(const std::string& Format, double Value) { return FormatFloat(Format, Value, FormatSettings); }
 
 namespace {
@@ -1194,6 +1206,8 @@ bool TryStrToDateTime(const std::string& S, double& Value, const TFormatSettings
 }
 
 // ---- the user's locale ----
+
+void KeepClassicNumericLocale() { setlocale(LC_NUMERIC, "C"); }
 
 TFormatSettings LocaleFormatSettings()
 {

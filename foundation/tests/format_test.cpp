@@ -242,6 +242,25 @@ TEST(FloatToStrGolden, FifteenSignificantDigits)
     for (const auto& [value, expected] : cases) EXPECT_EQ(FloatToStr(value), expected) << value;
 }
 
+TEST(FloatToStrGolden, SingleWithTheFewestDigitsThatReadBack)
+{
+    const std::pair<float, const char*> cases[] = {
+        {0.1f, "0.1"},           {20.1f, "20.1"},       {0.36066f, "0.36066"},
+        {-123.077f, "-123.077"}, {1e-5f, "1E-5"},       {16777216.0f, "16777216"},
+        {16777218.0f, "16777218"}, {3.4028235e38f, "3.4028235E38"}, {0.0f, "0"},
+        {std::numeric_limits<float>::infinity(), "INF"}, {std::numeric_limits<float>::quiet_NaN(), "NAN"},
+    };
+    for (const auto& [value, expected] : cases) {
+        const std::string text = SingleToStr(value);
+        EXPECT_EQ(text, expected);
+        double back = 0;
+        if (std::isfinite(value)) EXPECT_TRUE(TryStrToFloat(text, back) && float(back) == value) << text;
+    }
+    TFormatSettings comma;
+    comma.DecimalSeparator = ',';
+    EXPECT_EQ(SingleToStr(-0.36066f, comma), "-0,36066");
+}
+
 TEST(FormatGolden, Specifiers)
 {
     EXPECT_EQ(Format("%d", {42}), "42");

@@ -7,6 +7,7 @@
 #include "foundation/ui/uExeIcon.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
+#include "foundation/uFormat.h"
 #include "foundation/uThreads.h"
 #include <QMessageBox>
 #include <QPointer>
@@ -75,6 +76,7 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
     SetCommandLine(argc, argv);
     std::unique_ptr<QApplication> ownApp;
     if (!QCoreApplication::instance()) ownApp = std::make_unique<QApplication>(argc, argv);
+    KeepClassicNumericLocale();
     InstallQtSynchronize();
     SetProgramWindowIcon();
     if (QScreen* screen = QGuiApplication::primaryScreen())

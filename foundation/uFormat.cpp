@@ -770,13 +770,15 @@ std::string FloatToStr(double Value, const TFormatSettings& fs) { return FloatTo
 std::string SingleToStr(float Value) { return SingleToStr(Value, FormatSettings); }
 std::string SingleToStr(float Value, const TFormatSettings& fs)
 {
-    double d = Value;
-    if (std::isfinite(Value)) {
-        char buf[32];
-        const auto r = std::to_chars(buf, buf + sizeof buf, Value); // at most 9 digits
-        std::from_chars(buf, r.ptr, d);
-    }
-    return FloatToStr(d, fs);
+    if (!std::isfinite(Value)) return FloatToStr(Value, fs);
+    // The shortest decimal that reads back as this Single has at most 9
+    // digits; read as a Double it is that decimal to 15 digits, so the
+    // general form writes exactly its digits.
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific);
+    double shortest = 0;
+    std::from_chars(buf, res.ptr, shortest, std::chars_format::scientific);
+    return FloatToStr(shortest, fs);
 }
 
 std::string FormatFloat(const std::string& Format, double Value) { return FormatFloat(Format, Value, FormatSettings); }

@@ -12,6 +12,7 @@
 //   build/bench/viewer_window_bench
 #include "bench/PeakMemory.h"
 #include "bench/ViewerBenchFile.h"
+#include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     const std::string& file = vbench::BenchFile();
 
     QApplication app(argc, argv);
+    KeepClassicNumericLocale();
     SetRegRoot(cRegRootNormal);
     ReadSettings("qir_viewer.exe");
     RegCommon.sRegTemplateFile.clear();

@@ -76,15 +76,15 @@ function(qir_ui_library name)
 endfunction()
 
 # qir_tests(<name> [DEPS ...]): one GoogleTest binary from tests/*_test.cpp
-# (domain tests, headless).
+# (domain tests, headless), with a main that takes the environment's C locale.
 function(qir_tests name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/foundation/tests_main/TestMain.cpp)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock Threads::Threads)
   target_compile_options(${name} PRIVATE ${QIR_TEST_OPTIONS})
   qir_pch(${name} qir_pch_tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

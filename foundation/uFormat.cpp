@@ -767,6 +767,7 @@ std::string FloatToStrF(double Value, TFloatFormat Fmt, int Precision, int Digit
 std::string FloatToStr(double Value) { return FloatToStrF(Value, ffGeneral, 15, 0, FormatSettings); }
 std::string FloatToStr(double Value, const TFormatSettings& fs) { return FloatToStrF(Value, ffGeneral, 15, 0, fs); }
 
+std::string SingleToStr(float Value) { return SingleToStr(Value, FormatSettings); }
 std::string SingleToStr(float Value, const TFormatSettings& fs)
 {
     if (!std::isfinite(Value)) return FloatToStr(Value, fs);
@@ -1207,6 +1208,8 @@ bool TryStrToDateTime(const std::string& S, double& Value, const TFormatSettings
 }
 
 // ---- the user's locale ----
+
+void KeepClassicNumericLocale() { setlocale(LC_NUMERIC, "C"); }
 
 TFormatSettings LocaleFormatSettings()
 {

@@ -47,6 +47,12 @@ extern TFormatSettings FormatSettings;
 // the programs that format with the user's locale instead of the fixed formats.
 TFormatSettings LocaleFormatSettings();
 
+// Puts the C library's LC_NUMERIC back to "C". Starting a Qt application sets
+// the whole C locale from the environment; the suite formats and reads numbers
+// only through the routines here, and this keeps any conversion of the C
+// library that slips through from following the desktop's decimal comma.
+void KeepClassicNumericLocale();
+
 class EConvertError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -83,6 +89,7 @@ std::string FloatToStr(double Value);
 std::string FloatToStr(double Value, const TFormatSettings& Settings);
 // General form of a Single with the fewest digits that read back as the same
 // Single ("20.1" where FloatToStr of it widened gives "20.1000003814697").
+std::string SingleToStr(float Value);
 std::string SingleToStr(float Value, const TFormatSettings& Settings);
 std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits);
 std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,

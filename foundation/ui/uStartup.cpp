@@ -8,6 +8,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
+#include "foundation/uFormat.h"
 #include "foundation/uThreads.h"
 #include <QMessageBox>
 #include <QPointer>
@@ -113,6 +114,7 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
         if (o.bCommandLine && !HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
         ownApp = std::make_unique<QApplication>(argc, argv);
     }
+    KeepClassicNumericLocale();
     if (o.bCommandLine && QGuiApplication::platformName() == QLatin1String("offscreen") && !QirDlg.bUnattended) {
         QirDlg.bUnattended = true;
         gPlatformNotesNext = qInstallMessageHandler(DropPlatformNotes);

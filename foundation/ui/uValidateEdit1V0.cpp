@@ -11,9 +11,6 @@
 #include <QMimeData>
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -43,36 +40,7 @@ bool TryTextToInt(const std::string& s, int& v)
     return true;
 }
 
-std::string FloatToText(double v)
-{
-    if (std::isnan(v)) return "NAN";
-    if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
-    if (v == 0) return "0";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", v); // 15 significant digits: [-]d.dddddddddddddde±x
-    std::string m(buf);
-    std::string sign;
-    if (m[0] == '-') sign = "-", m.erase(0, 1);
-    auto ePos = m.find('e');
-    int exp = std::atoi(m.c_str() + ePos + 1);
-    std::string digits = m.substr(0, 1) + m.substr(2, ePos - 2);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    const char sep = FormatSettings.DecimalSeparator;
-    std::string out;
-    if (exp >= 15 || exp < -5) {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1) out += sep + digits.substr(1);
-        out += "E" + std::to_string(exp);
-    } else if (exp >= 0) {
-        std::string intPart = digits.substr(0, std::min<size_t>(digits.size(), exp + 1));
-        intPart.append(exp + 1 - intPart.size(), '0');
-        out = intPart;
-        if (digits.size() > size_t(exp + 1)) out += sep + digits.substr(exp + 1);
-    } else {
-        out = std::string("0") + sep + std::string(-exp - 1, '0') + digits;
-    }
-    return sign + out;
-}
+std::string FloatToText(double v) { return FloatToStr(v, FormatSettings); }
 
 char TValidateEdit::DecimalSeparator() { return FormatSettings.DecimalSeparator; }
 void TValidateEdit::SetDecimalSeparator(char c) { FormatSettings.DecimalSeparator = c; }

@@ -78,5 +78,6 @@ private:
 // Text conversions with the program's decimal separator, as the box uses them.
 bool TryTextToFloat(const std::string& s, double& v);
 bool TryTextToInt(const std::string& s, int& v);
-// Shortest general form with up to 15 significant digits ("0.1", "1E20", "1.5E-6").
+// FloatToStr with the program's settings: the general form with up to 15
+// significant digits ("0.1", "1E20", "1.52590218966964E-5").
 std::string FloatToText(double v);

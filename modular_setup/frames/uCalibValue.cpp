@@ -1,9 +1,7 @@
 #include "modular_setup/frames/uCalibValue.h"
 
-#include <charconv>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 
 #include "foundation/uFormat.h"
 #include "modular_setup/frames/uSensorFrameData.h"
@@ -34,14 +32,7 @@ TCalibValue CalibValue(float Value)
     return v;
 }
 
-std::string CalibText(float Value)
-{
-    if (!std::isfinite(Value)) return FloatToStr(Value);
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, Value); // shortest round trip of the single
-    // The same digits through the program's number form ("1E-5", the separator).
-    return FloatToStr(std::strtod(std::string(buf, r.ptr).c_str(), nullptr));
-}
+std::string CalibText(float Value) { return SingleToStr(Value); }
 
 bool CalibFromText(const std::string& Text, float& Value)
 {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "device/uQirWe.h"
+#include "foundation/uFormat.h"
 
 namespace {
 
@@ -25,12 +25,7 @@ TResString rsForecastInternalError("Internal error in forecast");
 
 namespace {
 
-std::string Whole(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(v));
-    return buf;
-}
+std::string Whole(double v) { return FormatFloat("0", std::trunc(v)); }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "viewer/Report.h"
 #include "viewer/DataBaseCalc.h"
+#include "foundation/uFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -319,7 +320,7 @@ TEST(Report, TablePagesAreLaidOutOneAtATime)
     auto text = [](const TReportPage& pg) {
         std::string s;
         for (const TReportItem& it : pg.Items)
-            s += std::to_string(it.Kind) + "@" + std::to_string(it.X) + "," + std::to_string(it.Y) + ":" + it.Text + ";";
+            s += std::to_string(it.Kind) + "@" + FloatToStr(it.X) + "," + FloatToStr(it.Y) + ":" + it.Text + ";";
         return s;
     };
     for (const int points : {2000, 13000}) { // 45 and 289 pages per group

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <vector>
 
+#include "foundation/tests/CommaLocale.h"
 #include "foundation/tests/TempSettings.h"
 #include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
@@ -96,6 +97,16 @@ TEST_F(Startup, GateRefusesAfterTheLanguageAndBeforeAnyWindow)
     FSteps.clear();
     EXPECT_EQ(Run(o, {"qirta_reader"}), 2);
     EXPECT_EQ(FSteps.size(), 1u);
+}
+
+// A Qt application takes the desktop's whole C locale; the program's start puts
+// the number conversions back to the point.
+TEST_F(Startup, NumbersOfTheCLibraryKeepThePointOnACommaDesktop)
+{
+    TCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << "no de_DE.UTF-8 or fr_FR.UTF-8 locale: run scripts/setup";
+    EXPECT_EQ(Run(ReaderOptions(), {"qirta_reader"}), 0);
+    EXPECT_STREQ(std::localeconv()->decimal_point, ".");
 }
 
 TEST_F(Startup, StartCheckEndsTheProgramWithItsCodeAfterTheLanguage)

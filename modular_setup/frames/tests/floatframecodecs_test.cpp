@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "foundation/tests/CommaLocale.h"
 #include "foundation/uFormat.h"
 #include "modular_setup/frames/tests/CodecTestLists.h"
 #include "modular_setup/frames/uCalibValue.h"
@@ -54,6 +55,8 @@ TEST(CalibValue, ShownAsTheShortestTextOfTheSingle)
     } cases[] = {{{0x7D, 0x38, 0xA8, 0x6D}, "0.36066"}, {{0x85, 0xF6, 0x27, 0x6D}, "-123.077"},
                  {{0x7F, 0x00, 0x00, 0x00}, "1"},       {{0x00, 0x00, 0x00, 0x00}, "0"},
                  {{0x7B, 0x4C, 0xCC, 0xCD}, "0.1"},     {{0x7B, 0x4C, 0xCD, 0xCD}, "0.10000191"}};
+    TCommaLocale comma; // the same texts on a German desktop
+    ASSERT_TRUE(comma.Active()) << "no de_DE.UTF-8 or fr_FR.UTF-8 locale: run scripts/setup";
     for (auto& c : cases) {
         TDataList l;
         for (int i = 0; i < 4; ++i) l.Add(int16_t(10 + i), c.bytes[size_t(i)]);

@@ -12,6 +12,7 @@
 #include "device/uQirTa.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uExceptions1V0.h"
+#include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
 #include "readers/tests/ReaderTestSupport.h"
 #include "readers/uRecord.h"
@@ -590,9 +591,9 @@ TEST(CardChoices, UntouchedFullSpanIsNoTimeWindow)
     int windows = 0;
     for (int64_t span = 1; span < 200000; span += 97) {
         // The field's 15 significant digits.
-        char text[40];
-        std::snprintf(text, sizeof text, "%.14e", DaysToSeconds(TicksToDays(span)));
-        const double shown = std::strtod(text, nullptr);
+        double shown = 0;
+        ASSERT_TRUE(TryStrToFloat(FloatToStr(DaysToSeconds(TicksToDays(span)), TFormatSettings{}), shown,
+                                  TFormatSettings{}));
         if (CutTimeWindow(0, shown, tmin, tmin + span).TimeMode != 0) ++windows;
     }
     EXPECT_EQ(windows, 0);

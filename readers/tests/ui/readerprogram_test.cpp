@@ -134,15 +134,19 @@ public:
     }
     ~TReaderRun() { Stop(); }
 
+    // LC_ALL of the reader and what it starts; empty: the test's own.
+    std::string Locale;
+
     void Start()
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string s = *e;
             if (s.rfind("QIR_CONFIG_HOME=", 0) != 0 && s.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
-                s.rfind("QT_QPA_PLATFORM=", 0) != 0)
+                s.rfind("QT_QPA_PLATFORM=", 0) != 0 && (Locale.empty() || s.rfind("LC_ALL=", 0) != 0))
                 env.push_back(s);
         }
+        if (!Locale.empty()) env.push_back("LC_ALL=" + Locale);
         env.push_back("QIR_CONFIG_HOME=" + FConfig);
         env.push_back("XDG_RUNTIME_DIR=" + FTmp.Path() + "run");
         env.push_back("QT_QPA_PLATFORM=offscreen");
@@ -207,6 +211,7 @@ TEST(ReaderProgram, OutputModeCsvRunsTheConverterBesideTheReaderIntoACsvThatPyth
 {
     TReaderRun run(1);
     fs::copy_file(QIR_BIN_DIR "/qir2csv", run.Bin + "qir2csv");
+    run.Locale = "C"; // the converter's default column separator is the desktop's list separator: ","
     run.Start();
     const std::string csv = run.Data + "QIR4711_240514_133015.csv";
     WaitCsvRows(csv, 40, 60000);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "foundation/uFormat.h"
 #include "setup/qirta/uQirTaPagesTexts.h"
 #include "setup/qirta/ui/uQirTaPages.h"
 #include "setup/qirta/ui/uQirTaPagesUi.h"
@@ -187,7 +188,7 @@ void TfrmQirTaLimitsPage::FillRow(int Channel)
         const TLimitColumn c = k == 0 ? lcL1 : lcL2;
         auto* e = static_cast<TValidateEdit*>(LimitTable->cellWidget(Channel, c));
         if (CellKind(FTable, Channel, c) == ckEmpty) e->clear();
-        else e->setText(q ? Q(q->GetValueStr(uint8_t(Channel), v[k])) : QString::number(double(v[k])));
+        else e->setText(q ? Q(q->GetValueStr(uint8_t(Channel), v[k])) : Q(SingleToStr(v[k])));
         e->setModified(false);
     }
     ShadeRow(Channel);

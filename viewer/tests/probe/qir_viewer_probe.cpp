@@ -10,6 +10,7 @@
 // time axis is set to XMIN .. XMAX seconds. --lang picks the texts (default de).
 // Exit 0 with the JSON on standard output; 1 when the file cannot be loaded,
 // 2 for bad arguments.
+#include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
 #include "viewer/DataBaseCalc.h"
 #include "viewer/FileThread.h"
@@ -37,12 +38,7 @@ int Usage(const char* why)
     return 2;
 }
 
-bool ParseDouble(const char* s, double& v)
-{
-    char* end = nullptr;
-    v = std::strtod(s, &end);
-    return end != s && *end == '\0';
-}
+bool ParseDouble(const char* s, double& v) { return TryStrToFloat(s, v, TFormatSettings{}); }
 
 bool ParseTags(const std::string& s, std::set<int>& tags)
 {
@@ -101,6 +97,7 @@ int main(int argc, char** argv)
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    KeepClassicNumericLocale();
     ApplyLanguage(ViewerLanguageTable(), language);
 
     TDataBase db(nullptr, nullptr);

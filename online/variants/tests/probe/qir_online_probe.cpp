@@ -135,6 +135,7 @@ int main(int argc, char** argv)
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    KeepClassicNumericLocale();
     // The defaults, not the user's settings; the window is never closed, so nothing is written back.
     SetDefaultSettings();
     SetCommandLine({"qir_online_probe", portArg});

@@ -59,7 +59,7 @@ TEST_F(DTimeWindow, ScanProposesStoredDifferenceThenStretchesTwice)
     EXPECT_EQ(w.Edit1->text().toStdString(), "18 Messwerte gelesen.");
     ASSERT_TRUE(w.btnContinue->isEnabled());
 
-    for (const char* dt : {"50", "-25"}) {
+    for (const auto& [dt, diff] : {std::pair{"50", 50.0}, std::pair{"-25", -25.0}}) {
         w.vedDiffTime->setText(dt);
         const std::string out = Dir() + "/out" + dt + ".qir";
         ChooseFile(out);
@@ -70,8 +70,8 @@ TEST_F(DTimeWindow, ScanProposesStoredDifferenceThenStretchesTwice)
         EXPECT_TRUE(w.btnContinue->isEnabled());
         const TCutLook l = LookAt(out);
         ASSERT_EQ(l.Records.size(), 6u);
-        EXPECT_NEAR(l.Records[5].Seconds, 50 + std::stod(dt), 1e-6);
-        EXPECT_NEAR(l.Records[1].Seconds, 10 * (50 + std::stod(dt)) / 50, 1e-6);
+        EXPECT_NEAR(l.Records[5].Seconds, 50 + diff, 1e-6);
+        EXPECT_NEAR(l.Records[1].Seconds, 10 * (50 + diff) / 50, 1e-6);
     }
 }
 

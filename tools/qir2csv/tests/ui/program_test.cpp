@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -95,6 +96,26 @@ TEST_F(Qir2CsvProgram, ConvertsWithTheStoredSettings)
                         "TIME;Temperature;Humidity", "", "*UNIT", "s;°C;%rH", "", "*DATA", "0.000000;21.300;45.100",
                         "10.000000;21.400;45.000"}));
     }
+}
+
+// Column separator entry 0 is the user's list separator: ";" where the decimal
+// separator of the desktop is a comma. The numbers keep the program's point.
+TEST_F(Qir2CsvProgram, SystemSeparatorIsTheUsersListSeparator)
+{
+    { TQirFixture(In()).Strings(btModule, {"M", "M"}).Strings(btChannel, {"A", "B"}).Data({{0, {1.5f, -2.25f}}}); }
+    StoreSettings(0, 1, 0, 1);
+    const char* const was = std::getenv("LC_ALL");
+    const std::string saved = was ? was : "";
+    const std::pair<const char*, const char*> cases[] = {
+        {"C", "0.000000,1.500,-2.250"}, {"de_DE.UTF-8", "0.000000;1.500;-2.250"}, {"fr_FR.UTF-8", "0.000000;1.500;-2.250"}};
+    for (const auto& [locale, row] : cases) {
+        setenv("LC_ALL", locale, 1);
+        EXPECT_EQ(Run({"q:y", In(), Out()}), 1) << locale;
+        const std::string text = ReadBytes(Out());
+        EXPECT_NE(text.find("*DATA\r\n" + std::string(row) + "\r\n"), std::string::npos) << locale << "\n" << text;
+    }
+    if (was) setenv("LC_ALL", saved.c_str(), 1);
+    else unsetenv("LC_ALL");
 }
 
 // Failures end with their result code; the input survives a same-file output.

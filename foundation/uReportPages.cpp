@@ -8,16 +8,25 @@ std::string ReportPageText(int Page, int Count)
     return std::to_string(Page) + "/" + std::to_string(Count);
 }
 
-int ReportTextLines(const std::string& Text, double W, double Size)
+namespace {
+// An average character of the sans-serif fonts at hand is about 0.6 of its size wide.
+double CharMm(double Size) { return Size * 25.4 / 72 * 0.6; }
+int Chars(const std::string& Text)
 {
-    // An average character of the sans-serif fonts at hand is about 0.6 of its size wide.
-    const double charMm = Size * 25.4 / 72 * 0.6;
-    const int perLine = std::max(1, static_cast<int>((W - 2) / charMm));
     int chars = 0;
     for (unsigned char c : Text)
         if ((c & 0xC0) != 0x80) ++chars;
-    return std::max(1, (chars + perLine - 1) / perLine);
+    return chars;
 }
+} // namespace
+
+int ReportTextLines(const std::string& Text, double W, double Size)
+{
+    const int perLine = std::max(1, static_cast<int>((W - 2) / CharMm(Size)));
+    return std::max(1, (Chars(Text) + perLine - 1) / perLine);
+}
+
+double ReportTextWidth(const std::string& Text, double Size) { return Chars(Text) * CharMm(Size) + 2; }
 
 double ReportRowHeight(const std::vector<std::string>& Cells, const std::vector<double>& Widths, double Least)
 {

@@ -38,6 +38,10 @@ std::string ReportPageText(int Page, int Count);
 // estimate from the average width of a character, at least 1).
 int ReportTextLines(const std::string& Text, double W, double Size);
 
+// The width a one-line text of Size points needs in a cell (the same estimate,
+// with the cell's inner margin).
+double ReportTextWidth(const std::string& Text, double Size);
+
 // The height of a table row whose cells of font size 8 have the given widths:
 // what its longest text needs (ReportTextLines), at least Least.
 double ReportRowHeight(const std::vector<std::string>& Cells, const std::vector<double>& Widths, double Least);

@@ -95,6 +95,43 @@ std::vector<std::string> StatisticsTitles()
     return {"Curve", "Minimum", "Maximum", "Average", "STDEF", "Out of limits time", "Within limits time"};
 }
 
+// The statistics table's column widths: the curve column 50 mm and the six
+// value columns alike while every value fits; else each value column as wide
+// as its widest value (numbers do not wrap), and the curve column what is left
+// (its names wrap), at least 25 mm, the value columns narrowed evenly below that.
+static std::vector<double> StatisticsWidths(const std::vector<std::string>& Titles,
+                                           const std::vector<std::vector<std::string>>& Rows, double PageW)
+{
+    const double cw = (PageW - 50) / 6;
+    std::vector<double> need(7, 0);
+    bool fits = true;
+    for (const auto& r : Rows)
+        for (std::size_t i = 1; i < r.size() && i < need.size(); ++i) {
+            // Digits of 15 places run a little wider than the average letter.
+            need[i] = std::max(need[i], (ReportTextWidth(r[i], 8) - 2) * 1.1 + 2);
+            fits = fits && need[i] <= cw;
+        }
+    if (fits) return {50, cw, cw, cw, cw, cw, cw};
+    // A title wraps after a blank or a hyphen, not within a word; its bold
+    // letters are wider.
+    for (std::size_t i = 1; i < Titles.size() && i < need.size(); ++i) {
+        const std::string& t = Titles[i];
+        for (std::size_t b = 0; b < t.size();) {
+            std::size_t e = t.find_first_of(" -", b);
+            e = e == std::string::npos ? t.size() : e + 1;
+            need[i] = std::max(need[i], (ReportTextWidth(t.substr(b, e - b), 8) - 2) * 1.4 + 2);
+            b = e;
+        }
+    }
+    double values = 0;
+    for (std::size_t i = 1; i < need.size(); ++i) values += need[i];
+    const double scale = std::min(1.0, (PageW - 25) / values);
+    std::vector<double> w(7);
+    for (std::size_t i = 1; i < w.size(); ++i) w[i] = need[i] * scale;
+    w[0] = PageW - values * scale;
+    return w;
+}
+
 std::vector<std::vector<std::string>> StatisticsRows(const TDataBase& db)
 {
     std::vector<std::vector<std::string>> rows;
@@ -306,11 +343,14 @@ void GraphicReport(TPageBuilder& b, const TDataBase& db, const TReportParams& p,
     std::vector<std::string> titles = StatisticsTitles();
     for (std::string& t : titles) t = ReportShownText(t);
     const auto rows = StatisticsRows(db);
-    const double cw = (L.PageW - 50) / 6;
-    const std::vector<double> widths{50, cw, cw, cw, cw, cw, cw};
-    // Titles that wrap to more lines than the title row holds make it higher.
+    const std::vector<double> widths = StatisticsWidths(titles, rows, L.PageW);
+    // Titles that wrap to more lines than the title row holds make it higher,
+    // and so do curve names that wrap in a narrowed curve column.
     const double titleH = ReportRowHeight(titles, widths, L.TitleRowH);
-    const double table = titleH + static_cast<double>(rows.size()) * L.RowH + 3;
+    // Only the curve names wrap: every value fits its column on one line.
+    auto rowH = [&](const std::vector<std::string>& r) { return ReportRowHeight({r[0]}, {widths[0]}, L.RowH); };
+    double table = titleH + 3;
+    for (const auto& r : rows) table += rowH(r);
     b.Chart(std::max(std::min(L.ChartH, b.Left() - titleH - L.RowH - 3), b.Left() - table));
     b.Skip(3);
 
@@ -321,7 +361,7 @@ void GraphicReport(TPageBuilder& b, const TDataBase& db, const TReportParams& p,
             PageHeader(b, db, p, L);
             b.Row(widths, titles, titleH, true);
         }
-        b.Row(widths, r, L.RowH, false);
+        b.Row(widths, r, rowH(r), false);
     }
 }
 

@@ -57,6 +57,7 @@ bool DataFileInternalMode() { return gInternalMode; }
 
 TDataFile::TDataFile(int fd, bool bWriter) : FFd(fd), FWriter(bWriter), FIn(bWriter ? 0 : cIoChunk), FOut(bWriter ? cIoChunk : 0)
 {
+    if (!bWriter) FStaged.reserve(cIoChunk);
     int rc = bWriter ? deflateInit(&FZ, 1) : inflateInit(&FZ);
     if (rc != Z_OK) {
         if (!bWriter) CloseFd(FFd); // the writer's file belongs to its TAtomicFile
@@ -216,10 +217,20 @@ void TDataFile::ZWrite(const uint8_t* p, std::size_t n)
 
 std::size_t TDataFile::ZRead(uint8_t* p, std::size_t n)
 {
-    // Straight into the caller's bytes, as much as it asks for.
+    // The stream is inflated in large pieces, each block's bytes then taken
+    // in one copy: inflate's fast loop only runs with room ahead of it, which
+    // the end of a block and its 4 bytes of type and length never leave.
     std::size_t got = 0;
-    while (got < n && !FEnd) got += Inflate(p + got, n - got);
-    return got;
+    for (;;) {
+        const std::size_t k = std::min(n - got, FStaged.size() - FStagedPos);
+        std::memcpy(p + got, FStaged.data() + FStagedPos, k);
+        got += k;
+        FStagedPos += k;
+        if (got == n || FEnd) return got;
+        FStaged.resize(FStaged.capacity());
+        FStaged.resize(Inflate(FStaged.data(), FStaged.size()));
+        FStagedPos = 0;
+    }
 }
 
 std::size_t TDataFile::Inflate(uint8_t* Dst, std::size_t Cap)
@@ -274,11 +285,10 @@ bool TDataFile::ReadBlockInto(Word& Type, TBlockBuffer& Buf, std::size_t& Pos)
     Buf.clear();
     Pos = 0;
     if (FWriter || !FZInit) return false;
-    uint8_t w[2];
-    if (ZRead(w, 2) < 2) return false;
+    uint8_t w[4]; // type and length
+    if (ZRead(w, 4) < 4) return false;
     Type = GetLE<Word>(w);
-    if (ZRead(w, 2) < 2) return false;
-    std::size_t n = GetLE<Word>(w);
+    std::size_t n = GetLE<Word>(w + 2);
     Buf.resize(n);
     std::size_t got = ZRead(Buf.data(), n);
     if (got < n) {
@@ -458,9 +468,16 @@ std::string TDataFile::ReadString()
 
 void TDataFile::WriteRecord(double Time, const float* Values, std::size_t Count)
 {
-    WriteDouble(Time);
-    for (std::size_t i = 0; i < Count; ++i) WriteSingle(Values[i]);
-    if (BlockSize() > cDataBlockLimit) {
+    // The record as it is in the file, put in with two copies: the machine's
+    // byte order is the file's.
+    static_assert(std::endian::native == std::endian::little, "the file is little endian");
+    const std::size_t at = FBuf.size(), n = 8 + 4 * Count;
+    if (n > FBuf.capacity() - at) FBuf.reserve(std::max(cMaxBlockSize, at + n));
+    FBuf.resize(at + n); // within the room: no allocation, no fill
+    std::memcpy(FBuf.data() + at, &Time, 8);
+    if (Count > 0) std::memcpy(FBuf.data() + at + 8, Values, 4 * Count);
+    FPos = FBuf.size();
+    if (FPos > cDataBlockLimit) {
         WriteBlock();
         NewBlock(btData);
     }

@@ -173,7 +173,7 @@ public:
     // Reader: the file's bytes inflated so far and the bytes they gave, for a
     // caller that estimates the whole stream to reserve its arrays.
     uint64_t StreamBytesIn() const { return FZ.total_in; }
-    uint64_t StreamBytesOut() const { return FZ.total_out; }
+    uint64_t StreamBytesOut() const { return FZ.total_out - (FStaged.size() - FStagedPos); }
 
     void WriteLongint(int32_t ilData);
     void WriteSmallint(int16_t isData);
@@ -259,6 +259,9 @@ private:
     bool FComplete = false; // reader: the stream's trailer was read and checked
     z_stream FZ{};
     std::vector<uint8_t> FIn, FOut; // FIn: the reader's compressed bytes; FOut: the writer's
+    // Reader: inflated bytes not yet taken, from FStagedPos on.
+    TBlockBuffer FStaged;
+    std::size_t FStagedPos = 0;
 
     Word FBlockType = 0;
     TBlockBuffer FBuf; // BufStream: the current block's payload

@@ -86,39 +86,20 @@ double PythonSeconds(const std::string& script, const std::string& args)
     return s;
 }
 
-// The measurement file in Python: the inflated stream's blocks, the data
-// blocks' records as one numpy table.
-const char* const cDecoder =
-    "import sys, time, zlib, struct, numpy as np\n"
-    "def decode(name, n):\n"
-    "    raw = zlib.decompress(open(name, 'rb').read())\n"
-    "    rec = np.dtype([('t', '<f8'), ('v', '<f4', (n,))])\n"
-    "    parts, blocks, p = [], [], 0\n"
-    "    while p + 4 <= len(raw):\n"
-    "        typ, size = struct.unpack_from('<HH', raw, p); p += 4\n"
-    "        body = raw[p:p + size]; p += size\n"
-    "        if typ == 8: parts.append(np.frombuffer(body, rec, len(body) // rec.itemsize))\n"
-    "        else: blocks.append((typ, body))\n"
-    "    return blocks, np.concatenate(parts)\n";
-
 void WriteScripts()
 {
-    std::ofstream(gDir + "/tb_mat.py") << cDecoder
+    std::ofstream(gDir + "/tb_mat.py") << cPythonQirDecoder
                                     << "import scipy.io\n"
                                        "t = time.perf_counter()\n"
                                        "blocks, r = decode(sys.argv[1], 8)\n"
                                        "q = np.empty((9, len(r))); q[0] = r['t'] * 86400.0; q[1:] = r['v'].T\n"
-                                       "cell = lambda l: np.array(l, dtype=object).reshape(-1, 1)\n"
-                                       "v = {'InfoCreator': 'qir2mat.exe V1.00.00', 'InfoStartTime': '2012-05-22 12:00:00',\n"
-                                       "     'InfoStartTime_2000_01_01': 4525.5, 'InfoModuls': cell(['M%d' % c for c in range(8)]),\n"
-                                       "     'InfoSN': cell([''] + ['0'] * 8), 'InfoChannelNames': cell(['time'] + ['C%d' % c for c in range(8)]),\n"
-                                       "     'InfoChannelUnits': cell(['s'] + ['V%d' % c for c in range(8)]), 'QIR': q}\n"
-                                       "scipy.io.savemat(sys.argv[2], v)\n"
+                                    << cPythonMatVariables
+                                    << "scipy.io.savemat(sys.argv[2], v)\n"
                                        "print(time.perf_counter() - t)\n";
     // Decoding, the formula on the float32 values widened, the result written
     // as a measurement file of one channel (the header blocks, then data blocks
     // of at most 10000 bytes), deflated at level 1 as the suite writes.
-    std::ofstream(gDir + "/tb_calc.py") << cDecoder
+    std::ofstream(gDir + "/tb_calc.py") << cPythonQirDecoder
                                      << "t = time.perf_counter()\n"
                                         "blocks, r = decode(sys.argv[1], 8)\n"
                                         "a, b, c, d, e, f, g, h = [r['v'][:, k].astype(np.float64) for k in range(8)]\n"
@@ -160,10 +141,7 @@ void WriteScripts()
 // benchmark's folder; false when it did not end with ExitCode.
 bool RunProgram(const std::string& exe, const std::string& args, int ExitCode)
 {
-    const std::string env = "QT_QPA_PLATFORM=offscreen HOME=" + gDir + "/home QIR_CONFIG_HOME=" + gDir +
-                            "/config XDG_RUNTIME_DIR=" + gDir + "/run ";
-    const int rc = std::system((env + exe + " " + args + " > /dev/null 2>&1").c_str());
-    return WIFEXITED(rc) && WEXITSTATUS(rc) == ExitCode;
+    return RunBenchProgram(gDir, exe, args, ExitCode);
 }
 
 // The template that starts qir_calc in its command-line mode with the formula.

@@ -156,6 +156,12 @@ public:
     // order. Only ReadBlock and the reads of the current block may be used
     // then; IsStreamCut is meaningful once ReadBlock gave false.
     void ReadAhead();
+    // Writer: from now on the stream is deflated in pieces of 1 MB on a few
+    // threads of their own, each piece primed with the 32 KB before it and
+    // written in order, while the caller makes the next blocks. The stream
+    // holds the same bytes at the same level, compressed into other bytes than
+    // a writer without it gives. For a job whose output is large.
+    void DeflateAhead();
     // Reader: the next block into the buffer. False at the end of the stream,
     // for an empty block and when the stream is damaged (quietly, after the last
     // whole block); a block cut short keeps the bytes that were there.
@@ -248,6 +254,10 @@ private:
     std::size_t Inflate(uint8_t* Dst, std::size_t Cap);
     void ZWrite(const uint8_t* p, std::size_t n);
     void FlushOut();
+    // The compressed bytes into the file; a failure is kept.
+    void WriteOut(const uint8_t* p, std::size_t n);
+    struct TDeflateAhead;
+    std::unique_ptr<TDeflateAhead> FDeflater;
     bool Finish(bool bReplace);
 
     int FFd; // the reader's file, or the writer's temporary file

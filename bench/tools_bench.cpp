@@ -9,8 +9,8 @@
 //   qir2csv     "0.000" (the time in "0.000000" seconds) against numpy's
 //               savetxt of the same table with "%.3f" ("%.6f" for the time)
 //   qir_cutter  the program (window, worker, measurement file) cutting the
-//               middle half against the same cut by a plain C program with
-//               zlib (bench/cut_in_c.c)
+//               middle half, and keeping every record, against the same cut
+//               by a plain C program with zlib (bench/cut_in_c.c)
 // Each ratio is measured the same way on both sides: where a row names a
 // program, both sides are whole processes timed from outside (start-up
 // included: the window system's, Python's interpreter with its imports, the
@@ -39,6 +39,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -219,7 +220,8 @@ int main(int argc, char** argv)
         {"qir_calc", "numpy reading, evaluating, writing", {}, {}, "0.83-0.92", 1.0},
         {"qir_calc formula alone", "numpy expression", {}, {}, "1.8-3.4", 2.0},
         {"qir2csv \"0.000\"", "numpy savetxt('%.3f')", {}, {}, "0.32-0.36", 0.5},
-        {"qir_cutter", "the same cut by a C program with zlib", {}, {}, "0.98", 1.0},
+        {"qir_cutter", "the same cut by a C program with zlib", {}, {}, "0.98", 0.85},
+        {"qir_cutter every record", "the same cut by a C program with zlib", {}, {}, "-", 0.85},
     };
     bool ok = true;
     for (int run = 0; run < gRuns; ++run) {
@@ -238,12 +240,14 @@ int main(int argc, char** argv)
         rows[3].Ours.push_back(Seconds([&] { ok &= Csv(qir, gDir + "/out.csv"); }));
         rows[3].Theirs.push_back(PythonSeconds("tb_csv.py", n + " " + gDir + "/py.csv"));
 #if defined(QIR_CUTTER_EXE) && defined(CUT_IN_C_EXE)
-        rows[4].Ours.push_back(
-            Seconds([&] { ok &= RunProgram(QIR_CUTTER_EXE, qir + " " + gDir + "/cut.qir " + first + " " + last, 3); }));
-        rows[4].Theirs.push_back(Seconds([&] {
-            ok &= Shell(std::string(CUT_IN_C_EXE) + " " + qir + " " + gDir + "/c_cut.qir " + first + " " + last + " " +
-                        std::to_string(cChannels));
-        }));
+        for (const auto& [row, from, to] : {std::tuple{4, first, last}, std::tuple{5, std::string("0"), n}}) {
+            rows[row].Ours.push_back(
+                Seconds([&] { ok &= RunProgram(QIR_CUTTER_EXE, qir + " " + gDir + "/cut.qir " + from + " " + to, 3); }));
+            rows[row].Theirs.push_back(Seconds([&] {
+                ok &= Shell(std::string(CUT_IN_C_EXE) + " " + qir + " " + gDir + "/c_cut.qir " + from + " " + to + " " +
+                            std::to_string(cChannels));
+            }));
+        }
 #endif
     }
     std::printf("%ld records x %d channels, median of %d runs\n", gRecords, cChannels, gRuns);
@@ -257,7 +261,7 @@ int main(int argc, char** argv)
             continue;
         }
         const double ratio = ours / theirs;
-        std::printf("%-24s %9.3f  %-36s %9.3f  %6.2f  %-10s %5.1f %s\n", r.Name, ours, r.Other, theirs, ratio,
+        std::printf("%-24s %9.3f  %-36s %9.3f  %6.2f  %-10s %5.2f %s\n", r.Name, ours, r.Other, theirs, ratio,
                     r.Baseline, r.Goal, ratio <= r.Goal ? "met" : "MISSED");
     }
     if (!ok) std::printf("a job failed: the figures above are not valid\n");

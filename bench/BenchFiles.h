@@ -6,9 +6,12 @@
 // them; and a program of the suite run as a whole process.
 #include "datafile/uDataFile1V0.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,20 @@ inline std::string BenchPython()
     for (const char* p : {"/usr/bin/python3", "/usr/local/bin/python3"})
         if (std::filesystem::exists(p)) return p;
     return "python3";
+}
+
+// The time f takes, in seconds; and the median of a few such times.
+inline double Seconds(const std::function<void()>& f)
+{
+    const auto t = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+inline double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The measurement file in Python: the inflated stream's blocks, the data

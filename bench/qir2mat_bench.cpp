@@ -67,19 +67,6 @@ void WriteProcessScript(const std::string& file)
                         << cPythonMatVariables << cSaveAndSync;
 }
 
-double Seconds(const std::function<void()>& f)
-{
-    const auto t = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The writer on the matrix in memory (column order, one column per record),
 // as the export drives it.
 double OurWriter(const std::vector<double>& q, bool& ok)

@@ -52,19 +52,6 @@ std::string gDir;
 const char* const cFormula = "sqrt(a^2+b^2)+(c-d)*e/(abs(f)+1)+g*h";
 const char* const cNumpyFormula = "np.sqrt(a**2+b**2)+(c-d)*e/(np.abs(f)+1)+g*h";
 
-double Seconds(const std::function<void()>& f)
-{
-    const auto t = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Runs a command; false when it failed.
 bool Shell(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
 

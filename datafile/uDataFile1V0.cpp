@@ -31,9 +31,9 @@ void CloseFd(int fd)
     if (fd >= 0) ::close(fd);
 }
 
-// An exclusive hold on the file, so a second object (or program) cannot open it
-// while this one has it.
-bool LockExclusive(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+// A shared hold on the file while it is read: other readers share it, and a
+// writer, which needs the file to itself (TAtomicFile), is refused meanwhile.
+bool LockShared(int fd) { return ::flock(fd, LOCK_SH | LOCK_NB) == 0; }
 
 template <typename T>
 void PutLE(uint8_t* p, T v)
@@ -218,12 +218,15 @@ std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName)
 {
     int fd = ::open(sFileName.c_str(), O_RDONLY | O_CLOEXEC);
     int err = errno;
-    if (fd >= 0 && !LockExclusive(fd)) {
+    if (fd >= 0 && !LockShared(fd)) {
         err = errno;
         CloseFd(fd);
         fd = -1;
     }
-    if (fd < 0) throw EFOpenError("Cannot open file \"" + sFileName + "\". " + std::strerror(err));
+    if (fd < 0)
+        throw EFOpenError("Cannot open file \"" + sFileName + "\". " +
+                          (err == EWOULDBLOCK ? std::string("It is being written by another program.")
+                                              : std::string(std::strerror(err))));
     return std::unique_ptr<TDataFile>(new TDataFile(fd, false));
 }
 

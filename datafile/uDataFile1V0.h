@@ -106,13 +106,12 @@ struct TUninitAllocator : std::allocator<T> {
 
 class TDataFile {
 public:
-    // Opens an existing file read-only and exclusively; EFOpenError when it is
-    // missing or held by another program. Call IsLoadOk next.
+    // Opens an existing file read-only, held shared with other readers; EFOpenError
+    // when it is missing or being written. Call IsLoadOk next.
     static std::unique_ptr<TDataFile> CreateLoad(const std::string& sFileName);
-    // Reader: gives up the exclusive hold and goes on reading the file it
-    // opened (a file replaced meanwhile stays the old one for it). For a job
-    // that reads several inputs at once, one of which may be listed twice or
-    // be the output it writes.
+    // Reader: gives up its hold and goes on reading the file it opened (a file
+    // replaced meanwhile stays the old one for it). For a job whose output may
+    // be one of the inputs it reads.
     void ReleaseHold();
     // Starts a new file in a temporary file beside sFileName and writes the
     // header block; an existing file is replaced only at Commit. EFCreateError

@@ -50,7 +50,8 @@ void TCommThreadBase::Execute()
     };
     try {
         if (OwnsPort()) FhPort = OpenPort(FsPort, OpenBaud(), OpenMode(), PortCancel());
-        if (FhPort == INVALID_HANDLE_VALUE) throw EQir(2);
+        // The message names the port, so the window can say which one.
+        if (FhPort == INVALID_HANDLE_VALUE) throw EQir(2, FsPort);
         PortOpened();
         Post(tmSTARTED, FiCmd);
         try {

@@ -63,7 +63,7 @@ void ReadRemembered()
     auto& st = State();
     if (st.RememberedRead) return;
     st.RememberedRead = true;
-    st.RememberedPort = GetParamValue("p:", "");
+    st.RememberedPort = NormalPortName(GetParamValue("p:", ""));
     st.RememberedText = GetParamValue("n:", "");
 }
 

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -45,21 +47,27 @@ bool CheckTarget(const std::string& sTarget, struct stat& st)
     return true;
 }
 
-// A measurement file that is being loaded is held with flock: replacing it
-// under the reader would be legal, but the old rule of the suite is that a
-// file in use is not overwritten.
-void CheckNotHeld(const std::string& sTarget)
+// A measurement file that is being loaded is held with a shared flock:
+// replacing it under the reader would be legal, but the old rule of the suite
+// is that a file in use is not overwritten. The exclusive hold taken here
+// keeps new readers out until the replacement is done; -1 for a target that
+// cannot be opened (the rename decides).
+int HoldTarget(const std::string& sTarget)
 {
     int fd = ::open(sTarget.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return; // unreadable: the rename decides
+    if (fd < 0) return -1;
     struct stat st;
-    bool held = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) held = errno == EWOULDBLOCK;
-        else ::flock(fd, LOCK_UN);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
     }
-    ::close(fd);
-    if (held) Refuse(sTarget, "It is in use by another program.");
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held) Refuse(sTarget, "It is in use by another program.");
+        return -1;
+    }
+    return fd;
 }
 
 // Anything under the name, also a dangling link.
@@ -80,6 +88,38 @@ bool RenameNoReplace(const std::string& sFrom, const std::string& sTo)
     if (::link(sFrom.c_str(), sTo.c_str()) != 0) return false;
     ::unlink(sFrom.c_str());
     return true;
+}
+
+// A writer killed while it wrote (kill -9, a crash, a power cut) leaves its
+// hidden ".<name>.tmp" and ".<name>.lock" behind, the temporary file as large
+// as it had grown. The next writer in the folder removes each such pair whose
+// lock no one holds; a live writer holds its lock until its temporary file is
+// gone, so its files stay.
+void RemoveStaleTemporaries(const std::string& sDir, const std::string& sOwnLock)
+{
+    DIR* d = ::opendir(sDir.empty() ? "." : sDir.c_str());
+    if (!d) return;
+    std::vector<std::string> stems;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n.size() > 6 && n[0] == '.' && n.compare(n.size() - 5, 5, ".lock") == 0)
+            stems.push_back(n.substr(0, n.size() - 5));
+    }
+    ::closedir(d);
+    for (const std::string& stem : stems) {
+        const std::string tmp = sDir + stem + ".tmp", lock = sDir + stem + ".lock";
+        if (lock == sOwnLock) continue;
+        struct stat st{};
+        if (::lstat(tmp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        std::string why;
+        bool busy = false;
+        const int fd = HoldSideFile(lock, why, busy);
+        if (fd < 0) continue; // a live writer's, or not ours to judge
+        // Held now: no one writes under this name until the lock file is gone.
+        if (::lstat(tmp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(tmp.c_str());
+        ::unlink(lock.c_str());
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -146,9 +186,10 @@ TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(s
     bool busy = false;
     FLockFd = HoldSideFile(FLock, why, busy);
     if (FLockFd < 0) Refuse(sTarget, busy ? "It is being written by another program." : why);
+    RemoveStaleTemporaries(slash == std::string::npos ? std::string() : sTarget.substr(0, slash + 1), FLock);
 
     try {
-        if (exists) CheckNotHeld(sTarget);
+        if (exists) FHeldFd = HoldTarget(sTarget);
         // Under the lock no one else writes this temporary file: one that is
         // there was left by a killed writer and is replaced.
         for (int attempt = 0; FFd < 0; ++attempt) {
@@ -247,6 +288,10 @@ void TAtomicFile::Discard() noexcept
 
 void TAtomicFile::Release() noexcept
 {
+    if (FHeldFd >= 0) {
+        ::close(FHeldFd);
+        FHeldFd = -1;
+    }
     if (FLockFd < 0) return;
     // Removed while held: see the constructor's retry.
     ::unlink(FLock.c_str());

@@ -5,13 +5,18 @@
 // exclusively, never through a link); Commit flushes it to the disk and renames
 // it over the target. Without Commit (an error, a cancel, an exception) the
 // destructor removes the temporary file and the target stays as it was; a
-// killed program leaves at most the hidden temporary file, which the next
-// writer of the same target replaces.
+// killed program leaves at most the hidden temporary file with its lock, which
+// the next writer in the same folder removes (any target: only pairs whose
+// lock no live writer holds).
 //
 // One writer per target: the writer holds a lock on a sidecar file
 // (".<name>.lock") from construction to Commit or Discard, so a second writer
 // of the same target, in this or another program, is refused with
-// EFCreateError instead of mixing its rows with the first one's.
+// EFCreateError instead of mixing its rows with the first one's. An existing
+// target is held with an exclusive flock as well, from construction to Commit
+// or Discard: a target that a reader holds (a measurement file being loaded
+// takes a shared flock) is refused, and no reader opens it while it is being
+// replaced.
 //
 // An existing target that is not a regular file (a device, a FIFO, a folder,
 // a socket) is refused, never replaced, and so is one the user may not write
@@ -83,5 +88,6 @@ private:
     std::string FTarget, FTemp, FLock;
     int FFd = -1;
     int FLockFd = -1;
+    int FHeldFd = -1; // the existing target, held exclusively while it is replaced
     bool FCommitted = false;
 };

@@ -1,6 +1,12 @@
 #include "foundation/uCodePage.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <vector>
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 
 namespace {
 // 0x80..0x9F of Windows-1252; 0 = undefined (mapped to the C1 code point).
@@ -77,5 +83,64 @@ std::string Utf8ToCp1252(const std::string& s)
         out += b < 0 ? '?' : static_cast<char>(b);
         i += len;
     }
+    return out;
+}
+
+namespace {
+bool IsUtf8Name(const std::string& s) { return s == "UTF-8" || s == "utf-8" || s == "UTF8" || s == "utf8"; }
+
+// The length of the whole UTF-8 sequence at p (n bytes left), 1 for a byte
+// that starts none.
+std::size_t SequenceLength(const char* p, std::size_t n)
+{
+    const auto c = static_cast<unsigned char>(p[0]);
+    const std::size_t len = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC0 && c < 0xE0 ? 2 : 1;
+    if (len > n) return 1;
+    for (std::size_t k = 1; k < len; ++k)
+        if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80) return 1;
+    return len;
+}
+} // namespace
+
+std::string SystemTextCharset()
+{
+    locale_t loc = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (!loc) return "UTF-8";
+    const char* name = ::nl_langinfo_l(CODESET, loc);
+    std::string s = name ? name : "";
+    ::freelocale(loc);
+    if (s.empty() || s == "ANSI_X3.4-1968" || s == "ASCII" || s == "US-ASCII") return "UTF-8";
+    return s;
+}
+
+std::string Utf8ToCharset(const std::string& s, const std::string& sCharset)
+{
+    if (IsUtf8Name(sCharset)) return s;
+    bool ascii = true;
+    for (char c : s) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return s;
+    iconv_t cd = ::iconv_open(sCharset.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return s;
+    std::string out;
+    std::vector<char> buf(s.size() * 4 + 16);
+    char* in = const_cast<char*>(s.data());
+    std::size_t inLeft = s.size();
+    while (inLeft > 0) {
+        char* o = buf.data();
+        std::size_t oLeft = buf.size();
+        const std::size_t rc = ::iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.append(buf.data(), buf.size() - oLeft);
+        if (rc != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        // A character the set lacks, or bytes that are no UTF-8: one '?' for it.
+        out += '?';
+        const std::size_t skip = SequenceLength(in, inLeft);
+        in += skip;
+        inLeft -= skip;
+    }
+    char* o = buf.data();
+    std::size_t oLeft = buf.size();
+    if (::iconv(cd, nullptr, nullptr, &o, &oLeft) != static_cast<std::size_t>(-1)) out.append(buf.data(), buf.size() - oLeft);
+    ::iconv_close(cd);
     return out;
 }

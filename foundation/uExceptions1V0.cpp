@@ -71,7 +71,8 @@ std::string GetExceptionText(int iException) { return GetExceptionText(iExceptio
 std::string GetExceptionText(int iException, const std::string& sLastMsg)
 {
     switch (iException) {
-    case 2: return rsExc2;
+    // The port that could not be opened, when the job named it.
+    case 2: return sLastMsg.empty() ? rsExc2.Text() : rsExc2.Text() + kLfCr + sLastMsg;
     case 3: return rsExc3;
     case 4: return rsExc4;
     case 5: return rsExc5;

@@ -20,7 +20,8 @@ void SetLastExceptionMsg(const std::string& sMsg);
 std::string LastExceptionMsg();
 
 // The text of a code; a code without its own text gives "Es ist die Exception
-// <code> aufgetreten !", LF CR and the last caught message.
+// <code> aufgetreten !", LF CR and the last caught message. Code 2 (a port
+// that cannot be opened) is followed by LF CR and the port the message names.
 std::string GetExceptionText(int iException);
 // The same with the message that came with the error message (TMessage::sText),
 // for windows that should not depend on the global.

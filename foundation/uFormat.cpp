@@ -767,6 +767,19 @@ std::string FloatToStrF(double Value, TFloatFormat Fmt, int Precision, int Digit
 std::string FloatToStr(double Value) { return FloatToStrF(Value, ffGeneral, 15, 0, FormatSettings); }
 std::string FloatToStr(double Value, const TFormatSettings& fs) { return FloatToStrF(Value, ffGeneral, 15, 0, fs); }
 
+std::string SingleToStr(float Value, const TFormatSettings& fs)
+{
+    if (!std::isfinite(Value)) return FloatToStr(Value, fs);
+    // The shortest decimal that reads back as this Single has at most 9
+    // digits; read as a Double it is that decimal to 15 digits, so the
+    // general form writes exactly its digits.
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::scientific);
+    double shortest = 0;
+    std::from_chars(buf, res.ptr, shortest, std::chars_format::scientific);
+    return FloatToStr(shortest, fs);
+}
+
 std::string FormatFloat(const std::string& Format, double Value) { return FormatFloat(Format, Value, FormatSettings); }
 
 namespace {

@@ -81,6 +81,9 @@ private:
 // General form with 15 significant digits ("0.1", "1E-5", "1.23456789012346E17").
 std::string FloatToStr(double Value);
 std::string FloatToStr(double Value, const TFormatSettings& Settings);
+// General form of a Single with the fewest digits that read back as the same
+// Single ("20.1" where FloatToStr of it widened gives "20.1000003814697").
+std::string SingleToStr(float Value, const TFormatSettings& Settings);
 std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits);
 std::string FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
                         const TFormatSettings& Settings);

@@ -24,7 +24,6 @@ int ApplyProgramLanguage(std::span<const TLanguageRes> Table, int Language)
     const int two = ResolveLanguage(Language);
     ApplyLanguageTexts(FoundationLanguageTable(), two);
     ApplyLanguageTexts(ExceptionLanguageTable(), two);
-    SetIsoDateFormats();
     return ApplyLanguage(Table, two);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The two-language tables (German and English) of the modular-logger programs.
-// They keep the user's own number formats and switch no chart texts; the start
-// routine gives them the suite's date formats and its message and error rows.
+// They leave the date, time and number formats as they are (the start routine
+// loads the user's) and switch no chart texts; the start routine gives them the
+// suite's message and error rows.
 #include <span>
 
 #include "foundation/uLanguage1V2.h"
@@ -23,8 +24,8 @@ using ::PatchResString;
 int ResolveLanguage(int Language);
 int ApplyLanguage(std::span<const TLanguageRes> Table, int Language);
 // What a two-language program applies at start: the foundation's rows (the
-// message boxes) and the device error texts in the same language, the
-// suite's date formats, then Table. Returns the language applied (0 or 1).
+// message boxes) and the device error texts in the same language, then
+// Table; the formats stay. Returns the language applied (0 or 1).
 int ApplyProgramLanguage(std::span<const TLanguageRes> Table, int Language);
 
 } // namespace language1v1

@@ -858,18 +858,30 @@ void CopyIniToolList(bool bStandard, bool bKeepUser)
     reg.OpenKeyWrite(bStandard ? "\\qir.exe\\StandardTools" : "\\qir.exe\\UserTools");
     std::vector<std::string> existing;
     reg.GetValueNames(existing);
+    // A value names the same program as a line also when one of them carries
+    // the Windows ".exe" and the other not (an older installation's list).
+    auto same = [](const std::string& a, const std::string& b) {
+        return SameTextAscii(a, b) || SameTextAscii(LinuxProgramName(a), LinuxProgramName(b));
+    };
     for (const auto& name : existing) {
         bool named = false;
         for (const auto& l : lines)
-            if (SameTextAscii(l.first, name)) named = true;
+            if (same(l.first, name)) named = true;
         if (!named) reg.DeleteValue(name);
     }
     for (const auto& [name, value] : lines) {
-        bool had = false;
-        for (const auto& e : existing)
-            if (SameTextAscii(e, name)) had = true;
-        if (bKeepUser && had) continue;
-        reg.WriteB(name, value == "1");
+        const std::string* exact = nullptr;
+        std::vector<const std::string*> older;
+        for (const auto& e : existing) {
+            if (SameTextAscii(e, name)) exact = &e;
+            else if (same(e, name)) older.push_back(&e);
+        }
+        bool visible = value == "1";
+        // An update keeps the user's choice, under the line's name.
+        if (bKeepUser && !exact && !older.empty()) visible = reg.ReadB(*older.front(), visible);
+        for (const std::string* o : older) reg.DeleteValue(*o);
+        if (bKeepUser && exact) continue;
+        reg.WriteB(name, visible);
     }
     reg.CloseKey();
 }

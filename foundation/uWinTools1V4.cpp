@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "QirVersion.h"
@@ -233,6 +234,17 @@ std::string ProgramFilePath(const std::string& Path)
     }
     return {};
 }
+
+std::string LinuxProgramName(const std::string& Name)
+{
+    constexpr size_t n = 4; // ".exe"
+    if (Name.size() <= n) return Name;
+    std::string ext = Name.substr(Name.size() - n);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".exe" ? Name.substr(0, Name.size() - n) : Name;
+}
+
+bool SameProgramName(const std::string& a, const std::string& b) { return LinuxProgramName(a) == LinuxProgramName(b); }
 
 std::string StoredProgramName(const std::string& File)
 {
@@ -503,6 +515,7 @@ std::vector<TSerialPortEntry> ExtraSerialPortEntries(const std::string& List)
             kind = TSerialPortKind::Vcp;
             p.erase(0, 4);
         }
+        p = NormalPortName(p);
         if (p.empty()) continue;
         out.push_back({numbers.Device(kind), p, kind});
     }
@@ -531,8 +544,34 @@ void GetSerialPorts(std::vector<std::string>& Strings)
     }
 }
 
+std::string NormalPortName(const std::string& Port)
+{
+    const auto first = Port.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const auto last = Port.find_last_not_of(" \t\r\n");
+    std::string s = Port.substr(first, last - first + 1);
+    constexpr std::string_view dev = "/dev/";
+    if (s.size() > dev.size() && s.compare(0, dev.size(), dev) == 0 && s.find('/', dev.size()) == std::string::npos)
+        s.erase(0, dev.size());
+    return s;
+}
+
 void CompletePortList(std::vector<std::string>& Strings, const std::string& Port)
 {
-    if (Strings.empty()) Strings = {"COM1", "COM2", "COM3", "COM4"};
-    if (std::find(Strings.begin(), Strings.end(), Port) == Strings.end()) Strings.push_back(Port);
+    const std::string port = NormalPortName(Port);
+    if (!port.empty() && std::find(Strings.begin(), Strings.end(), port) == Strings.end()) Strings.push_back(port);
+}
+
+TPlainPortList PlainPortList(std::vector<std::string> Ports, const std::string& Stored)
+{
+    TPlainPortList l;
+    for (auto& p : Ports) {
+        std::string n = NormalPortName(p);
+        if (!n.empty() && std::find(l.Ports.begin(), l.Ports.end(), n) == l.Ports.end()) l.Ports.push_back(n);
+    }
+    std::sort(l.Ports.begin(), l.Ports.end(), NaturalPortLess);
+    const std::string stored = NormalPortName(Stored);
+    if (std::find(l.Ports.begin(), l.Ports.end(), stored) != l.Ports.end()) l.Selected = stored;
+    else if (!l.Ports.empty()) l.Selected = l.Ports.front();
+    return l;
 }

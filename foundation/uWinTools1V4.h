@@ -47,6 +47,11 @@ std::string SuiteProgramPath(const std::string& ProgramName);
 // The program file a path names: the path itself when that file exists, else,
 // for a Windows name ending in ".exe", the file without it; "" when neither exists.
 std::string ProgramFilePath(const std::string& Path);
+// The name a program file has here: Name without a trailing ".exe" (in any
+// case); "qir2csv.exe" gives "qir2csv", a name without it stays.
+std::string LinuxProgramName(const std::string& Name);
+// Two names of one program file: equal once LinuxProgramName took ".exe" off.
+bool SameProgramName(const std::string& a, const std::string& b);
 // A program file as files and settings of the suite keep it: the name without
 // its folder, with ".exe" added when it has no extension ("qir2mat.exe").
 std::string StoredProgramName(const std::string& File);
@@ -108,7 +113,22 @@ void SetExtraSerialPorts(const std::string& Ports);
 void SetVcpDrivers(const std::string& Drivers);
 // Port names in natural order: digit runs compare by value (ttyS2 < ttyS10).
 bool NaturalPortLess(const std::string& a, const std::string& b);
+// The one form of a port name that lists, boxes and settings use: a direct
+// entry of /dev without "/dev/" ("/dev/ttyUSB0" gives "ttyUSB0"), any other
+// name or path as it is ("/dev/pts/3"); blanks around it are dropped. Both
+// forms open the same port.
+std::string NormalPortName(const std::string& Port);
 // Clears Strings and fills it with the port names; never raises.
 void GetSerialPorts(std::vector<std::string>& Strings);
-// An empty list gets COM1..COM4; then Port is added when it is not in the list.
+// Port is added (in its normal form) when it is not empty and not in the list.
+// The list gets no Windows port names: a port the system does not have is
+// never offered.
 void CompletePortList(std::vector<std::string>& Strings, const std::string& Port);
+// A port box without a search: the system's ports in natural order, and the
+// port it preselects: Stored when the system has it, else the first port,
+// else none ("").
+struct TPlainPortList {
+    std::vector<std::string> Ports;
+    std::string Selected;
+};
+TPlainPortList PlainPortList(std::vector<std::string> Ports, const std::string& Stored);

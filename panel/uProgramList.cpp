@@ -1,5 +1,6 @@
 #include "panel/uProgramList.h"
 
+#include "foundation/uFiles1V1.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "panel/uProgramNames.h"
@@ -77,7 +78,7 @@ std::vector<std::string> ValueNames(const char* sKey)
 std::string ToolTitle(const std::string& Exe)
 {
     for (const auto& t : cToolTitles)
-        if (Exe == t.sExe) return t.sTitle;
+        if (SameProgramName(Exe, t.sExe)) return t.sTitle;
     return {};
 }
 
@@ -101,12 +102,15 @@ bool TProgramList::AddProgram(const std::string& Title, const std::string& Exe, 
                               int nVal, const std::string& sInfo)
 {
     if (!ProgramExists(Exe)) return false;
-    if (Exe != LoaderExe(FOptions.bOem))
+    // The entry keeps the name of the file it found: "qir_viewer" for the
+    // table's "qir_viewer.exe" here, so the lists show and store that name.
+    const std::string name = GetFileName(ProgramFilePath(ProgramPath(Exe)));
+    if (!SameProgramName(Exe, LoaderExe(FOptions.bOem)))
         for (const auto& p : FProgs)
-            if (p.sExe == Exe) return false;
+            if (p.sExe == name) return false;
     TProgram p;
-    p.sTitle = Title.empty() ? WithoutExtension(Exe) : Title;
-    p.sExe = Exe;
+    p.sTitle = Title.empty() ? WithoutExtension(name) : Title;
+    p.sExe = name;
     p.nType = nType;
     p.nLoader = nLoader;
     p.nCfg = nCfg;
@@ -117,7 +121,7 @@ bool TProgramList::AddProgram(const std::string& Title, const std::string& Exe, 
     case 1: p.nIcon = piONLINE; break;
     case 2: p.nIcon = FOptions.bOem ? piSETUP_OEM : piSETUP; break;
     case 3: p.nIcon = piFORMAT; break;
-    default: p.nIcon = FOptions.AddIcon ? FOptions.AddIcon(ProgramFilePath(ProgramPath(Exe))) : -1; break;
+    default: p.nIcon = FOptions.AddIcon ? FOptions.AddIcon(ProgramPath(name)) : -1; break;
     }
     FProgs.push_back(std::move(p));
     return true;
@@ -165,7 +169,7 @@ bool TProgramList::StartProgram(int Index)
 {
     if (Index < 0 || Index >= Count()) return false;
     const TProgram& p = FProgs[static_cast<size_t>(Index)];
-    if (p.sExe == cCardTool) {
+    if (SameProgramName(p.sExe, cCardTool)) {
         const std::string file = ProgramFilePath(ProgramPath(p.sExe));
         return !file.empty() && StartAsAdmin(file, *FOptions.Elevation) != 0;
     }
@@ -230,14 +234,29 @@ std::string TProgramList::VisibilityName(const TProgram& p) const
     return p.nType == 1 && p.nLoader != -1 ? p.sTitle : p.sExe;
 }
 
+namespace {
+// The value that holds an entry's visibility: its own name, else the name an
+// older installation stored for the same file ("qir2csv.exe" for "qir2csv").
+std::string StoredValueName(const std::vector<std::string>& Names, const std::string& Name)
+{
+    for (const auto& n : Names)
+        if (n == Name) return n;
+    for (const auto& n : Names)
+        if (SameProgramName(n, Name)) return n;
+    return Name;
+}
+} // namespace
+
 void TProgramList::ReadVisibility()
 {
     TQirRegistry reg;
     for (const char* key : {cRegStandardTools, cRegUserTools}) {
         const int nType = key == cRegStandardTools ? 1 : 2;
         if (!reg.OpenKeyRead(key)) continue;
+        std::vector<std::string> names;
+        reg.GetValueNames(names);
         for (auto& p : FProgs)
-            if (p.nType == nType) p.bVisible = reg.ReadB(VisibilityName(p), true);
+            if (p.nType == nType) p.bVisible = reg.ReadB(StoredValueName(names, VisibilityName(p)), true);
         reg.CloseKey();
     }
 }
@@ -248,8 +267,16 @@ void TProgramList::WriteVisibility() const
     for (const char* key : {cRegStandardTools, cRegUserTools}) {
         const int nType = key == cRegStandardTools ? 1 : 2;
         if (!reg.OpenKeyWrite(key)) continue;
-        for (const auto& p : FProgs)
-            if (p.nType == nType) reg.WriteB(VisibilityName(p), p.bVisible);
+        std::vector<std::string> names;
+        reg.GetValueNames(names);
+        for (const auto& p : FProgs) {
+            if (p.nType != nType) continue;
+            const std::string name = VisibilityName(p);
+            // The older spelling of the same file goes: one value per tool.
+            for (const auto& n : names)
+                if (n != name && SameProgramName(n, name)) reg.DeleteValue(n);
+            reg.WriteB(name, p.bVisible);
+        }
         reg.CloseKey();
     }
 }

@@ -16,7 +16,8 @@ struct TRegPrototype;
 
 struct TProgram {
     std::string sTitle;  // shown in the views and the settings tree
-    std::string sExe;    // file name without folder, as the suite keeps it ("qir_viewer.exe")
+    std::string sExe;    // the program file's own name, no folder ("qir_viewer"; the tables' and older
+                         // installations' "qir_viewer.exe" find it)
     int nType = -1;      // -1 nowhere, 0 main programs, 1 standard tools, 2 user tools, 3 applications
     int nLoader = -1;    // -1 start sExe; 0 reader, 1 online, 2 set-up, 3 format, 4 shock set-up through the loader
     int nCfg = -1;       // settings node: 0 general, 1 reader, other values none

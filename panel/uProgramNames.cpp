@@ -1,7 +1,5 @@
 #include "panel/uProgramNames.h"
 
-#include <string_view>
-
 #include "foundation/uWinTools1V4.h"
 
 std::string LoaderExe(bool bOem)
@@ -21,14 +19,6 @@ std::string JoinFolder(const std::string& sFolder, const std::string& Name)
 {
     if (sFolder.empty() || sFolder.back() == '/') return sFolder + Name;
     return sFolder + "/" + Name;
-}
-
-std::string LinuxProgramName(const std::string& Name)
-{
-    constexpr std::string_view ext = ".exe";
-    if (Name.size() > ext.size() && Name.compare(Name.size() - ext.size(), ext.size(), ext) == 0)
-        return Name.substr(0, Name.size() - ext.size());
-    return Name;
 }
 
 bool RunDetached(const std::vector<std::string>& Args)

@@ -1,10 +1,13 @@
 #pragma once
 // Names of the suite's program files as the control panel and the loader use
-// them. Settings and the installation file keep the Windows names with ".exe";
-// the file in the suite's folder is found by ProgramFilePath (foundation), which
-// also takes the name without ".exe".
+// them. The tables name the programs as the Windows suite does, with ".exe";
+// the file in the suite's folder is found by ProgramFilePath (foundation),
+// which takes a name with ".exe" for the file without it, and lists, settings
+// and the installation file keep the file's own name (LinuxProgramName).
 #include <string>
 #include <vector>
+
+#include "foundation/uWinTools1V4.h"
 
 // The loader's file name: one spelling for listing it and for starting it.
 std::string LoaderExe(bool bOem);
@@ -14,8 +17,6 @@ std::string LoaderExe(bool bOem);
 // the suite's folder only when they pass.
 bool IsPlainFileName(const std::string& Name);
 
-// The name a program file has here: Name without a trailing ".exe".
-std::string LinuxProgramName(const std::string& Name);
 
 // Folder (with or without a trailing "/") followed by Name.
 std::string JoinFolder(const std::string& sFolder, const std::string& Name);

@@ -38,24 +38,34 @@ int FontToStyle(const TChartFont& f) { return (f.Bold ? 1 : 0) | (f.Italic ? 2 :
 std::string FormatRelativeTime(int Style, double Days)
 {
     // Fields from the time rounded to whole milliseconds, so that -90.5 s does
-    // not print 30.499 and the day count agrees with the hours.
+    // not print 30.499 and the day count agrees with the hours. A time before
+    // the start is "-" and the text of its distance, in every style: the
+    // fields of -1.25 days read -30:00:00.000, never 30 hours after it.
     if (!std::isfinite(Days)) Days = 0;
     double a = std::min(std::fabs(Days), 1.0e9);
     long long ms = std::llround(a * 86400000.0);
     long long D = ms / 86400000;
     long long t = ms % 86400000;
     long long h = t / 3600000, m = t / 60000 % 60, s = t / 1000 % 60, z = t % 1000;
-    std::string sD = std::to_string(Days < 0 && D > 0 ? -D : D);
+    const std::string sign = Days < 0 && ms > 0 ? "-" : "";
+    const std::string sD = sign + std::to_string(D);
+    const std::string sH = sign + std::to_string(D * 24 + h);
+    const std::string sM = sign + std::to_string(D * 1440 + h * 60 + m);
     switch (Style) {
-    case 1: return std::to_string(D * 24 + h) + ":" + Pad2(m) + ":" + Pad2(s) + "." + Pad3(z);
-    case 2: return std::to_string(D * 1440 + h * 60 + m) + ":" + Pad2(s) + "." + Pad3(z);
+    case 1: return sH + ":" + Pad2(m) + ":" + Pad2(s) + "." + Pad3(z);
+    case 2: return sM + ":" + Pad2(s) + "." + Pad3(z);
     case 3: return sD + "+" + Pad2(h) + ":" + Pad2(m) + ":" + Pad2(s);
-    case 4: return std::to_string(D * 24 + h) + ":" + Pad2(m) + ":" + Pad2(s);
-    case 5: return std::to_string(D * 1440 + h * 60 + m) + ":" + Pad2(s);
+    case 4: return sH + ":" + Pad2(m) + ":" + Pad2(s);
+    case 5: return sM + ":" + Pad2(s);
     case 6: return sD + "+" + Pad2(h) + ":" + Pad2(m);
     case 7: return sD + "+" + Pad2(h);
     default: return sD + "+" + Pad2(h) + ":" + Pad2(m) + ":" + Pad2(s) + "." + Pad3(z);
     }
+}
+
+std::string SampleText(const std::string& Format, float Sample, const TFormatSettings& Settings)
+{
+    return Format.empty() ? SingleToStr(Sample, Settings) : FormatFloat(Format, Sample, Settings);
 }
 
 TDataBase::TDataBase(IChartView* Chart, TActionProc ActionProc)
@@ -281,8 +291,12 @@ std::string TDataBase::Curve_FormatGet(int Curve) const
 
 std::string TDataBase::Curve_ValueText(int Curve, double Value, const TFormatSettings& Settings) const
 {
-    const std::string f = Curve_FormatGet(Curve);
-    return f.empty() ? FloatToStrF(Value, ffGeneral, 7, 0, Settings) : FormatFloat(f, Value, Settings);
+    return FormatFloat(Curve_FormatGet(Curve), Value, Settings);
+}
+
+std::string TDataBase::Curve_SampleText(int Curve, float Sample, const TFormatSettings& Settings) const
+{
+    return SampleText(Curve_FormatGet(Curve), Sample, Settings);
 }
 
 void TDataBase::Curve_FormatSet(int Curve, const std::string& sFormat)
@@ -568,14 +582,13 @@ void TDataBase::Repaint(bool bYes)
 std::string TDataBase::GetXValueStr(int nType, double Sec) const
 {
     double d = Sec / 86400.0;
-    auto signedTime = [&] { return d >= 0 ? FormatRelativeTime(0, d) : "-" + FormatRelativeTime(0, -d); };
     const TChartAxis& b = FChartState.Axes[0];
     if (nType < 0 || nType > 5 || FXType < 0 || FXType > 2) return "";
     if (FXType == 0) {
         const std::string& f = nType == 2 || nType == 4 ? FCursor_Format[0] : nType == 3 ? FCursor_Format[2] : b.sFormat;
         return FormatFloat(f, Sec);
     }
-    if (nType >= 4) return signedTime();
+    if (nType >= 4) return FormatRelativeTime(0, d); // signed
     if (FXType == 1) {
         int style = nType == 0 ? static_cast<int>(StrToIntDef(Axis_FormatGet(0), 0)) : 0;
         return FormatRelativeTime(style, d);

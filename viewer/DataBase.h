@@ -83,8 +83,15 @@ extern TResString rsStartTime;    // "Startzeit :"
 extern TResString rsQirName;      // "QIR :"
 
 // Elapsed time of Days in style 0..7 ("0+00:00:00.000", "000:00:00.000",
-// "000:00.000", "0+00:00:00", "000:00:00", "000:00", "0+00:00", "0+00").
+// "000:00.000", "0+00:00:00", "000:00:00", "000:00", "0+00:00", "0+00");
+// a negative time is "-" followed by the text of its distance.
 std::string FormatRelativeTime(int Style, double Days);
+
+// A sample (a Single) in a number format; an empty format gives the fewest
+// digits that read back as the same Single ("20.1", not the 15 digits of its
+// widening, "20.1000003814697"). Other values (averages, differences) take
+// FormatFloat, whose empty format is the general form with 15 digits.
+std::string SampleText(const std::string& Format, float Sample, const TFormatSettings& Settings);
 
 class TDataBase {
 public:
@@ -126,10 +133,10 @@ public:
     int Curve_TypeGet(int Curve) const;
     void Curve_TypeSet(int Curve, int CurveType);
     std::string Curve_FormatGet(int Curve) const;
-    // Value as the curve shows it (table, statistics, report): in its value
-    // format; without one, the 7 digits its samples (Singles) hold, not the
-    // digits their widening to a Double makes up.
+    // A value as the curve shows it in the table, the statistics and the
+    // report, in its value format: a computed one (an average) and a sample.
     std::string Curve_ValueText(int Curve, double Value, const TFormatSettings& Settings) const;
+    std::string Curve_SampleText(int Curve, float Sample, const TFormatSettings& Settings) const;
     void Curve_FormatSet(int Curve, const std::string& sFormat);
     std::string Curve_NameGet(int Curve) const;
     void Curve_NameSet(int Curve, const std::string& Name);

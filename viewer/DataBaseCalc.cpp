@@ -294,8 +294,9 @@ TCalcRows StatisticsRows(TDataBase& DataBase)
         const TCurveStatistics st = CalcStatistics(DataBase, k);
         if (st.ShowCalc == 0 || k >= DataBase.Settings().CurveList.Count()) continue;
         TQisSettingsCurve& c = *DataBase.Settings().CurveList.GetItem(k);
-        c.SMin = DataBase.Curve_ValueText(k, st.Min, fs);
-        c.SMax = DataBase.Curve_ValueText(k, st.Max, fs);
+        // the extremes are samples
+        c.SMin = DataBase.Curve_SampleText(k, static_cast<float>(st.Min), fs);
+        c.SMax = DataBase.Curve_SampleText(k, static_cast<float>(st.Max), fs);
         c.SAvg = DataBase.Curve_ValueText(k, st.Avg, fs);
         c.SStd = st.ShowCalc > 1 ? FormatFloat(cStdFormat, st.Std, fs) : "";
         rows.push_back({DataBase.Curve_NameUnitGet(k), rsCalcMinimum.Text(), c.SMin});

@@ -190,7 +190,7 @@ std::string TDataBase::Table_GetValue(int Curve, int Row)
 {
     double v;
     if (!Table_GetCellValue(Curve, Row, v)) return "";
-    return Curve_ValueText(Curve, v, FormatSettings);
+    return Curve_SampleText(Curve, static_cast<float>(v), FormatSettings);
 }
 
 bool TDataBase::Table_IsAlarm(int Curve, int Row)

@@ -17,6 +17,8 @@
 #include <limits>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -520,23 +522,65 @@ TEST_F(DataFileTest, OverlongStringIsCutAndOverlongBlockRefused)
     EXPECT_FALSE(f->ReadBlock());
 }
 
-TEST_F(DataFileTest, FilesAreHeldExclusively)
+// Readers share a file, here and in another process; a reader keeps writers
+// out, and a writer replacing a file keeps readers out until it is done.
+TEST_F(DataFileTest, ReadersShareAndAWriterExcludesEveryone)
 {
     EXPECT_THROW(TDataFile::CreateLoad(Path("missing.qir")), EFOpenError);
     EXPECT_THROW(TDataFile::CreateSave(Path("no/such/dir.qir")), EFCreateError);
-    {
+    auto save = [&](double start) {
         auto w = TDataFile::CreateSave(Path("x.qir"));
-        EXPECT_THROW(TDataFile::CreateLoad(Path("x.qir")), EFOpenError);
-        EXPECT_THROW(TDataFile::CreateSave(Path("x.qir")), EFCreateError);
         w->NewBlock(btStart);
-        w->WriteDouble(1.0);
+        w->WriteDouble(start);
         w->WriteBlock();
+        return w;
+    };
+    auto startOf = [](TDataFile& r) {
+        EXPECT_TRUE(r.IsLoadOk());
+        EXPECT_TRUE(r.ReadBlock());
+        return r.ReadDouble();
+    };
+    {
+        auto w = save(1.0);
+        EXPECT_THROW(TDataFile::CreateLoad(Path("x.qir")), EFOpenError); // not there before the commit
+        EXPECT_THROW(TDataFile::CreateSave(Path("x.qir")), EFCreateError);
         w->Commit();
     }
-    auto r = TDataFile::CreateLoad(Path("x.qir")); // the refused writer truncated nothing
-    ASSERT_TRUE(r->IsLoadOk());
-    ASSERT_TRUE(r->ReadBlock());
-    EXPECT_EQ(r->ReadDouble(), 1.0);
+    {
+        auto r1 = TDataFile::CreateLoad(Path("x.qir"));
+        auto r2 = TDataFile::CreateLoad(Path("x.qir"));
+        // A reader in another process, as a second program opens the file.
+        const std::string path = Path("x.qir");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            ::_exit(fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(startOf(*r1), 1.0);
+        EXPECT_EQ(startOf(*r2), 1.0);
+        try {
+            TDataFile::CreateSave(Path("x.qir"));
+            ADD_FAILURE() << "a file being read was replaced";
+        } catch (const EFCreateError& e) {
+            EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos) << e.what();
+        }
+    }
+    {
+        auto w = save(2.0);
+        try {
+            TDataFile::CreateLoad(Path("x.qir"));
+            ADD_FAILURE() << "a file being replaced was opened";
+        } catch (const EFOpenError& e) {
+            EXPECT_NE(std::string(e.what()).find("being written"), std::string::npos) << e.what();
+        }
+        w->Commit();
+    }
+    auto r = TDataFile::CreateLoad(Path("x.qir"));
+    EXPECT_EQ(startOf(*r), 2.0);
 }
 
 // A save that cannot finish (a killed program, a full disk) leaves the file

@@ -134,6 +134,9 @@ TEST_F(Crc8Link, FrameErrors)
     end = Run(nullptr);
     EXPECT_EQ(end.wParam, tmERROR);
     EXPECT_EQ(end.lParam, 2);
+    // The error names the port, so the window can say which one failed.
+    EXPECT_EQ(end.sText, logger.PortName());
+    EXPECT_EQ(GetExceptionText(2, end.sText), GetExceptionText(2, "") + "\n\r" + logger.PortName());
     ClosePort(h);
 
     // A reply longer than the buffer is refused before anything is sent.

@@ -2,9 +2,12 @@
 // The port box of a window for the port search: a QComboBox whose items carry
 // the index of their port in the shown list.
 #include "device/uQirPortList.h"
+#include "foundation/uWinTools1V4.h"
 
 #include <QComboBox>
 #include <QString>
+#include <string>
+#include <vector>
 
 class TPortComboBox : public IPortCombo {
 public:
@@ -29,3 +32,23 @@ public:
 private:
     QComboBox* FCombo;
 };
+
+// A port box without a search, editable so that any port can be typed: the
+// system's ports in natural order, the stored port selected when the system
+// has it, else the first port, else none. Returns the port selected.
+inline std::string FillPlainPortBox(QComboBox* Box, const std::string& Stored)
+{
+    std::vector<std::string> ports;
+    GetSerialPorts(ports);
+    const TPlainPortList l = PlainPortList(std::move(ports), Stored);
+    Box->clear();
+    for (const auto& p : l.Ports) Box->addItem(QString::fromStdString(p));
+    Box->setCurrentIndex(Box->findText(QString::fromStdString(l.Selected)));
+    return l.Selected;
+}
+
+// The port of such a box, typed or chosen, in its normal form.
+inline std::string PlainPortBoxPort(const QComboBox* Box)
+{
+    return NormalPortName(Box->currentText().toStdString());
+}

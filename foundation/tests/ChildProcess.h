@@ -17,10 +17,10 @@
 extern char** environ;
 
 // Args[0] is the program path; Env holds "NAME=value" entries that replace the
-// test's own variables of those names; standard output goes to StdoutFile. 0
-// when the program could not be started.
+// test's own variables of those names; standard output goes to StdoutFile and
+// standard error to StderrFile. 0 when the program could not be started.
 inline pid_t SpawnQuiet(std::vector<std::string> Args, const std::vector<std::string>& Env,
-                        const std::string& StdoutFile = "/dev/null")
+                        const std::string& StdoutFile = "/dev/null", const std::string& StderrFile = "/dev/null")
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -38,7 +38,7 @@ inline pid_t SpawnQuiet(std::vector<std::string> Args, const std::vector<std::st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, StdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, StderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -60,4 +60,13 @@ inline int WaitExit(pid_t Pid, int TimeoutMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+// Runs Args in the test's environment with standard error into StderrFile and
+// waits for its end: its exit code as WaitExit gives it (-1 when it still ran
+// after TimeoutMs: a box that waits for ever fails the test instead of hanging it).
+inline int RunToEnd(std::vector<std::string> Args, const std::string& StderrFile, int TimeoutMs = 60000)
+{
+    const pid_t pid = SpawnQuiet(std::move(Args), {}, "/dev/null", StderrFile);
+    return pid ? WaitExit(pid, TimeoutMs) : -3;
 }

@@ -36,7 +36,9 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& [name, value] : FSaved) {
+        // Backwards: a variable set twice gets its first value back.
+        for (auto it = FSaved.rbegin(); it != FSaved.rend(); ++it) {
+            const auto& [name, value] = *it;
             if (value.first) setenv(name.c_str(), value.second.c_str(), 1);
             else unsetenv(name.c_str());
         }
@@ -46,6 +48,20 @@ protected:
         live.erase(std::remove(live.begin(), live.end(), FDir), live.end());
     }
     const std::string& Dir() const { return FDir; }
+    // Sets (an empty value: removes) an environment variable until TearDown.
+    void Save(const std::string& name, const std::string& value)
+    {
+        const char* old = std::getenv(name.c_str());
+        FSaved.emplace_back(name, std::make_pair(old != nullptr, old ? std::string(old) : std::string()));
+        if (value.empty()) unsetenv(name.c_str());
+        else setenv(name.c_str(), value.c_str(), 1);
+    }
+    // As on a server or in a cron job: no display at all, and no platform named
+    // (restored at TearDown), for the programs this test starts.
+    void WithoutDisplay()
+    {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) Save(name, "");
+    }
 
 private:
     // A death test's child ends with exit() and never reaches TearDown; its
@@ -59,13 +75,6 @@ private:
     {
         std::error_code ec;
         for (const auto& dir : LiveDirs()) std::filesystem::remove_all(dir, ec);
-    }
-    void Save(const std::string& name, const std::string& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        FSaved.emplace_back(name, std::make_pair(old != nullptr, old ? std::string(old) : std::string()));
-        if (value.empty()) unsetenv(name.c_str());
-        else setenv(name.c_str(), value.c_str(), 1);
     }
     std::string FDir;
     std::vector<std::pair<std::string, std::pair<bool, std::string>>> FSaved;

@@ -283,6 +283,44 @@ TEST_F(AtomicFileTest, LeftoversOfAKilledWriterDoNotBlockTheNext)
     EXPECT_EQ(Listing(FDir.Path()), std::vector<std::string>{"k.qir"});
 }
 
+TEST_F(AtomicFileTest, NextWriterInTheFolderRemovesADeadWritersFilesOnly)
+{
+    const std::string dead = FDir.Touch("dead.qir", "old and whole");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        TAtomicFile f(dead);
+        f.Write("half", 4);
+        ::kill(::getpid(), SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(fs::exists(Path(".dead.qir.tmp")));
+    ASSERT_TRUE(fs::exists(Path(".dead.qir.lock")));
+    // Hidden files that only look like ours: no lock beside the temporary, or a lock alone.
+    FDir.Touch(".notes.tmp", "user's");
+    FDir.Touch(".other.lock", "user's");
+
+    TAtomicFile live(Path("live.csv"));
+    live.Write("running", 7);
+    {
+        TAtomicFile next(Path("next.mat"));
+        next.Write("x", 1);
+        next.Commit();
+    }
+    EXPECT_EQ(ReadText(dead), "old and whole");
+    EXPECT_FALSE(fs::exists(Path(".dead.qir.tmp")));
+    EXPECT_FALSE(fs::exists(Path(".dead.qir.lock")));
+    EXPECT_TRUE(fs::exists(live.TempName())) << "a live writer's file is never touched";
+    EXPECT_TRUE(fs::exists(Path(".live.csv.lock")));
+    EXPECT_EQ(ReadText(Path(".notes.tmp")), "user's");
+    EXPECT_EQ(ReadText(Path(".other.lock")), "user's");
+    live.Commit();
+    EXPECT_EQ(ReadText(Path("live.csv")), "running");
+}
+
 TEST_F(AtomicFileTest, FullDiskFailsTheWriteAndKeepsTheTarget)
 {
     const std::string target = FDir.Touch("full.csv", "before");

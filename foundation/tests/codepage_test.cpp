@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 TEST(CodePage, EveryByteSurvivesTheRoundTrip)
@@ -26,6 +28,33 @@ TEST(CodePage, TextsOfFilesAndDevices)
     EXPECT_EQ(Utf8ToCp1252("😀"), "?");
     EXPECT_EQ(Utf8ToCp1252("a\xE4" "b"), "a\xE4" "b");
     EXPECT_EQ(Utf8ToCp1252("\xE2\x82"), "\xE2\x82"); // cut-off sequence
+}
+
+// Text exports in the locale's character set; the C locale counts as UTF-8.
+TEST(CodePage, ExportsFollowTheLocale)
+{
+    struct TCase {
+        const char* charset;
+        std::string text, bytes;
+    };
+    const TCase cases[] = {
+        {"UTF-8", "°C äß €", "°C äß €"},
+        {"CP1252", "°C äß €", "\xB0" "C \xE4\xDF \x80"},
+        {"ISO-8859-1", "°C €Ω", "\xB0" "C ??"},
+        {"ISO-8859-15", "€ 😀x", "\xA4 ?x"},
+        {"CP1252", "a\xE4" "b", "a?b"}, // bytes that are no UTF-8
+        {"NO-SUCH-SET", "°C", "°C"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(Utf8ToCharset(c.text, c.charset), c.bytes) << c.charset;
+
+    const char* const old = std::getenv("LC_ALL");
+    const std::string kept = old ? old : "";
+    for (const char* locale : {"C", "POSIX", "C.UTF-8", "de_DE.UTF-8", "xx_YY.NOWHERE"}) {
+        ::setenv("LC_ALL", locale, 1);
+        EXPECT_EQ(SystemTextCharset(), "UTF-8") << locale;
+    }
+    if (old) ::setenv("LC_ALL", kept.c_str(), 1);
+    else ::unsetenv("LC_ALL");
 }
 
 } // namespace

@@ -10,7 +10,6 @@ const char* const kLfCr = "\n\r";
 TEST(ExceptionTexts, TableOfCodes)
 {
     const std::pair<int, std::string> table[] = {
-        {2, "Kann seriellen Port nicht öffnen !"},
         {3, "Abbruch durch Anwender"},
         {4, "Unbekannter Befehl"},
         {5, "Fehler beim Lesen/Schreiben des seriellen Ports !"},
@@ -52,6 +51,16 @@ TEST(ExceptionTexts, CodesWithoutTextCarryTheLastMessage)
     // the message carried in the error message wins over the global
     EXPECT_EQ(GetExceptionText(99, "carried"), std::string("Es ist die Exception 99 aufgetreten !") + kLfCr + "carried");
     EXPECT_EQ(GetExceptionText(3, "carried"), "Abbruch durch Anwender");
+    SetLastExceptionMsg("");
+}
+
+TEST(ExceptionTexts, APortThatCannotBeOpenedIsNamed)
+{
+    SetLastExceptionMsg("");
+    EXPECT_EQ(GetExceptionText(2), "Kann seriellen Port nicht öffnen !");
+    EXPECT_EQ(GetExceptionText(2, "ttyUSB0"), std::string("Kann seriellen Port nicht öffnen !") + kLfCr + "ttyUSB0");
+    SetLastExceptionMsg("/dev/pts/3"); // as a job's thread leaves it
+    EXPECT_EQ(GetExceptionText(2), std::string("Kann seriellen Port nicht öffnen !") + kLfCr + "/dev/pts/3");
     SetLastExceptionMsg("");
 }
 

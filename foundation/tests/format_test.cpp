@@ -242,6 +242,38 @@ TEST(FloatToStrGolden, FifteenSignificantDigits)
     for (const auto& [value, expected] : cases) EXPECT_EQ(FloatToStr(value), expected) << value;
 }
 
+// A Single's shortest text: the digits it was written with, in the general
+// form's layout, and different Singles never the same text.
+TEST(FloatToStrGolden, SingleShortest)
+{
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "0"},
+        {-0.0f, "0"},
+        {20.1f, "20.1"},
+        {0.1f, "0.1"},
+        {-273.15f, "-273.15"},
+        {1.0000001f, "1.0000001"},
+        {16777200.0f, "16777200"},
+        {16777202.0f, "16777202"},
+        {16777218.0f, "16777218"},
+        {1e6f, "1000000"},
+        {1e15f, "1E15"},
+        {1e-5f, "1E-5"},
+        {0.0001f, "0.0001"},
+        {3.4028235e38f, "3.4028235E38"},
+        {1.4e-45f, "1E-45"},
+        {std::numeric_limits<float>::infinity(), "INF"},
+        {-std::numeric_limits<float>::infinity(), "-INF"},
+        {std::numeric_limits<float>::quiet_NaN(), "NAN"},
+    };
+    const TFormatSettings fs;
+    for (const auto& [value, expected] : cases) EXPECT_EQ(SingleToStr(value, fs), expected) << value;
+    TFormatSettings comma;
+    comma.DecimalSeparator = ',';
+    EXPECT_EQ(SingleToStr(20.1f, comma), "20,1");
+    EXPECT_EQ(SingleToStr(1.5e-7f, comma), "1,5E-7");
+}
+
 TEST(FormatGolden, Specifiers)
 {
     EXPECT_EQ(Format("%d", {42}), "42");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "foundation/tests/TempSettings.h"
-#include "foundation/uDateTime.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V1.h"
@@ -126,10 +125,10 @@ TEST_F(Language, ThreeLanguageTablesFixTheFormatsTwoLanguageTablesDoNot)
     FormatSettings = TFormatSettings{};
 }
 
-// A two-language program's boxes, device errors and dates follow its language;
-// its numbers keep the user's formats. French, which it has not, is English
-// (or German for a German user) throughout, never half French.
-TEST_F(Language, TwoLanguageProgramsTakeTheMessageRowsAndTheDateFormats)
+// A two-language program's boxes and device errors follow its language; its
+// dates, times and numbers keep the formats it has. French, which it has not,
+// is English (or German for a German user) throughout, never half French.
+TEST_F(Language, TwoLanguageProgramsTakeTheMessageRowsAndKeepTheFormats)
 {
     FormatSettings.DecimalSeparator = ',';
     FormatSettings.ShortDateFormat = "M/d/yy";
@@ -151,9 +150,8 @@ TEST_F(Language, TwoLanguageProgramsTakeTheMessageRowsAndTheDateFormats)
         EXPECT_EQ(LoadResText(rsMsgDlgWarning), c.warning) << c.stored;
         EXPECT_EQ(GetExceptionText(6), c.noModules) << c.stored;
     }
-    EXPECT_EQ(FormatSettings.ShortDateFormat, "yyyy-MM-dd");
-    EXPECT_EQ(FormatSettings.LongTimeFormat, "HH:mm:ss");
-    EXPECT_EQ(FormatDateTime("ddddd tt", EncodeDate(2026, 12, 24) + EncodeTime(17, 26, 33, 0)), "2026-12-24 17:26:33");
+    EXPECT_EQ(FormatSettings.ShortDateFormat, "M/d/yy");
+    EXPECT_EQ(FormatSettings.LongTimeFormat, "h:mm:ss tt");
     EXPECT_EQ(FormatSettings.DecimalSeparator, ',');
     SetUserLanguageIdProvider(nullptr);
     language1v1::ApplyProgramLanguage(ModularTable, 0);

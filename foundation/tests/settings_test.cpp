@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -323,6 +325,35 @@ TEST_F(Settings, InstallationFirstStartUpdateAndToolLists)
     // another version installed before: an update
     WriteInstalledVersion("0.99.00", 3);
     EXPECT_EQ(CheckInstallation(protoChanged), 1);
+    SetInstallationIniFile("");
+}
+
+// This build's qir.ini names the tools by their files ("qir2csv"); an older
+// installation stored "qir2csv.exe". An update keeps the user's choice under
+// the new name, a first installation takes the list's; no ".exe" value stays.
+TEST_F(Settings, ToolListsOfAnOlderInstallationTakeTheFileNames)
+{
+    const std::string ini = Dir() + "/qir.ini";
+    std::ofstream(ini) << "[StandardTools]\nFormat=1\nqir2csv=1\nqir_cutter=1\n";
+    SetInstallationIniFile(ini);
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        {
+            TQirRegistry reg;
+            reg.OpenKeyWrite("\\qir.exe\\StandardTools");
+            reg.WriteB("qir2csv.exe", false); // hidden by the user
+            reg.WriteB("qir_cutter", true);
+        }
+        ApplyInstallation(false, false, mode);
+        TQirRegistry reg;
+        reg.OpenKeyRead("\\qir.exe\\StandardTools");
+        std::vector<std::string> names;
+        reg.GetValueNames(names);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Format", "qir2csv", "qir_cutter"}));
+        EXPECT_EQ(reg.ReadB("qir2csv", mode == 1), mode == 2);
+        EXPECT_TRUE(reg.ReadB("qir_cutter", false));
+    }
     SetInstallationIniFile("");
 }
 

@@ -164,7 +164,8 @@ TEST(SerialPorts, SysfsListAndExtraPorts)
     port("ttyACM0", nullptr, "cdc_acm");
     std::filesystem::create_directories(tmp.Path() + "tty0"); // no device: a console
     unsetenv("QIR_EXTRA_PORTS");
-    SetExtraSerialPorts("/dev/pts/7, ttyUSB0");
+    // "/dev/ttyS10" is ttyS10 of the system: one port, named in one form.
+    SetExtraSerialPorts("/dev/pts/7, ttyUSB0 /dev/ttyS10");
     setenv("QIR_EXTRA_PORTS", "/dev/pts/9:/dev/pts/7 usb:/dev/pts/10;com:/dev/pts/11", 1);
     auto entries = GetSerialPortEntries(tmp.Path());
     std::vector<std::string> got;
@@ -178,7 +179,8 @@ TEST(SerialPorts, SysfsListAndExtraPorts)
     EXPECT_EQ(entries[4].Kind, TSerialPortKind::Serial);
     EXPECT_EQ(entries[6].Kind, TSerialPortKind::Extra);
     EXPECT_EQ(entries[9].Kind, TSerialPortKind::Serial);
-    EXPECT_EQ(GetSerialPortEntries(tmp.Path() + "missing").size(), 5u); // the extra ports only
+    // the extra ports only, ttyS10 among them now
+    EXPECT_EQ(GetSerialPortEntries(tmp.Path() + "missing").size(), 6u);
 
     // The driver list is a setting: another adapter family makes other vcp ports.
     SetVcpDrivers("pl2303 cdc_acm");
@@ -204,20 +206,67 @@ TEST(SerialPorts, NaturalOrderOfPortNames)
     EXPECT_FALSE(NaturalPortLess("ttyS02", "ttyS2"));
 }
 
-TEST(SerialPorts, CompletePortList)
+TEST(SerialPorts, NormalPortName)
 {
+    // One form everywhere: /dev's direct entries without "/dev/", other paths whole.
+    const std::pair<const char*, const char*> cases[] = {
+        {"/dev/ttyS0", "ttyS0"},       {"ttyS0", "ttyS0"},
+        {"/dev/ttyUSB12", "ttyUSB12"}, {"/dev/pts/1", "/dev/pts/1"},
+        {"  /dev/ttyACM0 \n", "ttyACM0"}, {"/dev/", "/dev/"},
+        {"/dev//ttyS0", "/dev//ttyS0"}, {"/tmp/sim/port", "/tmp/sim/port"},
+        {"/devices/ttyS0", "/devices/ttyS0"}, {" ", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(NormalPortName(in), out) << in;
+}
+
+TEST(SerialPorts, CompletePortListAddsOnlyTheGivenPort)
+{
+    // No Windows names are made up for a system without ports.
     std::vector<std::string> l;
     CompletePortList(l, "COM7");
-    EXPECT_EQ(l, (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4", "COM7"}));
-    l.clear();
-    CompletePortList(l, "COM2");
-    EXPECT_EQ(l, (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4"}));
+    EXPECT_EQ(l, (std::vector<std::string>{"COM7"}));
     l = {"ttyUSB0"};
     CompletePortList(l, "");
-    EXPECT_EQ(l, (std::vector<std::string>{"ttyUSB0", ""}));
+    EXPECT_EQ(l, (std::vector<std::string>{"ttyUSB0"}));
+    CompletePortList(l, "/dev/ttyUSB0"); // the same port in its other form
+    EXPECT_EQ(l, (std::vector<std::string>{"ttyUSB0"}));
     l = {"com2"};
     CompletePortList(l, "COM2"); // exact, case-sensitive match
     EXPECT_EQ(l, (std::vector<std::string>{"com2", "COM2"}));
+}
+
+TEST(SerialPorts, PlainPortListPreselection)
+{
+    struct Case {
+        std::vector<std::string> found;
+        const char* stored;
+        std::vector<std::string> ports;
+        const char* selected;
+    };
+    const Case cases[] = {
+        // the default "COM1" of a fresh installation: the first port instead
+        {{"ttyS10", "ttyS2", "/dev/pts/4"}, "COM1", {"/dev/pts/4", "ttyS2", "ttyS10"}, "/dev/pts/4"},
+        {{"ttyS0", "ttyUSB0"}, "ttyUSB0", {"ttyS0", "ttyUSB0"}, "ttyUSB0"},
+        {{"ttyS0", "ttyUSB0"}, "/dev/ttyUSB0", {"ttyS0", "ttyUSB0"}, "ttyUSB0"},
+        {{"/dev/ttyUSB1", "ttyUSB1"}, "", {"ttyUSB1"}, "ttyUSB1"},
+        {{}, "COM1", {}, ""},
+    };
+    for (const auto& c : cases) {
+        const TPlainPortList l = PlainPortList(c.found, c.stored);
+        EXPECT_EQ(l.Ports, c.ports) << c.stored;
+        EXPECT_EQ(l.Selected, c.selected) << c.stored;
+    }
+}
+
+TEST(ProgramNames, WindowsNameFindsTheFile)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"qir2csv.exe", "qir2csv"}, {"qir2csv", "qir2csv"}, {"Loader.EXE", "Loader"},
+        {".exe", ".exe"},           {"/opt/qir/qir.exe", "/opt/qir/qir"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(LinuxProgramName(in), out) << in;
+    EXPECT_TRUE(SameProgramName("qir_viewer.exe", "qir_viewer"));
+    EXPECT_FALSE(SameProgramName("Qir_viewer", "qir_viewer"));
 }
 
 } // namespace

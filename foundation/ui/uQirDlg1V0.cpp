@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeView>
+#include <cstdio>
 #include <map>
 
 TResString rsCannotOpenFile("Kann Datei \"%s\" nicht öffnen !");
@@ -255,6 +256,17 @@ bool TQirDlg::SaveCsvFile(const std::string& sInFile, bool bOnlyDir, std::string
 
 int TQirDlg::ShowMsgBox(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, TMsgDlgBtn DefaultButton)
 {
+    static const int results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry,
+                                  mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
+    if (Buttons == 0) Buttons = MsgBtn(mbOK);
+    if (bUnattended) {
+        std::fprintf(stderr, "%s\n", Msg.c_str());
+        if (DefaultButton >= mbYes && DefaultButton <= mbHelp && (Buttons & MsgBtn(DefaultButton)))
+            return results[DefaultButton];
+        for (TMsgDlgBtn b : {mbCancel, mbNo, mbOK})
+            if (Buttons & MsgBtn(b)) return results[b];
+        return int(mrCancel);
+    }
     return WithMouse(*this, [&] {
         static const TResString* const captions[] = {&rsMsgDlgYes, &rsMsgDlgNo, &rsMsgDlgOK, &rsMsgDlgCancel,
                                                      &rsMsgDlgAbort, &rsMsgDlgRetry, &rsMsgDlgIgnore, &rsMsgDlgAll,
@@ -263,8 +275,6 @@ int TQirDlg::ShowMsgBox(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButt
             QMessageBox::YesRole, QMessageBox::NoRole, QMessageBox::AcceptRole, QMessageBox::RejectRole,
             QMessageBox::RejectRole, QMessageBox::AcceptRole, QMessageBox::AcceptRole, QMessageBox::YesRole,
             QMessageBox::NoRole, QMessageBox::YesRole, QMessageBox::HelpRole};
-        static const int results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry,
-                                      mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
 
         TPlacedMessageBox box(MainWindow());
         box.setText(Q(Msg));
@@ -274,7 +284,6 @@ int TQirDlg::ShowMsgBox(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButt
         case mtInformation: box.setIcon(QMessageBox::Information); box.setWindowTitle(Q(rsMsgDlgInformation)); break;
         case mtConfirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle(Q(rsMsgDlgConfirm)); break;
         }
-        if (Buttons == 0) Buttons = MsgBtn(mbOK);
         std::map<QAbstractButton*, int> resultOf;
         QPushButton* byKind[11] = {};
         for (int b = mbYes; b <= mbHelp; ++b) {

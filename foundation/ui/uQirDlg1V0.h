@@ -89,6 +89,10 @@ public:
     bool SaveCsvFile(const std::string& sInFile, bool bOnlyDir, std::string& sOutFile);
 
     // ---- message boxes ----
+    // A command line run without a display, where no one could answer a box:
+    // each box writes its text to standard error and answers as its default
+    // button (else its cancel button) would. The program start sets it.
+    bool bUnattended = false;
     // Returns the modal result of the pressed button (mrYes, mrNo, ...).
     int ShowMsgBox(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, TMsgDlgBtn DefaultButton);
     void ShowMsg(const std::string& Msg, TMsgDlgType DlgType);

@@ -7,15 +7,23 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QDialog>
 #include <QMainWindow>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QWindow>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -75,11 +83,116 @@ void Serve(TInstanceEndpoint* ep, QLocalSocket* s)
     }
 }
 
+// A socket file of ours ("qir-...sock") that nobody listens on is left by a
+// program that was killed: connecting to it is refused at once.
+void RemoveStaleSockets(const std::string& dir)
+{
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n.size() < 9 || n.compare(0, 4, "qir-") != 0 || n.compare(n.size() - 5, 5, ".sock") != 0) continue;
+        const std::string path = dir + "/" + n;
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) continue;
+        sockaddr_un addr{};
+        if (path.size() >= sizeof addr.sun_path) continue;
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) continue;
+        const bool refused =
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED;
+        ::close(fd);
+        if (refused) ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
+
+// SIGTERM and SIGINT end the program as a close of its window does: the
+// handler only writes a byte into a pipe, the UI thread reads it and closes.
+int gSignalPipe[2] = {-1, -1};
+bool gClosingOnSignal = false;
+
+void OnTerminateSignal(int)
+{
+    const int saved = errno;
+    const char c = 1;
+    (void)!::write(gSignalPipe[1], &c, 1);
+    errno = saved;
+}
+
+void CloseEndpoint()
+{
+    if (gServer) gServer->close(); // removes the socket file
+    delete gServer;
+}
+
+// The first signal closes the windows as the user would (a running job stops
+// the way Cancel stops it, a question box is answered with Cancel); when that
+// does not end the program in a few seconds, or at a second signal, the
+// message loop ends, and the main window is deleted after it as usual.
+void CloseOnSignal()
+{
+    auto* app = QCoreApplication::instance();
+    if (!app) return;
+    CloseEndpoint();
+    if (gClosingOnSignal) {
+        QCoreApplication::quit();
+        return;
+    }
+    gClosingOnSignal = true;
+    auto* boxes = new QTimer(app);
+    QObject::connect(boxes, &QTimer::timeout, app, [] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+            else m->close();
+        }
+    });
+    boxes->start(100);
+    QTimer::singleShot(8000, app, [] { QCoreApplication::quit(); });
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            if (QWidget* w = WindowToRaise()) w->close();
+            bool open = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) open = true;
+            if (!open) QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+}
+
+void InstallSignalClose()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance()) return;
+    if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    installed = true;
+    auto* n = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(n, &QSocketNotifier::activated, n, [] {
+        char buf[16];
+        while (::read(gSignalPipe[0], buf, sizeof buf) > 0) {
+        }
+        CloseOnSignal();
+    });
+    struct sigaction sa{};
+    sa.sa_handler = OnTerminateSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    // The socket goes with the message loop, also when no signal ended it.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { CloseEndpoint(); });
+}
+
 void OpenEndpoint()
 {
     if (!QCoreApplication::instance()) return;
     const QString dir = QString::fromStdString(InstanceRuntimeDir());
     if (dir.isEmpty()) return;
+    RemoveStaleSockets(dir.toStdString());
+    InstallSignalClose();
     if (!gEndpoint) {
         gEndpoint = new TInstanceEndpoint(QCoreApplication::instance());
     }

@@ -3,7 +3,12 @@
 // program that sets an application title can be told over a per-user local
 // socket to come to the front ("raise") or to end its message loop ("quit").
 // Lock files and sockets live in $XDG_RUNTIME_DIR when only the user can enter
-// it, else in a private 0700 folder /tmp/qir-<uid>.
+// it, else in a private 0700 folder /tmp/qir-<uid>. A socket that nobody
+// listens on any more (left by a killed program) is removed when the next
+// program opens its own. A program with a socket ends on SIGTERM and SIGINT as
+// on a close of its window: its socket goes at once, its window closes (a
+// running job stops as Cancel stops it, a question box is cancelled), and the
+// message loop ends a few seconds later at the latest.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>

@@ -5,6 +5,7 @@
 #include <QTranslator>
 
 #include "foundation/ui/uExeIcon.h"
+#include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "foundation/uThreads.h"
@@ -13,20 +14,31 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
+#include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 
 namespace {
 void QtPlainBox(const std::string& sText)
 {
+    if (QirDlg.bUnattended) {
+        std::fprintf(stderr, "%s\n", sText.c_str());
+        return;
+    }
     QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromStdString(sText), QMessageBox::Ok);
     box.exec();
 }
 
 void QtWarningBox(const std::string& sText)
 {
+    if (QirDlg.bUnattended) {
+        std::fprintf(stderr, "%s\n", sText.c_str());
+        return;
+    }
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(rsMsgDlgWarning.Text()),
                     QString::fromStdString(sText), QMessageBox::Ok);
     box.exec();
@@ -41,12 +53,35 @@ int ApplyProgramLanguage(const TStartOptions& o)
         ApplyLanguageTexts(FoundationLanguageTable(), lang);
         return ApplyLanguage(o.LanguageTable, lang);
     case TStartOptions::lkThreeKeepFormats:
+        // The user's date, time and number formats stay for the whole run.
+        FormatSettings = LocaleFormatSettings();
         ApplyLanguageTexts(FoundationLanguageTable(), lang);
         return ApplyLanguageTexts(o.LanguageTable, lang);
     case TStartOptions::lkTwo:
+        FormatSettings = LocaleFormatSettings();
         return language1v1::ApplyProgramLanguage(o.LanguageTable1V1, lang);
     }
     return 1;
+}
+
+QtMessageHandler gPlatformNotesNext = nullptr;
+
+// The offscreen platform's notes on what it cannot do for a window no one sees
+// would only clutter what a command line writes to standard error.
+void DropPlatformNotes(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)
+{
+    if (Message.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (gPlatformNotesNext) gPlatformNotesNext(Type, Context, Message);
+    else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(Type, Context, Message)));
+}
+
+bool HasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
 }
 
 // Qt's own texts (the buttons and labels of its file, colour and message
@@ -74,7 +109,14 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
 {
     SetCommandLine(argc, argv);
     std::unique_ptr<QApplication> ownApp;
-    if (!QCoreApplication::instance()) ownApp = std::make_unique<QApplication>(argc, argv);
+    if (!QCoreApplication::instance()) {
+        if (o.bCommandLine && !HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+        ownApp = std::make_unique<QApplication>(argc, argv);
+    }
+    if (o.bCommandLine && QGuiApplication::platformName() == QLatin1String("offscreen") && !QirDlg.bUnattended) {
+        QirDlg.bUnattended = true;
+        gPlatformNotesNext = qInstallMessageHandler(DropPlatformNotes);
+    }
     InstallQtSynchronize();
     SetProgramWindowIcon();
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -32,9 +32,9 @@ struct TStartOptions {
 
     enum TLanguageKind {
         lkThree,             // three-language table, then the fixed ISO formats
-        lkThreeKeepFormats,  // three-language table, the user's formats stay (card tool)
+        lkThreeKeepFormats,  // three-language table, the user's formats (card tool)
         lkTwo,               // two-language table of the modular-logger programs (with the
-                             // foundation and error rows, the ISO date formats)
+                             // foundation and error rows), the user's formats
     };
     TLanguageKind LanguageKind = lkThree;
     std::span<const TLanguageRes> LanguageTable;                  // lkThree, lkThreeKeepFormats
@@ -66,6 +66,13 @@ struct TStartOptions {
     // The program's name on the audit link ("Reader", "Setup", "Viewer",
     // "Card Reader"); empty for programs without one.
     std::string sAuditName;
+
+    // The command line asks for a job that needs no one at the window (a
+    // conversion that closes by itself). Without a display (DISPLAY and
+    // WAYLAND_DISPLAY unset, no QT_QPA_PLATFORM) the program then runs on Qt's
+    // offscreen platform, and on that platform its boxes go to standard error
+    // (TQirDlg::bUnattended).
+    bool bCommandLine = false;
 
     // WriteSettings(sSettingsName) after the main window is gone.
     bool bWriteSettingsAtEnd = false;

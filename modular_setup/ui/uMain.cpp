@@ -176,7 +176,7 @@ void TMain::FormCreate()
 void TMain::ReadSwitches()
 {
     const std::string port = GetParamValue("p:", "");
-    if (!port.empty()) ComboBoxCom->setCurrentText(Q(port));
+    if (!port.empty()) ComboBoxCom->setCurrentText(Q(NormalPortName(port)));
     try {
         const std::string n = GetParamValue("n:", "");
         if (!n.empty()) FSubstitution.From = ParseModuleIdentity(n);

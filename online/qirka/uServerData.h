@@ -4,7 +4,7 @@
 // the caption's connection count. A peer sends exactly "QIR?" and gets
 //   "QIR? Rec=<record state>;<module>,<channel>=<value><unit>;..."
 // (no line end; the connection stays open); anything else comes back with
-// " not supported" appended. Values are scaled by their decimals and written
+// " not supported" appended, and then the server closes that connection. Values are scaled by their decimals and written
 // with the user's decimal separator; texts go out in Windows-1252.
 #include <cstdint>
 #include <memory>
@@ -81,5 +81,8 @@ inline constexpr int cMaxQueuedBytes = 64 * 1024;
 // A client that sends nothing for this long is closed, so idle connections do
 // not keep the slots of the ones that want an answer.
 inline constexpr int cIdleMilliseconds = 60 * 1000;
+// A client whose "QIR?" has begun but not come whole within this time is
+// closed, so that clients trickling a byte now and then keep no slot.
+inline constexpr int cIncompleteMilliseconds = 5 * 1000;
 
 } // namespace online_qirka

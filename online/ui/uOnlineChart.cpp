@@ -19,10 +19,8 @@ TOnlineChart::TOnlineChart(QCustomPlot* Plot) : FPlot(Plot)
 {
     for (int a = 0; a < 3; ++a) {
         auto t = QSharedPointer<TChartTicker>::create();
-        // Labels in the axis' number pattern, else QCustomPlot's own.
-        t->Label = [this, a](double v) {
-            return FFormats[a].empty() ? QString() : QString::fromStdString(FormatFloat(FFormats[a], v));
-        };
+        // Labels in the axis' number pattern; an empty one is the general form.
+        t->Label = [this, a](double v) { return QString::fromStdString(FormatFloat(FFormats[a], v)); };
         FTickers[a] = t.data();
         Axis(TChartAxis(a))->setTicker(t);
         FRange[a] = {Axis(TChartAxis(a))->range().lower, Axis(TChartAxis(a))->range().upper};

@@ -69,7 +69,7 @@ std::string BackupCsvRecord(double Seconds, const std::vector<std::optional<std:
 void TBackupCsv::Create(const std::string& sFile, const std::string& sHead)
 {
     TAtomicFile f(sFile);
-    const std::string bytes = Utf8ToCp1252(sHead);
+    const std::string bytes = Utf8ToCharset(sHead, SystemTextCharset());
     f.Write(bytes.data(), bytes.size());
     f.Commit();
     FFile = sFile;
@@ -80,7 +80,7 @@ bool TBackupCsv::Append(const std::string& Line)
     if (FFile.empty()) return false;
     const int fd = ::open(FFile.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return false;
-    const std::string bytes = Utf8ToCp1252(Line) + cEol;
+    const std::string bytes = Utf8ToCharset(Line, SystemTextCharset()) + cEol;
     bool ok = true;
     for (std::size_t done = 0; ok && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

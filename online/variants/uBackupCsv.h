@@ -1,7 +1,9 @@
 #pragma once
 // The CSV backup of the QirXa online program: a head of sixteen lines made
 // when the view starts, then one record per poll that had a valid value.
-// Windows-1252, lines end in CR LF, fields separated by ";", numbers with ".".
+// Text in the character set of the user's locale (UTF-8 on a usual desktop,
+// SystemTextCharset), lines end in CR LF, fields separated by ";", numbers
+// with ".".
 // The file stays closed between records, so what was written survives a crash
 // of the program.
 #include <optional>

@@ -3,6 +3,7 @@
 // the start of the card tool with administrator rights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -102,11 +103,12 @@ TEST_F(ProgramList, AFolderWithThePanelTheLoaderAndTheViewer)
     ASSERT_EQ(l.Count(), 7);
     const auto& p = l.Items();
     // Title, file, type, kind, settings node, validated flag, info name, picture.
-    EXPECT_EQ(p[0].sExe, "qir.exe");
+    // The entries carry the files' own names (the list and the info page show them).
+    EXPECT_EQ(p[0].sExe, "qir");
     EXPECT_EQ(p[0].sInfo, "QIR ");
     EXPECT_EQ(p[0].nCfg, 0);
     EXPECT_EQ(p[1].sInfo, "Loader ");
-    EXPECT_EQ(p[3].sExe, "Loader.exe");
+    EXPECT_EQ(p[3].sExe, "Loader");
     EXPECT_EQ(p[3].nLoader, 2);
     EXPECT_EQ(p[3].nCfg, 4);
     EXPECT_EQ(p[3].nVal, 1);
@@ -124,21 +126,22 @@ TEST_F(ProgramList, DeviceProgramsToolsAndPrototypesInListOrder)
 {
     Install({"qir", "Loader", "qirta_reader", "qirta_set_up", "qirne_set_intern", "qirta_shock", "QirKoda_reader",
              "qir2csv", "qir_cutter", "mytool", "proto_reader", "QirKoda_tool"});
+    // Tools as an older installation stored them, with ".exe", and as this one does.
     Tools(cRegStandardTools, {{"qir_cutter.exe", true}, {"qir2csv.exe", false}, {"missing.exe", true},
-                              {"QirKoda_tool.exe", true}, {"Format", true}});
-    Tools(cRegUserTools, {{"mytool.exe", true}, {"qir2csv.exe", true}, {"../qir.exe", true}});
+                              {"QirKoda_tool", true}, {"Format", true}});
+    Tools(cRegUserTools, {{"mytool.exe", true}, {"qir2csv", true}, {"../qir.exe", true}});
     TRegPrototype proto{};
     proto.ReaderExe = "proto_reader.exe";
     proto.SetupExe = "/usr/bin/proto";
     auto& l = Make(false, false, proto);
     V all;
     for (const auto& p : l.Items()) all.push_back(p.sTitle + "|" + p.sExe + "|" + std::to_string(p.nType));
-    EXPECT_EQ(all, (V{"QIR |qir.exe|-1", "Loader |Loader.exe|-1", "Setup|Loader.exe|0", "Reader|Loader.exe|0",
-                      "Online|Loader.exe|0", "Format|Loader.exe|1", "QirTa Setup |qirta_set_up.exe|-1",
-                      "QirTa Reader |qirta_reader.exe|-1", "QirNe Setup |qirne_set_intern.exe|-1",
-                      "Shock|qirta_shock.exe|3", "CARD Reader |QirKoda_reader.exe|3",
-                      "Cutter |qir_cutter.exe|1", "Csv |qir2csv.exe|1", "CARD Tool |QirKoda_tool.exe|1",
-                      "mytool|mytool.exe|2", "proto_reader|proto_reader.exe|-1"}));
+    EXPECT_EQ(all, (V{"QIR |qir|-1", "Loader |Loader|-1", "Setup|Loader|0", "Reader|Loader|0",
+                      "Online|Loader|0", "Format|Loader|1", "QirTa Setup |qirta_set_up|-1",
+                      "QirTa Reader |qirta_reader|-1", "QirNe Setup |qirne_set_intern|-1",
+                      "Shock|qirta_shock|3", "CARD Reader |QirKoda_reader|3",
+                      "Cutter |qir_cutter|1", "Csv |qir2csv|1", "CARD Tool |QirKoda_tool|1",
+                      "mytool|mytool|2", "proto_reader|proto_reader|-1"}));
     EXPECT_EQ(l.Items()[static_cast<size_t>(IndexOf("Shock"))].sInfo, "QirTa Shock ");
     // The converter's value says hidden; the others are shown.
     EXPECT_EQ(Titles(l.ViewEntries(1)), (V{"Format", "Cutter ", "CARD Tool ", "mytool"}));
@@ -255,14 +258,22 @@ TEST_F(ProgramList, ToolChoiceAndVisibilityInTheSettings)
     l.TakeToolChecks({false, true, true}, {false});
     EXPECT_EQ(Titles(l.ViewEntries(1)), (V{"Csv ", "Cutter "}));
     l.WriteVisibility();
+    // Stored under the files' own names; the older ".exe" values go.
     TQirRegistry reg;
+    V standardNames, userNames;
     reg.OpenKeyRead(cRegStandardTools);
     EXPECT_FALSE(reg.ReadB("Format", true)); // the loader entry by its title
-    EXPECT_TRUE(reg.ReadB("qir_cutter.exe", false));
+    EXPECT_TRUE(reg.ReadB("qir_cutter", false));
+    EXPECT_TRUE(reg.ReadB("qir2csv", false));
+    reg.GetValueNames(standardNames);
     reg.CloseKey();
     reg.OpenKeyRead(cRegUserTools);
-    EXPECT_FALSE(reg.ReadB("mytool.exe", true));
+    EXPECT_FALSE(reg.ReadB("mytool", true));
+    reg.GetValueNames(userNames);
     reg.CloseKey();
+    std::sort(standardNames.begin(), standardNames.end());
+    EXPECT_EQ(standardNames, (V{"Format", "qir2csv", "qir_cutter"}));
+    EXPECT_EQ(userNames, V{"mytool"});
 
     // The next start reads them back.
     auto& again = Make();
@@ -289,9 +300,9 @@ TEST_F(ProgramList, TheOemList)
     auto& l = Make(true);
     V all;
     for (const auto& p : l.Items()) all.push_back(p.sTitle + "|" + p.sExe + "|" + std::to_string(p.nType));
-    EXPECT_EQ(all, (V{"JOV-FYN |JovFyn.exe|-1", "Loader |fyn_loader.exe|-1", "Viewer |fyn_viewer.exe|0",
-                      "Setup|fyn_loader.exe|0", "Reader|fyn_loader.exe|0", "Online|fyn_loader.exe|0",
-                      "Format|fyn_loader.exe|1", "Reader |fyn_reader.exe|-1", "Csv |fyncsv.exe|1"}));
+    EXPECT_EQ(all, (V{"JOV-FYN |JovFyn|-1", "Loader |fyn_loader|-1", "Viewer |fyn_viewer|0",
+                      "Setup|fyn_loader|0", "Reader|fyn_loader|0", "Online|fyn_loader|0",
+                      "Format|fyn_loader|1", "Reader |fyn_reader|-1", "Csv |fyncsv|1"}));
     EXPECT_EQ(l.Items()[4].nIcon, piREADER_OEM);
     EXPECT_EQ(l.Items()[3].nIcon, piSETUP_OEM);
     EXPECT_TRUE(l.StartProgram(4));
@@ -303,6 +314,7 @@ TEST(ToolTitles, KnownFilesOnlyAndCaseMatters)
     EXPECT_EQ(ToolTitle("qir2csv.exe"), "Csv ");
     EXPECT_EQ(ToolTitle("QirKoda_tool.exe"), "CARD Tool ");
     EXPECT_EQ(ToolTitle("qir2mat.exe"), "Matlab ");
+    EXPECT_EQ(ToolTitle("qir2mat"), "Matlab "); // the file's own name
     EXPECT_EQ(ToolTitle("QIR2CSV.EXE"), "");
     EXPECT_EQ(ToolTitle("mytool.exe"), "");
 }

@@ -636,7 +636,7 @@ void TfrmQir::SettingsToControls()
         GetSerialPorts(Ports);
         CompletePortList(Ports, RegCommon.sRegPort);
         for (const auto& p : Ports) cbxGeneralComport->addItem(Q(p));
-        cbxGeneralComport->setCurrentText(Q(RegCommon.sRegPort));
+        cbxGeneralComport->setCurrentText(Q(NormalPortName(RegCommon.sRegPort)));
         edtGeneralFileDir->setText(Q(RegCommon.sRegFileDir));
         edtGeneralTempFile->setText(Q(RegCommon.sRegTemplateFile));
         edtGeneralAuditFirma->setText(Q(RegCommon.sRegValReportFirma));

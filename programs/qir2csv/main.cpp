@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     s.sSettingsName = "qir2csv.exe";
     s.LanguageTable = Qir2CsvLanguageTable();
     s.sTitle = "Csv ";
+    s.bCommandLine = ParamCount() == 2 || ParamCount() == 3;
     // The list separator the user's region would choose ("," or ";"), as the
     // system's list separator of the column-separator entry.
     s.BeforeForms = [] { FormatSettings.ListSeparator = LocaleFormatSettings().ListSeparator; };

@@ -3,6 +3,7 @@
 // with "-i:", "-o:" and a template holding calculated channels ("-t:"),
 // unattended; the exit code is 1 after a successful calculation, else 0.
 #include "tools/calc/ui/uMain.h"
+#include "foundation/uWinTools1V4.h"
 #include "tools/common/ui/uToolWindow.h"
 
 int main(int argc, char** argv)
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
     s.sSettingsName = "qir_calc.exe";
     s.LanguageTable = calcui::CalcLanguageTable();
     s.sTitle = "Calc ";
+    SetCommandLine(argc, argv);
+    s.bCommandLine = calcui::AsksForCommandLineRun();
     toolui::RunToolWindow<calcui::TForm1>(argc, argv, s, [] { return new calcui::TForm1; });
     return calcui::ProgramExitCode;
 }

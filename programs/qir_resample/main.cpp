@@ -3,6 +3,7 @@
 // resamples at once with the stored period and fill setting and closes; the
 // exit code is then 0, or the low byte of the error code (1 for an error
 // without a code of its own). The window writes "Period" and "Empty" back.
+#include "foundation/uWinTools1V4.h"
 #include "tools/common/ui/uToolWindow.h"
 #include "tools/resample/ui/uMain.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     s.LanguageTable = ResampleLanguageTable();
     s.sTitle = "Resample ";
     s.bWriteSettingsAtEnd = true;
+    SetCommandLine(argc, argv);
+    s.bCommandLine = ParamCount() == 2;
     toolui::RunToolWindow<resampleui::TForm1>(argc, argv, s, [] { return new resampleui::TForm1; });
     return ResampleExitCode;
 }

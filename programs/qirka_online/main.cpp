@@ -3,8 +3,7 @@
 // scans at once on the port of "p:"; the registry's Autostart also starts the
 // view (with "-t" or "/t" on the template's channels). Runs once unless
 // MultipleInstances is set; German or English; numbers and dates in the
-// user's regional format.
-#include "foundation/uFormat.h"
+// user's regional format (the start's two-language step loads it).
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uStartup.h"
 #include "online/qirka/uQirKaTexts.h"
@@ -19,7 +18,6 @@ int main(int argc, char** argv)
     o.SingleInstance = TStartOptions::siUnlessMultiple;
     o.sInstanceTitle = rsKaTitle.German();
     o.CreateForms = []() -> QWidget* {
-        FormatSettings = LocaleFormatSettings();
         InstallQtSynchronize();
         auto* w = online_qirka::NewQirKaOnlineWindow().release();
         w->show();

@@ -83,15 +83,19 @@ std::span<const TLanguageRes> ConvertThreadLanguageTable() { return cLanguageTab
 
 // ---- output text file ----
 
-// Buffered lines with CR LF in Windows-1252 into a temporary file beside the
-// output, which takes the output's name at Close; a write error raises
-// EWriteError. Destroyed without Close, it leaves the output as it was.
+// Buffered lines with CR LF in the system's character set (that of the user's
+// locale, as the programs that read the file expect) into a temporary file
+// beside the output, which takes the output's name at Close; a write error
+// raises EWriteError. Destroyed without Close, it leaves the output as it was.
 class TCsvConverter::TWriter {
 public:
-    explicit TWriter(const std::string& sFileName) : F(sFileName) { FBuf.reserve(cFlushSize + 4096); }
+    explicit TWriter(const std::string& sFileName) : F(sFileName), FCharset(SystemTextCharset())
+    {
+        FBuf.reserve(cFlushSize + 4096);
+    }
     void Line(std::string_view s)
     {
-        if (HasNonAscii(s)) FBuf += Utf8ToCp1252(std::string(s));
+        if (HasNonAscii(s)) FBuf += Utf8ToCharset(std::string(s), FCharset);
         else FBuf.append(s);
         FBuf += "\r\n";
         if (FBuf.size() >= cFlushSize) Flush();
@@ -124,6 +128,7 @@ public:
 private:
     static constexpr std::size_t cFlushSize = 1 << 20;
     TAtomicFile F;
+    const std::string FCharset;
     std::string FBuf;
     bool FFailed = false;
 };

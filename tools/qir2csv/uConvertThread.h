@@ -1,7 +1,8 @@
 #pragma once
 // Conversion of one measurement file into the suite's CSV export: one section
 // of text lines per known block, in the order of the blocks, the records as the
-// rows of "*DATA". Text in Windows-1252, lines end with CR LF.
+// rows of "*DATA". Text in the character set of the user's locale (UTF-8 on a
+// usual desktop, SystemTextCharset), lines end with CR LF.
 //
 // TCsvConverter does the work in the calling thread; TConvertThread runs it in
 // a worker that hands every answer to the main thread and waits for it.

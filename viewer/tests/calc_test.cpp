@@ -356,22 +356,46 @@ TEST(WindowRows, StatisticsAndLimitsOfTheShownCurves)
     EXPECT_EQ(lim.SNormalTime, "0+00:00:10");
 }
 
-TEST(WindowRows, CurveWithoutFormatShowsTheDigitsOfItsSingles)
+TEST(WindowRows, CurveWithoutFormatShowsItsSinglesAndFifteenDigitAverages)
 {
-    // A file's channels come without a value format: a sample of 20.67 is the
-    // Single 20.6700000762939..., shown as the table shows it.
+    // A file's channels come without a value format: a sample is shown with the
+    // digits its Single holds (20.67, not 20.6700000762939), averages with 15
+    // significant digits; values one apart stay apart near 2^24.
+    const struct {
+        std::vector<TPt> Pts;
+        const char *Min, *Max, *Avg;
+    } cases[] = {
+        {{{0, 20.67f}, {10, 21.4f}}, "20.67", "21.4", "21.0349998474121"},
+        {{{0, 0}, {10, 0}, {20, 10}}, "0", "10", "3.33333333333333"},
+        {{{0, 16777200}, {10, 16777202}}, "16777200", "16777202", "16777201"},
+        {{{0, -0.001f}, {10, 1e-7f}}, "-0.001", "1E-7", "-0.000499950023748141"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Min);
+        TDataBase db(nullptr, nullptr);
+        AddCurve(db, c.Pts).sValueFormat.clear();
+        db.Axis_MinMaxSet(0, 0, c.Pts.back().x);
+        const TCalcRows st = StatisticsRows(db);
+        ASSERT_EQ(st.size(), 4u);
+        EXPECT_EQ(st[0][2], c.Min);
+        EXPECT_EQ(st[1][2], c.Max);
+        EXPECT_EQ(st[2][2], c.Avg);
+        const TQisSettingsCurve& sc = *db.Settings().CurveList.GetItem(0); // what the report prints
+        EXPECT_EQ(sc.SMin, c.Min);
+        EXPECT_EQ(sc.SMax, c.Max);
+        EXPECT_EQ(sc.SAvg, c.Avg);
+        // the table: the first sample is the smallest, the last the largest
+        db.Table_SetFirstRow(0);
+        EXPECT_EQ(db.Table_GetValue(0, 0), c.Min);
+        EXPECT_EQ(db.Table_GetValue(0, static_cast<int>(c.Pts.size()) - 1), c.Max);
+    }
+    // the program's decimal separator
+    TFormatSettings comma;
+    comma.DecimalSeparator = ',';
     TDataBase db(nullptr, nullptr);
-    const float a = 20.67f, b = 21.4f;
-    AddCurve(db, {{0, a}, {10, b}}).sValueFormat.clear();
-    db.Axis_MinMaxSet(0, 0, 10);
-    const TCalcRows st = StatisticsRows(db);
-    ASSERT_EQ(st.size(), 4u);
-    EXPECT_EQ(st[0][2], "20.67");
-    EXPECT_EQ(st[1][2], "21.4");
-    EXPECT_EQ(st[2][2], "21.035");
-    EXPECT_EQ(st[3][2], "5.16188E-01");
-    EXPECT_EQ(db.Settings().CurveList.GetItem(0)->SMin, "20.67"); // what the report prints
-    EXPECT_EQ(db.Curve_ValueText(0, a, FormatSettings), "20.67"); // as the table shows it
+    AddCurve(db, {{0, 20.67f}}).sValueFormat.clear();
+    EXPECT_EQ(db.Curve_SampleText(0, 20.67f, comma), "20,67");
+    EXPECT_EQ(db.Curve_ValueText(0, 10.0 / 3, comma), "3,33333333333333");
 }
 
 TEST(ViewChangeTracker, CalculatesOnlyOnAChange)

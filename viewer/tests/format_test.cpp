@@ -71,6 +71,24 @@ TEST(ViewerTexts, RelativeTimeStyles)
     EXPECT_EQ(FormatRelativeTime(0, 0.99999999999), "1+00:00:00.000");
 }
 
+// Before the file's start every style keeps the sign: -1.25 days is not the
+// text of +1.25 days, and less than a day before is not after.
+TEST(ViewerTexts, RelativeTimeBeforeTheStartKeepsItsSign)
+{
+    const struct {
+        double Days;
+        const char* Want[8];
+    } cases[] = {
+        {-1.25, {"-1+06:00:00.000", "-30:00:00.000", "-1800:00.000", "-1+06:00:00", "-30:00:00", "-1800:00",
+                 "-1+06:00", "-1+06"}},
+        {-90.5 / 86400, {"-0+00:01:30.500", "-0:01:30.500", "-1:30.500", "-0+00:01:30", "-0:01:30", "-1:30",
+                         "-0+00:01", "-0+00"}},
+    };
+    for (const auto& c : cases)
+        for (int s = 0; s <= 7; ++s) EXPECT_EQ(FormatRelativeTime(s, c.Days), c.Want[s]) << c.Days << " " << s;
+    EXPECT_EQ(FormatRelativeTime(1, -1e-12), "0:00:00.000"); // no sign on a zero
+}
+
 TEST(ViewerTexts, AddUnit)
 {
     EXPECT_EQ(TDataBase::AddUnit("Temp", "°C"), "Temp,°C");

@@ -190,9 +190,9 @@ QString TQirChart::AxisLabel(int Axis, double Value) const
 {
     if (!FPainting || !FDataBase) return QString();
     if (Axis == 0 && FDataBase->XType() != 0) return Q(FDataBase->GetXValueStr(0, Value));
-    const std::string& f = FDataBase->Chart().Axes[Axis].sFormat;
-    if (f.empty()) return QString();
-    return Q(FormatFloat(f, Value));
+    // An empty format is the general form (plain second counts up to 15
+    // digits), with the program's decimal separator.
+    return Q(FormatFloat(FDataBase->Chart().Axes[Axis].sFormat, Value));
 }
 
 void TQirChart::SetPainting(bool bOn)

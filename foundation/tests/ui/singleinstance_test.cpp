@@ -6,16 +6,49 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QCloseEvent>
+#include <QTimer>
 #include <QWidget>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <memory>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
+
+// A window whose close waits for its job to stop, as the tool and reader windows do.
+class TJobWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (!FStopping) {
+            FStopping = true;
+            std::printf("STOPPING\n");
+            std::fflush(stdout);
+            QTimer::singleShot(300, this, [this] { FStopped = true, close(); });
+        }
+        e->setAccepted(FStopped);
+        if (FStopped) {
+            std::printf("CLOSED\n");
+            std::fflush(stdout);
+        }
+    }
+    bool FStopping = false, FStopped = false;
+};
+
+QStringList SocketsIn(const QString& dir)
+{
+    return QDir(dir).entryList({"*.sock"}, QDir::System | QDir::Files | QDir::Hidden);
+}
 
 // A private runtime folder for this test, as a session would have one.
 struct TRuntimeDir {
@@ -73,12 +106,14 @@ TEST(SingleInstanceChild, Run)
         std::fflush(stdout);
         return;
     }
-    // "stay" (reachable by title) and "hold" (also holds the single-instance lock)
+    // "stay" (reachable by title), "hold" (also holds the single-instance lock),
+    // "job" (its window closes only once its job has stopped)
     if (r == "hold")
         CheckSingleInstance(title);
     else
         SetApplicationTitle(title);
-    QWidget w;
+    std::unique_ptr<QWidget> owned(r == "job" ? new TJobWindow : new QWidget);
+    QWidget& w = *owned;
     w.setWindowTitle(QString::fromStdString(title) + "V1.00.00");
     w.show();
     QObject::connect(InstanceEndpoint(), &TInstanceEndpoint::QuitRequested, [] { std::printf("QUIT\n"); });
@@ -158,6 +193,47 @@ TEST(SingleInstance, CloseOtherInstancesEndsOtherCopiesOnly)
     QCoreApplication::processEvents();
     EXPECT_FALSE(askedSelf);
     EXPECT_FALSE(other.Finished()) << "another title is not touched";
+}
+
+TEST(SingleInstance, TerminateAndInterruptCloseTheWindowAndRemoveTheSocket)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        TRuntimeDir runtime;
+        const std::string title = UniqueTitle("QirTest Tool ");
+        TChild child("job", title);
+        ASSERT_TRUE(SpinUntil([&] { return child.Said("READY"); }, 20000)) << child.out.constData();
+        ASSERT_EQ(SocketsIn(runtime.dir.path()).size(), 1);
+        ::kill(static_cast<pid_t>(child.p.processId()), sig);
+        ASSERT_TRUE(SpinUntil([&] { return child.Finished(); }, 20000)) << child.out.constData();
+        EXPECT_EQ(child.p.exitStatus(), QProcess::NormalExit);
+        EXPECT_TRUE(child.Said("STOPPING") && child.Said("CLOSED") && child.Said("ENDED")) << child.out.constData();
+        EXPECT_TRUE(SocketsIn(runtime.dir.path()).isEmpty()) << SocketsIn(runtime.dir.path()).join(' ').toStdString();
+    }
+}
+
+TEST(SingleInstance, SocketOfAKilledProgramIsRemovedAtTheNextStart)
+{
+    TRuntimeDir runtime;
+    // What a killed program leaves: a socket file nobody listens on.
+    const QString stale = runtime.dir.path() + "/qir-Killed_-1a2b.4194000.sock";
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, stale.toLocal8Bit().constData(), sizeof a.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(QFileInfo::exists(stale));
+    const std::string title = UniqueTitle("QirTest Live ");
+    TChild live("stay", title);
+    ASSERT_TRUE(SpinUntil([&] { return live.Said("READY"); }, 20000)) << live.out.constData();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    // A running program's socket stays when another one starts.
+    TChild other("stay", UniqueTitle("QirTest Other "));
+    ASSERT_TRUE(SpinUntil([&] { return other.Said("READY"); }, 20000));
+    EXPECT_EQ(SocketsIn(runtime.dir.path()).size(), 2);
 }
 
 TEST(SingleInstance, WithoutRuntimeDirAPrivateTmpFolder)

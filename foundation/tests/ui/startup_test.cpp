@@ -10,12 +10,16 @@
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <locale.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "foundation/tests/TempSettings.h"
+#include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uRegistryStore.h"
 #include "foundation/uWinTools1V4.h"
@@ -115,6 +119,50 @@ TEST_F(Startup, StartCheckEndsTheProgramWithItsCodeAfterTheLanguage)
     EXPECT_EQ(Run(o, {"QirKoda_tool"}), 0);
     ASSERT_EQ(FSteps.size(), 2u);
     EXPECT_EQ(FSteps[1].rfind("forms ", 0), 0u);
+}
+
+// The programs that keep the user's formats load them at the language step;
+// the others fix the suite's ISO formats and "." whatever the desktop uses.
+TEST_F(Startup, TheUsersFormatsStayWhereTheProgramKeepsThem)
+{
+    locale_t de = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+    if (!de) GTEST_SKIP() << "locale de_DE.UTF-8 not installed";
+    freelocale(de);
+    const std::string before = getenv("LC_ALL") ? getenv("LC_ALL") : "";
+    const bool had = getenv("LC_ALL") != nullptr;
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const language1v1::TLanguageRes twoTable[] = {{&rsMainCaption, "Auslesen", "Read out"}};
+    const struct {
+        TStartOptions::TLanguageKind Kind;
+        const char* Number;
+        char DateSeparator;
+    } cases[] = {
+        {TStartOptions::lkThree, "45.68", '-'},
+        {TStartOptions::lkThreeKeepFormats, "45,68", '.'},
+        {TStartOptions::lkTwo, "45,68", '.'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        FormatSettings = TFormatSettings{};
+        TStartOptions o;
+        o.sSettingsName = "reader";
+        o.LanguageKind = c.Kind;
+        o.LanguageTable = ReaderTable;
+        o.LanguageTable1V1 = twoTable;
+        std::string number;
+        char dateSeparator = 0;
+        o.CreateForms = [&]() -> QWidget* {
+            number = FormatFloat("0.00", 45.678);
+            dateSeparator = FormatSettings.DateSeparator;
+            return nullptr;
+        };
+        EXPECT_EQ(Run(o, {"program"}), 0);
+        EXPECT_EQ(number, c.Number);
+        EXPECT_EQ(dateSeparator, c.DateSeparator);
+    }
+    if (had) setenv("LC_ALL", before.c_str(), 1);
+    else unsetenv("LC_ALL");
+    FormatSettings = TFormatSettings{};
 }
 
 // Qt's own dialogs (file, colour, message boxes) speak the program's language.

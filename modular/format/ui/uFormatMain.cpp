@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "device/ui/uPortCombo.h"
+#include "foundation/uExceptions1V0.h"
 #include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uResString.h"
@@ -187,18 +189,13 @@ void TForm1::FormCreate()
     setWindowTitle(Q(FTitle));
     SetAppTitle(cFormatTitle);
 
-    std::vector<std::string> ports;
-    GetSerialPorts(ports);
-    CompletePortList(ports, RegCommon.sRegPort);
-    std::sort(ports.begin(), ports.end());
-    for (const auto& p : ports) cbxPort->addItem(Q(p));
-    cbxPort->setCurrentIndex(cbxPort->findText(Q(RegCommon.sRegPort)));
+    FillPlainPortBox(cbxPort, RegCommon.sRegPort);
 
     ShowStart();
     SetMeter(0);
     SetStatus("");
     const std::string port = GetParamValue("p:", "");
-    if (!port.empty()) cbxPort->setCurrentText(Q(port));
+    if (!port.empty()) cbxPort->setCurrentText(Q(NormalPortName(port)));
 }
 
 std::string TForm1::StatusText() const { return StatusBar1->text().toStdString(); }
@@ -289,7 +286,7 @@ void TForm1::btnStartClick()
     btnStart->hide();
     btnStop->show();
     SetMeterColor(clLime);
-    auto* t = new modular::TFormatCommThread(FHandle, nullptr, cbxPort->currentText().toStdString());
+    auto* t = new modular::TFormatCommThread(FHandle, nullptr, PlainPortBoxPort(cbxPort));
     KeepThread(t, FJobThread);
     FJobRunning = true;
     t->Start(nModul);
@@ -329,6 +326,9 @@ void TForm1::WMCommThread(const TMessage& m)
         FinishMeter();
         if (!ok) SetMeterColor(clRed);
         SetStatus(LoadResText(ok ? rsFormatDone : rsFormatCancelled));
+        // A port that cannot be opened is named, so the user can pick the
+        // right one; the job's other errors only end it.
+        if (m.wParam == tmERROR && m.lParam == 2) QirDlg.ShowErrMsg(GetExceptionText(2, m.sText));
         break;
     }
     case tmPROGRESS: {

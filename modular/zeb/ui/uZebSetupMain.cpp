@@ -18,6 +18,8 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <vector>
 
 #include "foundation/uDateTime.h"
 #include "foundation/uExceptions1V0.h"
@@ -71,8 +73,15 @@ void TfrmMain::FormCreate()
     for (auto* l : lblCH) l->hide();
     for (auto* c : chkCH) c->hide();
     LoadUiState();
-    // The port given (or the last one used) stands in the box until a search fills it.
-    const std::string port = GetParamValue("p:", "").empty() ? RegCommon.sRegPort : GetParamValue("p:", "");
+    // The port given (or the last one used, when the system still has it)
+    // stands in the box until a search fills it.
+    std::string port = NormalPortName(GetParamValue("p:", ""));
+    if (port.empty()) {
+        std::vector<std::string> ports;
+        GetSerialPorts(ports);
+        const std::string stored = NormalPortName(RegCommon.sRegPort);
+        if (std::find(ports.begin(), ports.end(), stored) != ports.end()) port = stored;
+    }
     if (cbxInterfacePort->count() == 0 && !port.empty()) cbxInterfacePort->addItem(Q(port), -1);
     // Class 102 ($6600) as well: the program sets up all three.
     SetValidClassCount(3);
@@ -165,7 +174,7 @@ void TfrmMain::WMCommThread(const TMessage& m)
 {
     try {
         if (m.wParam == tmDONE) JobDone(static_cast<int>(m.lParam));
-        else if (m.wParam == tmERROR) JobError(static_cast<int>(m.lParam));
+        else if (m.wParam == tmERROR) JobError(static_cast<int>(m.lParam), m.sText);
         else if (m.wParam == tmPROGRESS) pgbFormat->setValue(static_cast<int>(m.lParam));
     } catch (const std::exception& e) {
         QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
@@ -211,7 +220,7 @@ void TfrmMain::JobDone(int Job)
     }
 }
 
-void TfrmMain::JobError(int Code)
+void TfrmMain::JobError(int Code, const std::string& sText)
 {
     QApplication::beep();
     auto box = [](const std::string& s) { QirDlg.ShowErrMsg(s); };
@@ -219,6 +228,12 @@ void TfrmMain::JobError(int Code)
     case 3:
         ShowStatus(rsZebCancelled);
         break;
+    case 2: { // the port cannot be opened: which one
+        const std::string text = GetExceptionText(2, sText);
+        box(text);
+        ShowStatus(text.substr(0, text.find('\n')));
+        break;
+    }
     case 7:
         box(rsZebRecordOn);
         ShowStatus(rsZebRecordOnStatus);

@@ -69,7 +69,7 @@ private:
     void StartJob(int Job, int State, const std::string& Status);
     void JobMessage(TQtWindowHandle* Source, const TMessage& m);
     void JobDone(int Job);
-    void JobError(int Code);
+    void JobError(int Code, const std::string& sText);
     void SetZebType(int Type);
     void ShowTypeSelection();
     void ShowMainView();

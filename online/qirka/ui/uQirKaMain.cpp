@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <qcustomplot.h>
 
+#include "device/ui/uPortCombo.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
@@ -80,7 +81,7 @@ TForm1::TForm1(QWidget* parent) : online::TForm1(MakeParts(this), parent)
 
     cbxPort->setEditable(true);
     connect(cbxPort, &QComboBox::currentTextChanged, this,
-            [](const QString& t) { RegCommon.sRegPort = t.toStdString(); });
+            [](const QString& t) { RegCommon.sRegPort = NormalPortName(t.toStdString()); });
 
     lblRecord = new QLabel(Q(rsKaRecord), btnBack->parentWidget());
     lblRecord->setObjectName("lblRecord");
@@ -133,22 +134,19 @@ const TChannelList& TForm1::UsedQirKaChannels() const { return Used(); }
 
 void TForm1::RefreshPortList()
 {
-    std::vector<std::string> ports;
-    GetSerialPorts(ports);
-    CompletePortList(ports, RegCommon.sRegPort);
     const QSignalBlocker block(cbxPort);
-    cbxPort->clear();
-    for (const std::string& p : ports) cbxPort->addItem(Q(p));
-    std::string port = RegCommon.sRegPort;
+    // The stored port when the system has it, else the first one; the stored
+    // value changes only by "p:" or when the user picks or types a port.
+    std::string port = FillPlainPortBox(cbxPort, RegCommon.sRegPort);
     if (!FPortParamApplied) {
         FPortParamApplied = true;
-        port = GetParamValue("p:", port);
+        const std::string given = NormalPortName(GetParamValue("p:", ""));
+        if (!given.empty()) port = RegCommon.sRegPort = given;
     }
     cbxPort->setCurrentText(Q(port));
-    RegCommon.sRegPort = port;
 }
 
-std::string TForm1::SelectedPort() const { return cbxPort->currentText().toStdString(); }
+std::string TForm1::SelectedPort() const { return PlainPortBoxPort(cbxPort); }
 
 TCommThreadBase* TForm1::NewJobThread(HWND hWindow)
 {
@@ -238,6 +236,8 @@ void TForm1::JobError(int Code, const std::string& sText)
     online::TForm1::JobError(3, {}); // polling off and the search page, no box yet
     if (Code == 3) return;
     if (Code == 22) QirDlg.ShowErrMsg(GetOtherExceptionText(GetExceptionText(22)));
+    // The window opens the port itself: a port that cannot be opened is named here.
+    else if (Code == 2 && sText.empty()) QirDlg.ShowErrMsg(GetExceptionText(Code, SelectedPort()));
     else QirDlg.ShowErrMsg(sText.empty() ? GetExceptionText(Code) : GetExceptionText(Code, sText));
 }
 

@@ -24,7 +24,8 @@ std::string AddressText(const QHostAddress& a)
 } // namespace
 
 TQueryServer::TQueryServer(TAnswer Answer, QObject* parent)
-    : QObject(parent), FAnswer(std::move(Answer)), FServer(new QTcpServer(this)), FIdle(cIdleMilliseconds)
+    : QObject(parent), FAnswer(std::move(Answer)), FServer(new QTcpServer(this)), FIdle(cIdleMilliseconds),
+      FIncomplete(cIncompleteMilliseconds)
 {
     connect(FServer, &QTcpServer::newConnection, this, [this] { Accept(); });
     connect(FServer, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError e) {
@@ -64,7 +65,21 @@ std::string TQueryServer::ErrorText() const { return FServer->errorString().toSt
 void TQueryServer::Accept()
 {
     while (QTcpSocket* c = FServer->nextPendingConnection()) {
-        if (int(FWaiting.size()) >= cMaxClients || !IsClientAllowed(AddressText(c->peerAddress()), FAllowList)) {
+        if (!IsClientAllowed(AddressText(c->peerAddress()), FAllowList)) {
+            c->abort();
+            c->deleteLater();
+            continue;
+        }
+        // A full queue: the newcomer may want an answer, the one that has
+        // asked nothing for the longest time evidently does not. Its slot goes
+        // to the first in the queue, and the newcomer queues.
+        if (int(FWaiting.size()) >= cMaxClients && !FClients.empty()) {
+            const auto idlest = std::min_element(FClients.begin(), FClients.end(), [](const auto& a, const auto& b) {
+                return a.second.LastAsked < b.second.LastAsked;
+            });
+            Remove(idlest->first, true);
+        }
+        if (int(FWaiting.size()) >= cMaxClients) {
             c->abort();
             c->deleteLater();
             continue;
@@ -100,11 +115,16 @@ void TQueryServer::AdmitWaiting()
 void TQueryServer::Admit(QTcpSocket* Client)
 {
     TClient& state = FClients[Client];
+    state.LastAsked = std::chrono::steady_clock::now();
     state.Idle = new QTimer(Client);
     state.Idle->setSingleShot(true);
     state.Idle->setInterval(FIdle);
     connect(state.Idle, &QTimer::timeout, this, [this, Client] { Remove(Client, true); });
     state.Idle->start();
+    state.Incomplete = new QTimer(Client);
+    state.Incomplete->setSingleShot(true);
+    state.Incomplete->setInterval(FIncomplete);
+    connect(state.Incomplete, &QTimer::timeout, this, [this, Client] { Remove(Client, true); });
     connect(Client, &QTcpSocket::readyRead, this, [this, Client] { Read(Client); });
     connect(Client, &QTcpSocket::disconnected, this, [this, Client] { Remove(Client, false); });
     connect(Client, &QTcpSocket::errorOccurred, this, [this, Client](QAbstractSocket::SocketError e) {
@@ -120,16 +140,44 @@ void TQueryServer::Read(QTcpSocket* Client)
     for (auto it = FClients.find(Client); it != FClients.end() && Client->bytesAvailable() > 0;
          it = FClients.find(Client)) {
         TClient& state = it->second;
-        state.Idle->start();
         state.Pending += Client->read(qint64(cMaxRequestBytes - state.Pending.size())).toStdString();
         std::string request;
-        while (TakeRequest(state.Pending, request)) {
+        bool other = false;
+        while (!other && TakeRequest(state.Pending, request)) {
             const std::string out = FAnswer ? FAnswer(request) : std::string();
             Client->write(out.data(), qint64(out.size()));
+            other = request != cServerRequest;
+            if (!other) {
+                // Only a whole request keeps the connection: bytes that trickle in do not.
+                state.LastAsked = std::chrono::steady_clock::now();
+                state.Idle->start();
+            }
         }
+        if (other) {
+            Dismiss(Client);
+            return;
+        }
+        // The first byte of a request starts its deadline; more bytes do not extend it.
+        if (state.Pending.empty()) state.Incomplete->stop();
+        else if (!state.Incomplete->isActive()) state.Incomplete->start();
         // A peer that sends and never reads would make the unsent answers grow without end.
         if (Client->bytesToWrite() > cMaxQueuedBytes) Remove(Client, true);
     }
+}
+
+void TQueryServer::Dismiss(QTcpSocket* Client)
+{
+    if (!FClients.erase(Client)) return;
+    Client->disconnect(this);
+    connect(Client, &QTcpSocket::disconnected, Client, &QObject::deleteLater);
+    // One that does not take its answer does not keep the socket either.
+    QTimer::singleShot(2000, Client, [Client] {
+        Client->abort();
+        Client->deleteLater();
+    });
+    Client->disconnectFromHost();
+    if (OnConnectionsChanged) OnConnectionsChanged(Connections());
+    AdmitWaiting();
 }
 
 void TQueryServer::Remove(QTcpSocket* Client, bool Abort)

@@ -4,10 +4,13 @@
 // is empty), lets in only the clients of the allow-list ("ServerAllow") and at
 // most cMaxClients at once, takes at most cMaxRequestBytes per request, and
 // answers each request through Answer on the same connection. A request that
-// comes in pieces is gathered until it is whole. A client that lets more than
-// cMaxQueuedBytes of answers wait unread is closed, and so is one that has
-// sent nothing for the idle time; a client that comes while every slot is
-// taken waits, connected, until one is free. Socket errors go to OnError as
+// comes in pieces is gathered until it is whole, for a few seconds at most. A
+// client is closed when it lets more than cMaxQueuedBytes of answers wait
+// unread, when it has asked nothing for the idle time (only a whole "QIR?"
+// counts, not a byte that trickles in), and after the answer to anything else
+// than "QIR?". A client that comes while every slot is taken waits, connected,
+// until one is free; when the queue is full too, the connected client that has
+// asked nothing for the longest time makes room. Socket errors go to OnError as
 // text; nothing here shows a box.
 #include <QObject>
 #include <chrono>
@@ -40,6 +43,8 @@ public:
     // How long a client may send nothing before it is closed (tests shorten
     // it); it holds for the clients that come after the change.
     void SetIdleTime(std::chrono::milliseconds Idle) { FIdle = Idle; }
+    // How long the rest of a begun "QIR?" may take to come (tests shorten it).
+    void SetIncompleteTime(std::chrono::milliseconds Incomplete) { FIncomplete = Incomplete; }
 
     std::function<void(int Connections)> OnConnectionsChanged;
     std::function<void(int Code, const std::string& Text)> OnError;
@@ -53,10 +58,14 @@ private:
     // A client leaves: by itself, or closed by the server (Abort: idle, or
     // not reading its answers); a waiting client takes its slot.
     void Remove(QTcpSocket* Client, bool Abort);
+    // The slot goes at once; the connection ends once the answers are sent.
+    void Dismiss(QTcpSocket* Client);
 
     struct TClient {
         std::string Pending; // the beginning of a request whose rest is on its way
         QTimer* Idle = nullptr;
+        QTimer* Incomplete = nullptr;
+        std::chrono::steady_clock::time_point LastAsked; // admitted, or its last "QIR?"
     };
     TAnswer FAnswer;
     QTcpServer* FServer;
@@ -64,6 +73,7 @@ private:
     std::map<QTcpSocket*, TClient> FClients;
     std::deque<QTcpSocket*> FWaiting; // at most cMaxClients, in the order they came
     std::chrono::milliseconds FIdle;
+    std::chrono::milliseconds FIncomplete;
 };
 
 } // namespace online_qirka

@@ -1,6 +1,7 @@
 // The template binding over a QCustomPlot: what a template sets shows on the
 // plot, and what the plot shows is what a template and a save take from it.
 #include "datafile/tests/TempDirTest.h"
+#include "foundation/uFormat.h"
 #include "foundation/uIniFile.h"
 #include "online/ui/uOnlineChart.h"
 #include "online/uSaveFileThread.h"
@@ -76,6 +77,29 @@ TEST_F(OnlineChartTest, TemplateShowsOnThePlot)
     Settings.Refresh(false);
     EXPECT_FALSE(Plot.graph(1)->visible());
     EXPECT_FALSE(Plot.yAxis2->visible());
+}
+
+// An axis without a number pattern labels in the general form with the
+// program's decimal separator: plain seconds after 20 days, never "1e+06".
+TEST_F(OnlineChartTest, UnformattedAxesShowTheGeneralForm)
+{
+    Chart.SetAxisFormat(caBottom, "");
+    Chart.SetAxisAutomatic(caBottom, false);
+    const struct {
+        double Min, Max;
+        char Separator;
+        const char* OneLabel;
+    } cases[] = {{0, 20 * 86400.0, '.', "1000000"}, {1000000, 1000001, ',', "1000000,4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.OneLabel);
+        FormatSettings.DecimalSeparator = c.Separator;
+        Chart.SetAxisRange(caBottom, c.Min, c.Max);
+        Plot.replot();
+        const QVector<QString> labels = Plot.xAxis->tickVectorLabels();
+        EXPECT_TRUE(labels.contains(c.OneLabel)) << labels.join(' ').toStdString();
+        for (const QString& l : labels) EXPECT_FALSE(l.contains('e', Qt::CaseInsensitive)) << l.toStdString();
+    }
+    FormatSettings = TFormatSettings{};
 }
 
 TEST_F(OnlineChartTest, SaveTakesThePlotsStateAndPoints)

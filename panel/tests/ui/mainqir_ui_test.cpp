@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "foundation/tests/TempSettings.h"
 #include "foundation/tests/ui/ScreenFit.h"
@@ -35,6 +36,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
 #include "panel/uPanelMain.h"
+#include "panel/uProgramList.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uClock.h"
 #include "panel/tests/SecurityFixture.h"
@@ -229,7 +231,7 @@ TEST_F(MainQir, ProgramViewsStartInfoAndManuals)
     auto* info = Child<QTreeWidget>("ListViewInfo");
     ASSERT_GE(info->topLevelItemCount(), 1);
     EXPECT_EQ(info->topLevelItem(0)->text(0), "QIR ");
-    EXPECT_EQ(info->topLevelItem(0)->text(1), "qir.exe");
+    EXPECT_EQ(info->topLevelItem(0)->text(1), "qir"); // the file's own name
     EXPECT_EQ(info->topLevelItem(0)->text(2), "0.00.00"); // a stub without a version marker
 
     // The manuals of doc/, opened from there.
@@ -388,7 +390,20 @@ TEST_F(MainQir, TheInstalledBuildOnAFreshStore)
         const auto* row = info->topLevelItem(i);
         EXPECT_EQ(row->text(2).toStdString(), InstallationVersionText()) << row->text(1).toStdString();
         EXPECT_FALSE(row->icon(0).isNull()) << row->text(1).toStdString();
+        EXPECT_FALSE(row->text(1).endsWith(".exe")) << row->text(1).toStdString();
     }
+    // the build's installation file and the tool list taken from it name the files
+    std::ifstream in(QIR_BIN_DIR "/qir.ini");
+    const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(ini.find("\nqir2csv=1\n"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find(".exe"), std::string::npos) << ini;
+    V stored;
+    TQirRegistry reg;
+    reg.OpenKeyRead(cRegStandardTools);
+    reg.GetValueNames(stored);
+    reg.CloseKey();
+    EXPECT_NE(std::find(stored.begin(), stored.end(), "qir2csv"), stored.end());
+    for (const auto& n : stored) EXPECT_EQ(n.find(".exe"), std::string::npos) << n;
     EXPECT_NE(InstallationVersionText(), "0.00.00");
     // a tool starts from the install folder
     Activate("ListTools", "Csv ");

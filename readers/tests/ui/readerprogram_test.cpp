@@ -214,12 +214,12 @@ TEST(ReaderProgram, OutputModeCsvRunsTheConverterBesideTheReaderIntoACsvThatPyth
     ASSERT_EQ(CsvDataRows(csv), 40);
     EXPECT_EQ(readerui::FilesIn(run.Data, ".csv"), std::vector<std::string>{"QIR4711_240514_133015.csv"});
 
-    // Read as any CSV consumer reads it: Python's csv module on the Windows-1252 text.
+    // Read as any CSV consumer reads it: Python's csv module in the locale's character set.
     if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no python3";
     const std::string script = R"(
 import csv, sys
 sys.stdout.reconfigure(encoding="utf-8")
-rows = list(csv.reader(open(sys.argv[1], encoding="cp1252", newline="")))
+rows = list(csv.reader(open(sys.argv[1], newline="")))
 after = lambda name: rows[rows.index([name]) + 1]
 data = [r for r in rows[rows.index(["*DATA"]) + 1:] if r]
 values = [[float(x) for x in r] for r in data]

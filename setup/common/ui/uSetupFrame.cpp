@@ -54,12 +54,7 @@ void TSetupWindow::AttachPortList(QComboBox* Box)
 {
     cbxInterfacePort = Box;
     FPlainPortList = true;
-    std::vector<std::string> ports;
-    GetSerialPorts(ports);
-    CompletePortList(ports, RegCommon.sRegPort);
-    std::sort(ports.begin(), ports.end());
-    for (const auto& p : ports) Box->addItem(Q(p));
-    Box->setCurrentText(Q(RegCommon.sRegPort));
+    FillPlainPortBox(Box, RegCommon.sRegPort);
     FHandle = RegisterQtWindow(this, [this](const TMessage& m) { OnMessage(m); });
 }
 
@@ -97,7 +92,7 @@ void TSetupWindow::ShowStatus(const std::string& Text) { StatusBar1->setText(Q(T
 
 std::string TSetupWindow::PortName() const
 {
-    if (FPlainPortList) return S(cbxInterfacePort->currentText().trimmed());
+    if (FPlainPortList) return PlainPortBoxPort(cbxInterfacePort);
     std::string sPort;
     GetSelectedPortName(*FPortCombo, sPort);
     return sPort;

@@ -53,8 +53,8 @@ protected:
     // the watch for ports that come or go, the message handle and the refresh.
     void AttachPorts(QComboBox* Box, QToolButton* Refresh);
     // A window whose port box is the plain list of the system's serial ports
-    // (no search, no watch): the list completed with the settings' port and
-    // that port shown; PortName() is then the box's text.
+    // (no search, no watch): the settings' port shown when the system has it,
+    // else the first port; PortName() is then the box's text.
     void AttachPortList(QComboBox* Box);
     // The window's destructor calls it before its own members go: no more
     // port looks, the job ended and nothing it posts

@@ -23,9 +23,11 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace calcui {
@@ -64,6 +66,7 @@ TResString rsBlockWritten("Block %s wird geschrieben..");
 TResString rsFormulaError("Formel-Fehler in Kurve %s");
 TResString rsVariableError("Variablen-Fehler in Kurve %s");
 TResString rsCalcCannotWrite("Datei [%s] kann nicht geschrieben werden !");
+TResString rsNoCalcTemplate("Keine Vorlage mit berechneten Kurven für [%s] !");
 
 const TLanguageRes cTable[] = {
     {&rsLabel1, "imported curves", "gelesene Kurven", "Courbes enregistrées"},
@@ -98,6 +101,8 @@ const TLanguageRes cTable[] = {
     {&rsCannotOpenFile, "Cannot open file [%s] !", "Kann Datei [%s] nicht öffnen !", "Impossible d’ouvrir le fichier [%s] !"},
     {&rsCalcCannotWrite, "File [%s] cannot be written !", "Datei [%s] kann nicht geschrieben werden !",
      "Impossible d’écrire le fichier [%s] !"},
+    {&rsNoCalcTemplate, "No template with calculated curves for [%s] !",
+     "Keine Vorlage mit berechneten Kurven für [%s] !", "Aucun modèle avec des courbes calculées pour [%s] !"},
     {&rsHelpText,
      "This program calculates new curves from the existing curves of a measurement file.\n"
      "\n"
@@ -332,6 +337,13 @@ void TForm1::InitGrids()
     sgdOut->clearSelection();
 }
 
+bool AsksForCommandLineRun()
+{
+    for (const char* s : {"-i:", "-o:", "-t:"})
+        if (!GetParamValue(s, "").empty()) return true;
+    return false;
+}
+
 void TForm1::ReadCommandLine()
 {
     const std::string sIn = GetParamValue("-i:", "");
@@ -358,6 +370,15 @@ void TForm1::ReadCommandLine()
         FSettings->CalcList.Clear();
     }
     FbAutoRun = false;
+    // Without a display no one can use the window that would open now: the
+    // program says why there is no run and ends (exit code 0).
+    if (QirDlg.bUnattended) {
+        const std::string s = CheckFileExists(sIn) ? Fmt(rsNoCalcTemplate, sIn) : Fmt(rsCannotOpenFile, sIn);
+        Edit1->setText(Q(s));
+        std::fprintf(stderr, "%s\n", s.c_str());
+        ProgramExitCode = 0;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
 }
 
 // ---- grids ----
@@ -611,7 +632,9 @@ void TForm1::UpdateIdle()
 void TForm1::ShowError(const std::string& sText)
 {
     Edit1->setText(Q(sText));
+    // A command-line run closes by itself: its failure goes to standard error.
     if (!FbAutoRun) QirDlg.ShowErrMsg(sText);
+    else std::fprintf(stderr, "%s\n", sText.c_str());
 }
 
 void TForm1::WMWorkThread(const TMessage& m)

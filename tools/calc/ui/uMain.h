@@ -32,6 +32,10 @@ class TForm2;
 // The program's exit code: 1 after a calculation that ended successfully, else 0.
 extern int ProgramExitCode;
 
+// The command line names an input, output or template: a run that closes by
+// itself is asked for.
+bool AsksForCommandLineRun();
+
 // The program's text table.
 std::span<const TLanguageRes> CalcLanguageTable();
 

@@ -183,6 +183,7 @@ int RunToolProgram(int argc, char** argv, const TToolStart& Start, const std::fu
     o.LanguageTable = Start.LanguageTable;
     o.bLeaveValidatedWarning = true;
     o.bWriteSettingsAtEnd = Start.bWriteSettingsAtEnd;
+    o.bCommandLine = Start.bCommandLine;
     o.CreateForms = [&Start, &Make] {
         SetDataFileInternalMode(IsInternalMode());
         InstallQtSynchronize();

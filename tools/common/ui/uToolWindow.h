@@ -158,6 +158,9 @@ struct TToolStart {
     std::span<const TLanguageRes> LanguageTable;
     std::string sTitle;                          // the application title
     bool bWriteSettingsAtEnd = false;
+    // The command line names a job that runs and closes by itself
+    // (TStartOptions::bCommandLine): it runs without a display as well.
+    bool bCommandLine = false;
     // More set-up once the settings are read, before the window is made.
     std::function<void()> BeforeForms;
 };

@@ -1,5 +1,6 @@
 #include "tools/cutter/ui/uCutterProgram.h"
 
+#include "foundation/uWinTools1V4.h"
 #include "tools/common/ui/uToolWindow.h"
 
 namespace {
@@ -13,6 +14,8 @@ int RunCutterProgram(int argc, char** argv, TCutterProgram Program)
     s.sSettingsName = Program == cpMatlab ? "qir2mat.exe" : "qir_cutter.exe";
     s.LanguageTable = CutterLanguageTable();
     s.sTitle = Program == cpMatlab ? "Matlab " : "Cutter ";
+    SetCommandLine(argc, argv);
+    s.bCommandLine = ParamCount() == 4 || ParamCount() == 6 || ParamCount() == 7;
     toolui::RunToolWindow<cutter::TForm1>(argc, argv, s, [Program] { return new cutter::TForm1(Program); });
     if (PendingCsvRoute) {
         int iCsvCode = 0;

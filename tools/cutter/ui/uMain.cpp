@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -173,7 +174,14 @@ void TForm1::FormCreate()
             return;
         }
     } catch (const EConvertError& e) {
-        QirDlg.ShowErrMsg(e.what());
+        // A command line has no one at the window to read a box: the error goes
+        // to standard error and the window closes, as after a failed job.
+        std::fprintf(stderr, "%s\n", e.what());
+        CutterExitCode = cutBadParameter;
+        FAutoExit = 1;
+        SetLayout(true);
+        Edit1->setText(Q(e.what()));
+        QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
     FAutoExit = 0;

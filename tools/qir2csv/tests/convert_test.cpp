@@ -109,7 +109,7 @@ TEST_F(ConvertTest, WorkedExampleByteForByte)
                                  "TIME;Temperature;Humidity\r\n"
                                  "\r\n"
                                  "*UNIT\r\n"
-                                 "s;\xB0" "C;%rH\r\n" // the degree sign in Windows-1252
+                                 "s;°C;%rH\r\n" // the degree sign in the locale's UTF-8
                                  "\r\n"
                                  "*DATA\r\n"
                                  "0.000000;21.300;45.100\r\n"
@@ -261,7 +261,7 @@ TEST_F(ConvertTest, SectionsOfEveryBlock)
                                        "*LIMITS", "ALARM;2;;0", "RECRD;1;;3", "LIMIT1;25.5;;-1", "LIMIT2;0;;1.25", "",
                                        "*CALIBRATION", "INFO;Kal. 1;", "DATE;2011-03-04;", "X0;0.5;", "Y0;0;", "X1;99.75;",
                                        "Y1;100;", "",
-                                       "*NAME", "NAME;K\xFC" "hlraum; ", "",
+                                       "*NAME", "NAME;Kühlraum; ", "",
                                        "*TIMEDELAY", "s;-3;OVERFLOW;OVERFLOW", "",
                                        "*DPF", "Class;[26000]", "Version;[1.10]", "VersionPC;[1.20]", "Type;7", "",
                                        "*DPF2", "SN;-5", "Options;65535", ""});

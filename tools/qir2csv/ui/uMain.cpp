@@ -285,10 +285,10 @@ void TForm1::StartConversion(const std::string& sInpFile, const std::string& sOu
     SetIdle(false);
     FDefect = false;
     FLastStatus.clear();
-    // Without a window nobody could close a box: the defect goes to standard
-    // error and into the exit code instead.
+    // Without a window (or a display) nobody could close a box: the defect goes
+    // to standard error and into the exit code instead.
     std::function<void(const std::string&)> defect = [](const std::string& sText) { QirDlg.ShowErrMsg(sText); };
-    if (!FShowMainForm)
+    if (!FShowMainForm || QirDlg.bUnattended)
         defect = [this](const std::string& sText) {
             std::fprintf(stderr, "%s\n", sText.c_str());
             FDefect = true;
@@ -316,7 +316,7 @@ void TForm1::CsvAnswer(unsigned Index, const std::string& sText)
     const TCsvConverter& c = FConvertThread->Converter();
     if (Index == csvDone) Edit1->setText(Edit1->text() + " [" + Q(c.OutFile()) + "]");
     else if (Index >= csvFailed && FLastStatus.empty()) Edit1->setText(Q(Format(rsCsvInputOpen, {c.InpFile()})));
-    if (!FShowMainForm) {
+    if (!FShowMainForm || QirDlg.bUnattended) {
         // No status line to read: a failure's text goes to standard error.
         if (Index != csvDone) std::fprintf(stderr, "%s\n", Edit1->text().toStdString().c_str());
         if (Index == csvDone && FDefect) ProgramExitCode = static_cast<int>(csvFailed);

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 int ResampleExitCode = 0;
 
 namespace {
@@ -199,6 +201,8 @@ void TForm1::WMWorkThread(const TMessage& m)
         SetBusy(false);
         if (FAutoExit) {
             ResampleExitCode = code == 0 ? (m.wParam == tmDONE ? 0 : 1) : (code & 0xFF);
+            // The window closes by itself: why there is no output goes to standard error.
+            if (m.wParam != tmDONE) std::fprintf(stderr, "%s\n", s.c_str());
             CloseWhenDone();
         } else if (box && !ClosingWhenDone()) {
             QirDlg.ShowErrMsg(s);

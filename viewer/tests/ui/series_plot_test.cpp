@@ -2,9 +2,12 @@
 // column reduced to its extremes, the line broken at gap marks.
 #include "viewer/ui/uQirChart.h"
 
+#include "foundation/uFormat.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -193,4 +196,55 @@ TEST(SeriesPlotAlone, SingleSampleBetweenGapsIsADot)
     const QImage img = chart.toPixmap(400, 300).toImage();
     const QPoint at(int(chart.xAxis->coordToPixel(5)), int(chart.yAxis->coordToPixel(8)));
     EXPECT_TRUE(RedNear(img, at));
+}
+
+namespace {
+
+// The labels an axis drew last.
+QStringList AxisLabels(TQirChart& Chart, int Axis)
+{
+    Chart.replot(QCustomPlot::rpImmediateRefresh);
+    return Chart.ChartAxis(Axis)->tickVectorLabels().toList();
+}
+
+} // namespace
+
+// Axes without a number format label in the general form with the program's
+// decimal separator: a 20-day recording's bottom axis counts plain seconds,
+// zoomed in late its ticks stay apart.
+TEST(ChartAxisLabels, UnformattedAxesShowTheGeneralForm)
+{
+    TQirChart chart;
+    TDataBase db{&chart, nullptr};
+    chart.SetDataBase(&db);
+    chart.resize(1000, 500);
+    TChartSeries& s = db.Chart().AddSeries();
+    for (int i = 0; i <= 20; ++i) s.AddPoint(i * 86400.0, float(i) / 40);
+    db.Curve_AxisSet(0, 1);
+    for (int a = 0; a < 2; ++a) {
+        db.Chart().Axes[a].bVisible = true;
+        db.Chart().Axes[a].sFormat.clear();
+    }
+    db.Axis_MinMaxSet(1, 0, 0.5);
+
+    const struct {
+        double Min, Max;
+        const char* OneLabel;
+    } cases[] = {{0, 20 * 86400.0, "1000000"}, {1000000, 1000010, "1000004"}, {1000000.25, 1000000.75, "1000000.5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.OneLabel);
+        db.Axis_MinMaxSet(0, c.Min, c.Max);
+        chart.Rebuild();
+        const QStringList labels = AxisLabels(chart, 0);
+        ASSERT_GE(labels.size(), 3);
+        EXPECT_TRUE(labels.contains(c.OneLabel)) << labels.join(" ").toStdString();
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size()) << labels.join(" ").toStdString();
+        for (const QString& l : labels) EXPECT_FALSE(l.contains('e', Qt::CaseInsensitive)) << l.toStdString();
+    }
+    const TFormatSettings kept = FormatSettings;
+    FormatSettings.DecimalSeparator = ',';
+    chart.Rebuild();
+    EXPECT_TRUE(AxisLabels(chart, 0).contains("1000000,5"));
+    EXPECT_TRUE(AxisLabels(chart, 1).contains("0,3")) << AxisLabels(chart, 1).join(" ").toStdString();
+    FormatSettings = kept;
 }

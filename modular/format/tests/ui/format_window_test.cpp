@@ -22,6 +22,7 @@
 
 #include "device/tests/CommTestSupport.h"
 #include "foundation/tests/TempDir.h"
+#include "foundation/tests/ui/ScreenFit.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uLanguage1V1.h"
 #include "foundation/uQirReg1V0.h"
@@ -345,6 +346,64 @@ TEST_F(FormatWindow, CloseDuringAJob)
     ASSERT_TRUE(WaitJobEnd());
     EXPECT_TRUE(SpinUntil([&] { return !w->isVisible(); }));
     EXPECT_FALSE(PasswordCleared());
+}
+
+// The stored port of a fresh installation ("COM1") is no port here: the box
+// shows the first port the system has. A stored port the system has stays
+// chosen, in either form of its name.
+TEST_F(FormatWindow, PortBoxPreselection)
+{
+    SetCommandLine(std::vector<std::string>{"qirka_format"});
+    SetExtraSerialPorts(logger->PortName() + " ttyZZ9");
+    const std::pair<std::string, std::string> cases[] = {
+        {"COM1", logger->PortName()}, // "/dev/pts/.." sorts first
+        {"/dev/ttyZZ9", "ttyZZ9"},
+        {"ttyZZ9", "ttyZZ9"},
+    };
+    for (const auto& [stored, shown] : cases) {
+        RegCommon.sRegPort = stored;
+        Open();
+        auto* box = Find<QComboBox>("cbxPort");
+        EXPECT_EQ(box->currentText().toStdString(), shown) << stored;
+        EXPECT_EQ(box->findText("COM1"), -1);
+        EXPECT_NE(box->findText(QString::fromStdString(logger->PortName())), -1);
+        if (stored == "COM1") screenfit::SaveShot(*w, "format_port_box");
+        w.reset();
+    }
+    SetExtraSerialPorts("");
+}
+
+// A port that cannot be opened: the error box names it, then the job ends as
+// any failed one.
+TEST_F(FormatWindow, APortThatCannotBeOpenedIsNamed)
+{
+    const std::string missing = FTemp.Path() + "no-such-port";
+    SetCommandLine(std::vector<std::string>{"qirka_format", "p:" + missing});
+    const std::pair<int, std::string> cases[] = {
+        {0, "Kann seriellen Port nicht öffnen !\n\r" + missing},
+        {1, "Cannot open serial port !\n\r" + missing},
+    };
+    for (const auto& [language, text] : cases) {
+        language1v1::ApplyProgramLanguage(modformat::FormatLanguageTable(), language);
+        boxes.clear();
+        Open();
+        AnswerBox("Yes", boxes);
+        Click("btnStart");
+        WhenModal(
+            [&, language = language](QWidget* box) {
+                screenfit::SaveShot(*box, "format_port_error_" + std::to_string(language));
+                boxes.push_back(static_cast<QMessageBox*>(box)->text().toStdString());
+                static_cast<QMessageBox*>(box)->accept();
+            },
+            "QMessageBox");
+        ASSERT_TRUE(WaitJobEnd());
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1], text);
+        EXPECT_EQ(w->StatusText(), language == 0 ? "Formatierung abgebrochen." : "Formatting cancelled.");
+        EXPECT_EQ(w->MeterColor(), clRed);
+        w.reset();
+    }
+    language1v1::ApplyProgramLanguage(modformat::FormatLanguageTable(), 0);
 }
 
 TEST_F(FormatWindow, EnglishTexts)

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <locale.h>
 
 #include "device/uQirPortList.h"
 #include "foundation/tests/TempDir.h"
@@ -27,6 +28,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
+#include "foundation/ui/uStartup.h"
 #include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/uLanguage1V1.h"
 #include "modular/zeb/uZebSensors.h"
@@ -206,6 +208,19 @@ TEST_F(ZebWindow, FitsALaptopScreenInEveryLanguageAndKeepsItsPlace)
         }
     }
     language1v1::ApplyLanguage(ZebSetupLanguageTable(), 0);
+}
+
+// A port that cannot be opened: the box names it, the status says what failed.
+TEST_F(ZebWindow, APortThatCannotBeOpenedIsNamed)
+{
+    Logger(100);
+    const std::string missing = temp.Path() + "no-such-port";
+    SetCommandLine(std::vector<std::string>{"QirZeb_set_up", "p:" + missing, "r:s"});
+    TBoxWatcher boxes;
+    TfrmMain& w = Open();
+    ASSERT_TRUE(SpinUntil([&] { return !w.Busy() && !boxes.Texts.empty(); }, 20000)) << Status();
+    EXPECT_EQ(boxes.Texts.front(), "Kann seriellen Port nicht öffnen !\n\r" + missing);
+    EXPECT_EQ(Status(), "Kann seriellen Port nicht öffnen !");
 }
 
 TEST_F(ZebWindow, TypeSelectionFirstAndAnUnknownTypeWord)
@@ -438,6 +453,35 @@ TEST(ZebOnline, TheAxisKeepsTheLast1800Seconds)
     };
     online.Start(logger.PortName(), &d);
     EXPECT_FALSE(online.isVisible());
+}
+
+// The set-up starts with the user's number format: a German user's value
+// reads with a decimal comma.
+TEST_F(ZebWindow, AValueReadsInTheUsersNumberFormat)
+{
+    locale_t de = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+    if (!de) GTEST_SKIP() << "locale de_DE.UTF-8 not installed";
+    freelocale(de);
+    const char* was = getenv("LC_ALL");
+    const std::string before = was ? was : "";
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    TStartOptions o;
+    o.sSettingsName = "QirZeb_set_up.exe";
+    o.LanguageKind = TStartOptions::lkTwo;
+    o.LanguageTable1V1 = ZebSetupLanguageTable();
+    std::string shown;
+    o.CreateForms = [&]() -> QWidget* {
+        shown = zeb::FormatValueText(2, "%", 45.678);
+        return nullptr;
+    };
+    char name[] = "QirZeb_set_up";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(RunQirProgram(1, argv, o), 0);
+    EXPECT_EQ(shown, "= 45,68%");
+    if (was) setenv("LC_ALL", before.c_str(), 1);
+    else unsetenv("LC_ALL");
+    FormatSettings = TFormatSettings{};
+    language1v1::ApplyProgramLanguage(ZebSetupLanguageTable(), 0);
 }
 
 // The English window of each type after a read, its type selection, its

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cerrno>
@@ -301,11 +302,12 @@ TEST_F(QirKaWindow, DeviceErrorsAndStop)
     Scan();
     EXPECT_TRUE(boxes.Texts.empty());
 
-    // A port that cannot be opened.
-    w->cbxPort->setCurrentText(QString::fromStdString(temp.Path() + "no-such-port"));
+    // A port that cannot be opened: the box names it.
+    const std::string missing = temp.Path() + "no-such-port";
+    w->cbxPort->setCurrentText(QString::fromStdString(missing));
     Click(w->btnScanStop);
     ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty() && ScanEnded(); }, 30000));
-    EXPECT_EQ(boxes.Texts.front(), GetExceptionText(2));
+    EXPECT_EQ(boxes.Texts.front(), GetExceptionText(2, "") + "\n\r" + missing);
     EXPECT_EQ(w->Page(), TForm1::pgSearch);
     EXPECT_FALSE(w->btnShow->isEnabled());
 }
@@ -367,10 +369,12 @@ TEST_F(QirKaWindow, ServerLetsInOnlyTheAllowedAndAtMostSixteen)
     clients.front()->abort();
     EXPECT_EQ(Ask(*clients.back(), "", 5), "QIR? ");
     EXPECT_EQ(w->QueryServer()->Connections(), 16);
-    // A long request is answered in pieces of at most 4 KiB.
+    // A long request is taken as at most 4 KiB; what is not "QIR?" is answered
+    // once, and then the client is closed.
     const std::string big(10000, 'x');
-    const std::string got = Ask(*clients[1], big, big.size() + 3 * 14);
-    EXPECT_EQ(got.size(), big.size() + 3 * std::string(" not supported").size());
+    const std::string got = Ask(*clients[1], big, 4096 + 14);
+    EXPECT_EQ(got, std::string(4096, 'x') + " not supported");
+    EXPECT_TRUE(SpinUntil([&] { return clients[1]->state() == QAbstractSocket::UnconnectedState; }, 30000));
 }
 
 // The server alone, with an answer that shows what it was asked.
@@ -414,10 +418,15 @@ TEST_F(QueryServer, ARequestInPiecesIsGatheredUntilWhole)
     EXPECT_EQ(Read(c, 5), "[QIX]");
 }
 
-// A peer that sends and never reads is closed once its unsent answers pass the
-// cap, instead of making the program grow with every byte it sends.
+// A peer that asks and never reads is closed once its unsent answers pass the
+// cap, instead of making the program grow with every request it sends.
 TEST_F(QueryServer, AClientThatNeverReadsIsClosed)
 {
+    server = std::make_unique<online_qirka::TQueryServer>([this](const std::string&) {
+        ++requests;
+        return std::string(16 * 1024, 'v');
+    });
+    ASSERT_TRUE(server->Open("127.0.0.1", 0, ""));
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
     const int small = 4096;
@@ -429,23 +438,21 @@ TEST_F(QueryServer, AClientThatNeverReadsIsClosed)
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
     ASSERT_TRUE(SpinUntil([&] { return server->Connections() == 1; }, 30000));
-    const std::string chunk(64 * 1024, 'x');
-    size_t sent = 0;
     bool closed = false;
-    // Far more than the cap and the system's buffers hold; the server closes
-    // the client long before.
-    while (sent < size_t(256) * 1024 * 1024 && !closed) {
-        const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
-        if (n > 0) sent += size_t(n);
-        else if (errno == EPIPE || errno == ECONNRESET) closed = true; // the server closed it
-        QCoreApplication::processEvents();
+    // Far more answers than the cap and the system's buffers hold; the server
+    // closes the client long before. One request at a time: requests that
+    // arrive together are no "QIR?".
+    for (int asked = 0; asked < 100000 && !closed; ++asked) {
+        const int before = requests;
+        if (::send(fd, "QIR?", 4, MSG_NOSIGNAL) != 4) closed = true; // the server closed it
+        SpinUntil([&] { return requests > before || server->Connections() == 0; }, 30000);
         if (server->Connections() == 0) closed = true;
     }
     ::close(fd);
     EXPECT_TRUE(closed);
     EXPECT_EQ(server->Connections(), 0);
     // It took more than the cap to get there: the answers did queue up.
-    EXPECT_GT(sent, size_t(online_qirka::cMaxQueuedBytes));
+    EXPECT_GT(requests * 16 * 1024, online_qirka::cMaxQueuedBytes);
 }
 
 // Clients that send nothing are closed after the idle time, so that 16 of
@@ -470,6 +477,54 @@ TEST_F(QueryServer, IdleClientsMakeRoomForOneThatAsks)
                                [](const auto& c) { return c->state() == QAbstractSocket::UnconnectedState; });
         },
         30000));
+}
+
+// Clients that trickle a byte now and then (the beginning of "QIR?", or
+// anything) and connect again when closed hold neither the slots nor the
+// queue: a client that asks gets its answer.
+TEST_F(QueryServer, TricklingClientsDoNotKeepOutOneThatAsks)
+{
+    server->SetIdleTime(std::chrono::milliseconds(3000));
+    server->SetIncompleteTime(std::chrono::milliseconds(150));
+    // Half of them send "QIR?" a byte every 100 ms, the others junk, each within
+    // the idle time; each comes back at once when it is closed.
+    struct TTrickler {
+        QTcpSocket s;
+        int sent = 0;
+    };
+    std::vector<std::unique_ptr<TTrickler>> trickling;
+    auto connectOne = [&](TTrickler& t) {
+        t.s.abort();
+        t.sent = 0;
+        t.s.connectToHost("127.0.0.1", Port());
+    };
+    for (int i = 0; i < 40; ++i) {
+        trickling.push_back(std::make_unique<TTrickler>());
+        connectOne(*trickling.back());
+    }
+    QTimer trickle;
+    int tick = 0;
+    QObject::connect(&trickle, &QTimer::timeout, [&] {
+        ++tick;
+        for (size_t i = 0; i < trickling.size(); ++i) {
+            TTrickler& t = *trickling[i];
+            if (t.s.state() == QAbstractSocket::UnconnectedState) connectOne(t);
+            else if (t.s.state() == QAbstractSocket::ConnectedState)
+                t.s.write(i % 2 ? &"QIR?"[t.sent++ % 4] : "x", 1);
+        }
+    });
+    trickle.start(100);
+    ASSERT_TRUE(SpinUntil([&] { return tick > 10; }, 30000));
+    QTcpSocket asking;
+    asking.connectToHost("127.0.0.1", Port());
+    ASSERT_TRUE(asking.waitForConnected(30000));
+    asking.write("QIR?");
+    EXPECT_EQ(Read(asking, 6), "[QIR?]");
+    EXPECT_LE(server->Connections(), online_qirka::cMaxClients);
+    // Asking again keeps the connection: a whole request is what counts.
+    asking.write("QIR?");
+    EXPECT_EQ(Read(asking, 6), "[QIR?]");
+    EXPECT_EQ(asking.state(), QAbstractSocket::ConnectedState);
 }
 
 // The properties page lets the user rename a curve; the series takes the name

@@ -511,7 +511,7 @@ TEST_P(QirXaProgram, AFailedScanShowsTheOnlinePageStopped)
     Open();
     Click(w->btnScanStop);
     ASSERT_TRUE(SpinUntil([&] { return !w->JobRunning() && !boxes.Texts.empty(); }, 60000));
-    EXPECT_EQ(boxes.Texts[0], "Kann seriellen Port nicht öffnen !");
+    EXPECT_EQ(boxes.Texts[0], "Kann seriellen Port nicht öffnen !\n\r" + temp.Path() + "no-such-port");
     EXPECT_EQ(w->Page(), TForm1::pgOnline);
     EXPECT_EQ(w->StartStopState(), 0);
     EXPECT_TRUE(w->btnStartStop->isEnabled());

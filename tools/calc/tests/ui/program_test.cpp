@@ -1,5 +1,6 @@
 // The built program on its command line: the computed curves in the output,
 // and the exit codes (1 after a successful calculation, else 0).
+#include "foundation/tests/ChildProcess.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/calc/tests/ui/CalcUiFixture.h"
 
@@ -16,7 +17,7 @@ protected:
     void SetUp() override
     {
         TCalcUiTest::SetUp();
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        WithoutDisplay();
         WriteInput();
     }
     int Run(const std::vector<std::string>& Params)
@@ -68,5 +69,33 @@ TEST_F(CalcProgram, ExitCodeZeroWhenTheCalculationFails)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Run(c.params), 0);
         EXPECT_EQ(ReadBytes(In()), input);
+    }
+}
+
+// A command line that names no run it can do says why on standard error and
+// ends (exit code 0) instead of opening a window no one can see.
+TEST_F(CalcProgram, BadCommandLinesEndWithAMessage)
+{
+    WriteTemplate(Tmpl(), {{"Calc", "A", "C", "a"}});
+    WriteTemplate(Dir() + "/none.qis", {});
+    struct TCase {
+        std::vector<std::string> params;
+        std::string named; // in the message
+    };
+    const TCase cases[] = {
+        {{"-i:" + Dir() + "/missing.qir", "-o:" + Out(), "-t:" + Tmpl()}, Dir() + "/missing.qir"},
+        {{"-i:" + In(), "-o:" + Out(), "-t:" + Dir() + "/none.qis"}, In()},
+        {{"-o:" + Out(), "-t:" + Tmpl()}, "[]"},
+        {{"-i:" + In(), "-t:" + Tmpl()}, "[]"}, // no output named
+    };
+    const std::string err = Dir() + "/stderr.txt";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.params[0]);
+        std::vector<std::string> args = {QIR_CALC_EXE};
+        args.insert(args.end(), c.params.begin(), c.params.end());
+        EXPECT_EQ(RunToEnd(args, err), 0);
+        const std::string text = ReadBytes(err);
+        EXPECT_NE(text.find(c.named), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists(Out()));
     }
 }

@@ -1,9 +1,11 @@
 // The built programs as the viewer starts them: exit codes (their low byte, as
 // a Linux parent sees them), the CSV route through the real converter, and MAT
 // files that scipy loads.
+#include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempSettings.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/cutter/tests/CutFixture.h"
+#include "tools/cutter/ui/uMain.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         TTempSettings::SetUp();
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        WithoutDisplay();
     }
     std::string In() const { return Dir() + "/in.qir"; }
     int Run(const char* Exe, const std::vector<std::string>& Params)
@@ -110,26 +110,50 @@ TEST_F(CutterProgram, ExitCodes)
     EXPECT_EQ(ReadBytes(Dir() + "/protected.qir"), "old");
 }
 
-// An input another program holds (a viewer loading it) ends the command line
-// with 1002 and says so on standard error, since the window closes by itself.
-TEST_F(CutterProgram, AHeldInputIsNamedOnStandardError)
+// A reader elsewhere (the viewer loading the file) shares the input; a writer
+// replacing it keeps the tools out: the command line ends with 1002 and says
+// so on standard error, since the window closes by itself.
+TEST_F(CutterProgram, AnInputBeingReadIsSharedOneBeingWrittenIsNot)
 {
     WriteThreeChannels(In());
-    const int held = ::open(In().c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const std::string err = Dir() + "/stderr.txt";
+    {
+        auto reader = TDataFile::CreateLoad(In());
+        EXPECT_EQ(Run(QIR_CUTTER_EXE, {In(), Dir() + "/out.qir", "0", "100"}), 3);
+        EXPECT_EQ(Run(QIR2MAT_EXE, {In(), Dir() + "/out.mat", "0", "100"}), 3);
+    }
+    auto writer = TDataFile::CreateSave(In());
     for (const char* exe : {QIR_CUTTER_EXE, QIR2MAT_EXE}) {
         SCOPED_TRACE(exe);
-        const std::string cmd = "timeout 60 '" + std::string(exe) + "' '" + In() + "' '" + Dir() + "/out' 0 100 2>'" +
-                                err + "'";
-        const int status = std::system(cmd.c_str());
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1002 & 0xFF);
-        const std::string text = ReadBytes(err);
+        EXPECT_EQ(RunToEnd({exe, In(), Dir() + "/out", "0", "100"}, Dir() + "/stderr.txt"), 1002 & 0xFF);
+        const std::string text = ReadBytes(Dir() + "/stderr.txt");
         EXPECT_NE(text.find("[" + In() + "]"), std::string::npos) << text;
         EXPECT_FALSE(fs::exists(Dir() + "/out"));
     }
-    ::close(held);
+}
+
+// A command line that is no job ends at once with the reason on standard
+// error, without a display and without a box.
+TEST_F(CutterProgram, BadParametersEndWithAMessage)
+{
+    WriteThreeChannels(In());
+    const std::string out = Dir() + "/out.x";
+    struct TCase {
+        std::vector<std::string> args;
+        int code;
+        std::string text;
+    };
+    const TCase cases[] = {
+        {{QIR_CUTTER_EXE, In(), out, "abc", "100"}, cutBadParameter & 0xFF, "'abc' is not a valid floating point value\n"},
+        {{QIR_CUTTER_EXE, In(), out, "0", "1,5", "3", "7"}, cutBadParameter & 0xFF, "'1,5' is not a valid floating point value\n"},
+        {{QIR2MAT_EXE, In(), out, "0", "100", "99999", "7"}, cutBadParameter & 0xFF, "'99999' is not a valid integer value\n"},
+        {{QIR_CUTTER_EXE, In(), out, "0", "100", "x3", "7", "csv"}, cutBadParameter & 0xFF, "'x3' is not a valid integer value\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.args[3] + " " + c.args[4]);
+        EXPECT_EQ(RunToEnd(c.args, Dir() + "/stderr.txt"), c.code);
+        EXPECT_EQ(ReadBytes(Dir() + "/stderr.txt"), c.text);
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
 
 // The command line's edges are seconds: records at 11, 12 and 13 s, stored as

@@ -204,22 +204,19 @@ TEST_F(CutterWindow, CsvRouteCutsToAFreshTemporaryFile)
     EXPECT_EQ(LookAt(PendingCsvRoute->sTempFile).Texts.at(btChannel), std::vector<std::string>{"A"});
 }
 
-// A parameter that is no number: the conversion error in a box, no job.
+// A parameter that is no number: the conversion error on standard error, no
+// job, and the window closes by itself with its own exit code.
 TEST_F(CutterWindow, ParameterThatIsNoNumber)
 {
     WriteThreeChannels(In());
     SetCommandLine({"qir_cutter", In(), Dir() + "/out.qir", "0", "1x0", "3", "1"});
-    std::string text;
-    WhenModal(
-        [&](QWidget* d) {
-            text = static_cast<QMessageBox*>(d)->text().toStdString();
-            static_cast<QDialog*>(d)->accept();
-        },
-        "QMessageBox");
+    testing::internal::CaptureStderr();
     TForm1 w(cpCutter);
-    EXPECT_EQ(text, "'1x0' is not a valid floating point value");
+    QSignalSpy closed(&w, &TForm1::Closed);
+    EXPECT_TRUE(SpinUntil([&] { return closed.count() > 0; }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "'1x0' is not a valid floating point value\n");
     EXPECT_FALSE(w.Working());
-    EXPECT_EQ(CutterExitCode, 0);
+    EXPECT_EQ(CutterExitCode, cutBadParameter);
     EXPECT_FALSE(std::filesystem::exists(Dir() + "/out.qir"));
 }
 

@@ -1,6 +1,7 @@
 // The built program, started as the readers and the cutter start it: with the
 // stored settings, exit codes as results (their low byte, as a Linux parent sees
 // them), and output that Python's csv module and pandas read.
+#include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempSettings.h"
 #include "foundation/uIniReader.h"
 #include "foundation/uQirReg1V0.h"
@@ -21,6 +22,9 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class Qir2CsvProgram : public TTempSettings {
@@ -28,7 +32,7 @@ protected:
     void SetUp() override
     {
         TTempSettings::SetUp();
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        WithoutDisplay();
     }
     std::string In() const { return Dir() + "/in.qir"; }
     std::string Out() const { return Dir() + "/out.csv"; }
@@ -80,22 +84,15 @@ TEST_F(Qir2CsvProgram, ConvertsWithTheStoredSettings)
             .Data({{0, {21.3f, 45.1f}}, {10, {21.4f, 45.0f}}});
     }
     StoreSettings(1, 1, 0, 1);
-    struct TCase {
-        std::vector<std::string> params;
-        bool bDisplay;
-    };
-    // "q:y" converts on a machine without any window system too.
-    const TCase cases[] = {{{In(), Out()}, true}, {{"q:y", In(), Out()}, true}, {{"q:y", In(), Out()}, false}};
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.params.size()) + (c.bDisplay ? "" : " without a display"));
-        if (!c.bDisplay)
-            for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(v);
+    // Both forms convert on a machine without any display (the fixture's).
+    for (const std::vector<std::string>& params : {std::vector<std::string>{In(), Out()}, {"q:y", In(), Out()}}) {
+        SCOPED_TRACE(params.size());
         std::filesystem::remove(Out());
-        EXPECT_EQ(Run(c.params), 1);
+        EXPECT_EQ(Run(params), 1);
         EXPECT_EQ(ReadBytes(Out()),
                   CrLf({"*CREATOR", "qirta_reader.exe;[V2.3]", "qir2csv.exe;[V" + GetFileVersionStr(QIR2CSV_EXE) + "]", "",
                         "*STARTTIME", "2012-05-22;13:50:04;", "", "*MODUL", "NAME;QirTa;QirTa", "*CHANNEL",
-                        "TIME;Temperature;Humidity", "", "*UNIT", "s;\xB0" "C;%rH", "", "*DATA", "0.000000;21.300;45.100",
+                        "TIME;Temperature;Humidity", "", "*UNIT", "s;°C;%rH", "", "*DATA", "0.000000;21.300;45.100",
                         "10.000000;21.400;45.000"}));
     }
 }
@@ -181,10 +178,12 @@ TEST_F(Qir2CsvProgram, DefectsWithoutAWindowGoToStandardError)
     EXPECT_EQ(ReadBytes(err), "QIR file is defect !\n");
 }
 
-// 1000 records of 3 channels, some values missing: the data section reads as
-// 1000 rows of 4 columns in Python's csv module and in pandas.
+// 1000 records of 3 channels, some values missing: under a UTF-8 locale the
+// file opens with Python's csv module as it stands (no encoding named), and
+// its data section reads as 1000 rows of 4 columns there and in pandas.
 TEST_F(Qir2CsvProgram, OutputLoadsInPython)
 {
+    Save("LC_ALL", "C.UTF-8");
     {
         TQirFixture q(In());
         q.Start(ExampleStart()).Strings(btModule, {"M", "M", "M"}).Strings(btChannel, {"A", "B", "C"}).Strings(btUnit, {"V", "V", "°C"});
@@ -197,25 +196,107 @@ TEST_F(Qir2CsvProgram, OutputLoadsInPython)
     ASSERT_EQ(Run({"q:y", In(), Out()}), 1);
 
     const char* script = R"(import csv, sys
-lines = open(sys.argv[1], encoding='cp1252', newline='').read().split('\r\n')
-start = lines.index('*DATA') + 1
-rows = list(csv.reader(lines[start:-1], delimiter=','))
+rows = list(csv.reader(open(sys.argv[1])))
+assert ['s', 'V', 'V', '\u00b0C'] in rows, rows[:20]
+start = rows.index(['*DATA']) + 1
+rows = rows[start:]
 assert len(rows) == 1000, len(rows)
 assert all(len(r) == 4 for r in rows)
 assert rows[7][2] == 'NaN' and float(rows[8][2]) == 8.0, rows[7]
 assert rows[1][0] == '2012-05-22 13:50:04.500', rows[1][0]
-header = next(csv.reader([lines[lines.index('*CHANNEL') + 1]]))
-assert header == ['TIME', 'A', 'B', 'C'], header
-assert lines[lines.index('*UNIT') + 1] == 's,V,V,\u00b0C'
 try:
     import pandas
 except ImportError:
     sys.exit(0)
-df = pandas.read_csv(sys.argv[1], skiprows=start, header=None, encoding='cp1252', parse_dates=[0])
+df = pandas.read_csv(sys.argv[1], skiprows=start, header=None, parse_dates=[0])
 assert df.shape == (1000, 4), df.shape
 assert df[2].isna().sum() == 143, df[2].isna().sum()
 assert abs(df[3].iloc[999] + 333.0) < 1e-3
 sys.exit(0)
 )";
     EXPECT_EQ(RunPython(script, {Out()}), 0);
+}
+
+// SIGTERM while the window converts ends the program as its close does: the
+// conversion stops, the old output stays (or the new one is whole, when it was
+// done first), and neither its temporary files nor its socket are left.
+TEST_F(Qir2CsvProgram, TerminateWhileConvertingKeepsTheOldOutputAndLeavesNothing)
+{
+    {
+        TQirFixture f(In());
+        f.Creator("qirta_reader.exe", 2, 3)
+            .Start(ExampleStart())
+            .Strings(btModule, {"M", "M", "M", "M"})
+            .Strings(btChannel, {"A", "B", "C", "D"})
+            .Strings(btUnit, {"V", "V", "V", "V"});
+        for (int b = 0; b < 400; ++b) {
+            std::vector<TQirFixture::TRecord> records;
+            for (int i = 0; i < 1000; ++i) {
+                const float v = float(b * 1000 + i);
+                records.push_back({double(b * 1000 + i), {v, v + 1, v + 2, v + 3}});
+            }
+            f.Data(records);
+        }
+    }
+    std::ofstream(Out(), std::ios::binary) << "old";
+    const std::string runtime = Dir() + "/run"; // the fixture's private runtime folder
+    const pid_t pid = SpawnQuiet({QIR2CSV_EXE, In(), Out()}, {});
+    ASSERT_GT(pid, 0);
+    const std::string temp = Dir() + "/.out.csv.tmp";
+    int code = -3;
+    for (int i = 0; i < 1000 && !std::filesystem::exists(temp); ++i) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (code == -3) {
+        ::kill(pid, SIGTERM);
+        code = WaitExit(pid, 60000);
+    }
+    EXPECT_TRUE(code == 2 || code == 1) << code << ": cancelled as by the window's close (or done before), not killed";
+    const std::string out = ReadBytes(Out());
+    if (out != "old") {
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(out.find("399999"), std::string::npos) << "a new output is whole";
+    }
+    for (const std::string& side : {temp, Dir() + "/.out.csv.lock"}) EXPECT_FALSE(std::filesystem::exists(side)) << side;
+    for (const auto& e : std::filesystem::directory_iterator(runtime))
+        EXPECT_NE(e.path().extension(), ".sock") << e.path();
+}
+
+// The README's pandas line reads the data section into a frame of numbers with
+// each column separator and decimal separator the settings offer.
+TEST_F(Qir2CsvProgram, ReadmePandasLineReadsNumbers)
+{
+    Save("LC_ALL", "C.UTF-8");
+    if (RunPython("import pandas", {}) != 0) GTEST_SKIP() << "python3-pandas is not installed";
+    {
+        TQirFixture q(In());
+        q.Start(ExampleStart()).Strings(btModule, {"M", "M"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"°C", "V"});
+        q.Data({{0, {1.5f, NoValue}}, {0.5, {-2.25f, 3}}, {1, {4, 5}}});
+    }
+    struct TCase {
+        int iSeparator, iDecimal;
+        const char *sep, *decimal;
+    };
+    const TCase cases[] = {{1, 2, ";", ","}, {3, 1, ",", "."}, {2, 2, "\\t", ","}, {1, 1, ";", "."}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.sep) + " " + c.decimal);
+        RegCsv.iDecimalSeparator = c.iDecimal;
+        StoreSettings(c.iSeparator, 1, 0, 1); // seconds in the time column, empty for no value
+        ASSERT_EQ(Run({"q:y", In(), Out()}), 1);
+        const std::string script = std::string("import sys, pandas\nf = sys.argv[1]\n") +
+                                   "df = pandas.read_csv(f, sep='" + c.sep + "', decimal='" + c.decimal +
+                                   "', header=None, skiprows=open(f).read().splitlines().index('*DATA') + 1)\n" +
+                                   R"(assert df.shape == (3, 3), df.shape
+assert all(str(t) == 'float64' for t in df.dtypes), df.dtypes
+assert list(df[0]) == [0.0, 0.5, 1.0], df[0]
+assert list(df[1]) == [1.5, -2.25, 4.0], df[1]
+assert df[2].isna().tolist() == [True, False, False] and df[2][2] == 5.0, df[2]
+)";
+        EXPECT_EQ(RunPython(script, {Out()}), 0) << ReadBytes(Out());
+    }
 }

@@ -80,9 +80,11 @@ TEST_F(ResampleWindow, ListsFollowTheSettingsAndAJobRuns)
     EXPECT_EQ(w.edtState->text().toStdString(), "Datei kann nicht zum Lesen geöffnet werden !");
 }
 
-// Input and output: the stored settings at once, the exit code, no window left.
+// Input and output: the stored settings at once, the exit code, no window
+// left, and no display needed.
 TEST_F(ResampleWindow, TwoParametersResampleAtOnce)
 {
+    WithoutDisplay();
     RegResample.Period = ResamplePeriodDays(8);
     WriteSettings("qir_resample.exe");
     const std::string in = Dir() + "/in.qir", out = Dir() + "/out.qir";

@@ -17,17 +17,16 @@
 // --files=DIR only writes DIR/bench.qir and DIR/savemat.py (which builds the
 // same matrix and saves it) for timing the two by hand.
 #include "bench/BenchFiles.h"
+#include "bench/ProcessBench.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/mat/uMat2.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,7 +78,7 @@ double OurWriter(const std::vector<double>& q, bool& ok)
         units.push_back("V" + std::to_string(c));
     }
     const std::size_t rows = cChannels + 1;
-    return Seconds([&] {
+    return BenchSeconds([&] {
         try {
             MatOpen(gDir + "/ours.mat");
             MatWriteChar("InfoCreator", "qir2mat.exe V1.00.00");
@@ -101,17 +100,6 @@ double OurWriter(const std::vector<double>& q, bool& ok)
             ok = false;
         }
     });
-}
-
-// A Python script's own time (it prints it last); -1 when it failed.
-double PythonSeconds(const std::string& script, const std::string& args)
-{
-    const std::string out = gDir + "/py.txt";
-    if (std::system((BenchPython() + " " + script + " " + args + " > " + out).c_str()) != 0) return -1;
-    std::ifstream in(out);
-    double s = -1;
-    in >> s;
-    return s;
 }
 
 } // namespace
@@ -150,30 +138,22 @@ int main(int argc, char** argv)
     }
 
     bool ok = true;
-    std::vector<double> writer, savemat, program, python;
+    // Baselines: this benchmark before the MAT writer had a buffer of its own.
+    std::vector<TBenchRow> rows = {
+        {"MAT writer alone", "scipy savemat, matrix in memory", {}, {}, "1.36-1.38", 1.0},
+        {"whole process", "python3: start-up, decoding, savemat", {}, {}, "0.57-0.61", 1.0},
+    };
     for (int run = 0; run < gRuns; ++run) {
-        writer.push_back(OurWriter(q, ok));
-        savemat.push_back(PythonSeconds(gDir + "/savemat.py", n + " " + gDir + "/scipy.mat"));
+        rows[0].Ours.push_back(OurWriter(q, ok));
+        rows[0].Theirs.push_back(PythonSeconds(gDir, "savemat.py", n + " " + gDir + "/scipy.mat"));
 #ifdef QIR2MAT_EXE
-        program.push_back(Seconds([&] { ok &= RunBenchProgram(gDir, QIR2MAT_EXE, qir + " " + gDir + "/out.mat 0 " + n, 3); }));
+        rows[1].Ours.push_back(
+            BenchSeconds([&] { ok &= RunBenchProgram(gDir, QIR2MAT_EXE, qir + " " + gDir + "/out.mat 0 " + n, 3); }));
 #endif
-        python.push_back(Seconds([&] {
-            if (std::system((BenchPython() + " " + gDir + "/process.py " + qir + " " + gDir + "/py.mat > /dev/null").c_str()) != 0)
-                ok = false;
-        }));
+        rows[1].Theirs.push_back(PythonProcessSeconds(gDir, "process.py", qir + " " + gDir + "/py.mat"));
     }
     std::printf("%ld records x %d channels, median of %d runs\n", gRecords, cChannels, gRuns);
-    std::printf("%-18s %9s  %-44s %9s  %6s  %5s\n", "what", "ours s", "against", "their s", "ratio", "goal");
-    auto row = [](const char* What, const std::vector<double>& Ours, const char* Other, const std::vector<double>& Theirs) {
-        const double o = Median(Ours), t = Median(Theirs);
-        if (Ours.empty() || t <= 0) {
-            std::printf("%-18s (not measured: %s)\n", What, Ours.empty() ? "qir2mat is not built" : "python3-scipy missing");
-            return;
-        }
-        std::printf("%-18s %9.3f  %-44s %9.3f  %6.2f  %5.1f %s\n", What, o, Other, t, o / t, 1.0, o / t <= 1.0 ? "met" : "MISSED");
-    };
-    row("MAT writer alone", writer, "scipy savemat, matrix in memory", savemat);
-    row("whole process", program, "python3: start-up, decoding, savemat", python);
+    PrintBenchRows(rows);
     if (!ok) std::printf("a job failed: the figures above are not valid\n");
     std::error_code ec;
     std::filesystem::remove_all(gDir, ec);

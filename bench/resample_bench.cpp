@@ -1,18 +1,27 @@
-// Resampling 10 million samples (one channel, one second apart) to 1 min:
-// the averaging alone on values in memory, and the whole job from a
-// measurement file to the written output, against pandas'
-// resample('1min').mean() of the same series (Debian's python3-pandas; the
-// script times the resample alone). Prints the time ratios at the end.
-//   build/bench/resample_bench [--samples=N]
-//   build/bench/resample_bench [--samples=N] --write=FILE   only writes the input file,
-//     for timing whole processes (qir_tooljob resample FILE 8 0) from outside
+// The resampler against pandas: 10 million samples of one channel, one second
+// apart (--samples=N), to 1 min, two rows, each measured the same way on both
+// sides, the median of --runs=N (default 3) pairs run back to back:
+//   averaging alone  the periods' averages of the values in memory (the time
+//                    to microseconds, the period, the running sum, the
+//                    periods closed) against pandas' resample('1min').mean()
+//                    of the same series; both timed inside their processes,
+//                    after the set-up
+//   whole process    qir_resample IN OUT (the program as a user starts it,
+//                    the period stored in its settings) against a Python
+//                    process decoding the file, resampling with pandas and
+//                    writing the averages; both timed from outside, start-up
+//                    included (the program's, Python's with its imports)
+// and the program's peak memory at 1 min and at 1 s.
+// Python is Debian's python3 with python3-pandas.
+//   build/bench/resample_bench [--samples=N] [--runs=N]
+//   build/bench/resample_bench [--samples=N] --write=FILE   only writes the input file
 #include "bench/BenchFiles.h"
-#include "bench/PythonCompare.h"
+#include "bench/ProcessBench.h"
+#include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/resample/uResampleThread.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,110 +32,112 @@
 
 namespace {
 
-long gSamples = 10000000;
-std::string gDir;
-constexpr int cOneMinute = 8;
+constexpr int cOneSecond = 1, cOneMinute = 8;
 constexpr double cStart = 4525.5; // the start of WriteBenchQir's file
 
-const std::string& QirFile()
+// The averaging as the job does it, on values in memory; the periods made.
+double AveragesSeconds(const std::vector<float>& v, std::size_t& Periods)
 {
-    static std::string file;
-    if (file.empty()) {
-        file = gDir + "/bench.qir";
-        WriteBenchQir(file, gSamples, 1);
-    }
-    return file;
-}
-
-// The averaging as the job does it, per sample: the time to microseconds, the
-// period, the running sum; then the periods closed.
-void BM_ResampleAverages(benchmark::State& state)
-{
-    std::vector<float> v(static_cast<std::size_t>(gSamples));
-    for (long i = 0; i < gSamples; ++i) v[static_cast<std::size_t>(i)] = BenchValue(i, 0);
-    std::size_t periods = 0;
-    for (auto _ : state) {
+    return BenchSeconds([&] {
         resample::TDataChannels c;
         c.SetPeriod(ResamplePeriodDays(cOneMinute), cStart);
         c.AddChannel(0, "M0", "C0", "V0", {}, "");
         const int64_t start = resample::DaysToMicros(cStart);
-        for (long i = 0; i < gSamples; ++i)
-            c.AddData(0, start + resample::DaysToMicros(i / 86400.0), v[static_cast<std::size_t>(i)]);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            c.AddData(0, start + resample::DaysToMicros(static_cast<double>(i) / 86400.0), v[i]);
         c.InitAll();
-        periods = c.Items(0).Items.size();
-        benchmark::DoNotOptimize(periods);
-    }
-    state.counters["periods"] = static_cast<double>(periods);
-    state.SetItemsProcessed(state.iterations() * gSamples);
+        Periods = c.Items(0).Items.size();
+    });
 }
 
-// The whole job: read the file, average, write the output.
-void BM_ResampleFile(benchmark::State& state)
+// Under Dir: tb_resample.py N, pandas' resample of the series alone (its
+// time printed); tb_resample_file.py IN OUT PERIOD, the whole job: decoding,
+// the resample, the averages written as a measurement file.
+void WriteScripts(const std::string& Dir)
 {
-    const std::string& in = QirFile();
-    for (auto _ : state) {
-        TResampleRun r(in, ResamplePeriodDays(cOneMinute), true);
-        r.Execute();
-    }
-    state.SetItemsProcessed(state.iterations() * gSamples);
+    std::ofstream(Dir + "/tb_resample.py") << "import sys, time, numpy as np, pandas as pd\n"
+                                              "n = int(sys.argv[1]); i = np.arange(n)\n"
+                                              "v = (np.sin(i * 0.001) * 100.0).astype(np.float32)\n"
+                                              "s = pd.Series(v, index=pd.date_range('2012-05-22 12:00', periods=n, freq='s'))\n"
+                                              "t = time.perf_counter()\n"
+                                              "r = s.resample('1min').mean()\n"
+                                              "print(time.perf_counter() - t, len(r))\n";
+    std::ofstream(Dir + "/tb_resample_file.py") << cPythonQirDecoder
+                                                << "import pandas as pd\n"
+                                                   "blocks, r = decode(sys.argv[1], 1)\n"
+                                                   "s = pd.Series(r['v'][:, 0], index=pd.to_datetime(np.rint(r['t'] * 86400e6).astype(np.int64), unit='us'))\n"
+                                                   "a = s.resample(sys.argv[3]).mean().dropna()\n"
+                                                   "out = np.empty(len(a), np.dtype([('t', '<f8'), ('v', '<f4')]))\n"
+                                                   "out['t'] = a.index.asi8 / 86400e9; out['v'] = a.to_numpy(np.float32)\n"
+                                                   "write(sys.argv[2], blocks, out)\n";
 }
 
-void BM_PandasResample(benchmark::State& state)
+// qir_resample IN OUT with the period of index Period in its settings under Dir.
+void StorePeriod(const std::string& Dir, int Period)
 {
-    const std::string script = gDir + "/bench.py";
-    std::ofstream(script) << "import sys, time, numpy as np, pandas as pd\n"
-                             "n = int(sys.argv[1]); i = np.arange(n)\n"
-                             "v = (np.sin(i * 0.001) * 100.0).astype(np.float32)\n"
-                             "s = pd.Series(v, index=pd.date_range('2012-05-22 12:00', periods=n, freq='s'))\n"
-                             "t = time.perf_counter()\n"
-                             "r = s.resample('1min').mean()\n"
-                             "print(time.perf_counter() - t, len(r))\n";
-    for (auto _ : state) {
-        const std::string out = gDir + "/pandas.txt";
-        const std::string cmd = Python() + " " + script + " " + std::to_string(gSamples) + " > " + out;
-        if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("pandas not available");
-            return;
-        }
-        std::ifstream in(out);
-        double s = 0, periods = 0;
-        in >> s >> periods;
-        state.SetIterationTime(s);
-        state.counters["periods"] = periods;
-    }
-    state.SetItemsProcessed(state.iterations() * gSamples);
+    ::setenv("QIR_CONFIG_HOME", (Dir + "/config").c_str(), 1);
+    SetDefaultSettings();
+    RegResample.Period = ResamplePeriodDays(Period);
+    RegResample.Empty = true;
+    WriteSettings("qir_resample.exe");
 }
 
 } // namespace
 
-BENCHMARK(BM_ResampleAverages)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResampleFile)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PandasResample)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--samples=", 10) == 0) gSamples = std::atol(argv[i] + 10);
+    long samples = 10000000;
+    int runs = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--samples=", 10) == 0) samples = std::atol(argv[i] + 10);
+        if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::max(1, std::atoi(argv[i] + 7));
+    }
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--write=", 8) == 0) {
-            WriteBenchQir(argv[i] + 8, gSamples, 1);
+            WriteBenchQir(argv[i] + 8, samples, 1);
             return 0;
         }
+    SetCommandLine(argc, argv);
     char tmpl[] = "/tmp/resample-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
-    gDir = tmpl;
-    SetCommandLine(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    std::printf("%ld samples, 1 s apart, to 1 min\n", gSamples);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double pandas = reporter.Seconds["BM_PandasResample/iterations:3/manual_time"];
-    for (const char* name : {"BM_ResampleAverages/iterations:3", "BM_ResampleFile/iterations:1"}) {
-        const double ours = reporter.Seconds[name];
-        if (ours > 0 && pandas > 0)
-            std::printf("%s %.3f s, pandas %.3f s, ratio %.2f\n", name, ours, pandas, ours / pandas);
+    const std::string dir = tmpl;
+    for (const char* d : {"/home", "/config", "/run"}) std::filesystem::create_directories(dir + d);
+    const std::string qir = dir + "/bench.qir";
+    WriteBenchQir(qir, samples, 1);
+    WriteScripts(dir);
+    std::vector<float> v(static_cast<std::size_t>(samples));
+    for (long i = 0; i < samples; ++i) v[static_cast<std::size_t>(i)] = BenchValue(i, 0);
+
+    std::vector<TBenchRow> rows = {
+        {"averaging alone", "pandas resample('1min').mean()", {}, {}, "0.74-1.03", 1.0},
+        {"whole process", "Python: decode, pandas, write", {}, {}, "-", 1.0},
+    };
+    bool ok = true;
+    std::size_t periods = 0;
+    std::vector<double> peaks[2];
+    for (int run = 0; run < runs; ++run) {
+        rows[0].Ours.push_back(AveragesSeconds(v, periods));
+        rows[0].Theirs.push_back(PythonSeconds(dir, "tb_resample.py", std::to_string(samples)));
+#ifdef QIR_RESAMPLE_EXE
+        StorePeriod(dir, cOneMinute);
+        double peak = 0;
+        rows[1].Ours.push_back(BenchSeconds([&] {
+            ok &= RunBenchProgram(dir, QIR_RESAMPLE_EXE, qir + " " + dir + "/out.qir", 0, &peak);
+        }));
+        peaks[0].push_back(peak);
+        StorePeriod(dir, cOneSecond);
+        ok &= RunBenchProgram(dir, QIR_RESAMPLE_EXE, qir + " " + dir + "/out_1s.qir", 0, &peak);
+        peaks[1].push_back(peak);
+#endif
+        rows[1].Theirs.push_back(PythonProcessSeconds(dir, "tb_resample_file.py", qir + " " + dir + "/py.qir 1min"));
     }
+    std::printf("%ld samples, 1 s apart, to 1 min (%zu periods), median of %d runs\n", samples, periods, runs);
+    PrintBenchRows(rows);
+    if (!peaks[0].empty())
+        std::printf("qir_resample peak memory: %.1f MB at 1 min, %.1f MB at 1 s (goal 64 MB)\n",
+                    BenchMedian(peaks[0]) / 1e6, BenchMedian(peaks[1]) / 1e6);
+    if (!ok) std::printf("a job failed: the figures above are not valid\n");
     std::error_code ec;
-    std::filesystem::remove_all(gDir, ec);
-    return 0;
+    std::filesystem::remove_all(dir, ec);
+    return ok ? 0 : 1;
 }

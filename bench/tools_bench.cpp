@@ -23,9 +23,8 @@
 //   build/bench/tools_bench [--records=N] [--runs=N]
 #include "bench/BenchFiles.h"
 #include "bench/CalcBench.h"
-#include "datafile/uQisSettings1V2.h"
+#include "bench/ProcessBench.h"
 #include "foundation/uWinTools1V4.h"
-#include "tools/calc/uCalcExpress.h"
 #include "tools/qir2csv/uConvertThread.h"
 
 #include <algorithm>
@@ -49,33 +48,9 @@ long gRecords = 1000000;
 int gRuns = 3;
 std::string gDir;
 
-const char* const cFormula = "sqrt(a^2+b^2)+(c-d)*e/(abs(f)+1)+g*h";
-const char* const cNumpyFormula = "np.sqrt(a**2+b**2)+(c-d)*e/(np.abs(f)+1)+g*h";
-
-// Runs a command; false when it failed.
-bool Shell(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
-
-// A Python script as a whole process, start-up and imports included.
-double PythonProcessSeconds(const std::string& script, const std::string& args)
-{
-    bool ok = true;
-    const double s = Seconds([&] { ok = Shell(BenchPython() + " " + gDir + "/" + script + " " + args + " > /dev/null"); });
-    return ok ? s : -1;
-}
-
-// A Python script's own time (it prints it last).
-double PythonSeconds(const std::string& script, const std::string& args)
-{
-    const std::string out = gDir + "/py.txt";
-    if (!Shell(BenchPython() + " " + gDir + "/" + script + " " + args + " > " + out)) return -1;
-    std::ifstream in(out);
-    double s = -1;
-    in >> s;
-    return s;
-}
-
 void WriteScripts()
 {
+    WriteCalcScripts(gDir);
     std::ofstream(gDir + "/tb_mat.py") << cPythonQirDecoder
                                     << "import scipy.io\n"
                                        "t = time.perf_counter()\n"
@@ -84,35 +59,6 @@ void WriteScripts()
                                     << cPythonMatVariables
                                     << "scipy.io.savemat(sys.argv[2], v)\n"
                                        "print(time.perf_counter() - t)\n";
-    // Decoding, the formula on the float32 values widened, the result written
-    // as a measurement file of one channel (the header blocks, then data blocks
-    // of at most 10000 bytes), deflated at level 1 as the suite writes.
-    std::ofstream(gDir + "/tb_calc.py") << cPythonQirDecoder
-                                     << "t = time.perf_counter()\n"
-                                        "blocks, r = decode(sys.argv[1], 8)\n"
-                                        "a, b, c, d, e, f, g, h = [r['v'][:, k].astype(np.float64) for k in range(8)]\n"
-                                        "res = ("
-                                     << cNumpyFormula
-                                     << ").astype(np.float32)\n"
-                                        "out = np.empty(len(res), np.dtype([('t', '<f8'), ('v', '<f4')]))\n"
-                                        "out['t'] = r['t'] - r['t'][0]; out['v'] = res\n"
-                                        "z = zlib.compressobj(1)\n"
-                                        "parts = [z.compress(struct.pack('<HH', typ, len(body)) + body) for typ, body in blocks]\n"
-                                        "per = 10000 // out.itemsize\n"
-                                        "for s in range(0, len(out), per):\n"
-                                        "    body = out[s:s + per].tobytes()\n"
-                                        "    parts.append(z.compress(struct.pack('<HH', 8, len(body)) + body))\n"
-                                        "parts.append(z.flush())\n"
-                                        "open(sys.argv[2], 'wb').write(b''.join(parts))\n"
-                                        "print(time.perf_counter() - t)\n";
-    std::ofstream(gDir + "/tb_formula.py") << "import sys, time, numpy as np\n"
-                                           "n = int(sys.argv[1]); i = np.arange(n)\n"
-                                           "a, b, c, d, e, f, g, h = [(np.sin(i * 0.001 + k) * 100.0).astype(np.float32).astype(np.float64) for k in range(8)]\n"
-                                           "t = time.perf_counter()\n"
-                                           "r = ("
-                                        << cNumpyFormula
-                                        << ").astype(np.float32)\n"
-                                           "print(time.perf_counter() - t)\n";
     // The table as the converter writes it: time in seconds and the 8 columns.
     std::ofstream(gDir + "/tb_csv.py") << "import sys, time, numpy as np\n"
                                        "n = int(sys.argv[1]); i = np.arange(n)\n"
@@ -125,40 +71,9 @@ void WriteScripts()
 
 // ---- our side ----
 
-// A program of the suite as a whole process, with its settings in the
-// benchmark's folder; false when it did not end with ExitCode.
 bool RunProgram(const std::string& exe, const std::string& args, int ExitCode)
 {
     return RunBenchProgram(gDir, exe, args, ExitCode);
-}
-
-// The template that starts qir_calc in its command-line mode with the formula.
-void WriteCalcTemplate(const std::string& file)
-{
-    TQisSettings s;
-    TQisCalc* c = s.CalcList.Add();
-    c->sModulName = {"Calc", true};
-    c->sChannelName = {"F", true};
-    c->sUnit = {"V", true};
-    c->sFormula = {cFormula, true};
-    s.SaveCalcFile(file);
-}
-
-// The formula as the calculation evaluates it (numpy widens before its
-// timing too).
-double CalcFormula()
-{
-    std::vector<std::vector<double>> cols(cChannels, std::vector<double>(static_cast<std::size_t>(gRecords)));
-    for (int c = 0; c < cChannels; ++c)
-        for (long i = 0; i < gRecords; ++i) cols[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = BenchValue(i, c);
-    std::vector<float> res(static_cast<std::size_t>(gRecords));
-    TCalcExpress e;
-    e.SetFormula(cFormula);
-    const double s = Seconds([&] { EvaluateInRuns(e, cols, res); });
-    std::FILE* sink = std::fopen("/dev/null", "w");
-    std::fwrite(res.data(), sizeof(float), res.size(), sink);
-    std::fclose(sink);
-    return s;
 }
 
 bool Csv(const std::string& in, const std::string& out)
@@ -171,14 +86,6 @@ bool Csv(const std::string& in, const std::string& out)
     c.sTemplateFile.clear();
     return c.Run() == csvDone;
 }
-
-struct TRow {
-    const char* Name;
-    const char* Other;
-    std::vector<double> Ours, Theirs;
-    const char* Baseline;
-    double Goal;
-};
 
 } // namespace
 
@@ -198,14 +105,15 @@ int main(int argc, char** argv)
     WriteScripts();
     const std::string calcTemplate = gDir + "/calc.qis";
     WriteCalcTemplate(calcTemplate);
+    const auto columns = BenchColumns(gRecords);
     const std::string n = std::to_string(gRecords);
     // The middle half, in seconds (one record a second).
     const std::string first = std::to_string(gRecords / 4), last = std::to_string(3 * gRecords / 4);
 
-    std::vector<TRow> rows = {
+    std::vector<TBenchRow> rows = {
         {"qir2mat", "Python decoder + scipy savemat", {}, {}, "0.66-0.81", 1.0},
-        {"qir_calc", "numpy reading, evaluating, writing", {}, {}, "0.83-0.92", 1.0},
-        {"qir_calc formula alone", "numpy expression", {}, {}, "1.8-3.4", 2.0},
+        {"qir_calc", "numpy reading, evaluating, writing", {}, {}, "0.83-0.92", 0.7},
+        {"qir_calc formula alone", "numpy expression", {}, {}, "1.8-3.4", 1.0},
         {"qir2csv \"0.000\"", "numpy savetxt('%.3f')", {}, {}, "0.32-0.36", 0.5},
         {"qir_cutter", "the same cut by a C program with zlib", {}, {}, "0.98", 0.85},
         {"qir_cutter every record", "the same cut by a C program with zlib", {}, {}, "-", 0.85},
@@ -213,44 +121,32 @@ int main(int argc, char** argv)
     bool ok = true;
     for (int run = 0; run < gRuns; ++run) {
 #ifdef QIR2MAT_EXE
-        rows[0].Ours.push_back(Seconds([&] { ok &= RunProgram(QIR2MAT_EXE, qir + " " + gDir + "/out.mat 0 " + n, 3); }));
+        rows[0].Ours.push_back(BenchSeconds([&] { ok &= RunProgram(QIR2MAT_EXE, qir + " " + gDir + "/out.mat 0 " + n, 3); }));
 #endif
-        rows[0].Theirs.push_back(PythonProcessSeconds("tb_mat.py", qir + " " + gDir + "/py.mat"));
+        rows[0].Theirs.push_back(PythonProcessSeconds(gDir, "tb_mat.py", qir + " " + gDir + "/py.mat"));
 #ifdef QIR_CALC_EXE
-        rows[1].Ours.push_back(Seconds([&] {
+        rows[1].Ours.push_back(BenchSeconds([&] {
             ok &= RunProgram(QIR_CALC_EXE, "-i:" + qir + " -o:" + gDir + "/calc.qir -t:" + calcTemplate, 1);
         }));
 #endif
-        rows[1].Theirs.push_back(PythonProcessSeconds("tb_calc.py", qir + " " + gDir + "/py_calc.qir"));
-        rows[2].Ours.push_back(CalcFormula());
-        rows[2].Theirs.push_back(PythonSeconds("tb_formula.py", n));
-        rows[3].Ours.push_back(Seconds([&] { ok &= Csv(qir, gDir + "/out.csv"); }));
-        rows[3].Theirs.push_back(PythonSeconds("tb_csv.py", n + " " + gDir + "/py.csv"));
+        rows[1].Theirs.push_back(PythonProcessSeconds(gDir, "tb_calc.py", qir + " " + gDir + "/py_calc.qir"));
+        rows[2].Ours.push_back(CalcFormulaSeconds(columns));
+        rows[2].Theirs.push_back(PythonSeconds(gDir, "tb_formula.py", n));
+        rows[3].Ours.push_back(BenchSeconds([&] { ok &= Csv(qir, gDir + "/out.csv"); }));
+        rows[3].Theirs.push_back(PythonSeconds(gDir, "tb_csv.py", n + " " + gDir + "/py.csv"));
 #if defined(QIR_CUTTER_EXE) && defined(CUT_IN_C_EXE)
         for (const auto& [row, from, to] : {std::tuple{4, first, last}, std::tuple{5, std::string("0"), n}}) {
             rows[row].Ours.push_back(
-                Seconds([&] { ok &= RunProgram(QIR_CUTTER_EXE, qir + " " + gDir + "/cut.qir " + from + " " + to, 3); }));
-            rows[row].Theirs.push_back(Seconds([&] {
-                ok &= Shell(std::string(CUT_IN_C_EXE) + " " + qir + " " + gDir + "/c_cut.qir " + from + " " + to + " " +
-                            std::to_string(cChannels));
+                BenchSeconds([&] { ok &= RunProgram(QIR_CUTTER_EXE, qir + " " + gDir + "/cut.qir " + from + " " + to, 3); }));
+            rows[row].Theirs.push_back(BenchSeconds([&] {
+                ok &= BenchShell(std::string(CUT_IN_C_EXE) + " " + qir + " " + gDir + "/c_cut.qir " + from + " " + to + " " +
+                                 std::to_string(cChannels));
             }));
         }
 #endif
     }
     std::printf("%ld records x %d channels, median of %d runs\n", gRecords, cChannels, gRuns);
-    std::printf("%-24s %9s  %-36s %9s  %6s  %-10s %5s\n", "what", "ours s", "against", "their s", "ratio", "baseline",
-                "goal");
-    for (const TRow& r : rows) {
-        const double ours = Median(r.Ours), theirs = Median(r.Theirs);
-        if (r.Ours.empty() || theirs <= 0) {
-            std::printf("%-24s %9s  %-36s %9s  (not measured: %s)\n", r.Name, "-", r.Other, "-",
-                        r.Ours.empty() ? "the program is not built" : "python3-numpy/scipy missing");
-            continue;
-        }
-        const double ratio = ours / theirs;
-        std::printf("%-24s %9.3f  %-36s %9.3f  %6.2f  %-10s %5.2f %s\n", r.Name, ours, r.Other, theirs, ratio,
-                    r.Baseline, r.Goal, ratio <= r.Goal ? "met" : "MISSED");
-    }
+    PrintBenchRows(rows);
     if (!ok) std::printf("a job failed: the figures above are not valid\n");
     std::error_code ec;
     std::filesystem::remove_all(gDir, ec);

@@ -6,12 +6,6 @@
 TResString rsAxisSideList("inaktiv,links,rechts");
 TResString rsLineTypeList("Linie,Linie+Punkt,Punkt");
 
-bool IsNanValue(float Value)
-{
-    uint32_t b = SingleBits(Value);
-    return (b & 0x7F800000u) == 0x7F800000u && (b & 0x007FFFFFu) != 0;
-}
-
 int ClassifySampleValue(float Value)
 {
     uint32_t b = SingleBits(Value);

@@ -16,8 +16,13 @@ inline constexpr float NoValue = std::bit_cast<float>(NoValueBits);   // no samp
 inline constexpr float GapValue = std::bit_cast<float>(GapValueBits); // the curve breaks here
 
 inline constexpr uint32_t SingleBits(float Value) { return std::bit_cast<uint32_t>(Value); }
-// Exponent all ones and mantissa not zero (the two markers and every other NaN).
-bool IsNanValue(float Value);
+// Exponent all ones and mantissa not zero (the two markers and every other
+// NaN). Inline: the tools ask it once per value.
+inline bool IsNanValue(float Value)
+{
+    const uint32_t b = SingleBits(Value);
+    return (b & 0x7F800000u) == 0x7F800000u && (b & 0x007FFFFFu) != 0;
+}
 // 0 an ordinary value (any pattern below $FFFFFFFE), 1 NoValue, 2 GapValue.
 int ClassifySampleValue(float Value);
 

@@ -194,7 +194,18 @@ std::string ManualsFolder(const std::string& sExeFolder)
     return std::filesystem::is_directory(sBase + "doc", ec) ? sBase + "doc/" : sBase;
 }
 
-std::vector<std::string> ListManuals(const std::string& sFolder)
+int ManualLanguage(const std::string& sFileName)
+{
+    const std::string sStem = std::filesystem::path(sFileName).stem().string();
+    const char* const Tags[] = {" (DE)", " (EN)", " (FR)"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string t = Tags[i];
+        if (sStem.size() > t.size() && sStem.compare(sStem.size() - t.size(), t.size(), t) == 0) return i;
+    }
+    return -1;
+}
+
+std::vector<std::string> ListManuals(const std::string& sFolder, int Language)
 {
     std::vector<std::string> Files;
     std::error_code ec;
@@ -205,7 +216,18 @@ std::vector<std::string> ListManuals(const std::string& sFolder)
         std::transform(Ext.begin(), Ext.end(), Ext.begin(), [](unsigned char c) { return std::tolower(c); });
         if (Ext == ".pdf") Files.push_back(Name);
     }
-    std::sort(Files.begin(), Files.end());
+    // A user reads the manuals of the chosen language first; one without a
+    // language tag may be in any.
+    const auto Rank = [Language](const std::string& Name) {
+        const int l = ManualLanguage(Name);
+        if (l == Language) return 0;
+        if (l < 0) return 1;
+        return l == 1 ? 2 : 3;
+    };
+    std::sort(Files.begin(), Files.end(), [&](const std::string& a, const std::string& b) {
+        const int ra = Rank(a), rb = Rank(b);
+        return ra != rb ? ra < rb : a < b;
+    });
     return Files;
 }
 

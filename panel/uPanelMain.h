@@ -35,8 +35,13 @@ std::string OutputModeText(int Index);
 // The folder of the manuals: sExeFolder + "doc/" when that folder exists, else
 // sExeFolder (with a trailing "/").
 std::string ManualsFolder(const std::string& sExeFolder);
-// The "*.pdf" files there (not folders), by name.
-std::vector<std::string> ListManuals(const std::string& sFolder);
+// The language a manual's file name ends with before its extension: " (DE)" 0,
+// " (EN)" 1, " (FR)" 2; -1 for a name without one.
+int ManualLanguage(const std::string& sFileName);
+// The "*.pdf" files there (not folders): those of Language (0, 1, 2) first,
+// then those without a language, then English, then the others; by name
+// within each.
+std::vector<std::string> ListManuals(const std::string& sFolder, int Language);
 
 // The exit script of the control panel's folder, run through /bin/sh only when
 // it is a plain file owned by root or by the installing user (the owner of the

@@ -30,12 +30,37 @@ TEST(PanelMain, ManualsFromDocElseOwnFolder)
     d.Touch("own.pdf");
     d.Touch("notes.txt");
     EXPECT_EQ(ManualsFolder(d.Path()), d.Path());
-    EXPECT_EQ(ListManuals(ManualsFolder(d.Path())), (std::vector<std::string>{"own.pdf"}));
+    EXPECT_EQ(ListManuals(ManualsFolder(d.Path()), 1), (std::vector<std::string>{"own.pdf"}));
     std::filesystem::create_directories(d.Path() + "doc/folder.pdf");
     d.Touch("doc/b.PDF");
     d.Touch("doc/a.pdf");
     EXPECT_EQ(ManualsFolder(d.Path()), d.Path() + "doc/");
-    EXPECT_EQ(ListManuals(ManualsFolder(d.Path())), (std::vector<std::string>{"a.pdf", "b.PDF"}));
+    EXPECT_EQ(ListManuals(ManualsFolder(d.Path()), 1), (std::vector<std::string>{"a.pdf", "b.PDF"}));
+}
+
+// The manuals of the chosen language come first, then those without a
+// language, then English ones, then the rest; by name within each.
+TEST(PanelMain, ManualsOfTheChosenLanguageFirst)
+{
+    TTempDir d;
+    for (const char* f : {"Viewer (EN).pdf", "Visionneuse (FR).pdf", "Betrachter (DE).pdf", "Control panel (EN).pdf",
+                          "Panneau de commande (FR).PDF", "Handbuch.pdf", "Not a tag(FR).pdf"})
+        d.Touch(f);
+    using V = std::vector<std::string>;
+    const struct {
+        int Language;
+        V Want;
+    } cases[] = {
+        {0, {"Betrachter (DE).pdf", "Handbuch.pdf", "Not a tag(FR).pdf", "Control panel (EN).pdf", "Viewer (EN).pdf",
+             "Panneau de commande (FR).PDF", "Visionneuse (FR).pdf"}},
+        {1, {"Control panel (EN).pdf", "Viewer (EN).pdf", "Handbuch.pdf", "Not a tag(FR).pdf", "Betrachter (DE).pdf",
+             "Panneau de commande (FR).PDF", "Visionneuse (FR).pdf"}},
+        {2, {"Panneau de commande (FR).PDF", "Visionneuse (FR).pdf", "Handbuch.pdf", "Not a tag(FR).pdf",
+             "Control panel (EN).pdf", "Viewer (EN).pdf", "Betrachter (DE).pdf"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ListManuals(d.Path(), c.Language), c.Want) << c.Language;
+    EXPECT_EQ(ManualLanguage("Réglage (FR).pdf"), 2);
+    EXPECT_EQ(ManualLanguage("(EN).pdf"), -1);
 }
 
 TEST(PanelMain, ExitScriptOnlyWhenSafe)

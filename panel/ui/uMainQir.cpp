@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "foundation/uCodePage.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
@@ -148,6 +147,8 @@ TfrmQir::TfrmQir(TMainQirOptions Options, QWidget* parent)
     BuildInfoPage(p3);
     BuildValidationPage(p4);
     HelpList = IconView("HelpList", 32);
+    // A manual's name says what it covers and its language: room for three lines.
+    HelpList->setGridSize(QSize(168, 32 + 60));
     (new QVBoxLayout(p5))->addWidget(HelpList);
     PageControl->addTab(p1, QString());
     FSettingsTab = PageControl->addTab(p2, QString());
@@ -614,14 +615,15 @@ void TfrmQir::FillHelpList()
     HelpList->clear();
     QIcon manual = LoadIconFile(WithSlash(FOptions.sExeFolder) + "panel_manual.svg");
     if (manual.isNull()) manual = style()->standardIcon(QStyle::SP_FileIcon);
-    for (const auto& f : ListManuals(FHelpFolder)) new QListWidgetItem(manual, Q(Cp1252ToUtf8(f)), HelpList);
+    // File names on Linux are UTF-8 as they stand.
+    for (const auto& f : ListManuals(FHelpFolder, CurrentLanguage)) new QListWidgetItem(manual, Q(f), HelpList);
     connect(HelpList, &QListWidget::itemActivated, this, &TfrmQir::HelpListDblClick, Qt::UniqueConnection);
 }
 
 void TfrmQir::HelpListDblClick(QListWidgetItem* Item)
 {
     if (!Item) return;
-    if (!FOptions.OpenDocument(FHelpFolder + Utf8ToCp1252(S(Item->text())))) QirDlg.ShowErrMsg(rsNoPdfViewer);
+    if (!FOptions.OpenDocument(FHelpFolder + S(Item->text()))) QirDlg.ShowErrMsg(rsNoPdfViewer);
 }
 
 // ---- settings ----
@@ -708,6 +710,7 @@ void TfrmQir::LanguageChanged(int Index)
     else ApplyPanelLanguage(RegCommon.iRegLanguage);
     LoadLanguageRes();
     FillToolChecks();
+    FillHelpList();
     SettingsToControls();
     GrowToContents(this);
 }

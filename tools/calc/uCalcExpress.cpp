@@ -3,6 +3,7 @@
 #include "foundation/uFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
@@ -417,6 +418,184 @@ bool TCalcExpress::UsesToggleSign() const
     return std::any_of(FProgram.begin(), FProgram.end(), [](const TStep& s) { return s.Type == lxToggleSign; });
 }
 
+namespace {
+
+using TOperand = TCalcOperand;
+
+// The loops of a run are inlined into CalcRun, so that each of its builds
+// compiles them for its own processor.
+#if defined(__GNUC__)
+#define RUN_LOOP __attribute__((always_inline)) inline
+#else
+#define RUN_LOOP inline
+#endif
+
+// On the bits, so that the loops vectorize: the exponent plus one carries
+// into the sign bit exactly when it is all ones (an infinity or a NaN).
+constexpr uint64_t cExponent = 0x7FF0000000000000, cExponentOne = 0x0010000000000000;
+RUN_LOOP uint64_t NotFinite(double v) { return (std::bit_cast<uint64_t>(v) & cExponent) + cExponentOne; }
+
+RUN_LOOP bool AllFinite(const double* x, std::size_t m)
+{
+    uint64_t bad = 0;
+    for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(x[i]);
+    return (bad >> 63) == 0;
+}
+
+RUN_LOOP bool NoZero(const TOperand& y, std::size_t m)
+{
+    if (!y.p) return y.c != 0;
+    std::size_t zero = 0;
+    for (std::size_t i = 0; i < m; ++i) zero += y.p[i] == 0;
+    return zero == 0;
+}
+
+// out[i] = f(x[i], y[i]) over the run, the constant cases apart so that each
+// loop is a plain one over columns; false when a result is not finite.
+template <class F>
+RUN_LOOP bool Map2(const TOperand& x, const TOperand& y, double* out, std::size_t m, F f)
+{
+    uint64_t bad = 0;
+    if (x.p && y.p) {
+        for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(out[i] = f(x.p[i], y.p[i]));
+    } else if (x.p) {
+        const double c = y.c;
+        for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(out[i] = f(x.p[i], c));
+    } else if (y.p) {
+        const double c = x.c;
+        for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(out[i] = f(c, y.p[i]));
+    } else {
+        const double r = f(x.c, y.c);
+        std::fill(out, out + m, r);
+        bad = NotFinite(r);
+    }
+    return (bad >> 63) == 0;
+}
+
+template <class F>
+RUN_LOOP bool Map1(const TOperand& x, double* out, std::size_t m, F f)
+{
+    uint64_t bad = 0;
+    if (x.p) {
+        for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(out[i] = f(x.p[i]));
+    } else {
+        const double r = f(x.c);
+        std::fill(out, out + m, r);
+        bad = NotFinite(r);
+    }
+    return (bad >> 63) == 0;
+}
+
+// a^n for a whole exponent |n| <= 1024 over the run: the multiplications of
+// Power, in its order, one pass over the run per step. False where Power
+// would fail for a point.
+RUN_LOOP bool PowerWhole(const TOperand& a, double b, double* out, double* x, std::size_t m)
+{
+    auto n = static_cast<long>(std::fabs(b));
+    Map1(a, x, m, [](double v) { return v; });
+    bool bSet = false; // out holds the product so far (else it is 1)
+    while (n > 0) {
+        if (n & 1) {
+            if (bSet) {
+                for (std::size_t i = 0; i < m; ++i) out[i] *= x[i];
+            } else {
+                std::copy(x, x + m, out); // 1 * x
+                bSet = true;
+            }
+        }
+        n >>= 1;
+        if (n > 0)
+            for (std::size_t i = 0; i < m; ++i) x[i] *= x[i];
+    }
+    if (!bSet) std::fill(out, out + m, 1.0);
+    if (b < 0) {
+        if (!NoZero(TOperand{out, 0}, m)) return false;
+        for (std::size_t i = 0; i < m; ++i) out[i] = 1 / out[i];
+    }
+    return AllFinite(out, m);
+}
+
+} // namespace
+
+// One run of m points with no point failing, one pass over the run per step
+// of the program; the operands are the input columns themselves, constants or
+// the columns of the stack. False as soon as a step fails for any point (the
+// caller then takes the run point by point); the values of the points are
+// those of Calc, since each goes through the same operations in the same
+// order.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+// Also built for AVX2 and chosen when the processor has it: wider registers,
+// the same operations (FMA is not enabled, so no multiply and add is fused).
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool TCalcExpress::CalcRun(std::size_t m, const double* const* Columns, std::size_t Base, double* Result)
+{
+    constexpr std::size_t cRun = cColumnRun;
+    double* scratch = FColumns.data() + FStack.size() * cRun; // the one slot past the stack
+    TOperand* sp = FOperands.data();                          // next free operand
+    auto slot = [&](const TOperand* o) { return FColumns.data() + static_cast<std::size_t>(o - FOperands.data()) * cRun; };
+    try {
+        for (const TStep& s : FProgram) {
+            switch (s.Type) {
+            case lxNumber:
+                if (!std::isfinite(s.Number)) return false;
+                *sp++ = TOperand{nullptr, s.Number};
+                continue;
+            case lxVariable: {
+                const double* c = Columns[static_cast<std::size_t>(s.Index)] + Base;
+                if (!AllFinite(c, m)) return false;
+                *sp++ = TOperand{c, 0};
+                continue;
+            }
+            case lxToggleSign: return false; // never here: it depends on the points before
+            default: break;
+            }
+            if (s.Type == lxPlus || s.Type == lxMinus || s.Type == lxMul || s.Type == lxDiv || s.Type == lxPower) {
+                --sp;
+                const TOperand x = sp[-1], y = sp[0];
+                double* out = slot(sp - 1);
+                bool finite;
+                switch (s.Type) {
+                case lxPlus: finite = Map2(x, y, out, m, [](double u, double v) { return u + v; }); break;
+                case lxMinus: finite = Map2(x, y, out, m, [](double u, double v) { return u - v; }); break;
+                case lxMul: finite = Map2(x, y, out, m, [](double u, double v) { return u * v; }); break;
+                case lxDiv:
+                    finite = NoZero(y, m) && Map2(x, y, out, m, [](double u, double v) { return u / v; });
+                    break;
+                default:
+                    if (!y.p && y.c == std::trunc(y.c) && std::fabs(y.c) <= 1024)
+                        finite = PowerWhole(x, y.c, out, scratch, m);
+                    else
+                        finite = Map2(x, y, out, m, [](double u, double v) { return Power(u, v); });
+                    break;
+                }
+                if (!finite) return false;
+                sp[-1] = TOperand{out, 0};
+                continue;
+            }
+            const TOperand x = sp[-1];
+            double* out = slot(sp - 1);
+            bool finite;
+            switch (s.Type) {
+            case lxNegate: finite = Map1(x, out, m, [](double u) { return -u; }); break;
+            case lxAbs: finite = Map1(x, out, m, [](double u) { return std::fabs(u); }); break;
+            case lxSqrt: finite = Map1(x, out, m, [](double u) { return std::sqrt(u); }); break; // NaN below 0
+            default: {
+                const int type = s.Type;
+                finite = Map1(x, out, m, [type](double u) { return Function(type, u); });
+                break;
+            }
+            }
+            if (!finite) return false;
+            sp[-1] = TOperand{out, 0};
+        }
+    } catch (const ECalcMath&) {
+        return false;
+    }
+    Map1(FOperands[0], Result, m, [](double u) { return u; });
+    return true;
+}
+
 void TCalcExpress::CalcColumns(std::size_t n, const double* const* Columns, double* Result, uint8_t* Failed)
 {
     if (FTree < 0 || UsesToggleSign()) {
@@ -433,15 +612,18 @@ void TCalcExpress::CalcColumns(std::size_t n, const double* const* Columns, doub
         return;
     }
     // The program step by step over up to cRun points, a column of the stack
-    // per slot; a point whose step fails is marked and its later values are
-    // not looked at. Each point goes through the same operations in the same
-    // order as in Calc, so its value and whether it fails are the same.
-    constexpr std::size_t cRun = 256;
-    FColumns.resize(FStack.size() * cRun);
+    // per slot. A run in which no point fails takes CalcRun; else the run
+    // again with every point's failure marked and its later values not looked
+    // at. Each point goes through the same operations in the same order as in
+    // Calc, so its value and whether it fails are the same.
+    constexpr std::size_t cRun = cColumnRun;
+    FColumns.resize((FStack.size() + 1) * cRun);
+    FOperands.resize(FStack.size());
     for (std::size_t base = 0; base < n; base += cRun) {
         const std::size_t m = std::min(cRun, n - base);
         uint8_t* bad = Failed + base;
         std::fill(bad, bad + m, 0);
+        if (CalcRun(m, Columns, base, Result + base)) continue;
         double* sp = FColumns.data(); // next free column
         auto binary = [&](auto op) {
             sp -= cRun;

@@ -87,6 +87,13 @@ private:
     std::vector<std::unique_ptr<TVariable>> FItems;
 };
 
+// An operand of TCalcExpress::CalcColumns' runs: a column of the run's values
+// or one value for all of them.
+struct TCalcOperand {
+    const double* p = nullptr; // null: the constant c
+    double c = 0;
+};
+
 class TCalcExpress {
 public:
     // Nesting of brackets and function calls deeper than this is a parse error.
@@ -112,6 +119,8 @@ public:
     // raise ECalcMath for it (Result[i] is then meaningless, 0 otherwise).
     // The same values as Calc point by point, in a fraction of the time.
     void CalcColumns(std::size_t N, const double* const* Columns, double* Result, uint8_t* Failed);
+    // CalcColumns takes the points in runs of this many.
+    static constexpr std::size_t cColumnRun = 1024;
 
     TVariableList Variables;
 
@@ -149,6 +158,7 @@ private:
     int Factor(int Depth);
     int NewNode(int Type, std::string Token = {}, int Op1 = -1, int Op2 = -1);
     void Compile();
+    bool CalcRun(std::size_t m, const double* const* Columns, std::size_t Base, double* Result);
 
     std::string FFormula;
     char FDecimalSeparator = '.';
@@ -173,6 +183,7 @@ private:
     };
     std::vector<TStep> FProgram;
     std::vector<double> FStack;
-    std::vector<double> FColumns; // CalcColumns' stack, a column per slot
+    std::vector<double> FColumns; // CalcColumns' stack, a column per slot, and one more
+    std::vector<TCalcOperand> FOperands; // CalcRun's stack
     std::vector<TVariable*> FVariables; // of the program, in index order
 };

@@ -413,7 +413,7 @@ void TCalcRun::CalculateInto(TDataFile& in, TDataFile& out, const TCalcInputHead
     };
     // The next run of stamps of output q's merge, evaluated at once; the
     // points that did not fail go to its queue.
-    constexpr std::size_t cRun = 256;
+    constexpr std::size_t cRun = TCalcExpress::cColumnRun;
     std::vector<double> times(cRun), values, results(cRun);
     std::vector<uint8_t> failed(cRun);
     std::vector<const double*> columns;
@@ -436,6 +436,29 @@ void TCalcRun::CalculateInto(TDataFile& in, TDataFile& out, const TCalcInputHead
         for (std::size_t v = 0; v < nv; ++v) columns[v] = values.data() + v * cRun;
         std::size_t m = 0;
         for (; c.bMerging && m < cRun; ++m) {
+            // Most files: every input at one record, and the next record,
+            // already read, holds a value of each. The point is then the
+            // current record's and every input moves on to the next, as the
+            // steps below would do it.
+            const int64_t at = c.Inputs[0].At;
+            if (at + 1 < window.End() &&
+                std::all_of(c.Inputs.begin(), c.Inputs.end(), [&](const TCursor& k) {
+                    return k.At == at && !IsNanValue(window.Value(at + 1, k.Slot));
+                })) {
+                times[m] = c.Inputs[0].Time;
+                const double next = window.Time(at + 1);
+                for (std::size_t v = 0; v < nv; ++v) {
+                    TCursor& k = c.Inputs[v];
+                    values[v * cRun + m] = k.Value;
+                    k.bPrev = true;
+                    k.PrevTime = k.Time;
+                    k.PrevValue = k.Value;
+                    k.At = at + 1;
+                    k.Time = next;
+                    k.Value = window.Value(at + 1, k.Slot);
+                }
+                continue;
+            }
             double t = std::numeric_limits<double>::infinity();
             for (const TCursor& k : c.Inputs) t = std::min(t, k.Time);
             times[m] = t;

@@ -176,45 +176,58 @@ void TMergeWriter::WriteHeader(TDataFile& f, const TMergeChannelsBase& Channels)
     f.WriteBlock();
 }
 
-void TMergeWriter::WriteData(TDataFile& f, TMergeChannelsBase& Channels) const
+void TMergeWriter::WriteSettled(TDataFile& f, TMergeChannelsBase& Channels)
 {
     const int n = Channels.Count();
-    std::vector<TMergeChannel*> ch;
-    std::vector<float> empty;
-    for (int i = 0; i < n; ++i) {
-        TMergeChannel& c = Channels.Base(i);
-        c.ReadPtr = 0;
-        ch.push_back(&c);
-        empty.push_back(EmptyValue ? EmptyValue(c) : NoValue);
-    }
-    int blocks = 0;
-    auto flush = [&] {
-        f.WriteBlock();
-        ++blocks;
-        if (OnBlockWritten) OnBlockWritten(blocks);
-    };
-    f.NewBlock(btData);
     for (;;) {
         double t = std::numeric_limits<double>::infinity();
         bool any = false;
-        for (const TMergeChannel* c : ch)
-            if (c->ReadPtr < c->Items.size()) {
-                const double ct = c->Items[c->ReadPtr].Time;
+        for (int i = 0; i < n; ++i) {
+            const TMergeChannel& c = Channels.Base(i);
+            if (c.ReadPtr < c.Items.size()) {
+                const double ct = c.Items[c.ReadPtr].Time;
                 if (!any || ct < t) t = ct;
                 any = true;
             }
-        if (!any) break;
-        f.WriteDouble(t);
-        for (std::size_t i = 0; i < ch.size(); ++i) {
-            TMergeChannel& c = *ch[i];
-            if (c.ReadPtr < c.Items.size() && c.Items[c.ReadPtr].Time == t) f.WriteSingle(c.Items[c.ReadPtr++].Value);
-            else f.WriteSingle(empty[i]);
         }
+        if (!any) break;
+        bool settled = true;
+        for (int i = 0; i < n && settled; ++i) {
+            const TMergeChannel& c = Channels.Base(i);
+            if (c.ReadPtr >= c.Items.size() && Settled) settled = Settled(c, t);
+        }
+        if (!settled) break;
+        if (FRecords == 0 && BeforeFirstRecord) BeforeFirstRecord();
+        if (!bBlockOpen) {
+            f.NewBlock(btData);
+            bBlockOpen = true;
+        }
+        f.WriteDouble(t);
+        for (int i = 0; i < n; ++i) {
+            TMergeChannel& c = Channels.Base(i);
+            if (c.ReadPtr < c.Items.size() && c.Items[c.ReadPtr].Time == t) f.WriteSingle(c.Items[c.ReadPtr++].Value);
+            else f.WriteSingle(EmptyValue ? EmptyValue(c) : NoValue);
+        }
+        ++FRecords;
         if (f.BlockSize() > cDataBlockLimit) {
-            flush();
+            f.WriteBlock();
+            if (OnBlockWritten) OnBlockWritten(++FBlocks);
             f.NewBlock(btData);
         }
         if (OnTerminated && OnTerminated()) throw EQir(3);
     }
-    if (f.BlockSize() > 0) flush();
+    for (int i = 0; i < n; ++i) {
+        TMergeChannel& c = Channels.Base(i);
+        c.Items.erase(c.Items.begin(), c.Items.begin() + static_cast<std::ptrdiff_t>(c.ReadPtr));
+        c.ReadPtr = 0;
+    }
+}
+
+void TMergeWriter::EndData(TDataFile& f)
+{
+    if (bBlockOpen && f.BlockSize() > 0) {
+        f.WriteBlock();
+        if (OnBlockWritten) OnBlockWritten(++FBlocks);
+    }
+    bBlockOpen = false;
 }

@@ -26,7 +26,7 @@ struct TMergeChannel {
     float lmValue1 = 0, lmValue2 = 0;
     int nFileChannel = -1; // the channel's index in the file being read, -1 when it has none there
     std::string sModul, sSensor, sUnit, sQirPeName;
-    std::vector<TData> Items; // in time order
+    std::vector<TData> Items; // in time order; while merging, those not yet written
     std::size_t ReadPtr = 0;  // write cursor while merging
     int Count() const { return static_cast<int>(Items.size()); }
 };
@@ -117,6 +117,11 @@ struct TMergeWriter {
     bool bLoggerNames = false; // block 13 is written
     // The value of a channel without a sample at a record's time.
     std::function<float(const TMergeChannel&)> EmptyValue;
+    // Whether a channel that holds no sample now has none at or before Time
+    // still to come, and its empty value is final. Null: all samples are there.
+    std::function<bool(const TMergeChannel&, double Time)> Settled;
+    // Called once, before the first record is written.
+    std::function<void()> BeforeFirstRecord;
     // Looked at after each record; true ends writing with EQir 3.
     std::function<bool()> OnTerminated;
     // After each data block written, with the running count.
@@ -127,7 +132,21 @@ struct TMergeWriter {
     // its empty value; a data block is closed once it holds more than 10000
     // bytes, and after the last record.
     void WriteHeader(TDataFile& f, const TMergeChannelsBase& Channels) const;
-    void WriteData(TDataFile& f, TMergeChannelsBase& Channels) const;
+    // The records as far as they are settled: up to the first whose time is
+    // not the smallest to come or that needs an empty value not yet final.
+    // The samples written leave the channels, so samples can be added while
+    // the records go out; the record order is the same as with all of them
+    // there from the start.
+    void WriteSettled(TDataFile& f, TMergeChannelsBase& Channels);
+    // Closes the last data block.
+    void EndData(TDataFile& f);
+    // The records written so far.
+    int64_t Records() const { return FRecords; }
+
+private:
+    bool bBlockOpen = false;
+    int FBlocks = 0;
+    int64_t FRecords = 0;
 };
 
 // Whether a block still holds data to read.

@@ -16,7 +16,9 @@ void TDataChannel::Close(int64_t OutStart)
 {
     if (bOpen && sumN > 0) {
         DefValue = sumV / sumN;
-        Items.push_back(TData{static_cast<double>(LastTime - OutStart) / cMicrosPerDay, static_cast<float>(DefValue)});
+        Items.push_back(TData{OpenTime(OutStart), static_cast<float>(DefValue)});
+        if (!bFirst) FirstValue = Items.back().Value;
+        bFirst = true;
     }
     bOpen = false;
     sumV = 0;
@@ -26,7 +28,7 @@ void TDataChannel::Close(int64_t OutStart)
 void TDataChannel::Init(int64_t OutStart)
 {
     Close(OutStart);
-    DefValue = Items.empty() ? static_cast<double>(NoValue) : static_cast<double>(Items.front().Value);
+    DefValue = bFirst ? static_cast<double>(FirstValue) : static_cast<double>(NoValue);
 }
 
 void TDataChannels::SetPeriod(double Period, double FileStart)

@@ -23,10 +23,14 @@ struct TDataChannel : TMergeChannel {
     int64_t LastTime = 0;      // start of the open period, microseconds since 2000-01-01
     double sumV = 0;
     int sumN = 0;
+    bool bFirst = false; // the first average is known: FirstValue
+    float FirstValue = 0;
     // Closes the open period and sets DefValue to the first average (NoValue without any).
     void Init(int64_t OutStart);
     // Closes the open period: its average is appended when it holds values.
     void Close(int64_t OutStart);
+    // The time of the open period's average-to-be, as that of the closed ones.
+    double OpenTime(int64_t OutStart) const { return static_cast<double>(LastTime - OutStart) / cMicrosPerDay; }
 };
 
 class TDataChannels : public TMergeChannels<TDataChannel> {

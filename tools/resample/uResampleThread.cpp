@@ -55,31 +55,78 @@ void TResampleRun::Execute()
     // names must not be read and written by one job.
     std::error_code ec;
     if (FInFile == FOutFile || std::filesystem::equivalent(FInFile, FOutFile, ec)) throw EQir(resOutputCreate);
-    ReadInput();
-    WriteOutput();
-}
-
-void TResampleRun::ReadInput()
-{
     FChannels.NewFile();
-    std::unique_ptr<TDataFile> f;
+    std::unique_ptr<TDataFile> in;
     try {
-        f = TDataFile::CreateLoad(FInFile);
+        in = TDataFile::CreateLoad(FInFile);
     } catch (...) {
         throw EQir(resInputOpen);
     }
     bool ok = false;
     try {
-        ok = f->IsLoadOk();
+        ok = in->IsLoadOk();
     } catch (...) {
     }
-    if (!ok) return; // not a measurement file: no channels
+    std::unique_ptr<TDataFile> out;
+    try {
+        out = TDataFile::CreateSave(FOutFile);
+    } catch (...) {
+        throw EQir(resOutputCreate);
+    }
 
+    // Each period goes out once it is closed in every channel: a channel
+    // without a closed average to write holds the records back while its
+    // open period (its next average) lies at or before their time, or, when
+    // empty places are filled, while its first average is not known; one
+    // that has had no value yet holds them back to the end of the input.
+    TMergeWriter w;
+    w.sProgramName = sProgramName;
+    w.wMajor = wMajor;
+    w.wMinor = wMinor;
+    w.bLoggerNames = false;
+    const bool empty = FEmptyValues;
+    bool bEnded = false;
+    w.EmptyValue = [empty](const TMergeChannel& c) {
+        const auto& d = static_cast<const resample::TDataChannel&>(c);
+        return empty || !d.bFirst ? NoValue : d.FirstValue;
+    };
+    w.Settled = [this, empty, &bEnded](const TMergeChannel& c, double Time) {
+        const auto& d = static_cast<const resample::TDataChannel&>(c);
+        return bEnded || (d.bOpen && d.OpenTime(FChannels.StartMicros) > Time && (empty || d.bFirst));
+    };
+    w.OnTerminated = OnTerminated;
+    w.OnBlockWritten = [this](int n) {
+        if (OnProgress) OnProgress(tmCALC_PROGRESS, n);
+    };
+    // The header holds what the first data block set, so it is the same
+    // whenever it is written; without any average there is none.
+    w.BeforeFirstRecord = [&] { w.WriteHeader(*out, FChannels); };
+    WriteJobOutput(*out, [&] {
+        if (ok) {
+            try {
+                ReadInput(*in, [&] { w.WriteSettled(*out, FChannels); });
+            } catch (...) {
+                // Stopped or failed before the end of the input: no output,
+                // as when nothing is written before the whole input is read.
+                out->Discard();
+                throw;
+            }
+        }
+        FChannels.InitAll();
+        bEnded = true;
+        w.WriteSettled(*out, FChannels);
+        if (w.Records() == 0) throw EQir(resNoData);
+        w.EndData(*out);
+    });
+}
+
+void TResampleRun::ReadInput(TDataFile& f, const std::function<void()>& AfterBlock)
+{
     // The file's start as it stood at the first data block: the output's start
     // is cut from it, so no value can lie before that.
     int64_t start = 0;
     bool usable = true;
-    ReadMergeInput(*f, FFileChannels, OnTerminated, [&](TDataFile& d, bool bFirst) {
+    ReadMergeInput(f, FFileChannels, OnTerminated, [&](TDataFile& d, bool bFirst) {
         ++FProgress;
         if (OnProgress) OnProgress(tmPROGRESS, FProgress);
         if (bFirst) {
@@ -103,35 +150,7 @@ void TResampleRun::ReadInput()
                 if (!IsNanValue(v)) FChannels.AddData(k, at, v);
             }
         }
-    });
-    FChannels.InitAll();
-}
-
-void TResampleRun::WriteOutput()
-{
-    std::unique_ptr<TDataFile> out;
-    try {
-        out = TDataFile::CreateSave(FOutFile);
-    } catch (...) {
-        throw EQir(resOutputCreate);
-    }
-    TMergeWriter w;
-    w.sProgramName = sProgramName;
-    w.wMajor = wMajor;
-    w.wMinor = wMinor;
-    w.bLoggerNames = false;
-    const bool empty = FEmptyValues;
-    w.EmptyValue = [empty](const TMergeChannel& c) {
-        return empty ? NoValue : static_cast<float>(static_cast<const resample::TDataChannel&>(c).DefValue);
-    };
-    w.OnTerminated = OnTerminated;
-    w.OnBlockWritten = [this](int n) {
-        if (OnProgress) OnProgress(tmCALC_PROGRESS, n);
-    };
-    WriteJobOutput(*out, [&] {
-        if (!FChannels.HasData()) throw EQir(resNoData);
-        w.WriteHeader(*out, FChannels);
-        w.WriteData(*out, FChannels);
+        AfterBlock();
     });
 }
 

@@ -59,8 +59,8 @@ public:
     const resample::TDataChannels& Channels() const { return FChannels; }
 
 private:
-    void ReadInput();
-    void WriteOutput();
+    // The input's blocks into FChannels, AfterBlock after each data block.
+    void ReadInput(TDataFile& f, const std::function<void()>& AfterBlock);
 
     std::string FInFile, FOutFile;
     double FTimePeriod;

@@ -411,6 +411,43 @@ TEST_F(MainQir, TheInstalledBuildOnAFreshStore)
     EXPECT_EQ(Started[0], V{QIR_BIN_DIR "/qir2csv"});
 }
 
+// The manuals the build makes lie in doc/ beside the programs: the panel on a
+// fresh store lists every one, those of its language first, and opens them
+// from there (a French name with accents too).
+class BuiltManuals : public MainQir, public ::testing::WithParamInterface<std::tuple<int, const char*, const char*>> {};
+
+TEST_P(BuiltManuals, InTheChosenLanguageFirst)
+{
+    const auto& [iLanguage, sTag, sOne] = GetParam();
+    MakeInstalled(iLanguage);
+    ASSERT_TRUE(FWnd);
+    const V manuals = Texts("HelpList");
+    ASSERT_EQ(manuals.size(), 14u);
+    const std::string tag = sTag;
+    for (size_t i = 0; i < manuals.size(); ++i) {
+        const bool bTagged = manuals[i].size() > tag.size() &&
+                             manuals[i].compare(manuals[i].size() - tag.size(), tag.size(), tag) == 0;
+        EXPECT_EQ(bTagged, i < 7) << manuals[i];
+    }
+    // each name is shown whole, wrapped into its cell below the icon
+    auto* list = Child<QListWidget>("HelpList");
+    const QSize cell = list->gridSize() - QSize(8, list->iconSize().height() + 8);
+    for (const std::string& m : manuals) {
+        const QRect need = list->fontMetrics().boundingRect(QRect(QPoint(), cell), Qt::AlignHCenter | Qt::TextWordWrap,
+                                                            QString::fromStdString(m));
+        EXPECT_LE(need.width(), cell.width()) << m;
+        EXPECT_LE(need.height(), cell.height()) << m;
+    }
+    Tab(3);
+    Activate("HelpList", QString::fromUtf8(sOne));
+    EXPECT_EQ(Opened, V{std::string(QIR_BIN_DIR "/doc/") + sOne});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainQir, BuiltManuals,
+    ::testing::Values(std::tuple{1, " (EN).pdf", "Control panel and loader (EN).pdf"},
+                      std::tuple{2, " (FR).pdf", "QirXa et r\u00e9glage des chocs (FR).pdf"}));
+
 // The settings page names its two tool lists, shows the language in use
 // before one is chosen (and does not store it as a choice), and the French
 // reader page shows its note and options whole.

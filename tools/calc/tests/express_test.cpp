@@ -232,25 +232,47 @@ TEST(CalcExpress, LongChainsEvaluate)
 // Many points at once give what Calc gives point by point, bit for bit, and
 // fail where Calc raises: every kind of operation and function over zeros,
 // signs, infinities, NaN, the edges of the domains and of the double range,
-// in runs longer and shorter than the evaluator's.
+// in runs longer and shorter than the evaluator's; and over smooth values in
+// and out of the domains, where whole runs evaluate without a failure or with
+// a single one.
 TEST(CalcExpress, ColumnsEvaluateAsCallsDo)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<double> edge = {0, -0.0, 1, -1, 0.5, 2, -3.7, 100, 710, 1e-310, 1e308, -1e308, inf, -inf,
                                       std::nan("")};
-    std::vector<double> a, b, c;
+    std::vector<double> ea, eb, ec;
     for (double x : edge)
         for (double y : edge)
             for (double z : {0.0, 1.0, -2.5, 1e300}) {
-                a.push_back(x);
-                b.push_back(y);
-                c.push_back(z);
+                ea.push_back(x);
+                eb.push_back(y);
+                ec.push_back(z);
             }
+    struct TSet {
+        const char* sName;
+        std::vector<double> a, b, c;
+    };
+    std::vector<TSet> sets = {{"edges", ea, eb, ec}, {"inside", {}, {}, {}}, {"signed", {}, {}, {}}, {"one bad", {}, {}, {}}};
+    for (int i = 0; i < 3000; ++i) {
+        const double u = std::sin(i * 0.37);
+        sets[1].a.push_back(0.01 + 0.98 * std::fabs(u)); // inside every domain
+        sets[1].b.push_back(0.5 + std::fabs(std::cos(i * 0.11)));
+        sets[1].c.push_back(1 + i * 0.001);
+        sets[2].a.push_back(50 * u);
+        sets[2].b.push_back(3 * std::cos(i * 0.05) + 0.001);
+        sets[2].c.push_back(i % 7 - 3.5);
+    }
+    sets[3] = sets[1];
+    sets[3].a[1500] = 0; // one point failing for ln, a^(-1), 1/(a-b)...
+    sets[3].b[1500] = 0;
+    for (const TSet& set : sets)
     for (const char* formula :
          {"a+b", "a-b*c", "a/b", "(a+b)/2", "1/(a-b)", "a^b", "a^2+b^2", "a^(-1)", "b^a", "sqrt(a)", "ln(a)", "exp(a)*c",
           "arcsin(a)+arccos(b)", "arctan(a)-arcctg(b)", "ctg(a)", "tan(a)*cos(b)/sin(c)", "sinh(a)/cosh(b)", "tanh(a)",
-          "ctgh(a)", "sgn(a)*abs(b)", "-a", "togglesign(a)+b", "1e999+a", "sqrt(a^2+b^2)+(c-a)*b/(abs(c)+1)", "7"}) {
-        SCOPED_TRACE(formula);
+          "ctgh(a)", "sgn(a)*abs(b)", "-a", "togglesign(a)+b", "1e999+a", "sqrt(a^2+b^2)+(c-a)*b/(abs(c)+1)", "7",
+          "a^3*b^(-2)-c^0+a^1.5", "2^a", "(a-b)^7/c", "2*3-a", "a/(b-b)", "(a*1e300)*(b*1e300)"}) {
+        SCOPED_TRACE(std::string(set.sName) + ": " + formula);
+        const std::vector<double>&a = set.a, &b = set.b, &c = set.c;
         TCalcExpress one, many;
         one.SetFormula(formula);
         many.SetFormula(formula);

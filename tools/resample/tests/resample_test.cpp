@@ -226,6 +226,63 @@ TEST_F(ResampleTest, WorkerPostsProgressAndDone)
     EXPECT_TRUE(control->bDone);
 }
 
+// Each period goes out once every channel has closed it: blocks are written
+// while the input is still read, and what a channel holds back (a first
+// average the fill needs, a period not yet closed, times going back) gives
+// the records and fill values of the whole input at once.
+TEST_F(ResampleTest, PeriodsGoOutAsTheyClose)
+{
+    std::vector<TQirFixture::TRecord> r;
+    for (int s = 0; s < 5000; ++s) r.push_back({double(s), {float(s), 1}});
+    Input(Path("in.qir"), cFullMinute, r);
+    TResampleRun run(Path("in.qir"), ResamplePeriodDays(cOneSecond), true);
+    int read = 0, readAtFirstWrite = -1;
+    run.OnProgress = [&](int Msg, int Count) {
+        if (Msg == tmPROGRESS) read = Count;
+        if (Msg == tmCALC_PROGRESS && readAtFirstWrite < 0) readAtFirstWrite = read;
+    };
+    run.Execute();
+    EXPECT_EQ(read, LookAt(Path("in.qir")).DataBlocks);
+    EXPECT_GE(readAtFirstWrite, 1);
+    EXPECT_LT(readAtFirstWrite, read) << "nothing was written before the input's end";
+
+    // B has no value for its first 1500 s, then one every second; the
+    // first 1500 records wait for its first average (the fill of "ja").
+    std::vector<TQirFixture::TRecord> late, back;
+    for (int s = 0; s < 2000; ++s) late.push_back({double(s), {float(s), s < 1500 ? NoValue : float(s)}});
+    // 0 .. 999 s, then 500 .. 1499 s again, B only then: its values come
+    // between A's first ones.
+    for (int s = 0; s < 2000; ++s)
+        back.push_back({double(s < 1000 ? s : s - 500), {float(s), s < 1000 ? NoValue : 2}});
+    struct TCase {
+        const char* sName;
+        const std::vector<TQirFixture::TRecord>& Records;
+        bool bEmpty;
+        std::vector<std::pair<std::size_t, std::vector<uint32_t>>> Expected; // record index, bits
+        std::vector<double> SomeSeconds; // of records 0, 999, 1000, 1999
+    };
+    const std::vector<TCase> cases = {
+        {"late channel filled", late, false,
+         {{0, {Bits(0), Bits(1500)}}, {1499, {Bits(1499), Bits(1500)}}, {1999, {Bits(1999), Bits(1999)}}},
+         {0, 999, 1000, 1999}},
+        {"late channel empty", late, true, {{0, {Bits(0), cNo}}, {1500, {Bits(1500), Bits(1500)}}},
+         {0, 999, 1000, 1999}},
+        {"times going back", back, true,
+         {{499, {Bits(499), cNo}}, {500, {Bits(500), Bits(2)}}, {1000, {Bits(1000), cNo}}, {1999, {Bits(1999), Bits(2)}}},
+         {0, 999, 500, 1499}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.sName);
+        Input(Path("in.qir"), cFullMinute, c.Records);
+        ASSERT_EQ(Run(Path("in.qir"), cOneSecond, c.bEmpty), -1);
+        const TCutLook l = LookAt(Path("in_r.qir"));
+        ASSERT_EQ(l.Records.size(), 2000u);
+        for (const auto& [i, bits] : c.Expected) EXPECT_EQ(l.Records[i].Bits, bits) << i;
+        const std::vector<double> s = Seconds(l);
+        EXPECT_EQ((std::vector<double>{s[0], s[999], s[1000], s[1999]}), c.SomeSeconds);
+    }
+}
+
 // ---- the driver, and the outputs in the viewer and the CSV converter ----
 
 

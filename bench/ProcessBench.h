@@ -109,6 +109,15 @@ inline const char* const cPythonQirDecoder =
     "    parts.append(z.flush())\n"
     "    open(name, 'wb').write(b''.join(parts))\n";
 
+// The variables of the MAT export of the bench file (8 channels) around the
+// 9 x N matrix q, as the dictionary v for scipy's savemat.
+inline const char* const cPythonMatVariables =
+    "cell = lambda l: np.array(l, dtype=object).reshape(-1, 1)\n"
+    "v = {'InfoCreator': 'qir2mat.exe V1.00.00', 'InfoStartTime': '2012-05-22 12:00:00',\n"
+    "     'InfoStartTime_2000_01_01': 4525.5, 'InfoModuls': cell(['M%d' % c for c in range(8)]),\n"
+    "     'InfoSN': cell([''] + ['0'] * 8), 'InfoChannelNames': cell(['time'] + ['C%d' % c for c in range(8)]),\n"
+    "     'InfoChannelUnits': cell(['s'] + ['V%d' % c for c in range(8)]), 'QIR': q}\n";
+
 // One row of a ratio table: ours against theirs, the times of each repetition.
 struct TBenchRow {
     const char* Name;
@@ -131,7 +140,7 @@ inline void PrintBenchRows(const std::vector<TBenchRow>& rows)
             continue;
         }
         const double ratio = ours / theirs;
-        std::printf("%-24s %9.3f  %-36s %9.3f  %6.2f  %-10s %5.1f %s\n", r.Name, ours, r.Other, theirs, ratio,
+        std::printf("%-24s %9.3f  %-36s %9.3f  %6.2f  %-10s %5.2f %s\n", r.Name, ours, r.Other, theirs, ratio,
                     r.Baseline, r.Goal, ratio <= r.Goal ? "met" : "MISSED");
     }
 }

@@ -9,8 +9,8 @@
 //   qir2csv     "0.000" (the time in "0.000000" seconds) against numpy's
 //               savetxt of the same table with "%.3f" ("%.6f" for the time)
 //   qir_cutter  the program (window, worker, measurement file) cutting the
-//               middle half against the same cut by a plain C program with
-//               zlib (bench/cut_in_c.c)
+//               middle half, and keeping every record, against the same cut
+//               by a plain C program with zlib (bench/cut_in_c.c)
 // Each ratio is measured the same way on both sides: where a row names a
 // program, both sides are whole processes timed from outside (start-up
 // included: the window system's, Python's interpreter with its imports, the
@@ -38,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -55,12 +56,8 @@ void WriteScripts()
                                        "t = time.perf_counter()\n"
                                        "blocks, r = decode(sys.argv[1], 8)\n"
                                        "q = np.empty((9, len(r))); q[0] = r['t'] * 86400.0; q[1:] = r['v'].T\n"
-                                       "cell = lambda l: np.array(l, dtype=object).reshape(-1, 1)\n"
-                                       "v = {'InfoCreator': 'qir2mat.exe V1.00.00', 'InfoStartTime': '2012-05-22 12:00:00',\n"
-                                       "     'InfoStartTime_2000_01_01': 4525.5, 'InfoModuls': cell(['M%d' % c for c in range(8)]),\n"
-                                       "     'InfoSN': cell([''] + ['0'] * 8), 'InfoChannelNames': cell(['time'] + ['C%d' % c for c in range(8)]),\n"
-                                       "     'InfoChannelUnits': cell(['s'] + ['V%d' % c for c in range(8)]), 'QIR': q}\n"
-                                       "scipy.io.savemat(sys.argv[2], v)\n"
+                                    << cPythonMatVariables
+                                    << "scipy.io.savemat(sys.argv[2], v)\n"
                                        "print(time.perf_counter() - t)\n";
     // The table as the converter writes it: time in seconds and the 8 columns.
     std::ofstream(gDir + "/tb_csv.py") << "import sys, time, numpy as np\n"
@@ -118,7 +115,8 @@ int main(int argc, char** argv)
         {"qir_calc", "numpy reading, evaluating, writing", {}, {}, "0.83-0.92", 0.7},
         {"qir_calc formula alone", "numpy expression", {}, {}, "1.8-3.4", 1.0},
         {"qir2csv \"0.000\"", "numpy savetxt('%.3f')", {}, {}, "0.32-0.36", 0.5},
-        {"qir_cutter", "the same cut by a C program with zlib", {}, {}, "0.98", 1.0},
+        {"qir_cutter", "the same cut by a C program with zlib", {}, {}, "0.98", 0.85},
+        {"qir_cutter every record", "the same cut by a C program with zlib", {}, {}, "-", 0.85},
     };
     bool ok = true;
     for (int run = 0; run < gRuns; ++run) {
@@ -137,12 +135,14 @@ int main(int argc, char** argv)
         rows[3].Ours.push_back(BenchSeconds([&] { ok &= Csv(qir, gDir + "/out.csv"); }));
         rows[3].Theirs.push_back(PythonSeconds(gDir, "tb_csv.py", n + " " + gDir + "/py.csv"));
 #if defined(QIR_CUTTER_EXE) && defined(CUT_IN_C_EXE)
-        rows[4].Ours.push_back(
-            BenchSeconds([&] { ok &= RunProgram(QIR_CUTTER_EXE, qir + " " + gDir + "/cut.qir " + first + " " + last, 3); }));
-        rows[4].Theirs.push_back(BenchSeconds([&] {
-            ok &= BenchShell(std::string(CUT_IN_C_EXE) + " " + qir + " " + gDir + "/c_cut.qir " + first + " " + last + " " +
-                        std::to_string(cChannels));
-        }));
+        for (const auto& [row, from, to] : {std::tuple{4, first, last}, std::tuple{5, std::string("0"), n}}) {
+            rows[row].Ours.push_back(
+                BenchSeconds([&] { ok &= RunProgram(QIR_CUTTER_EXE, qir + " " + gDir + "/cut.qir " + from + " " + to, 3); }));
+            rows[row].Theirs.push_back(BenchSeconds([&] {
+                ok &= BenchShell(std::string(CUT_IN_C_EXE) + " " + qir + " " + gDir + "/c_cut.qir " + from + " " + to + " " +
+                                 std::to_string(cChannels));
+            }));
+        }
 #endif
     }
     std::printf("%ld records x %d channels, median of %d runs\n", gRecords, cChannels, gRuns);

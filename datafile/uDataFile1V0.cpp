@@ -57,6 +57,7 @@ bool DataFileInternalMode() { return gInternalMode; }
 
 TDataFile::TDataFile(int fd, bool bWriter) : FFd(fd), FWriter(bWriter), FIn(bWriter ? 0 : cIoChunk), FOut(bWriter ? cIoChunk : 0)
 {
+    if (!bWriter) FStaged.reserve(cIoChunk);
     int rc = bWriter ? deflateInit(&FZ, 1) : inflateInit(&FZ);
     if (rc != Z_OK) {
         if (!bWriter) CloseFd(FFd); // the writer's file belongs to its TAtomicFile
@@ -85,6 +86,132 @@ struct TDataFile::TReadAhead {
     bool bStop = false;
     bool bEnded = false; // the last block was handed over
     std::thread Thread;
+};
+
+// ---- the stream deflated in pieces ----
+
+// The pieces go to the threads in order and come back in order. Each is a
+// raw deflate stream ended on a byte boundary (the last one as the stream's
+// final block), so one after the other they make one deflate stream; the
+// checksum of the whole is combined from theirs.
+struct TDataFile::TDeflateAhead {
+    static constexpr std::size_t cPiece = 1 << 20;
+    static constexpr std::size_t cWindow = 32768;
+    struct TPiece {
+        std::vector<uint8_t> In, Dict, Out;
+        bool bLast = false;
+        bool bTaken = false, bDone = false, bFailed = false;
+        uLong Adler = 1;
+    };
+    std::mutex Mutex;
+    std::condition_variable Work, Done;
+    std::deque<std::shared_ptr<TPiece>> Pieces; // handed out, not yet written
+    std::vector<std::thread> Threads;
+    bool bStop = false;
+    std::vector<uint8_t> In;   // the piece being filled
+    std::vector<uint8_t> Dict; // the 32 KB before it
+    uLong Adler = 1;           // of the stream up to it
+
+    static void Deflate(TPiece& p)
+    {
+        z_stream z{};
+        if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            p.bFailed = true;
+            return;
+        }
+        if (!p.Dict.empty()) deflateSetDictionary(&z, p.Dict.data(), static_cast<uInt>(p.Dict.size()));
+        p.Out.resize(deflateBound(&z, p.In.size()) + 16);
+        z.next_in = p.In.data();
+        z.avail_in = static_cast<uInt>(p.In.size());
+        z.next_out = p.Out.data();
+        z.avail_out = static_cast<uInt>(p.Out.size());
+        const int flush = p.bLast ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            const int rc = deflate(&z, flush);
+            if (rc == Z_STREAM_END) break;
+            if (z.avail_out == 0) { // more room than the bound: never needed, but safe
+                const std::size_t used = p.Out.size();
+                p.Out.resize(used * 2);
+                z.next_out = p.Out.data() + used;
+                z.avail_out = static_cast<uInt>(p.Out.size() - used);
+                continue;
+            }
+            if (rc != Z_OK) { // a stream error, or no progress with room left
+                p.bFailed = true;
+                break;
+            }
+            if (flush == Z_SYNC_FLUSH && z.avail_in == 0) break;
+        }
+        p.Out.resize(p.Out.size() - z.avail_out);
+        deflateEnd(&z);
+        p.Adler = adler32_z(1, p.In.data(), p.In.size());
+    }
+
+    explicit TDeflateAhead(unsigned nThreads)
+    {
+        In.reserve(cPiece);
+        for (unsigned i = 0; i < nThreads; ++i)
+            Threads.emplace_back([this] {
+                std::unique_lock<std::mutex> lock(Mutex);
+                for (;;) {
+                    std::shared_ptr<TPiece> p;
+                    Work.wait(lock, [&] {
+                        for (auto& q : Pieces)
+                            if (!q->bTaken) {
+                                p = q;
+                                break;
+                            }
+                        return bStop || p;
+                    });
+                    if (bStop) return;
+                    p->bTaken = true;
+                    lock.unlock();
+                    Deflate(*p);
+                    lock.lock();
+                    p->bDone = true;
+                    Done.notify_all();
+                }
+            });
+    }
+    ~TDeflateAhead()
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            bStop = true;
+        }
+        Work.notify_all();
+        for (auto& t : Threads) t.join();
+    }
+    // Hands the piece being filled to the threads.
+    void Hand(bool bLast)
+    {
+        auto p = std::make_shared<TPiece>();
+        p->In.swap(In);
+        p->Dict = Dict;
+        p->bLast = bLast;
+        // Only the last piece can be shorter than the window.
+        const std::size_t keep = std::min(cWindow, p->In.size());
+        Dict.assign(p->In.end() - static_cast<std::ptrdiff_t>(keep), p->In.end());
+        In.reserve(cPiece);
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            Pieces.push_back(std::move(p));
+        }
+        Work.notify_one();
+    }
+    // The oldest piece once it is done (waiting for it when bWait or when
+    // too many are out); null when none is ready.
+    std::shared_ptr<TPiece> Next(bool bWait)
+    {
+        std::unique_lock<std::mutex> lock(Mutex);
+        if (Pieces.empty()) return nullptr;
+        if (bWait || Pieces.size() > Threads.size() + 1)
+            Done.wait(lock, [&] { return Pieces.front()->bDone; });
+        if (!Pieces.front()->bDone) return nullptr;
+        auto p = std::move(Pieces.front());
+        Pieces.pop_front();
+        return p;
+    }
 };
 
 std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName)
@@ -137,6 +264,7 @@ void TDataFile::Discard() noexcept
         if (FAhead->Thread.joinable()) FAhead->Thread.join();
         FAhead.reset();
     }
+    FDeflater.reset();
     if (!FZInit) return;
     if (FWriter) deflateEnd(&FZ);
     else inflateEnd(&FZ);
@@ -175,12 +303,26 @@ bool TDataFile::Finish(bool bReplace)
         return FOutFile->Committed();
     }
     try {
-        int rc;
-        do {
-            if (FZ.avail_out == 0) FlushOut();
-            rc = deflate(&FZ, Z_FINISH);
-        } while (rc == Z_OK || (rc == Z_BUF_ERROR && FZ.avail_out == 0));
-        FlushOut();
+        if (FDeflater) {
+            TDeflateAhead& d = *FDeflater;
+            d.Hand(true);
+            while (auto piece = d.Next(true)) {
+                if (piece->bFailed) throw EWriteError();
+                d.Adler = adler32_combine(d.Adler, piece->Adler, static_cast<z_off_t>(piece->In.size()));
+                WriteOut(piece->Out.data(), piece->Out.size());
+            }
+            const uint8_t trailer[4] = {static_cast<uint8_t>(d.Adler >> 24), static_cast<uint8_t>(d.Adler >> 16),
+                                        static_cast<uint8_t>(d.Adler >> 8), static_cast<uint8_t>(d.Adler)};
+            WriteOut(trailer, 4);
+            FDeflater.reset();
+        } else {
+            int rc;
+            do {
+                if (FZ.avail_out == 0) FlushOut();
+                rc = deflate(&FZ, Z_FINISH);
+            } while (rc == Z_OK || (rc == Z_BUF_ERROR && FZ.avail_out == 0));
+            FlushOut();
+        }
     } catch (...) {
         Discard();
         throw;
@@ -193,22 +335,64 @@ bool TDataFile::Finish(bool bReplace)
 
 // ---- the compressed stream ----
 
-void TDataFile::FlushOut()
+void TDataFile::WriteOut(const uint8_t* p, std::size_t n)
 {
     // After a failed write the stream has a hole: it is never put in place.
     if (FWriteFailed) throw EWriteError("Cannot write file \"" + FOutFile->Target() + "\". A write failed before.");
     try {
-        FOutFile->Write(FOut.data(), FOut.size() - FZ.avail_out);
+        FOutFile->Write(p, n);
     } catch (...) {
         FWriteFailed = true;
         throw;
     }
+}
+
+void TDataFile::FlushOut()
+{
+    WriteOut(FOut.data(), FOut.size() - FZ.avail_out);
     FZ.next_out = FOut.data();
     FZ.avail_out = static_cast<uInt>(FOut.size());
 }
 
+void TDataFile::DeflateAhead()
+{
+    if (!FWriter || !FZInit || FDeflater) return;
+    // The stream so far ends on a byte boundary; its checksum and its last
+    // 32 KB go on in the pieces.
+    do {
+        if (FZ.avail_out == 0) FlushOut();
+        if (deflate(&FZ, Z_SYNC_FLUSH) == Z_STREAM_ERROR) throw EWriteError();
+    } while (FZ.avail_out == 0);
+    FlushOut();
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    auto d = std::make_unique<TDeflateAhead>(std::min(4u, cores - 1));
+    d->Adler = FZ.adler;
+    d->Dict.resize(TDeflateAhead::cWindow);
+    uInt n = 0;
+    deflateGetDictionary(&FZ, d->Dict.data(), &n);
+    d->Dict.resize(n);
+    FDeflater = std::move(d);
+}
+
 void TDataFile::ZWrite(const uint8_t* p, std::size_t n)
 {
+    if (FDeflater) {
+        TDeflateAhead& d = *FDeflater;
+        while (n > 0) {
+            const std::size_t k = std::min(n, TDeflateAhead::cPiece - d.In.size());
+            d.In.insert(d.In.end(), p, p + k);
+            p += k;
+            n -= k;
+            if (d.In.size() < TDeflateAhead::cPiece) break;
+            d.Hand(false);
+            while (auto piece = d.Next(false)) {
+                if (piece->bFailed) throw EWriteError();
+                d.Adler = adler32_combine(d.Adler, piece->Adler, static_cast<z_off_t>(piece->In.size()));
+                WriteOut(piece->Out.data(), piece->Out.size());
+            }
+        }
+        return;
+    }
     FZ.next_in = const_cast<Bytef*>(p);
     FZ.avail_in = static_cast<uInt>(n);
     while (FZ.avail_in > 0) {
@@ -219,10 +403,20 @@ void TDataFile::ZWrite(const uint8_t* p, std::size_t n)
 
 std::size_t TDataFile::ZRead(uint8_t* p, std::size_t n)
 {
-    // Straight into the caller's bytes, as much as it asks for.
+    // The stream is inflated in large pieces, each block's bytes then taken
+    // in one copy: inflate's fast loop only runs with room ahead of it, which
+    // the end of a block and its 4 bytes of type and length never leave.
     std::size_t got = 0;
-    while (got < n && !FEnd) got += Inflate(p + got, n - got);
-    return got;
+    for (;;) {
+        const std::size_t k = std::min(n - got, FStaged.size() - FStagedPos);
+        std::memcpy(p + got, FStaged.data() + FStagedPos, k);
+        got += k;
+        FStagedPos += k;
+        if (got == n || FEnd) return got;
+        FStaged.resize(FStaged.capacity());
+        FStaged.resize(Inflate(FStaged.data(), FStaged.size()));
+        FStagedPos = 0;
+    }
 }
 
 std::size_t TDataFile::Inflate(uint8_t* Dst, std::size_t Cap)
@@ -277,11 +471,10 @@ bool TDataFile::ReadBlockInto(Word& Type, TBlockBuffer& Buf, std::size_t& Pos)
     Buf.clear();
     Pos = 0;
     if (FWriter || !FZInit) return false;
-    uint8_t w[2];
-    if (ZRead(w, 2) < 2) return false;
+    uint8_t w[4]; // type and length
+    if (ZRead(w, 4) < 4) return false;
     Type = GetLE<Word>(w);
-    if (ZRead(w, 2) < 2) return false;
-    std::size_t n = GetLE<Word>(w);
+    std::size_t n = GetLE<Word>(w + 2);
     Buf.resize(n);
     std::size_t got = ZRead(Buf.data(), n);
     if (got < n) {
@@ -461,9 +654,16 @@ std::string TDataFile::ReadString()
 
 void TDataFile::WriteRecord(double Time, const float* Values, std::size_t Count)
 {
-    WriteDouble(Time);
-    for (std::size_t i = 0; i < Count; ++i) WriteSingle(Values[i]);
-    if (BlockSize() > cDataBlockLimit) {
+    // The record as it is in the file, put in with two copies: the machine's
+    // byte order is the file's.
+    static_assert(std::endian::native == std::endian::little, "the file is little endian");
+    const std::size_t at = FBuf.size(), n = 8 + 4 * Count;
+    if (n > FBuf.capacity() - at) FBuf.reserve(std::max(cMaxBlockSize, at + n));
+    FBuf.resize(at + n); // within the room: no allocation, no fill
+    std::memcpy(FBuf.data() + at, &Time, 8);
+    if (Count > 0) std::memcpy(FBuf.data() + at + 8, Values, 4 * Count);
+    FPos = FBuf.size();
+    if (FPos > cDataBlockLimit) {
         WriteBlock();
         NewBlock(btData);
     }

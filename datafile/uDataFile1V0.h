@@ -155,6 +155,12 @@ public:
     // order. Only ReadBlock and the reads of the current block may be used
     // then; IsStreamCut is meaningful once ReadBlock gave false.
     void ReadAhead();
+    // Writer: from now on the stream is deflated in pieces of 1 MB on a few
+    // threads of their own, each piece primed with the 32 KB before it and
+    // written in order, while the caller makes the next blocks. The stream
+    // holds the same bytes at the same level, compressed into other bytes than
+    // a writer without it gives. For a job whose output is large.
+    void DeflateAhead();
     // Reader: the next block into the buffer. False at the end of the stream,
     // for an empty block and when the stream is damaged (quietly, after the last
     // whole block); a block cut short keeps the bytes that were there.
@@ -172,7 +178,7 @@ public:
     // Reader: the file's bytes inflated so far and the bytes they gave, for a
     // caller that estimates the whole stream to reserve its arrays.
     uint64_t StreamBytesIn() const { return FZ.total_in; }
-    uint64_t StreamBytesOut() const { return FZ.total_out; }
+    uint64_t StreamBytesOut() const { return FZ.total_out - (FStaged.size() - FStagedPos); }
 
     void WriteLongint(int32_t ilData);
     void WriteSmallint(int16_t isData);
@@ -247,6 +253,10 @@ private:
     std::size_t Inflate(uint8_t* Dst, std::size_t Cap);
     void ZWrite(const uint8_t* p, std::size_t n);
     void FlushOut();
+    // The compressed bytes into the file; a failure is kept.
+    void WriteOut(const uint8_t* p, std::size_t n);
+    struct TDeflateAhead;
+    std::unique_ptr<TDeflateAhead> FDeflater;
     bool Finish(bool bReplace);
 
     int FFd; // the reader's file, or the writer's temporary file
@@ -258,6 +268,9 @@ private:
     bool FComplete = false; // reader: the stream's trailer was read and checked
     z_stream FZ{};
     std::vector<uint8_t> FIn, FOut; // FIn: the reader's compressed bytes; FOut: the writer's
+    // Reader: inflated bytes not yet taken, from FStagedPos on.
+    TBlockBuffer FStaged;
+    std::size_t FStagedPos = 0;
 
     Word FBlockType = 0;
     TBlockBuffer FBuf; // BufStream: the current block's payload

@@ -726,6 +726,73 @@ TEST_F(DataFileTest, CopyBlockTakesTheWholePayload)
     EXPECT_EQ(Inflate(ReadAll(Path("dst.qir"))), Inflate(ReadAll(Path("src.qir"))));
 }
 
+// A stream deflated in pieces on threads holds the very bytes the one-piece
+// writer's stream holds and is one whole zlib stream (uncompress checks its
+// end and checksum): no records, a few, and a stream of several pieces.
+TEST_F(DataFileTest, StreamDeflatedInPiecesHoldsTheSameBytes)
+{
+    for (int records : {0, 3, 150000}) { // 150000 records of 40 bytes: six pieces
+        SCOPED_TRACE(records);
+        auto write = [&](const std::string& name, bool bPieces) {
+            auto f = TDataFile::CreateSave(Path(name));
+            if (bPieces) f->DeflateAhead();
+            f->NewBlock(btStart);
+            f->WriteDouble(4525.5);
+            f->WriteBlock();
+            f->NewBlock(btData);
+            uint32_t seed = 1;
+            float v[8];
+            for (int r = 0; r < records; ++r) {
+                for (float& x : v) {
+                    seed = seed * 1103515245u + 12345u;
+                    x = float(seed >> 8) / 1000.0f;
+                }
+                f->WriteRecord(r / 86400.0, v, 8);
+            }
+            if (f->BlockSize() > 0) f->WriteBlock();
+            f->Commit();
+        };
+        write("one.qir", false);
+        write("pieces.qir", true);
+        const Bytes one = ReadAll(Path("one.qir")), pieces = ReadAll(Path("pieces.qir"));
+        ASSERT_GE(pieces.size(), 2u);
+        EXPECT_EQ(pieces[0], 0x78);
+        EXPECT_EQ(pieces[1], 0x01);
+        Bytes a(std::size_t(40) * records + 4096), b(a.size());
+        uLongf na = a.size(), nb = b.size();
+        ASSERT_EQ(uncompress(a.data(), &na, one.data(), one.size()), Z_OK);
+        ASSERT_EQ(uncompress(b.data(), &nb, pieces.data(), pieces.size()), Z_OK);
+        a.resize(na);
+        b.resize(nb);
+        EXPECT_TRUE(a == b);
+
+        auto f = TDataFile::CreateLoad(Path("pieces.qir"));
+        ASSERT_TRUE(f->IsLoadOk());
+        std::size_t bytes = 0;
+        while (f->ReadBlock()) bytes += 4 + f->BlockSize();
+        EXPECT_EQ(bytes, nb - 19); // every block after the header
+        EXPECT_FALSE(f->IsStreamCut());
+    }
+}
+
+// A writer deflating in pieces that is not committed (a failed or cancelled
+// job) stops its threads and leaves the old file as it was.
+TEST_F(DataFileTest, UncommittedPiecesLeaveTheOldFile)
+{
+    WriteAll(Path("old.qir"), {1, 2, 3});
+    {
+        auto f = TDataFile::CreateSave(Path("old.qir"));
+        f->DeflateAhead();
+        f->NewBlock(btData);
+        const float v[8] = {};
+        for (int r = 0; r < 100000; ++r) f->WriteRecord(r, v, 8);
+    }
+    EXPECT_EQ(ReadAll(Path("old.qir")), (Bytes{1, 2, 3}));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(FDir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"old.qir"});
+}
+
 // ---- independent check with Python's zlib and struct ----
 
 bool HavePython() { return std::system("python3 -c 'import zlib, struct' >/dev/null 2>&1") == 0; }

@@ -379,8 +379,10 @@ void TCutter::CutFile()
     }
     std::unique_ptr<TDataFile> out;
     if (!StartOutput([&] { out = TDataFile::CreateSave(FsOutFile); })) return;
-    // The input is inflated while the output is deflated.
+    // The input is inflated while the output is deflated, itself on several
+    // threads: the deflate takes most of a cut's time.
     in->ReadAhead();
+    out->DeflateAhead();
 
     int block = 0;
     bool aborted = false;

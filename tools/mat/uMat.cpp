@@ -4,7 +4,10 @@
 #include "foundation/uStreamErrors.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,21 +33,51 @@ std::string Ansi(const std::string& Text)
 
 // ---- streams ----
 
-void TMtlFileStream::Write(const void* Data, std::size_t Bytes)
+void TMtlFileStream::WriteAt(const void* Data, std::size_t Bytes, int64_t Pos)
 {
-    if (Bytes && std::fwrite(Data, 1, Bytes, F) != Bytes) throw EWriteError();
+    if (FFailed) throw EWriteError();
+    const char* p = static_cast<const char*>(Data);
+    while (Bytes > 0) {
+        const ssize_t w = ::pwrite(FFd, p, Bytes, static_cast<off_t>(Pos));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            FFailed = true;
+            throw EWriteError(std::string("Cannot write the MAT file. ") + std::strerror(w < 0 ? errno : ENOSPC));
+        }
+        p += w;
+        Bytes -= static_cast<std::size_t>(w);
+        Pos += w;
+    }
 }
 
-int64_t TMtlFileStream::Position()
+void TMtlFileStream::Flush()
 {
-    const off_t p = ftello(F);
-    if (p < 0) throw EWriteError();
-    return p;
+    WriteAt(FBuf.data(), FEnd, FPos);
+    FPos += static_cast<int64_t>(FCur);
+    FCur = FEnd = 0;
+}
+
+void TMtlFileStream::WriteLarge(const void* Data, std::size_t Bytes)
+{
+    Flush();
+    if (Bytes < FBuf.size()) {
+        std::memcpy(FBuf.data(), Data, Bytes);
+        FCur = FEnd = Bytes;
+        return;
+    }
+    WriteAt(Data, Bytes, FPos);
+    FPos += static_cast<int64_t>(Bytes);
 }
 
 void TMtlFileStream::Seek(int64_t Pos)
 {
-    if (fseeko(F, static_cast<off_t>(Pos), SEEK_SET) != 0) throw EWriteError();
+    if (Pos < 0) throw EWriteError();
+    if (Pos >= FPos && Pos <= FPos + static_cast<int64_t>(FEnd)) {
+        FCur = static_cast<std::size_t>(Pos - FPos);
+        return;
+    }
+    Flush();
+    FPos = Pos;
 }
 
 void TMtlMemoryStream::Write(const void* Data, std::size_t n)

@@ -6,7 +6,7 @@
 // opened with PrimeMtlTag and closed with CompleteMtlTag, which seeks back and
 // patches the size.
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,16 +44,35 @@ public:
     virtual void Seek(int64_t Pos) = 0;
 };
 
-// Over a FILE* that the caller opened and closes.
-class TMtlFileStream : public TMtlStream {
+// Over a file descriptor that the caller opened and closes, from its start,
+// through a buffer of its own (positioned writes: the descriptor's offset is
+// left alone; a seek back into the buffer, as for a size patched, stays in
+// it). Flush writes the buffer out; what is still in it when the stream goes
+// is lost. After a failed write every later one fails too.
+class TMtlFileStream final : public TMtlStream {
 public:
-    explicit TMtlFileStream(std::FILE* f) : F(f) {}
-    void Write(const void* Data, std::size_t Bytes) override;
-    int64_t Position() override;
+    explicit TMtlFileStream(int fd) : FFd(fd), FBuf(cBufferBytes) {}
+    // Records go in by the million: the common case stays inline.
+    void Write(const void* Data, std::size_t Bytes) override
+    {
+        if (Bytes > FBuf.size() - FCur) return WriteLarge(Data, Bytes);
+        std::memcpy(FBuf.data() + FCur, Data, Bytes);
+        FCur += Bytes;
+        if (FCur > FEnd) FEnd = FCur;
+    }
+    int64_t Position() override { return FPos + static_cast<int64_t>(FCur); }
     void Seek(int64_t Pos) override;
+    void Flush();
 
 private:
-    std::FILE* F;
+    static constexpr std::size_t cBufferBytes = 1 << 20;
+    void WriteLarge(const void* Data, std::size_t Bytes);
+    void WriteAt(const void* Data, std::size_t Bytes, int64_t Pos);
+    int FFd;
+    std::vector<char> FBuf; // the file's bytes from FPos on, FEnd of them
+    std::size_t FCur = 0, FEnd = 0;
+    int64_t FPos = 0;
+    bool FFailed = false;
 };
 
 // In memory (tests, small exports).

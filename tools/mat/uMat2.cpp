@@ -7,9 +7,7 @@
 #include "tools/mat/uMat.h"
 #include "foundation/uAtomicFile.h"
 
-#include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 std::vector<double> MatValues;
 std::vector<std::string> MatTexts;
@@ -23,8 +21,7 @@ constexpr uint64_t cMatrixOverhead = 48;
 
 struct TMatState {
     std::unique_ptr<TAtomicFile> Out;
-    std::FILE* File = nullptr;
-    std::unique_ptr<TMtlFileStream> Stream;
+    std::unique_ptr<TMtlFileStream> Stream; // over Out's descriptor
     uint32_t MaxRecords = 0xFFFFFFFFu;
     bool Matrix = false;
     uint32_t Columns = 0;
@@ -60,26 +57,15 @@ bool MatOpen(const std::string& FileName)
         } catch (...) {
         }
     }
-    auto out = std::make_unique<TAtomicFile>(FileName);
-    // Buffered writes with seeks back for the sizes, on a second descriptor of
-    // the same temporary file; the writer's own descriptor commits it.
-    const int fd = ::dup(out->Fd());
-    std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (!f) {
-        if (fd >= 0) ::close(fd);
-        throw EFCreateError("Cannot create file \"" + FileName + "\".");
-    }
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
-    gMat.Out = std::move(out);
-    gMat.File = f;
-    gMat.Stream = std::make_unique<TMtlFileStream>(f);
+    gMat.Out = std::make_unique<TAtomicFile>(FileName);
+    gMat.Stream = std::make_unique<TMtlFileStream>(gMat.Out->Fd());
     gMat.Matrix = false;
     ClearMtlTags();
     WriteMtlHeader(*gMat.Stream, MatHeaderText());
     return true;
 }
 
-bool MatIsOpen() { return gMat.File != nullptr; }
+bool MatIsOpen() { return gMat.Stream != nullptr; }
 
 namespace {
 
@@ -97,12 +83,13 @@ bool CloseMat(bool bReplace)
     }
     gMat.Matrix = false;
     ClearMtlTags();
+    // A write that failed at any time fails the last flush too.
+    try {
+        gMat.Stream->Flush();
+    } catch (...) {
+        ok = false;
+    }
     gMat.Stream.reset();
-    // A write that failed earlier leaves the error flag; the seeks back for
-    // the sizes and the last flush may still succeed.
-    if (std::fflush(gMat.File) != 0 || std::ferror(gMat.File)) ok = false;
-    if (std::fclose(gMat.File) != 0) ok = false;
-    gMat.File = nullptr;
     std::unique_ptr<TAtomicFile> out = std::move(gMat.Out);
     if (!ok) {
         out->Discard();
@@ -153,7 +140,7 @@ void MatBeginMatrix()
 bool MatWriteRecord()
 {
     if (!gMat.Matrix || gMat.Columns >= gMat.MaxColumns) return false;
-    Stream().Write(MatValues.data(), gMat.RowBytes);
+    gMat.Stream->Write(MatValues.data(), gMat.RowBytes);
     ++gMat.Columns;
     return gMat.Columns < gMat.MaxColumns;
 }

@@ -15,6 +15,9 @@
 #include <fstream>
 #include <limits>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 std::string Hex(const std::string& s)
@@ -240,4 +243,68 @@ TEST_F(MatFileTest, ReplacesAnExistingFile)
     MatClose();
     EXPECT_EQ(TMatReader::ReadFile(File()).Vars.size(), 1u);
     EXPECT_EQ(Names().size(), 1u);
+}
+
+// The file stream's bytes are the memory stream's for the same writes and
+// seeks: small writes, a seek back into its buffer and one to bytes that
+// already left it, and a write larger than the buffer.
+TEST(MatFileStream, WritesAndSeeksGiveTheMemoryStreamsBytes)
+{
+    TTempDir tmp;
+    const std::string name = tmp.Path() + "s.bin";
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    TMtlMemoryStream m;
+    {
+        TMtlFileStream f(fd);
+        std::string big(3 << 20, '\0');
+        for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+        auto both = [&](auto Op) {
+            Op(static_cast<TMtlStream&>(f));
+            Op(static_cast<TMtlStream&>(m));
+            ASSERT_EQ(f.Position(), m.Position());
+        };
+        both([](TMtlStream& s) { s.Write("0123456789", 10); });
+        both([](TMtlStream& s) { s.Seek(2); });
+        both([](TMtlStream& s) { s.Write("abc", 3); });
+        both([](TMtlStream& s) { s.Seek(10); });
+        both([&](TMtlStream& s) { s.Write(big.data(), 700000); });   // into the buffer
+        both([&](TMtlStream& s) { s.Write(big.data(), 700000); });   // past it
+        both([&](TMtlStream& s) { s.Write(big.data(), big.size()); }); // larger than it
+        both([](TMtlStream& s) { s.Seek(4); });                        // bytes on the disk
+        both([](TMtlStream& s) { s.Write("WXYZ", 4); });
+        both([&](TMtlStream& s) { s.Seek(static_cast<int64_t>(10 + 1400000 + big.size())); });
+        both([](TMtlStream& s) { s.Write("end", 3); });
+        f.Flush();
+    }
+    ::close(fd);
+    std::ifstream in(name, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got.size(), m.Bytes.size());
+    EXPECT_TRUE(got == m.Bytes);
+}
+
+// A record matrix of several megabytes: its sizes are patched after its
+// first bytes left the writer's buffer.
+TEST_F(MatFileTest, LargeMatrixIsPatchedOnEnd)
+{
+    const int columns = 200000; // 3 rows: 4.8 MB of numbers
+    ASSERT_TRUE(MatOpen(File()));
+    MatWriteScalar("x", 1);
+    MatValues.assign(3, 0);
+    MatBeginMatrix();
+    for (int i = 0; i < columns; ++i) {
+        MatValues = {double(i), -double(i), i * 0.5};
+        MatWriteRecord();
+    }
+    MatEndMatrix();
+    ASSERT_TRUE(MatClose());
+    const TMatFile f = TMatReader::ReadFile(File());
+    ASSERT_EQ(f.Vars.size(), 2u);
+    const TMatVar& q = f.Vars[1];
+    EXPECT_EQ(q.Dims, (std::vector<int32_t>{3, columns}));
+    ASSERT_EQ(q.Doubles.size(), 3u * columns);
+    EXPECT_EQ(q.Doubles[3 * 123456 + 1], -123456.0);
+    EXPECT_EQ(q.Doubles.back(), (columns - 1) * 0.5);
+    EXPECT_EQ(q.End, std::filesystem::file_size(File()));
 }

@@ -39,6 +39,22 @@ std::vector<std::string> Listing(const std::string& dir)
     return names;
 }
 
+// A child process that writes "half" to Target and is killed with SIGKILL
+// before it commits; true when it died so.
+bool KilledMidWrite(const std::string& Target)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        TAtomicFile f(Target);
+        f.Write("half", 4);
+        ::kill(::getpid(), SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status);
+}
+
 class AtomicFileTest : public ::testing::Test {
 protected:
     TTempDir FDir;
@@ -263,17 +279,7 @@ TEST_F(AtomicFileTest, FilesPlantedAtTheSideNamesAreNotFollowed)
 TEST_F(AtomicFileTest, LeftoversOfAKilledWriterDoNotBlockTheNext)
 {
     const std::string target = FDir.Touch("k.qir", "old and whole");
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        TAtomicFile f(target);
-        f.Write("half", 4);
-        ::kill(::getpid(), SIGKILL);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(KilledMidWrite(target));
     EXPECT_EQ(ReadText(target), "old and whole");
     EXPECT_EQ(ReadText(Path(".k.qir.tmp")), "half"); // hidden, not under the final name
     TAtomicFile f(target);
@@ -286,17 +292,7 @@ TEST_F(AtomicFileTest, LeftoversOfAKilledWriterDoNotBlockTheNext)
 TEST_F(AtomicFileTest, NextWriterInTheFolderRemovesADeadWritersFilesOnly)
 {
     const std::string dead = FDir.Touch("dead.qir", "old and whole");
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        TAtomicFile f(dead);
-        f.Write("half", 4);
-        ::kill(::getpid(), SIGKILL);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(KilledMidWrite(dead));
     ASSERT_TRUE(fs::exists(Path(".dead.qir.tmp")));
     ASSERT_TRUE(fs::exists(Path(".dead.qir.lock")));
     // Hidden files that only look like ours: no lock beside the temporary, or a lock alone.

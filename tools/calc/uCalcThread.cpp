@@ -318,6 +318,11 @@ void TCalcRun::Calculate()
         } catch (const std::exception&) {
             Fail(ceOutput, -1);
         }
+        // The input is inflated on a thread of its own and the output deflated
+        // on a few while this one computes: the two streams take most of a
+        // calculation's time.
+        in->ReadAhead();
+        out->DeflateAhead();
         // A failure from here on keeps the output written so far only where no
         // file stood under its name.
         try {

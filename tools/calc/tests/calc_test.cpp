@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -495,6 +496,53 @@ TEST_F(TempDir, TerminationAborts)
         ADD_FAILURE();
     } catch (const EQir& e) {
         EXPECT_EQ(e.iException, 3);
+    }
+}
+
+// A job cancelled after megabytes of output (the stream deflated in pieces
+// on threads): an old output stays as it was; without one, the records
+// written up to then are there as a whole file.
+TEST_F(TempDir, ACancelledLongCalculationKeepsTheOldOutputOrAWholePart)
+{
+    {
+        TQirFixture q(In());
+        q.Strings(btModule, {"M"});
+        std::vector<TQirFixture::TRecord> r;
+        for (int i = 0; i < 200000; ++i) r.push_back({double(i), {float(i)}});
+        for (std::size_t b = 0; b < r.size(); b += 800)
+            q.Data(std::vector<TQirFixture::TRecord>(r.begin() + long(b), r.begin() + long(b + 800)));
+    }
+    for (bool bOld : {true, false}) {
+        SCOPED_TRACE(bOld);
+        std::filesystem::remove(Out());
+        if (bOld) std::ofstream(Out()) << "old";
+        Prepare({"a*2"});
+        TCalcRun run(FIn, FOut);
+        int calls = 0;
+        run.OnTerminated = [&] { return ++calls > 150000; }; // once per record written, so past 1.5 MB
+        try {
+            run.Calculate();
+            ADD_FAILURE();
+        } catch (const EQir& e) {
+            EXPECT_EQ(e.iException, 3);
+        }
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(FDir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"in.qir", "out.qir"}));
+        if (bOld) {
+            EXPECT_EQ(ReadBytes(Out()), "old");
+            continue;
+        }
+        const TOutput o = ReadOutput();
+        ASSERT_GT(o.Records.size(), 140000u);
+        ASSERT_LT(o.Records.size(), 200000u);
+        for (std::size_t i = 0; i < o.Records.size(); ++i) ASSERT_FLOAT_EQ(o.Records[i].second[0], 2.0f * float(i)) << i;
+        auto f = TDataFile::CreateLoad(Out());
+        ASSERT_TRUE(f->IsLoadOk());
+        while (f->ReadBlock()) {
+        }
+        EXPECT_FALSE(f->IsStreamCut());
     }
 }
 

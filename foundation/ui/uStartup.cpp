@@ -67,11 +67,14 @@ int ApplyProgramLanguage(const TStartOptions& o)
 
 QtMessageHandler gPlatformNotesNext = nullptr;
 
-// The offscreen platform's notes on what it cannot do for a window no one sees
-// would only clutter what a command line writes to standard error.
+// The offscreen platform's notes on what it cannot do for a window no one sees,
+// and Qt's note that a job without a login session (cron, a batch over ssh)
+// has no runtime folder, would only clutter what a command line writes to
+// standard error.
 void DropPlatformNotes(QtMsgType Type, const QMessageLogContext& Context, const QString& Message)
 {
     if (Message.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (Message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
     if (gPlatformNotesNext) gPlatformNotesNext(Type, Context, Message);
     else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(Type, Context, Message)));
 }
@@ -110,14 +113,20 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
 {
     SetCommandLine(argc, argv);
     std::unique_ptr<QApplication> ownApp;
+    bool bNotesDropped = false;
     if (!QCoreApplication::instance()) {
-        if (o.bCommandLine && !HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (o.bCommandLine && !HasDisplay()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            // Already while the application starts its platform.
+            gPlatformNotesNext = qInstallMessageHandler(DropPlatformNotes);
+            bNotesDropped = true;
+        }
         ownApp = std::make_unique<QApplication>(argc, argv);
     }
     KeepClassicNumericLocale();
     if (o.bCommandLine && QGuiApplication::platformName() == QLatin1String("offscreen") && !QirDlg.bUnattended) {
         QirDlg.bUnattended = true;
-        gPlatformNotesNext = qInstallMessageHandler(DropPlatformNotes);
+        if (!bNotesDropped) gPlatformNotesNext = qInstallMessageHandler(DropPlatformNotes);
     }
     InstallQtSynchronize();
     SetProgramWindowIcon();

@@ -306,11 +306,7 @@ bool TDataFile::Finish(bool bReplace)
         if (FDeflater) {
             TDeflateAhead& d = *FDeflater;
             d.Hand(true);
-            while (auto piece = d.Next(true)) {
-                if (piece->bFailed) throw EWriteError();
-                d.Adler = adler32_combine(d.Adler, piece->Adler, static_cast<z_off_t>(piece->In.size()));
-                WriteOut(piece->Out.data(), piece->Out.size());
-            }
+            WriteDeflatedPieces(true);
             const uint8_t trailer[4] = {static_cast<uint8_t>(d.Adler >> 24), static_cast<uint8_t>(d.Adler >> 16),
                                         static_cast<uint8_t>(d.Adler >> 8), static_cast<uint8_t>(d.Adler)};
             WriteOut(trailer, 4);
@@ -374,6 +370,16 @@ void TDataFile::DeflateAhead()
     FDeflater = std::move(d);
 }
 
+void TDataFile::WriteDeflatedPieces(bool bWait)
+{
+    TDeflateAhead& d = *FDeflater;
+    while (auto piece = d.Next(bWait)) {
+        if (piece->bFailed) throw EWriteError();
+        d.Adler = adler32_combine(d.Adler, piece->Adler, static_cast<z_off_t>(piece->In.size()));
+        WriteOut(piece->Out.data(), piece->Out.size());
+    }
+}
+
 void TDataFile::ZWrite(const uint8_t* p, std::size_t n)
 {
     if (FDeflater) {
@@ -385,11 +391,7 @@ void TDataFile::ZWrite(const uint8_t* p, std::size_t n)
             n -= k;
             if (d.In.size() < TDeflateAhead::cPiece) break;
             d.Hand(false);
-            while (auto piece = d.Next(false)) {
-                if (piece->bFailed) throw EWriteError();
-                d.Adler = adler32_combine(d.Adler, piece->Adler, static_cast<z_off_t>(piece->In.size()));
-                WriteOut(piece->Out.data(), piece->Out.size());
-            }
+            WriteDeflatedPieces(false);
         }
         return;
     }

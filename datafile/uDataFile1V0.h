@@ -257,6 +257,8 @@ private:
     void WriteOut(const uint8_t* p, std::size_t n);
     struct TDeflateAhead;
     std::unique_ptr<TDeflateAhead> FDeflater;
+    // Writes the pieces the threads have done, in order (all of them when bWait).
+    void WriteDeflatedPieces(bool bWait);
     bool Finish(bool bReplace);
 
     int FFd; // the reader's file, or the writer's temporary file

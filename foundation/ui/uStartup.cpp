@@ -19,27 +19,28 @@
 #include <cstdlib>
 #include <memory>
 
-#include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 
 namespace {
+// A command line with no one to click: the text goes to standard error.
+bool ToStandardError(const std::string& sText)
+{
+    if (!QirDlg.bUnattended) return false;
+    std::fprintf(stderr, "%s\n", sText.c_str());
+    return true;
+}
+
 void QtPlainBox(const std::string& sText)
 {
-    if (QirDlg.bUnattended) {
-        std::fprintf(stderr, "%s\n", sText.c_str());
-        return;
-    }
+    if (ToStandardError(sText)) return;
     QMessageBox box(QMessageBox::NoIcon, QString(), QString::fromStdString(sText), QMessageBox::Ok);
     box.exec();
 }
 
 void QtWarningBox(const std::string& sText)
 {
-    if (QirDlg.bUnattended) {
-        std::fprintf(stderr, "%s\n", sText.c_str());
-        return;
-    }
+    if (ToStandardError(sText)) return;
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(rsMsgDlgWarning.Text()),
                     QString::fromStdString(sText), QMessageBox::Ok);
     box.exec();
@@ -66,6 +67,15 @@ int ApplyProgramLanguage(const TStartOptions& o)
 }
 
 QtMessageHandler gPlatformNotesNext = nullptr;
+void DropPlatformNotes(QtMsgType Type, const QMessageLogContext& Context, const QString& Message);
+
+void DropPlatformNotesFromNowOn()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    gPlatformNotesNext = qInstallMessageHandler(DropPlatformNotes);
+}
 
 // The offscreen platform's notes on what it cannot do for a window no one sees,
 // and Qt's note that a job without a login session (cron, a batch over ssh)
@@ -113,20 +123,18 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
 {
     SetCommandLine(argc, argv);
     std::unique_ptr<QApplication> ownApp;
-    bool bNotesDropped = false;
     if (!QCoreApplication::instance()) {
         if (o.bCommandLine && !HasDisplay()) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             // Already while the application starts its platform.
-            gPlatformNotesNext = qInstallMessageHandler(DropPlatformNotes);
-            bNotesDropped = true;
+            DropPlatformNotesFromNowOn();
         }
         ownApp = std::make_unique<QApplication>(argc, argv);
     }
     KeepClassicNumericLocale();
     if (o.bCommandLine && QGuiApplication::platformName() == QLatin1String("offscreen") && !QirDlg.bUnattended) {
         QirDlg.bUnattended = true;
-        if (!bNotesDropped) gPlatformNotesNext = qInstallMessageHandler(DropPlatformNotes);
+        DropPlatformNotesFromNowOn();
     }
     InstallQtSynchronize();
     SetProgramWindowIcon();

@@ -65,6 +65,22 @@ std::string ReadAnswer(QTcpSocket& s, size_t Size)
     return got.toStdString();
 }
 
+// A blocking socket connected to Port on loopback, with a receive buffer of
+// ReceiveBuffer bytes when it is above 0; -1 when it cannot connect.
+int ConnectedSocket(quint16 Port, int ReceiveBuffer = 0)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (ReceiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &ReceiveBuffer, sizeof ReceiveBuffer);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(Port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
 class QirKaWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -409,14 +425,7 @@ protected:
     // soon as it is connected.
     class TPeer {
     public:
-        explicit TPeer(quint16 Port) : FFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-        {
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(Port);
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            FConnected = FFd >= 0 && ::connect(FFd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        }
+        explicit TPeer(quint16 Port) : FFd(ConnectedSocket(Port)) {}
         ~TPeer()
         {
             if (FFd >= 0) ::close(FFd);
@@ -425,7 +434,7 @@ protected:
         std::string Ask(const std::string& Request, size_t Size)
         {
             std::string got;
-            if (!FConnected || ::send(FFd, Request.data(), Request.size(), MSG_NOSIGNAL) != ssize_t(Request.size()))
+            if (FFd < 0 || ::send(FFd, Request.data(), Request.size(), MSG_NOSIGNAL) != ssize_t(Request.size()))
                 return got;
             SpinUntil(
                 [&] {
@@ -441,7 +450,6 @@ protected:
 
     private:
         int FFd;
-        bool FConnected = false;
     };
     std::string AskAsAPeer(const std::string& Request, size_t Size) { return TPeer(Port()).Ask(Request, Size); }
     commtest::TFakeClockScope clock;
@@ -508,15 +516,8 @@ TEST_F(QueryServer, AClientThatNeverReadsIsClosed)
         return std::string(16 * 1024, 'v');
     });
     ASSERT_TRUE(server->Open("127.0.0.1", 0, ""));
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ConnectedSocket(Port(), 4096);
     ASSERT_GE(fd, 0);
-    const int small = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(Port());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
     ASSERT_TRUE(SpinUntil([&] { return server->Connections() == 1; }, 30000));
     bool closed = false;

@@ -316,6 +316,47 @@ TEST_F(ViewerMain, CloseAsksToSaveTheModifiedSettings)
     EXPECT_TRUE(CheckFileExists(qis));
 }
 
+TEST_F(ViewerMain, OpeningAnotherFileAsksFirstAndACancelKeepsTheChanges)
+{
+    std::string file = ThreeChannelFile();
+    std::string other = ThreeChannelFile("other.qir");
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    Open(f, other);
+    const std::string qis = ReplaceFileExt(other, ".qis");
+    f.SetModified(true);
+    // Cancel at the question: no file dialog, the changes stay
+    ClickBox("Cancel");
+    Act(f, "menFileOpen")->trigger();
+    EXPECT_TRUE(f.Modified());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // No, then a cancelled file dialog: the file and its changes stay
+    std::string dialog;
+    WhenModal([&](QWidget* w) {
+        WhenModal([&](QWidget* d) {
+            dialog = d->metaObject()->className();
+            qobject_cast<QDialog*>(d)->reject();
+        });
+        w->findChild<QPushButton*>("No")->click();
+    });
+    Act(f, "menFileOpen")->trigger();
+    EXPECT_EQ(dialog, "QFileDialog");
+    EXPECT_EQ(f.DataBase().sFilename(), other);
+    EXPECT_TRUE(f.Modified());
+    EXPECT_FALSE(CheckFileExists(qis));
+    // a recent file asks too; Yes saves the settings before the other opens
+    auto* menu = f.findChild<QMenu*>("menFileOpenAgain");
+    ASSERT_NE(menu, nullptr);
+    ClickBox("Yes");
+    menu->actions().at(1)->trigger();
+    ASSERT_TRUE(WaitLoaded(f));
+    EXPECT_TRUE(CheckFileExists(qis));
+    EXPECT_EQ(f.DataBase().sFilename(), file);
+    EXPECT_FALSE(f.Modified());
+    EXPECT_TRUE(f.close());
+}
+
 TEST_F(ViewerMain, SettingsThatCannotBeWrittenKeepTheWindowOpen)
 {
     std::string file = ThreeChannelFile();

@@ -1,5 +1,7 @@
 #include "viewer/ui/uViewerMain.h"
 
+#include "foundation/ui/uSingleInstance.h"
+
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
@@ -904,7 +906,9 @@ void TForm1::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
-    if (FModified) {
+    // Ended by SIGTERM (a logout, a script): no one would answer the question,
+    // and the edits go as with "No".
+    if (FModified && !ClosingOnSignal()) {
         int r = viewerdlg::AskYesNoCancel(rsSaveSettingsQuestion.Text());
         if (r == viewerdlg::mrCancel) {
             Event->ignore();

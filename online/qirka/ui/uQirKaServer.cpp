@@ -43,6 +43,10 @@ TQueryServer::TQueryServer(TAnswer Answer, QObject* parent)
     connect(FServer, &QTcpServer::newConnection, this, [this] { Accept(); });
     connect(FServer, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError e) {
         if (OnError) OnError(int(e), FServer->errorString().toStdString());
+        // The network layer stops taking connections after such an error (no
+        // descriptors left, say); a server that stays deaf for good is worse
+        // than one that tries again a second later.
+        QTimer::singleShot(1000, FServer, [this] { FServer->resumeAccepting(); });
     });
 }
 

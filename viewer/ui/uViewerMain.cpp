@@ -1,5 +1,7 @@
 #include "viewer/ui/uViewerMain.h"
 
+#include "foundation/ui/uSingleInstance.h"
+
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
@@ -921,7 +923,9 @@ void TForm1::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
-    if (!MayDropSettings()) {
+    // Ended by SIGTERM (a logout, a script): no one would answer the question,
+    // and the edits go as with "No".
+    if (!ClosingOnSignal() && !MayDropSettings()) {
         Event->ignore();
         return;
     }

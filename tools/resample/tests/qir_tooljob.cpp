@@ -6,9 +6,11 @@
 // stretch prints the last answer code and exits with its low byte; concat and
 // resample print 1 when done, 2/CODE for an EQir error, 2/40/KIND for a
 // concatenation failure, and exit with 0 when done, else 1. Files are written
-// as the programs write them (resample: IN with "_r.qir").
+// as the programs write them (resample: IN with "_r.qir"). SIGTERM and SIGINT
+// cancel the running job as Cancel does in the programs' windows.
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFormat.h"
+#include "foundation/uStopSignal.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/concat/uConcatThread.h"
 #include "tools/cutter/uCutterThread.h"
@@ -33,6 +35,7 @@ int Usage()
 
 void Creator(TCutter& c)
 {
+    c.OnTerminated = [] { return StopRequested(); };
     c.sProgramName = "qir_dtime.exe";
     c.sVersionText = GetFileVersionStr(ExeName());
     uint16_t release = 0;
@@ -62,6 +65,7 @@ template <class TRun>
 int Report(TRun& Run, const std::string& sName)
 {
     Run.sProgramName = sName;
+    Run.OnTerminated = [] { return StopRequested(); };
     try {
         Run.Execute();
     } catch (...) {
@@ -79,6 +83,7 @@ int Report(TRun& Run, const std::string& sName)
 
 int main(int argc, char** argv)
 {
+    InstallStopSignals();
     std::vector<std::string> a(argv + 1, argv + argc);
     if (a.size() == 4 && a[0] == "stretch") return Stretch(a[1], a[2], a[3]);
     if (a.size() >= 2 && a[0] == "concat") {

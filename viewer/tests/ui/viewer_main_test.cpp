@@ -2,6 +2,7 @@
 // of a file, recent files in the settings store, the close rules, text
 // annotations saved in the display settings.
 #include "foundation/uFiles1V1.h"
+#include "foundation/ui/uSingleInstance.h"
 #include "viewer/FileThread.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 #include "viewer/ui/uViewerCfg.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 using namespace vui;
@@ -355,6 +358,26 @@ TEST_F(ViewerMain, OpeningAnotherFileAsksFirstAndACancelKeepsTheChanges)
     EXPECT_EQ(f.DataBase().sFilename(), file);
     EXPECT_FALSE(f.Modified());
     EXPECT_TRUE(f.close());
+// SIGTERM (a logout, a script) with unsaved display settings: the window
+// closes without asking, which no one would answer, and writes nothing. In a
+// child process of its own: the signal's close stays armed there.
+TEST_F(ViewerMain, TerminateClosesWithoutAskingToSave)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string file = ThreeChannelFile();
+            InstallSignalClose();
+            TForm1 f;
+            f.show();
+            Open(f, file);
+            f.SetModified(true);
+            ::raise(SIGTERM);
+            // A question would be cancelled by the close and keep the window.
+            const bool closed = SpinUntil([&] { return !f.isVisible(); });
+            std::_Exit(closed && !CheckFileExists(ReplaceFileExt(file, ".qis")) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ViewerMain, SettingsThatCannotBeWrittenKeepTheWindowOpen)

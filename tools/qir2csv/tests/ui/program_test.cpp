@@ -238,9 +238,10 @@ sys.exit(0)
     EXPECT_EQ(RunPython(script, {Out()}), 0);
 }
 
-// SIGTERM while the window converts ends the program as its close does: the
-// conversion stops, the old output stays (or the new one is whole, when it was
-// done first), and neither its temporary files nor its socket are left.
+// SIGTERM while the window converts ends the program as its close does, and
+// SIGTERM or SIGINT of the batch form as a cancel: the conversion stops, the
+// old output stays (or the new one is whole, when it was done first), and
+// neither its temporary files nor its socket are left.
 TEST_F(Qir2CsvProgram, TerminateWhileConvertingKeepsTheOldOutputAndLeavesNothing)
 {
     {
@@ -259,33 +260,32 @@ TEST_F(Qir2CsvProgram, TerminateWhileConvertingKeepsTheOldOutputAndLeavesNothing
             f.Data(records);
         }
     }
-    std::ofstream(Out(), std::ios::binary) << "old";
     const std::string runtime = Dir() + "/run"; // the fixture's private runtime folder
-    const pid_t pid = SpawnQuiet({QIR2CSV_EXE, In(), Out()}, {});
-    ASSERT_GT(pid, 0);
     const std::string temp = Dir() + "/.out.csv.tmp";
-    int code = -3;
-    for (int i = 0; i < 1000 && !std::filesystem::exists(temp); ++i) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-            break;
+    struct TCase {
+        std::vector<std::string> params;
+        int signal;
+    };
+    const TCase cases[] = {{{In(), Out()}, SIGTERM}, {{"q:y", In(), Out()}, SIGTERM}, {{"q:y", In(), Out()}, SIGINT}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.params[0] + " " + std::to_string(c.signal));
+        std::ofstream(Out(), std::ios::binary) << "old";
+        std::vector<std::string> args{QIR2CSV_EXE};
+        args.insert(args.end(), c.params.begin(), c.params.end());
+        const pid_t pid = SpawnQuiet(args, {});
+        ASSERT_GT(pid, 0);
+        const int code = SignalWhenPresent(pid, temp, c.signal);
+        EXPECT_TRUE(code == 2 || code == 1) << code << ": cancelled as by Cancel (or done before), not killed";
+        const std::string out = ReadBytes(Out());
+        if (out != "old") {
+            EXPECT_EQ(code, 1);
+            EXPECT_NE(out.find("399999"), std::string::npos) << "a new output is whole";
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const std::string& side : {temp, Dir() + "/.out.csv.lock"})
+            EXPECT_FALSE(std::filesystem::exists(side)) << side;
+        for (const auto& e : std::filesystem::directory_iterator(runtime))
+            EXPECT_NE(e.path().extension(), ".sock") << e.path();
     }
-    if (code == -3) {
-        ::kill(pid, SIGTERM);
-        code = WaitExit(pid, 60000);
-    }
-    EXPECT_TRUE(code == 2 || code == 1) << code << ": cancelled as by the window's close (or done before), not killed";
-    const std::string out = ReadBytes(Out());
-    if (out != "old") {
-        EXPECT_EQ(code, 1);
-        EXPECT_NE(out.find("399999"), std::string::npos) << "a new output is whole";
-    }
-    for (const std::string& side : {temp, Dir() + "/.out.csv.lock"}) EXPECT_FALSE(std::filesystem::exists(side)) << side;
-    for (const auto& e : std::filesystem::directory_iterator(runtime))
-        EXPECT_NE(e.path().extension(), ".sock") << e.path();
 }
 
 // The README's own pandas line, taken from the README as it stands, reads the

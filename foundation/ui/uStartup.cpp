@@ -8,6 +8,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
+#include "foundation/ui/uWindowShots.h"
 #include "foundation/uFormat.h"
 #include "foundation/uThreads.h"
 #include <QMessageBox>
@@ -181,6 +182,7 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
     // 5. forms
     QPointer<QWidget> mainWindow = o.CreateForms ? o.CreateForms() : nullptr;
     if (!mainWindow) return 0;
+    ArmWindowShots(mainWindow);
 
     // 6. "Open", 7. message loop, 8. "Close"
     if (!o.sAuditName.empty())

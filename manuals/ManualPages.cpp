@@ -224,6 +224,8 @@ void PrintPages(QTextDocument& doc, QPagedPaintDevice& device, const QString& sT
     const int pages = doc.documentLayout()->pageCount();
     const QSizeF page = doc.pageSize();
     QPainter painter(&device);
+    // Pictures of windows keep their text sharp: no JPEG in the PDF.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     QFont footFont = doc.defaultFont();
     footFont.setPointSizeF(footFont.pointSizeF() * 0.8);
     for (int n = 0; n < pages; ++n) {

@@ -20,14 +20,21 @@ bool IsCodeFormat(const QTextCharFormat& f)
 constexpr QChar NoBreakSpace(0x00A0);
 constexpr QChar NarrowNoBreakSpace(0x202F);
 
-// The space that belongs in place of the one at index i of text, or the space itself.
-QChar FrenchSpace(const QString& text, qsizetype i)
+// The space that keeps a sign with its word in place of the blank at index i
+// of text, and the index of that sign; no space when none belongs there.
+struct TFrenchSpace {
+    QChar Space;
+    qsizetype Sign = -1;
+};
+
+TFrenchSpace FrenchSpace(const QString& text, qsizetype i)
 {
     const QChar before = i > 0 ? text[i - 1] : QChar();
     const QChar after = i + 1 < text.size() ? text[i + 1] : QChar();
-    if (after == u';' || after == u'!' || after == u'?') return NarrowNoBreakSpace;
-    if (after == u':' || after == u'\u00BB' || before == u'\u00AB') return NoBreakSpace;
-    return QChar(u' ');
+    if (after == u';' || after == u'!' || after == u'?') return {NarrowNoBreakSpace, i + 1};
+    if (after == u':' || after == u'\u00BB') return {NoBreakSpace, i + 1};
+    if (before == u'\u00AB') return {NoBreakSpace, i - 1};
+    return {};
 }
 
 } // namespace
@@ -71,16 +78,12 @@ void KeepFrenchPunctuation(QTextDocument& doc)
         }
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i] != u' ' || code[i]) continue;
-            const QChar s = FrenchSpace(text, i);
-            if (s == u' ') continue;
-            const bool bNeighbourCode = (s == NoBreakSpace && i > 0 && text[i - 1] == u'\u00AB')
-                                            ? code[i - 1]
-                                            : (i + 1 < text.size() && code[i + 1]);
-            if (bNeighbourCode) continue;
+            const TFrenchSpace s = FrenchSpace(text, i);
+            if (s.Sign < 0 || code[s.Sign]) continue;
             QTextCursor c(&doc);
             c.setPosition(b.position() + int(i));
             c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-            c.insertText(QString(s), c.charFormat());
+            c.insertText(QString(s.Space), c.charFormat());
         }
     }
 }

@@ -3,15 +3,15 @@
 
 Usage: check_layout.py QIR_MANUAL_PDF WORK_FOLDER
 
-Each paragraph of the fixture is made of one word repeated ("p0312w": section
-03, paragraph 1, 2 a word of a list item), so the text of each page (pdftotext)
-tells which paragraph its lines belong to. Checked: a paragraph split over a
-page break keeps two lines on either side; no heading is the last line of a
-page; a long table repeats its head on every page it runs over and a short one
-stands on one page; a picture is never larger than its own size at 96 dpi nor
-wider than the text, and its caption stands under it on the same page; in a
-French manual « » : ; ! ? keep their word; a missing picture fails the run
-with its name.
+Each paragraph of the fixture is made of one word repeated ("p0310w": section
+03, paragraph 1; "p0392w" a list item), so the text of each page (pdftotext)
+tells which paragraph its lines belong to. Checked: the contents give each
+heading's page; a paragraph split over a page break keeps two lines on either
+side; no heading is the last line of a page; a long table repeats its head on
+every page it runs over and a short one stands on one page; a picture is
+never larger than its own size at 96 dpi nor wider than the text, and its
+caption stands under it on the same page; in a French manual « » : ; ! ? keep
+their word; a missing picture fails the run with its name.
 """
 import os
 import random
@@ -95,6 +95,12 @@ for p, on in where.items():
     if len(on) > 1:
         first, last = min(on), max(on)
         check(on[first] >= 2 and on[last] >= 2, f"paragraph {p} split {on[first]} / {on[last]} lines over pages")
+# The contents list each heading with the page it stands on.
+contents = {m.group(1): int(m.group(2)) for l in (pages[0] if pages else [])
+            for m in [re.fullmatch(r"(Heading \d\d)\s+(\d+)", l)] if m}
+check(len(contents) == 40, f"{len(contents)} headings in the contents")
+for heading, page in contents.items():
+    check(heading in pages[page - 1], f"{heading} not on page {page}, as the contents say")
 for n, lines in enumerate(pages[:-1]):
     check(not re.fullmatch(r"Heading \d\d", lines[-1]), f"page {n + 1} ends with the heading '{lines[-1]}'")
 for s in range(40):

@@ -288,6 +288,44 @@ TEST_F(Qir2CsvProgram, TerminateWhileConvertingKeepsTheOldOutputAndLeavesNothing
         EXPECT_NE(e.path().extension(), ".sock") << e.path();
 }
 
+// The README's own pandas line, taken from the README as it stands, reads the
+// file of the default settings into a frame of numbers in every locale: a
+// decimal point always, "," or ";" between the columns.
+TEST_F(Qir2CsvProgram, ReadmePandasLineReadsTheDefaultFileInEveryLocale)
+{
+    std::string line;
+    {
+        std::ifstream readme(QIR_README);
+        for (std::string l; std::getline(readme, l);)
+            if (l.rfind("    df = pandas.read_csv(f, ", 0) == 0) {
+                EXPECT_TRUE(line.empty()) << "the README has one such line";
+                line = l.substr(4);
+            }
+    }
+    ASSERT_FALSE(line.empty()) << "no pandas line in " << QIR_README;
+    Save("LC_ALL", "C.UTF-8");
+    if (RunPython("import pandas", {}) != 0) GTEST_SKIP() << "python3-pandas is not installed";
+    {
+        TQirFixture q(In());
+        q.Start(ExampleStart()).Strings(btModule, {"M", "M"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"°C", "V"});
+        q.Data({{0, {1.5f, NoValue}}, {0.5, {-2.25f, 3}}, {1, {4, 5}}});
+    }
+    const std::string script = "import sys, pandas\nf = sys.argv[1]\n" + line + "\n" +
+                               R"(assert df.shape == (3, 3), df.shape
+assert all(str(t) == 'float64' for t in df.dtypes), df.dtypes
+assert list(df[0]) == [0.0, 0.5, 1.0], df[0]
+assert list(df[1]) == [1.5, -2.25, 4.0], df[1]
+assert df[2].isna().tolist() == [True, False, False] and df[2][2] == 5.0, df[2]
+)";
+    for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        Save("LC_ALL", locale);
+        std::filesystem::remove(Out());
+        ASSERT_EQ(Run({"q:y", In(), Out()}), 1);
+        EXPECT_EQ(RunPython(script, {Out()}), 0) << ReadBytes(Out());
+    }
+}
+
 // The README's pandas line reads the data section into a frame of numbers with
 // each column separator and decimal separator the settings offer.
 TEST_F(Qir2CsvProgram, ReadmePandasLineReadsNumbers)

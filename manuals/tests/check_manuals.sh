@@ -66,7 +66,7 @@ for p in "${pdfs[@]}"; do
   flat=$(tr '\n' ' ' <"$md")
   grep -qiE "records per file|enregistrements par fichier|Datens(ä|ae)tze (pro|je) Datei" <<<"$flat" &&
     bad "$family.$lang.md speaks of records per file"
-  grep -qiE '`count`[^.;]{0,80}\b(records?|enregistrements?|Datens(ä|ae)tze?s?)\b' <<<"$flat" &&
+  grep -qiE '`count`[^.;]{0,80}\b(records?|enregistrements?|Datens(a|ä|ae)tz(e|es)?)\b' <<<"$flat" &&
     bad "$family.$lang.md calls count a number of records"
 done
 

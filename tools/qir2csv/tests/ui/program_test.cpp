@@ -348,6 +348,21 @@ TEST_F(Qir2CsvProgram, TerminateWhileConvertingKeepsTheOldOutputAndLeavesNothing
     }
 }
 
+// The file both pandas tests read: a missing value, a negative one, a unit
+// outside ASCII; and what the frame read from it must hold.
+void WritePandasSample(const std::string& File)
+{
+    TQirFixture q(File);
+    q.Start(ExampleStart()).Strings(btModule, {"M", "M"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"°C", "V"});
+    q.Data({{0, {1.5f, NoValue}}, {0.5, {-2.25f, 3}}, {1, {4, 5}}});
+}
+const char* const cPandasFrameChecks = R"(assert df.shape == (3, 3), df.shape
+assert all(str(t) == 'float64' for t in df.dtypes), df.dtypes
+assert list(df[0]) == [0.0, 0.5, 1.0], df[0]
+assert list(df[1]) == [1.5, -2.25, 4.0], df[1]
+assert df[2].isna().tolist() == [True, False, False] and df[2][2] == 5.0, df[2]
+)";
+
 // The README's own pandas line, taken from the README as it stands, reads the
 // file of the default settings into a frame of numbers in every locale: a
 // decimal point always, "," or ";" between the columns.
@@ -365,18 +380,9 @@ TEST_F(Qir2CsvProgram, ReadmePandasLineReadsTheDefaultFileInEveryLocale)
     ASSERT_FALSE(line.empty()) << "no pandas line in " << QIR_README;
     Save("LC_ALL", "C.UTF-8");
     if (RunPython("import pandas", {}) != 0) GTEST_SKIP() << "python3-pandas is not installed";
-    {
-        TQirFixture q(In());
-        q.Start(ExampleStart()).Strings(btModule, {"M", "M"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"°C", "V"});
-        q.Data({{0, {1.5f, NoValue}}, {0.5, {-2.25f, 3}}, {1, {4, 5}}});
-    }
+    WritePandasSample(In());
     const std::string script = "import sys, pandas\nf = sys.argv[1]\n" + line + "\n" +
-                               R"(assert df.shape == (3, 3), df.shape
-assert all(str(t) == 'float64' for t in df.dtypes), df.dtypes
-assert list(df[0]) == [0.0, 0.5, 1.0], df[0]
-assert list(df[1]) == [1.5, -2.25, 4.0], df[1]
-assert df[2].isna().tolist() == [True, False, False] and df[2][2] == 5.0, df[2]
-)";
+                               cPandasFrameChecks;
     for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
         SCOPED_TRACE(locale);
         Save("LC_ALL", locale);
@@ -392,11 +398,7 @@ TEST_F(Qir2CsvProgram, ReadmePandasLineReadsNumbers)
 {
     Save("LC_ALL", "C.UTF-8");
     if (RunPython("import pandas", {}) != 0) GTEST_SKIP() << "python3-pandas is not installed";
-    {
-        TQirFixture q(In());
-        q.Start(ExampleStart()).Strings(btModule, {"M", "M"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"°C", "V"});
-        q.Data({{0, {1.5f, NoValue}}, {0.5, {-2.25f, 3}}, {1, {4, 5}}});
-    }
+    WritePandasSample(In());
     struct TCase {
         int iSeparator, iDecimal;
         const char *sep, *decimal;
@@ -410,12 +412,7 @@ TEST_F(Qir2CsvProgram, ReadmePandasLineReadsNumbers)
         const std::string script = std::string("import sys, pandas\nf = sys.argv[1]\n") +
                                    "df = pandas.read_csv(f, sep='" + c.sep + "', decimal='" + c.decimal +
                                    "', header=None, skiprows=open(f).read().splitlines().index('*DATA') + 1)\n" +
-                                   R"(assert df.shape == (3, 3), df.shape
-assert all(str(t) == 'float64' for t in df.dtypes), df.dtypes
-assert list(df[0]) == [0.0, 0.5, 1.0], df[0]
-assert list(df[1]) == [1.5, -2.25, 4.0], df[1]
-assert df[2].isna().tolist() == [True, False, False] and df[2][2] == 5.0, df[2]
-)";
+                                   cPandasFrameChecks;
         EXPECT_EQ(RunPython(script, {Out()}), 0) << ReadBytes(Out());
     }
 }

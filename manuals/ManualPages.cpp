@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextList>
 #include <QTextTable>
 
 #include <cmath>
@@ -124,6 +125,24 @@ TSplit SplitOf(const QTextDocument& doc, const QVector<double>& tops)
     return s;
 }
 
+// A list does not leave an item of one line alone on either side of a page
+// break: its first item goes over with the second, the item before its last
+// goes over with the last.
+bool LeavesListItemAlone(QTextDocument& doc, const QVector<TPiece>& pieces, int i)
+{
+    const QTextList* list = pieces[i].Kind == TPiece::Text ? pieces[i].First.textList() : nullptr;
+    if (!list) return false;
+    auto item = [&](int k) {
+        return k >= 0 && k < pieces.size() && pieces[k].Kind == TPiece::Text && pieces[k].First.textList() == list;
+    };
+    if (!item(i + 1)) return false;
+    const QVector<double> own = LineTops(doc, pieces[i].First);
+    const bool broken = FirstPage(doc, pieces[i + 1]) > PageAt(doc, own.back());
+    if (!broken) return false;
+    if (!item(i - 1) && own.size() == 1) return true;
+    return !item(i + 2) && LineTops(doc, pieces[i + 1].First).size() == 1;
+}
+
 bool MustMove(QTextDocument& doc, const QVector<TPiece>& pieces, int i)
 {
     const TPiece& p = pieces[i];
@@ -138,6 +157,7 @@ bool MustMove(QTextDocument& doc, const QVector<TPiece>& pieces, int i)
     }
     case TPiece::Text:
     case TPiece::Code: {
+        if (LeavesListItemAlone(doc, pieces, i)) return true;
         QVector<double> tops;
         QTextBlock b = p.First;
         for (int k = 0; k < p.Blocks; ++k, b = b.next()) tops += LineTops(doc, b);

@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QUrl>
 #include <QVector>
 
@@ -26,6 +27,16 @@ QString PathOf(const QString& sName, const QString& sManualFolder, const QString
     const QString sPrefix = QStringLiteral("shots/");
     if (sName.startsWith(sPrefix)) return QDir(sShotsFolder).filePath(sName.mid(sPrefix.size()));
     return QDir(sManualFolder).filePath(sName);
+}
+
+// How far the block at the cursor begins right of the text's left edge, in
+// pixels at 96 dpi: its own indent and margin, and its list's indent.
+double IndentOf(const QTextDocument& doc, const QTextCursor& c)
+{
+    const QTextBlockFormat f = c.blockFormat();
+    double indent = f.indent() * doc.indentWidth() + f.leftMargin() + std::max(0.0, f.textIndent());
+    if (const QTextList* list = c.currentList()) indent += list->format().indent() * doc.indentWidth();
+    return indent;
 }
 
 } // namespace
@@ -61,11 +72,14 @@ QString PlacePictures(QTextDocument& doc, const QString& sManualFolder, const QS
         if (image.isNull())
             return QStringLiteral("picture %1 cannot be read (%2): %3").arg(f.name(), sPath, reader.errorString());
         doc.addResource(QTextDocument::ImageResource, QUrl(f.name()), image);
-        const double scale = std::min({1.0, space.Width96 / image.width(), space.Height96 / image.height()});
-        f.setWidth(image.width() * scale);
-        f.setHeight(image.height() * scale);
         QTextCursor c(&doc);
         c.setPosition(p->Position);
+        // A picture in a list item starts at the item's indent: it fits in
+        // what is left of the text width, else its right part would be cut.
+        const double width = space.Width96 - IndentOf(doc, c);
+        const double scale = std::min({1.0, width / image.width(), space.Height96 / image.height()});
+        f.setWidth(image.width() * scale);
+        f.setHeight(image.height() * scale);
         c.setPosition(p->Position + 1, QTextCursor::KeepAnchor);
         c.setCharFormat(f);
         QTextBlockFormat centred = c.blockFormat();

@@ -9,9 +9,11 @@ tells which paragraph its lines belong to. Checked: the contents give each
 heading's page; a paragraph split over a page break keeps two lines on either
 side; no heading is the last line of a page; a long table repeats its head on
 every page it runs over and a short one stands on one page; a picture is
-never larger than its own size at 96 dpi nor wider than the text, and its
-caption stands under it on the same page; in a French manual « » : ; ! ? keep
-their word; a missing picture fails the run with its name.
+never larger than its own size at 96 dpi nor wider than the text (in a list
+item: than the text right of the item's indent), and its caption stands under
+it on the same page; a list leaves no item of one line alone on either side
+of a page break; in a French manual « » : ; ! ? keep their word; a missing
+picture fails the run with its name.
 """
 import os
 import random
@@ -129,6 +131,30 @@ if r.returncode == 0:
             check(abs(width / ppi * 25.4 - 170) < 2, f"the wide picture drawn {width / ppi * 25.4:.0f} mm wide")
         if width == 300:
             check(ppi <= 97, f"the small picture drawn at {ppi} dpi, smaller than on the screen")
+
+# ---- a list leaves no item of one line alone on a page ----
+random.seed(5)
+md = ["# Lists", ""]
+for s in range(30):
+    md += [f"## Part {s:02d}", "", " ".join([f"f{s:02d}w"] * random.randint(20, 220)), ""]
+    md += [f"{k + 1}. " + " ".join([f"l{s:02d}{k}w"] * 4) for k in range(4)] + [""]
+r, pdf = run("lists.en.md", "\n".join(md) + "\n")
+check(r.returncode == 0, f"the list fixture: exit {r.returncode}: {r.stderr}")
+list_pages = pages_of(pdf) if r.returncode == 0 else []
+for s in range(30):
+    on = [sum(1 for l in lines for k in range(4) if f"l{s:02d}{k}w" in l) for lines in list_pages]
+    shared = [n for n in on if n]
+    check(sum(shared) == 4 and min(shared) >= 2, f"list {s:02d}: its 4 items fall {shared} on pages")
+
+# ---- a picture in a list item fits in what the item's indent leaves ----
+r, pdf = run("listed.en.md", "# T\n\n1. Step one\n\n   ![In a list](shots/wide.png)\n\n2. Step two\n",
+             os.path.join(work, "shots"))
+check(r.returncode == 0, f"a picture in a list item: exit {r.returncode}: {r.stderr}")
+if r.returncode == 0:
+    listing = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
+    f = listing.splitlines()[2].split()
+    mm = int(f[3]) / int(f[12]) * 25.4
+    check(150 < mm < 166, f"the wide picture of a list item drawn {mm:.0f} mm wide, the text is 170 mm")
 
 # ---- French spaces: « » : ; ! ? never stand alone at a line's end or start ----
 # The same text in an English manual, where the spaces stay, shows that the

@@ -24,6 +24,7 @@
 
 #include "QirVersion.h"
 #include "foundation/uFiles1V1.h"
+#include "foundation/uStopSignal.h"
 
 extern char** environ;
 
@@ -125,18 +126,32 @@ void ReapLater(pid_t pid)
     }).detach();
 }
 
-// Waits up to ms for the child to end; true with its status when it did.
+// Waits up to ms for the child to end; true with its status when it did. A
+// stop request of this program (SIGTERM, SIGINT: uStopSignal) is passed on
+// to the child once: it runs in a session of its own and would not get the
+// signal otherwise, and the program waits for it.
 bool WaitChild(pid_t pid, int ms, int& status)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    bool forwarded = false;
+    auto forward = [&] {
+        if (forwarded || !StopRequested()) return;
+        kill(pid, SIGTERM);
+        forwarded = true;
+    };
 #ifdef SYS_pidfd_open
     int pfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (pfd >= 0) {
         for (;;) {
+            forward();
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-            pollfd p{pfd, POLLIN, 0};
-            int r = poll(&p, 1, static_cast<int>(std::max<long long>(left, 0)));
+            // The stop pipe is only watched, never read: the event loop that
+            // owns it still gets its byte.
+            pollfd p[2] = {{pfd, POLLIN, 0}, {StopSignalFd(), POLLIN, 0}};
+            const nfds_t n = !forwarded && StopSignalFd() >= 0 ? 2 : 1;
+            int r = poll(p, n, static_cast<int>(std::max<long long>(left, 0)));
             if (r < 0 && errno == EINTR) continue;
+            if (r > 0 && p[0].revents == 0) continue; // a stop request
             break;
         }
         close(pfd);
@@ -144,6 +159,7 @@ bool WaitChild(pid_t pid, int ms, int& status)
     }
 #endif
     for (;;) {
+        forward();
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) return true;
         if (r < 0 && errno != EINTR) return false;

@@ -34,7 +34,9 @@ constexpr int SW_SHOWNORMAL = 1;
 // gets a session of its own and none of our open files but 0..2. ShowWindow is
 // kept for the callers' sake; a Linux program shows its windows itself.
 // Milliseconds 0: no wait. Above 0: wait at most that long for the end; on time-out
-// the process is killed, ExitCode 1, result false. Below 0 (wait until ready for
+// the process is killed, ExitCode 1, result false; a stop request of this
+// program meanwhile (SIGTERM, SIGINT: uStopSignal) is passed on to it as
+// SIGTERM. Below 0 (wait until ready for
 // input): a started process counts as ready at once; ExitCode is its exit code
 // when it has already ended, else STILL_ACTIVE. False when it cannot be started.
 bool RunProcessEx(const std::vector<std::string>& Args, int ShowWindow, int Milliseconds, int& ExitCode);

@@ -124,6 +124,12 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
         if (!done) return;
         TQirPort* first = nullptr;
         const int found = GetFirstFoundPort(first);
+        if (ListAndEnd(Mode)) {
+            FView.ShowPage(lpLIST);
+            PrintRows();
+            FView.CloseLater();
+            return;
+        }
         if (found >= 1) {
             ShowSearchHint(1);
         } else {
@@ -142,9 +148,17 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
         }
     } else if (Index == -2) {
         FSearch.Ended();
+        if (ListAndEnd(Mode)) {
+            // No port to ask: the list is its column heads.
+            PrintRows();
+            FView.CloseLater();
+            return;
+        }
         AskDemo();
     }
 }
+
+bool TLoader::ListAndEnd(WPARAM Mode) const { return FOptions.bListAndEnd && FsR == "l" && Mode == mptSEARCH_LIST; }
 
 void TLoader::PrintRows() const
 {

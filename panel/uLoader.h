@@ -47,6 +47,9 @@ struct TLoaderOptions {
     std::string sExeFolder;      // the loader's folder
     // Starts a program: the file's path, then its parameters. Default RunProcessEx.
     std::function<bool(const std::vector<std::string>& Args)> Run;
+    // "r:l" from a command line with no one at the window: the list search
+    // ends the loader once the list is printed (no demonstration offer).
+    bool bListAndEnd = false;
     // Writes one line of the list a search ends in. Default: standard output.
     std::function<void(const std::string& Line)> Print;
 };
@@ -93,6 +96,8 @@ private:
     // The list as the window shows it, also on standard output: the column
     // heads, then one line per row, the fields separated by tabs.
     void PrintRows() const;
+    // The list search of "r:l" whose end ends the loader (bListAndEnd).
+    bool ListAndEnd(WPARAM Mode) const;
 
     ILoaderView& FView;
     TLoaderOptions FOptions;

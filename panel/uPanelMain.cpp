@@ -21,6 +21,7 @@ TResString rsTabInfo("&Info");
 TResString rsTabValidation("&Validierung");
 TResString rsTabManuals("&Benutzerhandbücher");
 TResString rsHeadMain("Hauptprogramme");
+TResString rsHeadApps("Applikationen");
 TResString rsHeadTools("Hilfsprogramme");
 TResString rsGrpComm("Kommunikation");
 TResString rsGrpFileDir("Datenverzeichnis");
@@ -77,6 +78,7 @@ const TLanguageRes cTable[] = {
     {&rsTabValidation, "&Validation", "&Validierung", "&Validation"},
     {&rsTabManuals, "&User manuals", "&Benutzerhandbücher", "&Manuels d’utilisation"},
     {&rsHeadMain, "Main programs", "Hauptprogramme", "Programmes principaux"},
+    {&rsHeadApps, "Applications", "Applikationen", "Applications"},
     {&rsHeadTools, "Tools", "Hilfsprogramme", "Outils"},
     {&rsGrpComm, "Communication", "Kommunikation", "Communication"},
     {&rsGrpFileDir, "Data directory", "Datenverzeichnis", "Répertoire des données"},

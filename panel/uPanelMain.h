@@ -12,7 +12,7 @@ namespace qirmain {
 
 extern TResString rsCaption, rsVersion;
 extern TResString rsTabPrograms, rsTabSettings, rsTabInfo, rsTabValidation, rsTabManuals;
-extern TResString rsHeadMain, rsHeadTools;
+extern TResString rsHeadMain, rsHeadApps, rsHeadTools;
 extern TResString rsGrpComm, rsGrpFileDir, rsGrpTemplate, rsGrpAuditDir, rsGrpReport, rsGrpMisc;
 extern TResString rsSearch0, rsSearch1, rsSearch2, rsSearch3;
 extern TResString rsPortLabel, rsLanguageLabel, rsGrpTools, rsHeadStandardTools, rsHeadUserTools;

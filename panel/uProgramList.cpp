@@ -54,6 +54,8 @@ constexpr TNamed cToolTitles[] = {
     {"Resample ", "qir_resample.exe"},
     {"QirLo Logo ", "qirlo_logo.exe"},
     {"Matlab ", "qir2mat.exe"},
+    // The time stretch, by the word its window's title gives it.
+    {"DTime ", "qir_dtime.exe"},
 };
 
 const char* const cCardTool = "QirKoda_tool.exe";

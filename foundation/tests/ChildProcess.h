@@ -62,6 +62,26 @@ inline int WaitExit(pid_t Pid, int TimeoutMs)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
 
+// Sends Signal to Pid once Path exists (a writer's hidden temporary file: the
+// child is mid-write) and returns the child's exit code as WaitExit gives it.
+// A child that ended before Path appeared was not signalled: *pSent says
+// which. Nothing here depends on how fast the child is.
+inline int SignalWhenPresent(pid_t Pid, const std::string& Path, int Signal, bool* pSent = nullptr,
+                             int TimeoutMs = 60000)
+{
+    if (pSent) *pSent = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    int status = 0;
+    while (::access(Path.c_str(), F_OK) != 0) {
+        if (waitpid(Pid, &status, WNOHANG) == Pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        if (std::chrono::steady_clock::now() > end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(Pid, Signal);
+    if (pSent) *pSent = true;
+    return WaitExit(Pid, TimeoutMs);
+}
+
 // Runs Args in the test's environment with standard error into StderrFile and
 // waits for its end: its exit code as WaitExit gives it (-1 when it still ran
 // after TimeoutMs: a box that waits for ever fails the test instead of hanging it).

@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +15,7 @@
 #include "QirVersion.h"
 #include "foundation/tests/TempDir.h"
 #include "foundation/uFiles1V1.h"
+#include "foundation/uStopSignal.h"
 
 namespace {
 
@@ -72,6 +77,32 @@ TEST(Processes, WaitExitCodeAndTimeOut)
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(RunProcessEx({"/nonexistent/program"}, SW_SHOWNORMAL, 0, code));
     EXPECT_FALSE(RunProcess({}, SW_SHOWNORMAL, 0));
+}
+
+// SIGTERM of a program that waits for a child it started (the cutter for the
+// CSV converter) reaches the child, which has a session of its own: both end
+// as cancelled instead of the program waiting for the whole job. In a child
+// process of its own: the stop request stays there.
+TEST(Processes, AStopRequestWhileWaitingIsPassedOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TTempDir dir;
+    const std::string ready = dir.Path() + "ready";
+    EXPECT_EXIT(
+        {
+            InstallStopSignals();
+            std::thread stop([&] {
+                while (::access(ready.c_str(), F_OK) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ::kill(::getpid(), SIGTERM);
+            });
+            int code = -1;
+            const bool ended = RunProcessEx(
+                {"/bin/sh", "-c", "trap 'exit 7' TERM; touch \"$0\"; while :; do sleep 0.05; done", ready},
+                SW_SHOWNORMAL, 120000, code);
+            stop.join();
+            std::_Exit(ended && code == 7 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Processes, ParametersArriveAsTheyAre)

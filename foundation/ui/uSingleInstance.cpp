@@ -1,5 +1,6 @@
 #include "foundation/ui/uSingleInstance.h"
 
+#include "foundation/uStopSignal.h"
 #include "foundation/uUserDirs.h"
 
 #include <QApplication>
@@ -110,17 +111,9 @@ void RemoveStaleSockets(const std::string& dir)
 }
 
 // SIGTERM and SIGINT end the program as a close of its window does: the
-// handler only writes a byte into a pipe, the UI thread reads it and closes.
-int gSignalPipe[2] = {-1, -1};
+// handler (uStopSignal) only writes a byte into a pipe, the UI thread reads it
+// and closes.
 bool gClosingOnSignal = false;
-
-void OnTerminateSignal(int)
-{
-    const int saved = errno;
-    const char c = 1;
-    (void)!::write(gSignalPipe[1], &c, 1);
-    errno = saved;
-}
 
 void CloseEndpoint()
 {
@@ -163,28 +156,27 @@ void CloseOnSignal()
         Qt::QueuedConnection);
 }
 
+} // namespace
+
 void InstallSignalClose()
 {
     static bool installed = false;
     if (installed || !QCoreApplication::instance()) return;
-    if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    InstallStopSignals();
+    if (StopSignalFd() < 0) return;
     installed = true;
-    auto* n = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    auto* n = new QSocketNotifier(StopSignalFd(), QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(n, &QSocketNotifier::activated, n, [] {
-        char buf[16];
-        while (::read(gSignalPipe[0], buf, sizeof buf) > 0) {
-        }
+        DrainStopSignals();
         CloseOnSignal();
     });
-    struct sigaction sa{};
-    sa.sa_handler = OnTerminateSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
-    // The socket goes with the message loop, also when no signal ended it.
+    // A signal before the loop runs waits in the pipe. The socket goes with the message loop, also when no signal ended it.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { CloseEndpoint(); });
 }
+
+bool ClosingOnSignal() { return gClosingOnSignal; }
+
+namespace {
 
 void OpenEndpoint()
 {

@@ -36,6 +36,14 @@ void SetInstanceMainWindow(QWidget* w);
 // the program ends. Call it once the QApplication exists and before any form.
 void CheckSingleInstance(const std::string& Title, bool bMultipleInstances = false);
 
+// SIGTERM and SIGINT close the program's windows as the user would, as
+// described above (every program's start installs it, with or without a
+// socket). Call it once the QApplication exists.
+void InstallSignalClose();
+// True once such a signal is closing the program: a window then ends without
+// asking (no question whether to save, which no one would answer).
+bool ClosingOnSignal();
+
 // Restores a minimised window and brings it to the front; true when it is the
 // active window afterwards (a window manager may refuse).
 bool ForceForegroundWindow(QWidget* Wnd);

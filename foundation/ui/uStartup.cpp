@@ -9,6 +9,7 @@
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uWindowShots.h"
+#include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
 #include "foundation/uThreads.h"
 #include <QMessageBox>
@@ -99,6 +100,41 @@ bool HasDisplay()
     return false;
 }
 
+std::string ProgramName() { return ReplaceFileExt(GetFileName(ExeName()), ""); }
+
+void PrintUsage(std::FILE* To, const TStartOptions& o)
+{
+    const std::string name = ProgramName();
+    if (!o.bFileTool) {
+        const std::string params = o.Usage.empty() || o.Usage[0].empty() ? "" : " " + o.Usage[0];
+        std::fprintf(To, "usage: %s%s  (a window program; it needs a graphical display)\n", name.c_str(),
+                     params.c_str());
+        return;
+    }
+    for (std::size_t i = 0; i < o.Usage.size(); ++i)
+        std::fprintf(To, "%s %s %s\n", i == 0 ? "usage:" : "      ", name.c_str(), o.Usage[i].c_str());
+    std::fprintf(To, "Without a complete command line it opens its window, which needs a graphical display.\n");
+}
+
+// What a shell user gets instead of a window: the usage for "--help", and on a
+// machine without a display a clear line instead of the platform plugin's
+// abort. Does not return when it answers.
+void AnswerWithoutWindow(const TStartOptions& o)
+{
+    const std::string first = ParamCount() >= 1 ? ParamStr(1) : std::string();
+    if (first == "--help" || first == "-h") {
+        PrintUsage(stdout, o);
+        std::fflush(stdout);
+        std::exit(0);
+    }
+    if (o.bCommandLine || HasDisplay()) return;
+    std::fprintf(stderr, "%s: needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)\n",
+                 ProgramName().c_str());
+    if (o.bFileTool) PrintUsage(stderr, o);
+    std::fflush(stderr);
+    std::exit(o.bFileTool && ParamCount() > 0 ? cBadArgumentExitCode : cNoDisplayExitCode);
+}
+
 // Qt's own texts (the buttons and labels of its file, colour and message
 // dialogs) in the program's language, from the system's Qt translations.
 void InstallQtTranslations(int Language)
@@ -125,6 +161,7 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
     SetCommandLine(argc, argv);
     std::unique_ptr<QApplication> ownApp;
     if (!QCoreApplication::instance()) {
+        AnswerWithoutWindow(o);
         if (o.bCommandLine && !HasDisplay()) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             // Already while the application starts its platform.
@@ -138,6 +175,7 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
         DropPlatformNotesFromNowOn();
     }
     InstallQtSynchronize();
+    InstallSignalClose();
     SetProgramWindowIcon();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         SetScreenSize(screen->geometry().width(), screen->geometry().height());

@@ -18,6 +18,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "foundation/uLanguage1V1.h"
 #include "foundation/uLanguage1V2.h"
@@ -74,6 +75,18 @@ struct TStartOptions {
     // (TQirDlg::bUnattended).
     bool bCommandLine = false;
 
+    // How the program is started, for "--help" (or "-h") as its first
+    // parameter, which prints it on standard output and ends with 0: a file
+    // tool's command lines, each without the program's name, or the one
+    // line of a window program's start parameters ("" for none). Without a
+    // display and without a command-line job the program does not start a
+    // window: it writes that it needs a graphical display on standard error
+    // (a file tool its command lines too) and ends with cNoDisplayExitCode,
+    // a file tool given parameters that are no complete command line with
+    // cBadArgumentExitCode.
+    std::vector<std::string> Usage;
+    bool bFileTool = false;
+
     // WriteSettings(sSettingsName) after the main window is gone.
     bool bWriteSettingsAtEnd = false;
 
@@ -88,6 +101,10 @@ struct TStartOptions {
     std::function<void(const std::string&)> PlainMessageBox; // empty: a QMessageBox
     std::function<void(const std::string&)> WarningBox;      // empty: a QMessageBox
 };
+
+// The exit codes of a start without a display (see TStartOptions::Usage).
+constexpr int cNoDisplayExitCode = 2;
+constexpr int cBadArgumentExitCode = 1005;
 
 // Runs the program and returns its exit code (the gate's code when it refuses).
 // Makes the QApplication unless one exists.

@@ -74,6 +74,14 @@ constexpr uint16_t cNoModuleCode = 6; // "Keine Module vorhanden !"
 constexpr int cStoppedCode = 3;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Q(const TResString& r) { return Q(LoadResText(r)); }
+
+// A tab names its module by the module's own name; a module without one (four
+// blanks or zero bytes) by the name the frame's defaults would give it, the
+// one its version line shows.
+QString TabCaption(const TBaseFrame& Frame, const QString& Name)
+{
+    return Name.trimmed().isEmpty() ? Q(Frame.FModuleName) : Name;
+}
 } // namespace
 
 std::span<const language1v1::TLanguageRes> MainWindowTexts() { return cTexts; }
@@ -324,7 +332,7 @@ void TMain::ReadDone()
     try {
         for (size_t i = 0; i < FModuleFramesList.size(); ++i) {
             TBaseFrame* f = FModuleFramesList[i];
-            PageControl1->setTabText(int(i), Q(f->GetModuleName()));
+            PageControl1->setTabText(int(i), TabCaption(*f, Q(f->GetModuleName())));
             f->ShowFrame();
         }
     } catch (const std::exception& e) {
@@ -435,7 +443,7 @@ void TMain::CheckDone()
         return;
     }
     for (size_t i = 0; i < FModuleFramesList.size(); ++i)
-        PageControl1->setTabText(int(i), FModuleFramesList[i]->EdModName->text());
+        PageControl1->setTabText(int(i), TabCaption(*FModuleFramesList[i], FModuleFramesList[i]->EdModName->text()));
     StartJob(cJobWrite);
 }
 

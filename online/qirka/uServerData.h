@@ -3,9 +3,9 @@
 // per channel of the running view (curve order), the replies to a peer, and
 // the caption's connection count. A peer sends exactly "QIR?" and gets
 //   "QIR? Rec=<record state>;<module>,<channel>=<value><unit>;..."
-// (no line end; the connection stays open); anything else comes back with
-// " not supported" appended, and then the server closes that connection. Values are scaled by their decimals and written
-// with the user's decimal separator; texts go out in Windows-1252.
+// (no line end); anything else comes back with " not supported" appended. The
+// connection stays open after either. Values are scaled by their decimals and
+// written with the user's decimal separator; texts go out in Windows-1252.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,15 +72,13 @@ bool IsClientAllowed(const std::string& Address, const std::string& AllowList);
 bool TakeRequest(std::string& Pending, std::string& Request);
 
 // At most this many bytes are taken as one request, and at most this many
-// clients are connected at once.
+// clients are connected at once (a newcomer takes the slot of the one that has
+// been quiet the longest).
 inline constexpr int cMaxRequestBytes = 4096;
 inline constexpr int cMaxClients = 16;
 // A client that reads no answers is closed once this much waits unsent for it,
 // so one peer cannot make the program grow.
 inline constexpr int cMaxQueuedBytes = 64 * 1024;
-// A client that sends nothing for this long is closed, so idle connections do
-// not keep the slots of the ones that want an answer.
-inline constexpr int cIdleMilliseconds = 60 * 1000;
 // A client whose "QIR?" has begun but not come whole within this time is
 // closed, so that clients trickling a byte now and then keep no slot.
 inline constexpr int cIncompleteMilliseconds = 5 * 1000;

@@ -145,6 +145,7 @@ protected:
             return true;
         };
         o.Print = [this](const std::string& line) { Printed.push_back(line); };
+        o.bListAndEnd = bListAndEnd;
         FLoader = std::make_unique<TLoader>(View, o);
         FLoader->Create();
         FLoader->FirstIdle(FWin.Handle());
@@ -164,6 +165,7 @@ protected:
 
     TFakeView View;
     TLoaderEdition Edition;
+    bool bListAndEnd = false;
     std::vector<V> Started;
     V Printed; // the lines of standard output
     std::vector<TQirPortEntry> FPorts;
@@ -254,6 +256,49 @@ TEST_F(Loader, ListStandsInPortOrderAndGoesToStandardOutput)
     Run({"r:s", "a:0"}, 1);
     EXPECT_EQ(Started.size(), 1u);
     EXPECT_TRUE(Printed.empty());
+}
+
+// "r:l" from a command line (no one at the window) prints the list and ends,
+// also when no logger answered (no demonstration offer) and when there is no
+// port at all; from the control panel the window keeps the list.
+TEST_F(Loader, ListFromACommandLinePrintsAndEnds)
+{
+    const V heads{"Serieller Port\tGerät\tSN\tName"};
+    struct TCase {
+        const char* sName;
+        bool bEnd;
+        V ports; // "ttyUSB0" holds a logger
+        V printed, events;
+        TLoaderPage page;
+    };
+    const TCase cases[] = {
+        {"a logger", true, {"ttyS0", "ttyUSB0"},
+         {heads[0], "ttyS0\tComport kann nicht geöffnet werden !\t\t", "ttyUSB0\tQirTa\t4711\tLager1"}, {"close"},
+         lpLIST},
+        {"no logger", true, {"ttyS0"}, {heads[0], "ttyS0\tComport kann nicht geöffnet werden !\t\t"},
+         {"close"}, lpLIST},
+        {"no port", true, {}, heads, {"close"}, lpWAIT},
+        {"the panel's window", false, {"ttyS0", "ttyUSB0"},
+         {heads[0], "ttyS0\tComport kann nicht geöffnet werden !\t\t", "ttyUSB0\tQirTa\t4711\tLager1"}, {},
+         lpLIST},
+        {"the panel's window, no logger", false, {"ttyS0"}, {heads[0], "ttyS0\tComport kann nicht geöffnet werden !\t\t"},
+         {"beep", "demo"}, lpLIST},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.sName);
+        FPorts.clear();
+        Printed.clear();
+        View.Events.clear();
+        for (const std::string& p : c.ports)
+            if (p == "ttyUSB0") AddPort(p, Logger(0x6606, 0x0122, 4711, "Lager1"));
+            else AddPort(p);
+        bListAndEnd = c.bEnd;
+        Run({"r:l", "a:2"});
+        EXPECT_TRUE(Started.empty());
+        EXPECT_EQ(Printed, c.printed);
+        EXPECT_EQ(View.Events, c.events);
+        EXPECT_EQ(View.Page, c.page);
+    }
 }
 
 TEST_F(Loader, SeveralLoggersShowTheList)

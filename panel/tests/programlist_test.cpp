@@ -315,6 +315,7 @@ TEST(ToolTitles, KnownFilesOnlyAndCaseMatters)
     EXPECT_EQ(ToolTitle("QirKoda_tool.exe"), "CARD Tool ");
     EXPECT_EQ(ToolTitle("qir2mat.exe"), "Matlab ");
     EXPECT_EQ(ToolTitle("qir2mat"), "Matlab "); // the file's own name
+    EXPECT_EQ(ToolTitle("qir_dtime"), "DTime "); // as its window's title names it
     EXPECT_EQ(ToolTitle("QIR2CSV.EXE"), "");
     EXPECT_EQ(ToolTitle("mytool.exe"), "");
 }

@@ -266,13 +266,17 @@ void TfrmQir::Idle()
 
 void TfrmQir::BuildProgramsPage(QWidget* p)
 {
-    lblMain = new QLabel;
-    lblTools = new QLabel;
+    lblMain = Named(new QLabel, "lblMain");
+    lblApps = Named(new QLabel, "lblApps");
+    lblTools = Named(new QLabel, "lblTools");
     ListProg = IconView("ListProg", 48);
     ListApp = IconView("ListApp", 48);
     ListTools = IconView("ListTools", 32);
     pnlApp = new QWidget;
-    (new QVBoxLayout(pnlApp))->addWidget(ListApp);
+    // The heading goes with its view: both are hidden when no application is there.
+    auto* apps = new QVBoxLayout(pnlApp);
+    apps->addWidget(lblApps);
+    apps->addWidget(ListApp);
     pnlApp->layout()->setContentsMargins(0, 0, 0, 0);
     auto* l = new QVBoxLayout;
     l->addWidget(lblMain);
@@ -477,6 +481,7 @@ void TfrmQir::LoadLanguageRes()
     if (FValidationTab >= 0) PageControl->setTabText(t++, Q(rsTabValidation));
     PageControl->setTabText(t, Q(rsTabManuals));
     lblMain->setText(Q(rsHeadMain));
+    lblApps->setText(Q(rsHeadApps));
     lblTools->setText(Q(rsHeadTools));
     grpComm->setTitle(Q(rsGrpComm));
     grpFileDir->setTitle(Q(rsGrpFileDir));

@@ -127,7 +127,7 @@ private:
     std::string FHelpFolder;
 
     QTabWidget* PageControl = nullptr;
-    QLabel *lblMain = nullptr, *lblTools = nullptr;
+    QLabel *lblMain = nullptr, *lblApps = nullptr, *lblTools = nullptr;
     QListWidget *ListProg = nullptr, *ListApp = nullptr, *ListTools = nullptr;
     QWidget* pnlApp = nullptr;
     QTreeWidget* TreeViewSetup = nullptr;

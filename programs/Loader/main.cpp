@@ -3,6 +3,8 @@
 // device class only).
 #include <filesystem>
 
+#include <QGuiApplication>
+
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQuendal.h"
 #include "foundation/uWinTools1V4.h"
@@ -16,9 +18,14 @@ int main(int argc, char** argv)
 {
     TStartOptions o;
     o.sSettingsName = "Loader.exe";
+    o.Usage = {"[r:s a:<kind 0..4> [t:<class>] | r:l]"};
     o.LanguageTable = loader::LoaderLanguageTable();
     o.bValidatedGate = true;
     o.SingleInstance = TStartOptions::siNever;
+    // "r:l" is also a command line: without a display it runs on the offscreen
+    // platform, prints the list and ends.
+    SetCommandLine(argc, argv);
+    o.bCommandLine = GetParamValue("r:", "") == "l";
     o.CreateForms = [] {
         loader::TLoaderOptions lo;
         lo.Edition.bOem = QuendalEdition;
@@ -26,6 +33,9 @@ int main(int argc, char** argv)
         lo.iPortSearch = RegCommon.iRegPortSearch;
         lo.Prototype = RegPrototype;
         lo.sExeFolder = std::filesystem::path(ExeName()).parent_path().string();
+        // With a display (the control panel's list button) the window shows
+        // the list as well and stays for the user's choice.
+        lo.bListAndEnd = QGuiApplication::platformName() == QLatin1String("offscreen");
         auto* w = new loader::TForm1(lo);
         SetApplicationTitle(w->AppTitle());
         QirDlg.SetMainWindow(w);

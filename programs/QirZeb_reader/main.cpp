@@ -15,6 +15,7 @@ int main(int argc, char** argv)
 {
     TStartOptions o;
     o.sSettingsName = "reader";
+    o.Usage = {"[r:y p:<port>] [b:l]"};
     o.LanguageKind = TStartOptions::lkTwo;
     o.LanguageTable1V1 = ZebReaderLanguageTable();
     o.SingleInstance = TStartOptions::siAlways;

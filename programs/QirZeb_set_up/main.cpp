@@ -14,6 +14,7 @@ int main(int argc, char** argv)
 {
     TStartOptions o;
     o.sSettingsName = "QirZeb_set_up.exe";
+    o.Usage = {"[r:s|r:o] [p:<port>] [t:n]"};
     o.LanguageKind = TStartOptions::lkTwo;
     o.LanguageTable1V1 = ZebSetupLanguageTable();
     o.SingleInstance = TStartOptions::siUnlessMultiple;

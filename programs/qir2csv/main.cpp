@@ -17,6 +17,8 @@ int main(int argc, char** argv)
     s.LanguageTable = Qir2CsvLanguageTable();
     s.sTitle = "Csv ";
     s.bCommandLine = ParamCount() == 2 || ParamCount() == 3;
+    s.Usage = {"in.qir out.csv", "q:y in.qir out.csv"};
+    s.bFileTool = true;
     // The list separator the user's region would choose ("," or ";"), as the
     // system's list separator of the column-separator entry.
     s.BeforeForms = [] { FormatSettings.ListSeparator = LocaleFormatSettings().ListSeparator; };

@@ -14,6 +14,8 @@ int main(int argc, char** argv)
     s.sTitle = "Calc ";
     SetCommandLine(argc, argv);
     s.bCommandLine = calcui::AsksForCommandLineRun();
+    s.Usage = {"-i:in.qir -o:out.qir -t:calc.qis"};
+    s.bFileTool = true;
     toolui::RunToolWindow<calcui::TForm1>(argc, argv, s, [] { return new calcui::TForm1; });
     return calcui::ProgramExitCode;
 }

@@ -16,6 +16,8 @@ int main(int argc, char** argv)
     s.bWriteSettingsAtEnd = true;
     SetCommandLine(argc, argv);
     s.bCommandLine = ParamCount() == 2;
+    s.Usage = {"in.qir out.qir"};
+    s.bFileTool = true;
     toolui::RunToolWindow<resampleui::TForm1>(argc, argv, s, [] { return new resampleui::TForm1; });
     return ResampleExitCode;
 }

@@ -4,7 +4,9 @@
 // a modular QirKa (base, interface and two plug-in modules with two
 // recordings each; the serial number is the base module's, six BCD digits),
 // or a Zeb logger of class 100, 101 or 102 with two recordings in its memory,
-// on a pseudo-terminal. It prints
+// on a pseudo-terminal. Each has a set-up as it leaves the factory and live
+// values of a logger on a desk (room temperature and humidity that move a
+// little, a full battery). It prints
 // the terminal's path on the first line of its output and serves until it
 // gets SIGINT or SIGTERM.
 //
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/SimDemo.h"
 #include "sim/SimQirKa.h"
 #include "sim/SimQirKaRecordings.h"
 #include "sim/SimQirXa.h"
@@ -76,14 +79,14 @@ int main(int argc, char** argv)
         auto qirka = sim::MakeQirKaWithRecordings(); // two recordings in each module's ring
         for (int i = 0, v = static_cast<int>(serial % 1000000); i < 3; ++i, v /= 100)
             qirka->Params[7 - i] = static_cast<uint8_t>((v % 100 / 10) << 4 | v % 10);
-        model = qirka;
+        model = sim::MakeLive(qirka);
         family = sim::TFamily::Crc16;
         baud = 115200;
     } else if (zebClass) model = sim::MakeZebWithRecordings(zebClass, serial); // two recordings in its memory
-    else if (bQirXa) model = bQirXaPair ? sim::MakeQirXaPair(serial) : sim::MakeQirXaSystem(serial);
-    else if (bQirWe) model = sim::MakeQirWeWithRecordings(serial, plans);
-    else if (bQirPe) model = sim::MakeQirPeWithRecordings(serial, plans);
-    else model = sim::MakeQirTaWithRecordings(serial, plans, idClass);
+    else if (bQirXa) model = sim::MakeLive(bQirXaPair ? sim::MakeQirXaPair(serial) : sim::MakeQirXaSystem(serial));
+    else if (bQirWe) model = sim::MakeLive(sim::MakeQirWeWithRecordings(serial, plans));
+    else if (bQirPe) model = sim::MakeLive(sim::MakeQirPeWithRecordings(serial, plans));
+    else model = sim::MakeLive(sim::MakeQirTaWithRecordings(serial, plans, idClass));
     sim::TSimLogger logger(family, model, baud);
     std::printf("%s\n", logger.PortName().c_str());
     std::fflush(stdout);

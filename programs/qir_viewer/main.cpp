@@ -15,6 +15,7 @@ int main(int argc, char** argv)
 {
     TStartOptions o;
     o.sSettingsName = "qir_viewer.exe";
+    o.Usage = {"[file.qir]"};
     o.LanguageKind = TStartOptions::lkThree; // also fixes the ISO formats and the decimal point
     o.LanguageTable = ViewerLanguageTable();
     o.sAuditName = "Viewer";

@@ -10,6 +10,7 @@ int main(int argc, char** argv)
 {
     TStartOptions o;
     o.sSettingsName = "qirka_format.exe";
+    o.Usage = {"[p:<port>]"};
     o.LanguageKind = TStartOptions::lkTwo;
     o.LanguageTable1V1 = modformat::FormatLanguageTable();
     o.SingleInstance = TStartOptions::siAlways;

@@ -12,6 +12,7 @@ int main(int argc, char** argv)
 {
     TStartOptions o;
     o.sSettingsName = "reader";
+    o.Usage = {"[r:y p:<port>]"};
     o.LanguageKind = TStartOptions::lkTwo;
     o.LanguageTable1V1 = QirKaReaderLanguageTable();
     o.SingleInstance = TStartOptions::siUnlessMultiple;

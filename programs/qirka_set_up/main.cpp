@@ -12,6 +12,7 @@ int main(int argc, char** argv)
 {
     TStartOptions o;
     o.sSettingsName = "qirka_set_up.exe";
+    o.Usage = {"[r:y p:<port>] [n:<class,version,PC version> d:<class,version,PC version>]"};
     o.LanguageKind = TStartOptions::lkTwo;
     o.LanguageTable1V1 = modsetup::QirKaSetupLanguageTable();
     o.SingleInstance = TStartOptions::siUnlessMultiple;

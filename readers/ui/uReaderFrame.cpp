@@ -611,10 +611,9 @@ void TReaderFrame::WMPortSearch(const TMessage&)
     cbxPort2->clear();
     for (int i = 0; i < cbxPort->count(); ++i) cbxPort2->addItem(cbxPort->itemText(i), cbxPort->itemData(i));
     if (cbxPort2->count() > 0) cbxPort2->setCurrentIndex(0);
-    // The box may hold the remembered port only: no port of the search is there.
-    bool found = false;
-    for (int i = 0; i < FPortCombo->ItemCount(); ++i) found = found || FPortCombo->ItemObject(i) >= 0;
-    lblNoPort->setVisible(!found);
+    // The hint is for an empty box only: a port the loader handed over ("p:")
+    // or the one remembered stands there even when the search missed it.
+    lblNoPort->setVisible(cbxPort->count() == 0);
     if (FShowInterfaceList) {
         if (ActivePage() == pgStart && cbxPort->count() > 0) cbxPort->showPopup();
         if (ActivePage() == pgNext && cbxPort2->count() > 0) cbxPort2->showPopup();

@@ -3,6 +3,7 @@
 #include "datafile/uDataFile1V0.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirValidateSW.h"
+#include "foundation/uStopSignal.h"
 #include "foundation/uWinTools1V4.h"
 
 #include <cstdio>
@@ -46,7 +47,11 @@ int RunCsvBatch(std::span<const TLanguageRes> Table)
     FormatSettings.ListSeparator = LocaleFormatSettings().ListSeparator;
     ApplyCsvSettings(RegCsv, CsvOptions, FormatSettings, FormatSettings.DecimalSeparator);
 
+    // SIGTERM and SIGINT stop the conversion as Cancel does: its temporary
+    // files go and an existing output stays.
+    InstallStopSignals();
     TCsvConverter c(CsvOptions, ParamStr(2), ParamStr(3));
+    c.OnTerminated = [] { return StopRequested(); };
     bool defect = false;
     std::string last;
     c.OnAnswer = [&](unsigned Index, const std::string& sText) {

@@ -1,5 +1,7 @@
 #include "viewer/ui/uViewerMain.h"
 
+#include "foundation/ui/uSingleInstance.h"
+
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
@@ -653,7 +655,9 @@ void TForm1::AddRecentFile(const std::string& Name)
         }
     auto* a = new QAction(QString(n).replace('&', "&&"), menFileOpenAgain);
     a->setData(n);
-    connect(a, &QAction::triggered, this, [this, a] { OpenFile(a->data().toString().toStdString()); });
+    connect(a, &QAction::triggered, this, [this, a] {
+        if (MayDropSettings()) OpenFile(a->data().toString().toStdString());
+    });
     QList<QAction*> list = menFileOpenAgain->actions();
     menFileOpenAgain->insertAction(list.isEmpty() ? nullptr : list.first(), a);
     list = menFileOpenAgain->actions();
@@ -790,13 +794,28 @@ void TForm1::resizeEvent(QResizeEvent* Event)
 void TForm1::FileOpenClick()
 {
     FCfgView->AbandonEdit();
+    // Opening another file replaces the settings shown: they are not given up
+    // without the question the close asks, and a cancelled dialog keeps them.
+    if (!MayDropSettings()) return;
     std::string start = FDataBase->sFilename().empty() ? RegCommon.sRegFileDir : FDataBase->sFilename();
     std::string file;
     if (viewerdlg::OpenQirFile(start, file)) {
         QCoreApplication::processEvents();
         OpenFile(file);
     }
-    SetModified(false);
+}
+
+bool TForm1::MayDropSettings()
+{
+    if (!FModified) return true;
+    const int r = viewerdlg::AskYesNoCancel(rsSaveSettingsQuestion.Text());
+    if (r == viewerdlg::mrCancel) return false;
+    if (r == viewerdlg::mrYes) {
+        SetBusy(true);
+        // the edits are kept when they cannot be written
+        return SaveSettingsFile();
+    }
+    return true;
 }
 
 void TForm1::OpenFile(const std::string& FileName)
@@ -904,20 +923,11 @@ void TForm1::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
-    if (FModified) {
-        int r = viewerdlg::AskYesNoCancel(rsSaveSettingsQuestion.Text());
-        if (r == viewerdlg::mrCancel) {
-            Event->ignore();
-            return;
-        }
-        if (r == viewerdlg::mrYes) {
-            SetBusy(true);
-            // the edits are kept when they cannot be written
-            if (!SaveSettingsFile()) {
-                Event->ignore();
-                return;
-            }
-        }
+    // Ended by SIGTERM (a logout, a script): no one would answer the question,
+    // and the edits go as with "No".
+    if (!ClosingOnSignal() && !MayDropSettings()) {
+        Event->ignore();
+        return;
     }
     Event->accept();
 }

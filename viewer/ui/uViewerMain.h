@@ -55,8 +55,13 @@ public:
 
     // Starts a load of FileName (also from the command line and recent files).
     void OpenFile(const std::string& FileName);
-    // The open command: dialog, then OpenFile; the modified state is cleared.
+    // The open command: the question about unsaved settings, the dialog, then
+    // OpenFile; the settings stay modified when no other file is opened.
     void FileOpenClick();
+    // Before the settings shown are given up (close, another file): when they
+    // are modified, asks whether to save them; false when the user cancels or
+    // they cannot be written.
+    bool MayDropSettings();
     // Saves the display settings beside the measurement file; false (after the
     // error box) when it cannot be written.
     bool SaveSettingsFile();

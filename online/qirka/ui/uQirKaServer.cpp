@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <vector>
 
+#include <sys/socket.h>
+
+#include "foundation/uClock.h"
 #include "online/qirka/uServerData.h"
 
 namespace online_qirka {
@@ -21,15 +24,29 @@ std::string AddressText(const QHostAddress& a)
     const quint32 ip = a.toIPv4Address(&v4);
     return (v4 ? QHostAddress(ip) : a).toString().toStdString();
 }
+
+// What a client sent before it was taken in, straight from the system. The
+// socket has read nothing yet: it reads only when the event loop runs again.
+std::string ReadAtOnce(QTcpSocket* Client)
+{
+    std::string got(size_t(cMaxRequestBytes), '\0');
+    const ssize_t n = ::recv(int(Client->socketDescriptor()), got.data(), got.size(), MSG_DONTWAIT);
+    got.resize(n > 0 ? size_t(n) : 0);
+    return got;
+}
 } // namespace
 
 TQueryServer::TQueryServer(TAnswer Answer, QObject* parent)
-    : QObject(parent), FAnswer(std::move(Answer)), FServer(new QTcpServer(this)), FIdle(cIdleMilliseconds),
+    : QObject(parent), FAnswer(std::move(Answer)), FServer(new QTcpServer(this)),
       FIncomplete(cIncompleteMilliseconds)
 {
     connect(FServer, &QTcpServer::newConnection, this, [this] { Accept(); });
     connect(FServer, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError e) {
         if (OnError) OnError(int(e), FServer->errorString().toStdString());
+        // The network layer stops taking connections after such an error (no
+        // descriptors left, say); a server that stays deaf for good is worse
+        // than one that tries again a second later.
+        QTimer::singleShot(1000, FServer, [this] { FServer->resumeAccepting(); });
     });
 }
 
@@ -41,16 +58,20 @@ bool TQueryServer::Open(const std::string& BindAddress, int Port, const std::str
     FAllowList = AllowList;
     QHostAddress address;
     if (!address.setAddress(QString::fromStdString(BindAddress))) return false;
+    // Connections the system holds until the event loop takes them: a short
+    // queue that a crowd of connecting clients fills makes the system drop a
+    // newcomer's connection attempt, and its peer tries again only a second
+    // or more later.
+    FServer->setListenBacklogSize(SOMAXCONN);
     return FServer->listen(address, static_cast<quint16>(Port));
 }
 
 void TQueryServer::Close()
 {
     FServer->close();
-    std::vector<QTcpSocket*> all(FWaiting.begin(), FWaiting.end());
+    std::vector<QTcpSocket*> all;
     for (const auto& [c, state] : FClients) all.push_back(c);
     FClients.clear();
-    FWaiting.clear();
     for (QTcpSocket* c : all) {
         c->disconnect(this);
         c->abort();
@@ -70,44 +91,9 @@ void TQueryServer::Accept()
             c->deleteLater();
             continue;
         }
-        // A full queue: the newcomer may want an answer, the one that has
-        // asked nothing for the longest time evidently does not. Its slot goes
-        // to the first in the queue, and the newcomer queues.
-        if (int(FWaiting.size()) >= cMaxClients && !FClients.empty()) {
-            const auto idlest = std::min_element(FClients.begin(), FClients.end(), [](const auto& a, const auto& b) {
-                return a.second.LastAsked < b.second.LastAsked;
-            });
-            Remove(idlest->first, true);
-        }
-        if (int(FWaiting.size()) >= cMaxClients) {
-            c->abort();
-            c->deleteLater();
-            continue;
-        }
-        // Bytes beyond one request's worth wait in the system until this one is answered.
-        c->setReadBufferSize(cMaxRequestBytes);
-        FWaiting.push_back(c);
-        // One that gives up while it waits leaves the queue.
-        connect(c, &QTcpSocket::disconnected, this, [this, c] {
-            const auto w = std::find(FWaiting.begin(), FWaiting.end(), c);
-            if (w == FWaiting.end()) return;
-            FWaiting.erase(w);
-            c->deleteLater();
-        });
-    }
-    AdmitWaiting();
-}
-
-void TQueryServer::AdmitWaiting()
-{
-    while (int(FClients.size()) < cMaxClients && !FWaiting.empty()) {
-        QTcpSocket* c = FWaiting.front();
-        FWaiting.pop_front();
-        c->disconnect(this);
-        if (c->state() != QAbstractSocket::ConnectedState) {
-            c->deleteLater();
-            continue;
-        }
+        // The newcomer may want an answer; the one that has been quiet the
+        // longest evidently does not.
+        if (int(FClients.size()) >= cMaxClients) CloseQuietest();
         Admit(c);
     }
 }
@@ -115,79 +101,94 @@ void TQueryServer::AdmitWaiting()
 void TQueryServer::Admit(QTcpSocket* Client)
 {
     TClient& state = FClients[Client];
-    state.LastAsked = std::chrono::steady_clock::now();
-    state.Idle = new QTimer(Client);
-    state.Idle->setSingleShot(true);
-    state.Idle->setInterval(FIdle);
-    connect(state.Idle, &QTimer::timeout, this, [this, Client] { Remove(Client, true); });
-    state.Idle->start();
+    Heard(state);
     state.Incomplete = new QTimer(Client);
     state.Incomplete->setSingleShot(true);
     state.Incomplete->setInterval(FIncomplete);
     connect(state.Incomplete, &QTimer::timeout, this, [this, Client] { Remove(Client, true); });
+    // Bytes beyond one request's worth wait in the system until this one is answered.
+    Client->setReadBufferSize(cMaxRequestBytes);
     connect(Client, &QTcpSocket::readyRead, this, [this, Client] { Read(Client); });
     connect(Client, &QTcpSocket::disconnected, this, [this, Client] { Remove(Client, false); });
     connect(Client, &QTcpSocket::errorOccurred, this, [this, Client](QAbstractSocket::SocketError e) {
         if (e != QAbstractSocket::RemoteHostClosedError && OnError) OnError(int(e), Client->errorString().toStdString());
     });
     if (OnConnectionsChanged) OnConnectionsChanged(Connections());
-    // What it sent while it waited.
-    if (Client->bytesAvailable() > 0) Read(Client);
+    // A client sends its request right after connecting. Answered now, it
+    // cannot be pushed out by newcomers that are taken in before the event
+    // loop would get to its bytes.
+    if (Client->bytesAvailable() == 0) {
+        const std::string early = ReadAtOnce(Client);
+        if (!early.empty()) Take(Client, early);
+    }
 }
 
 void TQueryServer::Read(QTcpSocket* Client)
 {
     for (auto it = FClients.find(Client); it != FClients.end() && Client->bytesAvailable() > 0;
          it = FClients.find(Client)) {
-        TClient& state = it->second;
-        state.Pending += Client->read(qint64(cMaxRequestBytes - state.Pending.size())).toStdString();
-        std::string request;
-        bool other = false;
-        while (!other && TakeRequest(state.Pending, request)) {
-            const std::string out = FAnswer ? FAnswer(request) : std::string();
-            Client->write(out.data(), qint64(out.size()));
-            other = request != cServerRequest;
-            if (!other) {
-                // Only a whole request keeps the connection: bytes that trickle in do not.
-                state.LastAsked = std::chrono::steady_clock::now();
-                state.Idle->start();
-            }
-        }
-        if (other) {
-            Dismiss(Client);
-            return;
-        }
-        // The first byte of a request starts its deadline; more bytes do not extend it.
-        if (state.Pending.empty()) state.Incomplete->stop();
-        else if (!state.Incomplete->isActive()) state.Incomplete->start();
-        // A peer that sends and never reads would make the unsent answers grow without end.
-        if (Client->bytesToWrite() > cMaxQueuedBytes) Remove(Client, true);
+        const std::string got = Client->read(qint64(cMaxRequestBytes - it->second.Pending.size())).toStdString();
+        if (!Take(Client, got)) return;
     }
 }
 
-void TQueryServer::Dismiss(QTcpSocket* Client)
+bool TQueryServer::Take(QTcpSocket* Client, const std::string& Received)
 {
-    if (!FClients.erase(Client)) return;
-    Client->disconnect(this);
-    connect(Client, &QTcpSocket::disconnected, Client, &QObject::deleteLater);
-    // One that does not take its answer does not keep the socket either.
-    QTimer::singleShot(2000, Client, [Client] {
-        Client->abort();
-        Client->deleteLater();
+    TClient& state = FClients.at(Client);
+    state.Pending += Received;
+    std::string request;
+    bool answered = false;
+    while (TakeRequest(state.Pending, request)) {
+        const std::string out = FAnswer ? FAnswer(request) : std::string();
+        Client->write(out.data(), qint64(out.size()));
+        // Only the request itself counts as asking: other bytes, answered as
+        // they are, do not keep a client from being the quietest.
+        if (request == cServerRequest) Heard(state);
+        answered = true;
+    }
+    // The first byte of a request starts its deadline; more bytes do not extend it.
+    if (state.Pending.empty()) state.Incomplete->stop();
+    else if (!state.Incomplete->isActive()) state.Incomplete->start();
+    if (!answered) return true;
+    // Into the system's buffer now: what waits beyond it is what the client
+    // has not read.
+    Client->flush();
+    // A peer that sends and never reads would make the unsent answers grow without end.
+    if (Client->bytesToWrite() > cMaxQueuedBytes) {
+        Remove(Client, true);
+        return false;
+    }
+    return true;
+}
+
+void TQueryServer::Heard(TClient& State)
+{
+    State.QuietSince = Clock().NowMs();
+    State.Turn = ++FTurn;
+}
+
+void TQueryServer::CloseQuietest()
+{
+    const auto quietest = std::min_element(FClients.begin(), FClients.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.second.QuietSince, a.second.Turn) < std::pair(b.second.QuietSince, b.second.Turn);
     });
-    Client->disconnectFromHost();
-    if (OnConnectionsChanged) OnConnectionsChanged(Connections());
-    AdmitWaiting();
+    // Its slot goes to the newcomer at once, so the count does not change.
+    if (quietest != FClients.end()) Forget(quietest->first, true);
+}
+
+void TQueryServer::Forget(QTcpSocket* Client, bool Abort)
+{
+    FClients.erase(Client);
+    Client->disconnect(this);
+    if (Abort) Client->abort();
+    Client->deleteLater();
 }
 
 void TQueryServer::Remove(QTcpSocket* Client, bool Abort)
 {
-    if (!FClients.erase(Client)) return;
-    Client->disconnect(this);
-    if (Abort) Client->abort();
-    Client->deleteLater();
+    if (!FClients.count(Client)) return;
+    Forget(Client, Abort);
     if (OnConnectionsChanged) OnConnectionsChanged(Connections());
-    AdmitWaiting();
 }
 
 } // namespace online_qirka

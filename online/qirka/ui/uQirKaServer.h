@@ -3,18 +3,18 @@
 // loop: it listens on one address (the setting "ServerBind", loopback when it
 // is empty), lets in only the clients of the allow-list ("ServerAllow") and at
 // most cMaxClients at once, takes at most cMaxRequestBytes per request, and
-// answers each request through Answer on the same connection. A request that
-// comes in pieces is gathered until it is whole, for a few seconds at most. A
-// client is closed when it lets more than cMaxQueuedBytes of answers wait
-// unread, when it has asked nothing for the idle time (only a whole "QIR?"
-// counts, not a byte that trickles in), and after the answer to anything else
-// than "QIR?". A client that comes while every slot is taken waits, connected,
-// until one is free; when the queue is full too, the connected client that has
-// asked nothing for the longest time makes room. Socket errors go to OnError as
+// answers each request through Answer on the same connection. A connection
+// stays open after every answer, whatever was asked and however long the
+// client then stays quiet. A request that comes in pieces is gathered until it
+// is whole, for a few seconds at most. A client is closed when it lets more
+// than cMaxQueuedBytes of answers wait unread, when a begun "QIR?" does not
+// come whole in time, and when a newcomer finds every slot taken and this
+// client has been quiet the longest (since its last whole "QIR?", or since it
+// connected): the newcomer is served at once. Socket errors go to OnError as
 // text; nothing here shows a box.
 #include <QObject>
 #include <chrono>
-#include <deque>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -40,9 +40,6 @@ public:
     int Port() const;
     std::string ErrorText() const;
     int Connections() const { return static_cast<int>(FClients.size()); }
-    // How long a client may send nothing before it is closed (tests shorten
-    // it); it holds for the clients that come after the change.
-    void SetIdleTime(std::chrono::milliseconds Idle) { FIdle = Idle; }
     // How long the rest of a begun "QIR?" may take to come (tests shorten it).
     void SetIncompleteTime(std::chrono::milliseconds Incomplete) { FIncomplete = Incomplete; }
 
@@ -51,28 +48,31 @@ public:
 
 private:
     void Accept();
-    // Takes in a client: into a free slot, or to wait for one.
     void Admit(QTcpSocket* Client);
-    void AdmitWaiting();
     void Read(QTcpSocket* Client);
-    // A client leaves: by itself, or closed by the server (Abort: idle, or
-    // not reading its answers); a waiting client takes its slot.
+    // Answers what the bytes Received complete; false when the client was closed.
+    bool Take(QTcpSocket* Client, const std::string& Received);
+    // Closes the client that has been quiet the longest.
+    void CloseQuietest();
+    // A client leaves: by itself, or closed by the server (Abort).
     void Remove(QTcpSocket* Client, bool Abort);
-    // The slot goes at once; the connection ends once the answers are sent.
-    void Dismiss(QTcpSocket* Client);
+    void Forget(QTcpSocket* Client, bool Abort);
 
     struct TClient {
         std::string Pending; // the beginning of a request whose rest is on its way
-        QTimer* Idle = nullptr;
         QTimer* Incomplete = nullptr;
-        std::chrono::steady_clock::time_point LastAsked; // admitted, or its last "QIR?"
+        // Clock().NowMs() when it connected or last sent a whole "QIR?"; Turn
+        // orders the ones of the same millisecond.
+        int64_t QuietSince = 0;
+        uint64_t Turn = 0;
     };
+    void Heard(TClient& State);
+
     TAnswer FAnswer;
     QTcpServer* FServer;
     std::string FAllowList;
     std::map<QTcpSocket*, TClient> FClients;
-    std::deque<QTcpSocket*> FWaiting; // at most cMaxClients, in the order they came
-    std::chrono::milliseconds FIdle;
+    uint64_t FTurn = 0;
     std::chrono::milliseconds FIncomplete;
 };
 

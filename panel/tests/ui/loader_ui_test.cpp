@@ -283,14 +283,16 @@ protected:
         std::ofstream(Bin + name) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n";
         fs::permissions(Bin + name, fs::perms::owner_all);
     }
-    pid_t Spawn(const V& params, const std::string& ports, const std::string& stdoutFile = "/dev/null")
+    // On the offscreen platform, or with no display at all when bNoDisplay.
+    pid_t Spawn(const V& params, const std::string& ports, const std::string& stdoutFile = "/dev/null",
+                bool bNoDisplay = false)
     {
         V args{Bin + "Loader"};
         args.insert(args.end(), params.begin(), params.end());
-        return SpawnQuiet(args,
-                          {"QIR_CONFIG_HOME=" + FTmp.Path() + "config", "XDG_RUNTIME_DIR=" + FTmp.Path() + "run",
-                           "QT_QPA_PLATFORM=offscreen", "QIR_EXTRA_PORTS=" + ports},
-                          stdoutFile);
+        V env{"QIR_CONFIG_HOME=" + FTmp.Path() + "config", "XDG_RUNTIME_DIR=" + FTmp.Path() + "run",
+              std::string("QT_QPA_PLATFORM=") + (bNoDisplay ? "" : "offscreen"), "QIR_EXTRA_PORTS=" + ports};
+        if (bNoDisplay) env.insert(env.end(), {"DISPLAY=", "WAYLAND_DISPLAY="});
+        return SpawnQuiet(args, env, stdoutFile);
     }
     // Runs the loader to its end; its exit code, or -1 when it did not end in time.
     int Run(const V& params, const std::string& ports)
@@ -366,34 +368,35 @@ TEST_F(LoaderProgram, StartsTheProgramOfTheAcceptedLoggerWithItsParameters)
     }
 }
 
-// "Loader r:l" in a terminal: a QirKa and a class-102 Zeb named as in PATH are
-// both found and listed on standard output, the QirKa with its serial number
-// as the set-up program shows it.
+// "Loader r:l" in a terminal, with no display or on the offscreen platform:
+// a QirKa and a class-102 Zeb named as in PATH are both found and listed on
+// standard output, the QirKa with its serial number as the set-up program
+// shows it, and the loader ends by itself.
 TEST_F(LoaderProgram, ListSearchPrintsTheLoggersOfColonSeparatedExtraPorts)
 {
     sim::TSimLogger ka(sim::TFamily::Crc16, sim::MakeQirKaWithRecordings(), 115200);
     sim::TSimLogger zeb(sim::TFamily::Crc8, sim::MakeZebWithRecordings(102, 4711));
-    const std::string out = FTmp.Path() + "stdout.txt";
-    // The validated edition's loader runs only when started with "v:+".
-    const pid_t pid = Spawn(IsValidatedBuild ? V{"v:+", "r:l"} : V{"r:l"}, ka.PortName() + ":" + zeb.PortName(), out);
-    ASSERT_GT(pid, 0);
     // The validated edition accepts only the QirPe B class: a Zeb logger is
     // named by its kind, its serial number is not asked for.
     const std::string kaRow = ka.PortName() + "\tQirKa\t123456\t",
                       zebRow = zeb.PortName() + "\tQirPeA\t" + (IsValidatedBuild ? "\t" : "4711\t");
-    V lines;
-    auto listed = [&](const std::string& row) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(row, 0) == 0; });
-    };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((lines = Lines(out), !(listed(kaRow) && listed(zebRow))) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    kill(pid, SIGTERM);
-    WaitExit(pid, 10000);
-    EXPECT_TRUE(listed(kaRow)) << ::testing::PrintToString(lines);
-    EXPECT_TRUE(listed(zebRow)) << ::testing::PrintToString(lines);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), '\t'), 3) << lines[0]; // the column heads
+    for (bool noDisplay : {true, false}) {
+        SCOPED_TRACE(noDisplay ? "no display" : "offscreen");
+        const std::string out = FTmp.Path() + "stdout.txt";
+        // The validated edition's loader runs only when started with "v:+".
+        const pid_t pid = Spawn(IsValidatedBuild ? V{"v:+", "r:l"} : V{"r:l"}, ka.PortName() + ":" + zeb.PortName(),
+                                out, noDisplay);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitExit(pid, 60000), 0);
+        const V lines = Lines(out);
+        auto listed = [&](const std::string& row) {
+            return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(row, 0) == 0; });
+        };
+        EXPECT_TRUE(listed(kaRow)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(listed(zebRow)) << ::testing::PrintToString(lines);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), '\t'), 3) << lines[0]; // the column heads
+    }
 }
 
 } // namespace

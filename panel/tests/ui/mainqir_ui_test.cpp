@@ -411,6 +411,45 @@ TEST_F(MainQir, TheInstalledBuildOnAFreshStore)
     EXPECT_EQ(Started[0], V{QIR_BIN_DIR "/qir2csv"});
 }
 
+// On the programs page of the installed build every group has its heading in
+// the panel's language, and every program its title, none its file name.
+struct TProgramsPageCase {
+    int iLanguage;
+    const char *sMain, *sApps, *sTools;
+};
+class ProgramsPage : public MainQir, public ::testing::WithParamInterface<TProgramsPageCase> {};
+
+TEST_P(ProgramsPage, NamesEveryGroupAndProgramInItsLanguage)
+{
+    const TProgramsPageCase& c = GetParam();
+    MakeInstalled(c.iLanguage);
+    ASSERT_TRUE(FWnd);
+    Tab(0);
+    QApplication::processEvents();
+    EXPECT_EQ(Child<QLabel>("lblMain")->text().toStdString(), c.sMain);
+    EXPECT_EQ(Child<QLabel>("lblApps")->text().toStdString(), c.sApps);
+    EXPECT_EQ(Child<QLabel>("lblTools")->text().toStdString(), c.sTools);
+    // The applications' heading is there exactly when their view is.
+    const bool apps = !Texts("ListApp").empty();
+    EXPECT_EQ(Child<QLabel>("lblApps")->isVisible(), apps);
+    EXPECT_EQ(Child<QListWidget>("ListApp")->isVisible(), apps);
+    for (const char* view : {"ListProg", "ListApp", "ListTools"})
+        for (const std::string& title : Texts(view)) {
+            EXPECT_FALSE(fs::exists(std::string(QIR_BIN_DIR "/") + title)) << view << " lists a file: " << title;
+            EXPECT_FALSE(title.empty()) << view;
+        }
+    const V tools = Texts("ListTools");
+    if (fs::exists(QIR_BIN_DIR "/qir_dtime"))
+        EXPECT_NE(std::find(tools.begin(), tools.end(), "DTime "), tools.end());
+    if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
+        FWnd->grab().save(QString("%1/panel_programs_%2.png").arg(dir).arg(c.iLanguage));
+}
+
+INSTANTIATE_TEST_SUITE_P(MainQir, ProgramsPage,
+                         ::testing::Values(TProgramsPageCase{0, "Hauptprogramme", "Applikationen", "Hilfsprogramme"},
+                                           TProgramsPageCase{1, "Main programs", "Applications", "Tools"},
+                                           TProgramsPageCase{2, "Programmes principaux", "Applications", "Outils"}));
+
 // The manuals the build makes lie in doc/ beside the programs: the panel on a
 // fresh store lists every one, those of its language first, and opens them
 // from there (a French name with accents too).

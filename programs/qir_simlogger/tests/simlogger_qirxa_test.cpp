@@ -123,15 +123,23 @@ TEST(SimLoggerProgram, QirKaServesItsModules)
     ASSERT_EQ(detected.Count(), 4);
     EXPECT_EQ(detected.GetItem(1)->FModuleClass, 1);
 
-    modsetup::TDataList base;
+    modsetup::TDataList base, iface;
     for (int16_t a : {5, 6, 7}) base.Add(a);
+    for (int16_t a : {128, 129, 130, 131, 172, 173, 174, 175}) iface.Add(a);
     auto* r = new modsetup::TSetupCommThread(win.Handle(), nullptr, port);
-    r->Parameters(std::vector<modsetup::TDataList*>{&base});
+    r->Parameters(std::vector<modsetup::TDataList*>{&base, &iface});
     r->Start(modsetup::cJobRead);
     EXPECT_EQ(WaitJobEnd(win).wParam, tmDONE);
     EXPECT_EQ(base.GetValue(5), 0x65); // the serial number in BCD
     EXPECT_EQ(base.GetValue(6), 0x43);
     EXPECT_EQ(base.GetValue(7), 0x21);
+    // The interface's battery management as it leaves the factory: full
+    // charge from 770 mAh (x 225000), recharge at 3800 mV, off at 3200 mV.
+    EXPECT_EQ(uint32_t(iface.GetValue(128)) << 24 | uint32_t(iface.GetValue(129)) << 16 |
+                  uint32_t(iface.GetValue(130)) << 8 | uint32_t(iface.GetValue(131)),
+              770u * 225000u);
+    EXPECT_EQ(iface.GetValue(172) << 8 | iface.GetValue(173), 647);
+    EXPECT_EQ(iface.GetValue(174) << 8 | iface.GetValue(175), 546);
     EXPECT_EQ(p.Stop(), 0);
 }
 

@@ -140,6 +140,35 @@ TEST_F(ReaderWindow, StartedWithReadAtOnceDownloadsTheNewestRecordingIntoATimeNa
         w.grab().save(QString::fromStdString(std::string(dir) + "/qirta_reader_finished.png"));
 }
 
+// The note that no port was found is for an empty port box: a port handed
+// over with "p:" (as the loader starts a reader) stands in the box without it,
+// also when the window's own search does not find that port.
+TEST_F(ReaderWindow, TheNoPortNoteIsShownOnlyWithAnEmptyPortBox)
+{
+    struct TCase {
+        std::vector<std::string> Args;
+        int Ports;
+        bool Note;
+    };
+    const TCase cases[] = {{{"p:ttyQIR_not_searched"}, 1, false}, {{}, 0, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args.size());
+        CommandLine(c.Args);
+        OpenWindow();
+        // The second port box is filled when the search has reported.
+        auto* box2 = Find<QComboBox>("cbxPort2");
+        auto* note = Find<QLabel>("lblNoPort");
+        ASSERT_TRUE(SpinUntil([&] { return box2->count() == c.Ports && note->isHidden() != c.Note; }, 60000))
+            << box2->count();
+        EXPECT_EQ(Find<QComboBox>("cbxPort")->count(), c.Ports);
+        if (c.Ports) EXPECT_EQ(Find<QComboBox>("cbxPort")->currentText().toStdString(), "ttyQIR_not_searched");
+        // Still so a while later, when every search of the start has reported.
+        ASSERT_TRUE(SpinUntil([] { return !IsPortSearchRunning(); }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(note->isHidden(), !c.Note);
+    }
+}
+
 TEST_F(ReaderWindow, TheQirPeReaderReadsAQirPeWithItsOwnTitleAndWithoutTheAccelerationNote)
 {
     auto& logger = AddLogger(sim::MakeQirPeWithRecordings(200013, {{cT1, 30}, {cT2, 20}}));

@@ -184,6 +184,8 @@ int RunToolProgram(int argc, char** argv, const TToolStart& Start, const std::fu
     o.bLeaveValidatedWarning = true;
     o.bWriteSettingsAtEnd = Start.bWriteSettingsAtEnd;
     o.bCommandLine = Start.bCommandLine;
+    o.Usage = Start.Usage;
+    o.bFileTool = Start.bFileTool;
     o.CreateForms = [&Start, &Make] {
         SetDataFileInternalMode(IsInternalMode());
         InstallQtSynchronize();

@@ -161,6 +161,10 @@ struct TToolStart {
     // The command line names a job that runs and closes by itself
     // (TStartOptions::bCommandLine): it runs without a display as well.
     bool bCommandLine = false;
+    // TStartOptions::Usage and bFileTool: the command lines "--help" prints,
+    // and whether they are a file tool's.
+    std::vector<std::string> Usage;
+    bool bFileTool = false;
     // More set-up once the settings are read, before the window is made.
     std::function<void()> BeforeForms;
 };

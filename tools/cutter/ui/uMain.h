@@ -30,7 +30,7 @@ enum TCutterProgram {
 extern int CutterExitCode;
 // The exit code of a command line whose first or last second, or channel
 // count, is no number (or a count above 65535): no job runs.
-constexpr int cutBadParameter = 1005;
+constexpr int cutBadParameter = cBadArgumentExitCode;
 // Set when the cutter closes on its CSV route: the converter is run on the
 // temporary file and the output once the window is gone.
 struct TCsvRoute {

@@ -2,15 +2,19 @@
 //   qir_tooljob stretch IN OUT DT          DT in seconds, or "stored": the scan's proposal
 //   qir_tooljob concat OUT IN1 IN2 ...
 //   qir_tooljob resample IN INDEX EMPTY    INDEX 0 (100 ms) .. 19 (1 day); EMPTY 0 "nein", 1 "ja"
+//   qir_tooljob sample OUT                 a small reader's file: three channels, records at 0 .. 50 s
 // stretch prints the last answer code and exits with its low byte; concat and
 // resample print 1 when done, 2/CODE for an EQir error, 2/40/KIND for a
 // concatenation failure, and exit with 0 when done, else 1. Files are written
-// as the programs write them (resample: IN with "_r.qir").
+// as the programs write them (resample: IN with "_r.qir"). SIGTERM and SIGINT
+// cancel the running job as Cancel does in the programs' windows.
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFormat.h"
+#include "foundation/uStopSignal.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/concat/uConcatThread.h"
 #include "tools/cutter/uCutterThread.h"
+#include "tools/cutter/tests/CutFixture.h"
 #include "tools/resample/uResampleThread.h"
 
 #include <cstdio>
@@ -24,12 +28,14 @@ int Usage()
 {
     std::fprintf(stderr, "usage: qir_tooljob stretch IN OUT DT|stored\n"
                          "       qir_tooljob concat OUT IN1 IN2 ...\n"
-                         "       qir_tooljob resample IN INDEX EMPTY\n");
+                         "       qir_tooljob resample IN INDEX EMPTY\n"
+                         "       qir_tooljob sample OUT\n");
     return 2;
 }
 
 void Creator(TCutter& c)
 {
+    c.OnTerminated = [] { return StopRequested(); };
     c.sProgramName = "qir_dtime.exe";
     c.sVersionText = GetFileVersionStr(ExeName());
     uint16_t release = 0;
@@ -59,6 +65,7 @@ template <class TRun>
 int Report(TRun& Run, const std::string& sName)
 {
     Run.sProgramName = sName;
+    Run.OnTerminated = [] { return StopRequested(); };
     try {
         Run.Execute();
     } catch (...) {
@@ -76,6 +83,7 @@ int Report(TRun& Run, const std::string& sName)
 
 int main(int argc, char** argv)
 {
+    InstallStopSignals();
     std::vector<std::string> a(argv + 1, argv + argc);
     if (a.size() == 4 && a[0] == "stretch") return Stretch(a[1], a[2], a[3]);
     if (a.size() >= 2 && a[0] == "concat") {
@@ -89,6 +97,10 @@ int main(int argc, char** argv)
             return Usage();
         TResampleRun run(a[1], ResamplePeriodDays(static_cast<int>(index)), empty == 0);
         return Report(run, "qir_resample.exe");
+    }
+    if (a.size() == 2 && a[0] == "sample") {
+        WriteThreeChannels(a[1]);
+        return 0;
     }
     return Usage();
 }

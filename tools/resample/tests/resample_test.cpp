@@ -1,6 +1,7 @@
 // The resampler: periods on absolute time, averages without empty values,
 // the fill of empty places, the output name and its failures; and the file
 // tools' test driver on all three jobs.
+#include "foundation/tests/ChildProcess.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uNumbers.h"
@@ -316,6 +317,56 @@ TEST_F(ResampleTest, DriverRunsTheThreeJobs)
     EXPECT_EQ(Seconds(LookAt(Path("a_r.qir"))), (std::vector<double>{0, 60}));
     EXPECT_EQ(LookAt(Path("s.qir")).Texts.at(btCreator)[0], "qir_dtime.exe");
 
+}
+
+// SIGTERM or SIGINT while a job writes stops it as Cancel does: an existing
+// output stays (or the new one is whole, when the job was done first) and no
+// hidden file is left beside it.
+TEST_F(ResampleTest, DriverJobsEndOnASignalAsCancelled)
+{
+    std::vector<TQirFixture::TRecord> block;
+    {
+        TQirFixture q(Path("big.qir"));
+        q.Creator("qirta_reader.exe", 2, 3).Strings(btLogger, {"Logger", "4711", "1"}).Start(cFullMinute);
+        q.Strings(btModule, {"M1", "M2"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"V", "A"});
+        for (int b = 0; b < 400; ++b) {
+            block.clear();
+            for (int i = 0; i < 1000; ++i) block.push_back({double(b * 1000 + i), {float(i), float(b)}});
+            q.Data(block);
+        }
+    }
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string sOut;
+        int nSignal;
+        int nDone, nCancelled; // the exit codes
+    };
+    const TCase cases[] = {
+        {{"stretch", Path("big.qir"), Path("s.qir"), "10"}, "s.qir", SIGTERM, 3, 2},
+        {{"stretch", Path("big.qir"), Path("s.qir"), "10"}, "s.qir", SIGINT, 3, 2},
+        {{"resample", Path("big.qir"), "8", "0"}, "big_r.qir", SIGTERM, 0, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args[0] + " " + std::to_string(c.nSignal));
+        std::ofstream(Path(c.sOut), std::ios::binary) << "old";
+        std::vector<std::string> args{QIR_TOOLJOB_EXE};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const pid_t pid = SpawnQuiet(args, {});
+        ASSERT_GT(pid, 0);
+        const int code = SignalWhenPresent(pid, Path("." + c.sOut + ".tmp"), c.nSignal);
+        std::ifstream in(Path(c.sOut), std::ios::binary);
+        const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Cancelled, or done before the signal came; never killed by it.
+        if (out == "old") {
+            EXPECT_EQ(code, c.nCancelled);
+        } else {
+            EXPECT_EQ(code, c.nDone) << "only a finished job replaces the output";
+        }
+        for (const auto& e : std::filesystem::directory_iterator(FDir)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_NE(name[0], '.') << name;
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // of a file, recent files in the settings store, the close rules, text
 // annotations saved in the display settings.
 #include "foundation/uFiles1V1.h"
+#include "foundation/ui/uSingleInstance.h"
 #include "viewer/FileThread.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 #include "viewer/ui/uViewerCfg.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 using namespace vui;
@@ -314,6 +317,67 @@ TEST_F(ViewerMain, CloseAsksToSaveTheModifiedSettings)
     ClickBox("Yes");
     EXPECT_TRUE(f.close());
     EXPECT_TRUE(CheckFileExists(qis));
+}
+
+TEST_F(ViewerMain, OpeningAnotherFileAsksFirstAndACancelKeepsTheChanges)
+{
+    std::string file = ThreeChannelFile();
+    std::string other = ThreeChannelFile("other.qir");
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    Open(f, other);
+    const std::string qis = ReplaceFileExt(other, ".qis");
+    f.SetModified(true);
+    // Cancel at the question: no file dialog, the changes stay
+    ClickBox("Cancel");
+    Act(f, "menFileOpen")->trigger();
+    EXPECT_TRUE(f.Modified());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // No, then a cancelled file dialog: the file and its changes stay
+    std::string dialog;
+    WhenModal([&](QWidget* w) {
+        WhenModal([&](QWidget* d) {
+            dialog = d->metaObject()->className();
+            qobject_cast<QDialog*>(d)->reject();
+        });
+        w->findChild<QPushButton*>("No")->click();
+    });
+    Act(f, "menFileOpen")->trigger();
+    EXPECT_EQ(dialog, "QFileDialog");
+    EXPECT_EQ(f.DataBase().sFilename(), other);
+    EXPECT_TRUE(f.Modified());
+    EXPECT_FALSE(CheckFileExists(qis));
+    // a recent file asks too; Yes saves the settings before the other opens
+    auto* menu = f.findChild<QMenu*>("menFileOpenAgain");
+    ASSERT_NE(menu, nullptr);
+    ClickBox("Yes");
+    menu->actions().at(1)->trigger();
+    ASSERT_TRUE(WaitLoaded(f));
+    EXPECT_TRUE(CheckFileExists(qis));
+    EXPECT_EQ(f.DataBase().sFilename(), file);
+    EXPECT_FALSE(f.Modified());
+    EXPECT_TRUE(f.close());
+// SIGTERM (a logout, a script) with unsaved display settings: the window
+// closes without asking, which no one would answer, and writes nothing. In a
+// child process of its own: the signal's close stays armed there.
+TEST_F(ViewerMain, TerminateClosesWithoutAskingToSave)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string file = ThreeChannelFile();
+            InstallSignalClose();
+            TForm1 f;
+            f.show();
+            Open(f, file);
+            f.SetModified(true);
+            ::raise(SIGTERM);
+            // A question would be cancelled by the close and keep the window.
+            const bool closed = SpinUntil([&] { return !f.isVisible(); });
+            std::_Exit(closed && !CheckFileExists(ReplaceFileExt(file, ".qis")) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ViewerMain, SettingsThatCannotBeWrittenKeepTheWindowOpen)

@@ -110,6 +110,10 @@ TEST_F(QirKaWindow, ThePortOfTheCommandLineStaysInTheBoxAndNamesTheCaption)
     ASSERT_TRUE(SpinUntil([&] { return !IsPortSearchRunning(); }, 30000));
     ASSERT_EQ(box->count(), 1);
     EXPECT_EQ(box->currentText().toStdString(), port);
+    // The search has reported (the second box takes its list) and says
+    // nothing about a missing port: one stands in the box.
+    ASSERT_TRUE(SpinUntil([&] { return Find<QComboBox>("cbxPort2")->count() == 1; }, 30000));
+    EXPECT_TRUE(Find<QLabel>("lblNoPort")->isHidden());
     EXPECT_NE(w.windowTitle().toStdString().find("[" + port + "]"), std::string::npos)
         << w.windowTitle().toStdString();
     Click("btnStart");

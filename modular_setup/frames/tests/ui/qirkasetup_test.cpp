@@ -226,6 +226,31 @@ TEST_F(QirKaSetup, ReadEditWriteReadAgain)
     EXPECT_EQ(Interface(*w)->Edits[rsCap100]->text(), "800");
 }
 
+// A module without a name (four zero bytes or blanks) is named on its tab as
+// its page's version line and its default name call it, in both languages,
+// after the read and after a write.
+TEST_F(QirKaSetup, AModuleWithoutANameIsNamedByItsClassOnItsTab)
+{
+    logger.Modify([&] {
+        for (int a = 1; a <= 4; ++a) model->Registers[size_t(a)] = 0;
+        for (int a = 1; a <= 4; ++a) model->Modules[0].Params[size_t(a)] = ' ';
+    });
+    for (int Language : {0, 1}) {
+        SCOPED_TRACE(Language);
+        language1v1::ApplyLanguage(modsetup::QirKaSetupLanguageTable(), Language);
+        auto w = Window();
+        ASSERT_TRUE(Run(*w, w->btnRead));
+        ASSERT_EQ(w->PageControl1->count(), 4);
+        const char* captions[] = {"WEKO", "ZILT", "GV5", "QEL2"};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(w->PageControl1->tabText(i), captions[i]) << i;
+        EXPECT_EQ(Interface(*w)->LVersion->text().left(4), "ZILT");
+        EXPECT_TRUE(Interface(*w)->EdModName->text().isEmpty());
+        ASSERT_TRUE(Run(*w, w->btnWrite));
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(w->PageControl1->tabText(i), captions[i]) << i;
+    }
+    language1v1::ApplyLanguage(modsetup::QirKaSetupLanguageTable(), 0);
+}
+
 // Autostart with the answer No, and a new password: the bytes 250..254 come
 // first, and no reset command follows the write.
 // On a laptop's screen, in both languages: the window after a read fits the

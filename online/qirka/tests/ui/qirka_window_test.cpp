@@ -65,6 +65,22 @@ std::string ReadAnswer(QTcpSocket& s, size_t Size)
     return got.toStdString();
 }
 
+// A blocking socket connected to Port on loopback, with a receive buffer of
+// ReceiveBuffer bytes when it is above 0; -1 when it cannot connect.
+int ConnectedSocket(quint16 Port, int ReceiveBuffer = 0)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (ReceiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &ReceiveBuffer, sizeof ReceiveBuffer);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(Port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
 class QirKaWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -362,19 +378,18 @@ TEST_F(QirKaWindow, ServerLetsInOnlyTheAllowedAndAtMostSixteen)
         clients.back()->connectToHost("127.0.0.1", quint16(w->QueryServer()->Port()));
     }
     ASSERT_TRUE(SpinUntil([&] { return w->QueryServer()->Connections() == 16; }, 30000));
-    // The 17th waits, connected, for a free slot: when one of the 16 leaves,
-    // its request is answered.
-    EXPECT_EQ(clients.back()->state(), QAbstractSocket::ConnectedState);
-    clients.back()->write("QIR?");
-    clients.front()->abort();
-    EXPECT_EQ(Ask(*clients.back(), "", 5), "QIR? ");
+    // The 17th took the slot of the first, the one quiet the longest.
+    ASSERT_TRUE(SpinUntil([&] { return clients.front()->state() == QAbstractSocket::UnconnectedState; }, 30000));
+    EXPECT_EQ(Ask(*clients.back(), "QIR?", 5), "QIR? ");
     EXPECT_EQ(w->QueryServer()->Connections(), 16);
-    // A long request is taken as at most 4 KiB; what is not "QIR?" is answered
-    // once, and then the client is closed.
+    // A long request is taken as at most 4 KiB at a time; what is not "QIR?"
+    // is answered as it came, and the connection stays.
     const std::string big(10000, 'x');
-    const std::string got = Ask(*clients[1], big, 4096 + 14);
-    EXPECT_EQ(got, std::string(4096, 'x') + " not supported");
-    EXPECT_TRUE(SpinUntil([&] { return clients[1]->state() == QAbstractSocket::UnconnectedState; }, 30000));
+    const std::string more = " not supported";
+    const std::string got = Ask(*clients[1], big, 4096 + 4096 + 1808 + 3 * more.size());
+    EXPECT_EQ(got, std::string(4096, 'x') + more + std::string(4096, 'x') + more + std::string(1808, 'x') + more);
+    EXPECT_EQ(Ask(*clients[1], "QIR?", 5), "QIR? ");
+    EXPECT_EQ(clients[1]->state(), QAbstractSocket::ConnectedState);
 }
 
 // The server alone, with an answer that shows what it was asked.
@@ -390,9 +405,83 @@ protected:
     }
     quint16 Port() const { return quint16(server->Port()); }
     static std::string Read(QTcpSocket& s, size_t Size) { return ReadAnswer(s, Size); }
+    static bool Closed(const QTcpSocket& s) { return s.state() == QAbstractSocket::UnconnectedState; }
+    static bool Connected(const QTcpSocket& s) { return s.state() == QAbstractSocket::ConnectedState; }
+    // N clients that connect and send nothing.
+    std::vector<std::unique_ptr<QTcpSocket>> Silent(int N)
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> all;
+        for (int i = 0; i < N; ++i) {
+            all.push_back(std::make_unique<QTcpSocket>());
+            all.back()->connectToHost("127.0.0.1", Port());
+        }
+        return all;
+    }
+    static int CountClosed(const std::vector<std::unique_ptr<QTcpSocket>>& All)
+    {
+        return int(std::count_if(All.begin(), All.end(), [](const auto& c) { return Closed(*c); }));
+    }
+    // A peer as a program is one: a blocking socket that sends its request as
+    // soon as it is connected.
+    class TPeer {
+    public:
+        explicit TPeer(quint16 Port) : FFd(ConnectedSocket(Port)) {}
+        ~TPeer()
+        {
+            if (FFd >= 0) ::close(FFd);
+        }
+        // What came for Request (less than Size bytes when the connection ended first).
+        std::string Ask(const std::string& Request, size_t Size)
+        {
+            std::string got;
+            if (FFd < 0 || ::send(FFd, Request.data(), Request.size(), MSG_NOSIGNAL) != ssize_t(Request.size()))
+                return got;
+            SpinUntil(
+                [&] {
+                    char buf[256];
+                    const ssize_t n = ::recv(FFd, buf, sizeof buf, MSG_DONTWAIT);
+                    if (n > 0) got.append(buf, size_t(n));
+                    const bool ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+                    return ended || got.size() >= Size;
+                },
+                30000);
+            return got;
+        }
+
+    private:
+        int FFd;
+    };
+    std::string AskAsAPeer(const std::string& Request, size_t Size) { return TPeer(Port()).Ask(Request, Size); }
+    commtest::TFakeClockScope clock;
     std::unique_ptr<online_qirka::TQueryServer> server;
     int requests = 0;
 };
+
+// A peer keeps one connection for as long as it likes: whatever it asked, and
+// however long it said nothing in between.
+TEST_F(QueryServer, OneConnectionStaysOpenAfterEveryAnswer)
+{
+    const online_qirka::TServerDataList none;
+    server = std::make_unique<online_qirka::TQueryServer>([&none](const std::string& r) {
+        return online_qirka::AnswerRequest(r, none, 0, TFormatSettings());
+    });
+    ASSERT_TRUE(server->Open("127.0.0.1", 0, ""));
+    QTcpSocket c;
+    c.connectToHost("127.0.0.1", Port());
+    struct TStep {
+        const char* Request;
+        const char* Answer;
+        int64_t QuietBeforeMs;
+    };
+    for (const TStep& step : {TStep{"QIR?", "QIR? ", 0}, TStep{"QIR?\r\n", "QIR?\r\n not supported", 0},
+                              TStep{"QIR?", "QIR? ", 0}, TStep{"QIR?", "QIR? ", 75 * 1000}}) {
+        clock.clock->Advance(step.QuietBeforeMs);
+        c.write(step.Request);
+        EXPECT_EQ(Read(c, std::strlen(step.Answer)), step.Answer) << step.Request;
+        EXPECT_TRUE(Connected(c)) << step.Request;
+        EXPECT_EQ(server->Connections(), 1) << step.Request;
+    }
+}
 
 // A request in two TCP packets is answered once, whole; a beginning that turns
 // out not to be the request is answered as it came.
@@ -427,15 +516,8 @@ TEST_F(QueryServer, AClientThatNeverReadsIsClosed)
         return std::string(16 * 1024, 'v');
     });
     ASSERT_TRUE(server->Open("127.0.0.1", 0, ""));
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ConnectedSocket(Port(), 4096);
     ASSERT_GE(fd, 0);
-    const int small = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(Port());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
     ASSERT_TRUE(SpinUntil([&] { return server->Connections() == 1; }, 30000));
     bool closed = false;
@@ -455,28 +537,94 @@ TEST_F(QueryServer, AClientThatNeverReadsIsClosed)
     EXPECT_GT(requests * 16 * 1024, online_qirka::cMaxQueuedBytes);
 }
 
-// Clients that send nothing are closed after the idle time, so that 16 of
-// them do not keep out the one that asks.
-TEST_F(QueryServer, IdleClientsMakeRoomForOneThatAsks)
+// However many clients connect and send nothing, one that asks is answered at
+// once: every newcomer takes the slot of the one quiet the longest.
+TEST_F(QueryServer, SilentClientsMakeRoomForOneThatAsks)
 {
-    server->SetIdleTime(std::chrono::milliseconds(300));
-    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (const int n : {33, 100, 300}) {
+        SCOPED_TRACE(n);
+        auto silent = Silent(n);
+        ASSERT_TRUE(SpinUntil([&] { return CountClosed(silent) == n - online_qirka::cMaxClients; }, 30000))
+            << CountClosed(silent);
+        EXPECT_EQ(server->Connections(), online_qirka::cMaxClients);
+        // Three in turn, each staying connected: each takes the slot of a silent one.
+        std::vector<std::unique_ptr<TPeer>> fresh;
+        for (int i = 0; i < 3; ++i) {
+            fresh.push_back(std::make_unique<TPeer>(Port()));
+            EXPECT_EQ(fresh.back()->Ask("QIR?", 6), "[QIR?]") << "fresh client " << i;
+            ASSERT_TRUE(SpinUntil([&] { return CountClosed(silent) == n - online_qirka::cMaxClients + i + 1; },
+                                  30000));
+            EXPECT_EQ(server->Connections(), online_qirka::cMaxClients);
+        }
+        silent.clear();
+        fresh.clear();
+        ASSERT_TRUE(SpinUntil([&] { return server->Connections() == 0; }, 30000));
+    }
+}
+
+// The one closed for a newcomer is the one quiet the longest: since it
+// connected, or since its last "QIR?", however long ago that was; other bytes
+// it sent do not count.
+TEST_F(QueryServer, TheClientQuietTheLongestMakesRoom)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> c;
+    auto newcomer = [&] {
+        c.push_back(std::make_unique<QTcpSocket>());
+        c.back()->connectToHost("127.0.0.1", Port());
+        return SpinUntil([&] { return Connected(*c.back()); }, 30000);
+    };
     for (int i = 0; i < online_qirka::cMaxClients; ++i) {
-        idle.push_back(std::make_unique<QTcpSocket>());
-        idle.back()->connectToHost("127.0.0.1", Port());
+        ASSERT_TRUE(newcomer());
+        clock.clock->Advance(1000);
     }
     ASSERT_TRUE(SpinUntil([&] { return server->Connections() == online_qirka::cMaxClients; }, 30000));
-    QTcpSocket asking;
-    asking.connectToHost("127.0.0.1", Port());
-    ASSERT_TRUE(asking.waitForConnected(30000));
-    asking.write("QIR?");
-    EXPECT_EQ(Read(asking, 6), "[QIR?]");
-    EXPECT_TRUE(SpinUntil(
-        [&] {
-            return std::all_of(idle.begin(), idle.end(),
-                               [](const auto& c) { return c->state() == QAbstractSocket::UnconnectedState; });
-        },
-        30000));
+    // The first asks, long after it came; the second sends other bytes.
+    clock.clock->Advance(75 * 1000);
+    c[0]->write("QIR?");
+    ASSERT_EQ(Read(*c[0], 6), "[QIR?]");
+    c[1]->write("QIR?\r\n");
+    ASSERT_EQ(Read(*c[1], 8), "[QIR?\r\n]");
+    // The first came first but asked last of all: the others go before it.
+    const std::vector<size_t> closedInTurn = {1, 2, 3};
+    for (size_t turn = 0; turn < closedInTurn.size(); ++turn) {
+        SCOPED_TRACE(turn);
+        ASSERT_TRUE(newcomer());
+        ASSERT_TRUE(SpinUntil([&] { return Closed(*c[closedInTurn[turn]]); }, 30000));
+        for (size_t i = 0; i < c.size(); ++i) {
+            const bool gone = std::find(closedInTurn.begin(), closedInTurn.begin() + long(turn) + 1, i) !=
+                              closedInTurn.begin() + long(turn) + 1;
+            EXPECT_EQ(Closed(*c[i]), gone) << i;
+        }
+        EXPECT_EQ(server->Connections(), online_qirka::cMaxClients);
+    }
+}
+
+// Clients that connect again each time they are closed, beside a crowd of
+// silent ones, do not keep out a peer that asks: each try is answered.
+TEST_F(QueryServer, ReconnectingClientsDoNotKeepOutOneThatAsks)
+{
+    auto silent = Silent(300);
+    std::vector<std::unique_ptr<QTcpSocket>> back;
+    int reconnects = 0;
+    for (int i = 0; i < 40; ++i) {
+        back.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket* s = back.back().get();
+        QObject::connect(s, &QTcpSocket::disconnected, s, [&, s, port = Port()] {
+            ++reconnects;
+            QTimer::singleShot(0, s, [s, port] { s->connectToHost("127.0.0.1", port); });
+        });
+        s->connectToHost("127.0.0.1", Port());
+    }
+    ASSERT_TRUE(SpinUntil([&] { return reconnects > 200 && CountClosed(silent) == 300; }, 30000))
+        << reconnects << " " << CountClosed(silent) << " " << server->Connections();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int before = reconnects;
+        EXPECT_EQ(AskAsAPeer("QIR?", 6), "[QIR?]") << "try " << attempt;
+        // The others keep coming back in between.
+        ASSERT_TRUE(SpinUntil([&] { return reconnects > before + 20; }, 30000));
+        EXPECT_LE(server->Connections(), online_qirka::cMaxClients);
+    }
+    for (auto& s : back) s->disconnect();
 }
 
 // Clients that trickle a byte now and then (the beginning of "QIR?", or
@@ -484,10 +632,9 @@ TEST_F(QueryServer, IdleClientsMakeRoomForOneThatAsks)
 // queue: a client that asks gets its answer.
 TEST_F(QueryServer, TricklingClientsDoNotKeepOutOneThatAsks)
 {
-    server->SetIdleTime(std::chrono::milliseconds(3000));
     server->SetIncompleteTime(std::chrono::milliseconds(150));
-    // Half of them send "QIR?" a byte every 100 ms, the others junk, each within
-    // the idle time; each comes back at once when it is closed.
+    // Half of them send "QIR?" a byte every 100 ms, the others junk; each comes
+    // back at once when it is closed.
     struct TTrickler {
         QTcpSocket s;
         int sent = 0;

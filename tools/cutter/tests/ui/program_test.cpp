@@ -11,7 +11,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,35 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The process whose parent is Parent (the one child it has), 0 when none is.
+pid_t ChildOf(pid_t Parent)
+{
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(e.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        long ppid = 0;
+        if (rest >> state >> ppid && ppid == Parent) return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
+}
+
+// A SIGTERM waits for the (stopped) process Pid.
+bool TermPending(pid_t Pid)
+{
+    std::ifstream in("/proc/" + std::to_string(Pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0)
+            if (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))) return true;
+    return false;
+}
 
 class CutterProgram : public TTempSettings {
 protected:
@@ -194,6 +228,55 @@ TEST_F(CutterProgram, CsvRouteRunsTheConverter)
     fs::remove(out);
     EXPECT_EQ(Run(QIR_CUTTER_EXE, {Dir() + "/none.qir", out, "0", "100", "3", "7", "csv"}), 1002 & 0xFF);
     EXPECT_EQ(Files(), (std::vector<std::string>{"_temp_.qir"}));
+}
+
+// SIGTERM while the CSV route converts reaches the converter too, which runs
+// in a session of its own: both end as cancelled, the old output stays and
+// neither the cut part nor a hidden file is left. The converter is held
+// stopped mid-write until the cutter has passed the signal on, so it cannot
+// finish first.
+TEST_F(CutterProgram, TerminateDuringTheCsvRouteCancelsTheConverter)
+{
+    fs::create_directories(Dir() + "/data");
+    {
+        TQirFixture q(In());
+        q.Creator("qirta_reader.exe", 2, 3).Start(ExampleStart());
+        q.Strings(btModule, {"M1", "M2"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"V", "A"});
+        std::vector<TQirFixture::TRecord> block;
+        for (int b = 0; b < 400; ++b) {
+            block.clear();
+            for (int i = 0; i < 1000; ++i) block.push_back({double(b * 1000 + i), {float(i), float(b)}});
+            q.Data(block);
+        }
+    }
+    const std::string out = Dir() + "/data/out.csv";
+    std::ofstream(out, std::ios::binary) << "old";
+    const pid_t pid = SpawnQuiet({QIR_CUTTER_EXE, In(), out, "0", "1000000", "2", "3", "csv"}, {});
+    ASSERT_GT(pid, 0);
+    // The converter's temporary file: it is at work.
+    auto waitFor = [](const std::function<bool()>& Done) {
+        for (int i = 0; i < 6000 && !Done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Done();
+    };
+    const std::string temp = Dir() + "/data/.out.csv.tmp";
+    ASSERT_TRUE(waitFor([&] { return fs::exists(temp); }));
+    const pid_t converter = ChildOf(pid);
+    if (converter > 0) ::kill(converter, SIGSTOP);
+    // Stopped with its temporary file still there, it is held mid-write (on a
+    // slow machine it may have finished before).
+    const bool held = converter > 0 && fs::exists(temp);
+    ::kill(pid, SIGTERM);
+    if (held) EXPECT_TRUE(waitFor([&] { return TermPending(converter); })) << "passed on to the converter";
+    if (converter > 0) ::kill(converter, SIGCONT);
+    const int code = WaitExit(pid, 60000);
+    if (held || ReadBytes(out) == "old") {
+        EXPECT_EQ(code, 2) << "cancelled";
+        EXPECT_TRUE(ReadBytes(out) == "old") << "the old output stays";
+    } else {
+        EXPECT_EQ(code, 3);
+        EXPECT_NE(ReadBytes(out).find("399999"), std::string::npos) << "a new output is whole";
+    }
+    EXPECT_EQ(Files(), std::vector<std::string>{"out.csv"});
 }
 
 // A MAT file of qir2mat in scipy: the variables, their names, shapes and

@@ -238,9 +238,10 @@ sys.exit(0)
     EXPECT_EQ(RunPython(script, {Out()}), 0);
 }
 
-// SIGTERM while the window converts ends the program as its close does: the
-// conversion stops, the old output stays (or the new one is whole, when it was
-// done first), and neither its temporary files nor its socket are left.
+// SIGTERM while the window converts ends the program as its close does, and
+// SIGTERM or SIGINT of the batch form as a cancel: the conversion stops, the
+// old output stays (or the new one is whole, when it was done first), and
+// neither its temporary files nor its socket are left.
 TEST_F(Qir2CsvProgram, TerminateWhileConvertingKeepsTheOldOutputAndLeavesNothing)
 {
     {
@@ -259,33 +260,70 @@ TEST_F(Qir2CsvProgram, TerminateWhileConvertingKeepsTheOldOutputAndLeavesNothing
             f.Data(records);
         }
     }
-    std::ofstream(Out(), std::ios::binary) << "old";
     const std::string runtime = Dir() + "/run"; // the fixture's private runtime folder
-    const pid_t pid = SpawnQuiet({QIR2CSV_EXE, In(), Out()}, {});
-    ASSERT_GT(pid, 0);
     const std::string temp = Dir() + "/.out.csv.tmp";
-    int code = -3;
-    for (int i = 0; i < 1000 && !std::filesystem::exists(temp); ++i) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-            break;
+    struct TCase {
+        std::vector<std::string> params;
+        int signal;
+    };
+    const TCase cases[] = {{{In(), Out()}, SIGTERM}, {{"q:y", In(), Out()}, SIGTERM}, {{"q:y", In(), Out()}, SIGINT}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.params[0] + " " + std::to_string(c.signal));
+        std::ofstream(Out(), std::ios::binary) << "old";
+        std::vector<std::string> args{QIR2CSV_EXE};
+        args.insert(args.end(), c.params.begin(), c.params.end());
+        const pid_t pid = SpawnQuiet(args, {});
+        ASSERT_GT(pid, 0);
+        const int code = SignalWhenPresent(pid, temp, c.signal);
+        EXPECT_TRUE(code == 2 || code == 1) << code << ": cancelled as by Cancel (or done before), not killed";
+        const std::string out = ReadBytes(Out());
+        if (out != "old") {
+            EXPECT_EQ(code, 1);
+            EXPECT_NE(out.find("399999"), std::string::npos) << "a new output is whole";
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const std::string& side : {temp, Dir() + "/.out.csv.lock"})
+            EXPECT_FALSE(std::filesystem::exists(side)) << side;
+        for (const auto& e : std::filesystem::directory_iterator(runtime))
+            EXPECT_NE(e.path().extension(), ".sock") << e.path();
     }
-    if (code == -3) {
-        ::kill(pid, SIGTERM);
-        code = WaitExit(pid, 60000);
+}
+
+// The README's own pandas line, taken from the README as it stands, reads the
+// file of the default settings into a frame of numbers in every locale: a
+// decimal point always, "," or ";" between the columns.
+TEST_F(Qir2CsvProgram, ReadmePandasLineReadsTheDefaultFileInEveryLocale)
+{
+    std::string line;
+    {
+        std::ifstream readme(QIR_README);
+        for (std::string l; std::getline(readme, l);)
+            if (l.rfind("    df = pandas.read_csv(f, ", 0) == 0) {
+                EXPECT_TRUE(line.empty()) << "the README has one such line";
+                line = l.substr(4);
+            }
     }
-    EXPECT_TRUE(code == 2 || code == 1) << code << ": cancelled as by the window's close (or done before), not killed";
-    const std::string out = ReadBytes(Out());
-    if (out != "old") {
-        EXPECT_EQ(code, 1);
-        EXPECT_NE(out.find("399999"), std::string::npos) << "a new output is whole";
+    ASSERT_FALSE(line.empty()) << "no pandas line in " << QIR_README;
+    Save("LC_ALL", "C.UTF-8");
+    if (RunPython("import pandas", {}) != 0) GTEST_SKIP() << "python3-pandas is not installed";
+    {
+        TQirFixture q(In());
+        q.Start(ExampleStart()).Strings(btModule, {"M", "M"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"°C", "V"});
+        q.Data({{0, {1.5f, NoValue}}, {0.5, {-2.25f, 3}}, {1, {4, 5}}});
     }
-    for (const std::string& side : {temp, Dir() + "/.out.csv.lock"}) EXPECT_FALSE(std::filesystem::exists(side)) << side;
-    for (const auto& e : std::filesystem::directory_iterator(runtime))
-        EXPECT_NE(e.path().extension(), ".sock") << e.path();
+    const std::string script = "import sys, pandas\nf = sys.argv[1]\n" + line + "\n" +
+                               R"(assert df.shape == (3, 3), df.shape
+assert all(str(t) == 'float64' for t in df.dtypes), df.dtypes
+assert list(df[0]) == [0.0, 0.5, 1.0], df[0]
+assert list(df[1]) == [1.5, -2.25, 4.0], df[1]
+assert df[2].isna().tolist() == [True, False, False] and df[2][2] == 5.0, df[2]
+)";
+    for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        Save("LC_ALL", locale);
+        std::filesystem::remove(Out());
+        ASSERT_EQ(Run({"q:y", In(), Out()}), 1);
+        EXPECT_EQ(RunPython(script, {Out()}), 0) << ReadBytes(Out());
+    }
 }
 
 // The README's pandas line reads the data section into a frame of numbers with

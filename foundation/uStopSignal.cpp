@@ -1,0 +1,55 @@
+#include "foundation/uStopSignal.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Written only by the handler (async-signal-safe: a lock-free atomic store and
+// write(2)).
+std::atomic<bool> gStop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+int gPipe[2] = {-1, -1};
+
+void OnStopSignal(int)
+{
+    const int saved = errno;
+    gStop.store(true, std::memory_order_relaxed);
+    if (gPipe[1] >= 0) {
+        const char c = 1;
+        (void)!::write(gPipe[1], &c, 1);
+    }
+    errno = saved;
+}
+
+} // namespace
+
+void InstallStopSignals()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    if (::pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) gPipe[0] = gPipe[1] = -1;
+    struct sigaction sa{};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+bool StopRequested() { return gStop.load(std::memory_order_relaxed); }
+
+int StopSignalFd() { return gPipe[0]; }
+
+void DrainStopSignals()
+{
+    if (gPipe[0] < 0) return;
+    char buf[16];
+    while (::read(gPipe[0], buf, sizeof buf) > 0) {
+    }
+}

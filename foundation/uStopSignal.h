@@ -1,0 +1,23 @@
+#pragma once
+// SIGTERM and SIGINT as a request to stop, the way Cancel stops a job: a
+// logout, a script's kill or Ctrl+C then ends a running job cleanly (its
+// temporary files go, an existing output stays) instead of killing it
+// mid-write. The handler only notes the request and writes a byte into a
+// pipe; a job polls StopRequested, an event loop watches StopSignalFd.
+//
+//     InstallStopSignals();
+//     job.OnTerminated = [] { return StopRequested(); };
+//
+// Programs started from here get the default handling back (RunProcessEx).
+
+// Installs the handler for SIGTERM and SIGINT once; later calls do nothing.
+void InstallStopSignals();
+
+// True once SIGTERM or SIGINT arrived after InstallStopSignals.
+bool StopRequested();
+
+// The pipe's end that becomes readable with each signal (-1 before
+// InstallStopSignals, or when no pipe could be had); DrainStopSignals empties
+// it.
+int StopSignalFd();
+void DrainStopSignals();

@@ -1,0 +1,138 @@
+// The built programs as a shell user meets them: on a machine without a
+// display each says what it needs and ends with a documented code instead of
+// aborting in the platform plugin; "--help" prints how it is started, with or
+// without a display; a file tool given parameters that are no complete
+// command line prints its command lines and ends with the bad-argument code.
+#include "foundation/tests/ChildProcess.h"
+#include "foundation/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using V = std::vector<std::string>;
+
+struct TProgram {
+    const char* sName;
+    bool bFileTool;
+};
+
+// All 33 programs that open a window.
+const TProgram cPrograms[] = {
+    {"Loader", false},        {"QirKoda_reader", false}, {"QirKoda_tool", false},  {"QirZeb_reader", false},
+    {"QirZeb_set_up", false}, {"qir", false},            {"qir2csv", true},        {"qir2mat", true},
+    {"qir_calc", true},       {"qir_concat", false},     {"qir_cutter", true},     {"qir_dtime", false},
+    {"qir_resample", true},   {"qir_viewer", false},     {"qirka_format", false},  {"qirka_online", false},
+    {"qirka_reader", false},  {"qirka_set_up", false},   {"qirpeb_online", false}, {"qirpeb_reader", false},
+    {"qirpeb_set_up", false}, {"qirsu_online", false},   {"qirsu_reader", false},  {"qirsu_set_up", false},
+    {"qirta_online", false},  {"qirta_reader", false},   {"qirta_set_up", false},  {"qirta_shock", false},
+    {"qirwe_online", false},  {"qirwe_reader", false},   {"qirwe_set_up", false},  {"qirxa_online", false},
+    {"qirxa_set_up", false},
+};
+
+std::string ReadText(const std::string& sFile)
+{
+    std::ifstream in(sFile, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ProgramStart : public ::testing::Test {
+protected:
+    struct TRun {
+        int nExit;
+        std::string sOut, sErr;
+    };
+    // Runs a program with private settings; without a display unless
+    // sPlatform names one.
+    TRun Run(const std::string& sName, const V& Params, const std::string& sPlatform = "")
+    {
+        V args{std::string(QIR_BIN_DIR) + "/" + sName};
+        args.insert(args.end(), Params.begin(), Params.end());
+        const std::string out = FTmp.Path() + "out.txt", err = FTmp.Path() + "err.txt";
+        const pid_t pid = SpawnQuiet(args,
+                                     {"QIR_CONFIG_HOME=" + FTmp.Path() + "config", "XDG_RUNTIME_DIR=" + FTmp.Path(),
+                                      "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=" + sPlatform},
+                                     out, err);
+        TRun r{pid > 0 ? WaitExit(pid, 60000) : -3, {}, {}};
+        r.sOut = ReadText(out);
+        r.sErr = ReadText(err);
+        return r;
+    }
+    static std::string NoDisplayLine(const std::string& sName)
+    {
+        return sName + ": needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)\n";
+    }
+    TTempDir FTmp;
+};
+
+TEST_F(ProgramStart, WithoutADisplayEveryProgramSaysWhatItNeeds)
+{
+    for (const TProgram& p : cPrograms) {
+        SCOPED_TRACE(p.sName);
+        const TRun r = Run(p.sName, {});
+        EXPECT_EQ(r.nExit, 2);
+        EXPECT_EQ(r.sErr.rfind(NoDisplayLine(p.sName), 0), 0u) << r.sErr;
+        // A file tool names its command lines as well, a window program nothing more.
+        if (p.bFileTool) {
+            EXPECT_NE(r.sErr.find("usage: " + std::string(p.sName) + " "), std::string::npos) << r.sErr;
+        } else {
+            EXPECT_EQ(r.sErr, NoDisplayLine(p.sName));
+        }
+        EXPECT_EQ(r.sOut, "");
+    }
+}
+
+TEST_F(ProgramStart, HelpPrintsTheUsageWithAndWithoutADisplay)
+{
+    for (const TProgram& p : cPrograms) {
+        for (const char* platform : {"", "offscreen"}) {
+            for (const char* help : {"--help", "-h"}) {
+                SCOPED_TRACE(std::string(p.sName) + " " + help + " " + platform);
+                const TRun r = Run(p.sName, {help}, platform);
+                EXPECT_EQ(r.nExit, 0);
+                EXPECT_EQ(r.sOut.rfind("usage: " + std::string(p.sName), 0), 0u) << r.sOut;
+                // A window program's is one line.
+                if (!p.bFileTool) {
+                    EXPECT_EQ(std::count(r.sOut.begin(), r.sOut.end(), '\n'), 1) << r.sOut;
+                }
+                EXPECT_EQ(r.sErr, "");
+            }
+        }
+    }
+}
+
+// The tools' command lines as the README gives them, each with a part missing.
+TEST_F(ProgramStart, AnIncompleteCommandLineOfAToolPrintsItsUsage)
+{
+    struct TCase {
+        const char* sName;
+        V params;
+        const char* sUsage;
+    };
+    const TCase cases[] = {
+        {"qir2csv", {"q:y"}, "qir2csv q:y in.qir out.csv"},
+        {"qir2csv", {"in.qir"}, "qir2csv in.qir out.csv"},
+        {"qir_cutter", {"in.qir", "out.qir", "0"}, "qir_cutter in.qir out.qir first last [count mask [csv]]"},
+        {"qir_cutter", {"in.qir", "out.qir", "0", "1", "8"}, "qir_cutter in.qir out.qir first last"},
+        {"qir2mat", {"in.qir"}, "qir2mat in.qir out.mat first last [count mask]"},
+        {"qir_resample", {"in.qir"}, "qir_resample in.qir out.qir"},
+        {"qir_calc", {"-x:y"}, "qir_calc -i:in.qir -o:out.qir -t:calc.qis"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.sName) + " " + c.params[0]);
+        const TRun r = Run(c.sName, c.params);
+        EXPECT_EQ(r.nExit, 1005 & 0xFF);
+        EXPECT_EQ(r.sErr.rfind(NoDisplayLine(c.sName), 0), 0u) << r.sErr;
+        EXPECT_NE(r.sErr.find(c.sUsage), std::string::npos) << r.sErr;
+    }
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// The demonstration logger of qir_simlogger: the simulated loggers of the
+// tests with a set-up as a logger leaves the factory (a recording interval,
+// its sensors recorded, a name) and live values of a logger on a desk: a
+// temperature near the room's and a humidity that move a little, a full
+// battery. The raw values are the logger's own encodings of those physical
+// values, so the programs convert them as they convert a real logger's.
+//
+// The tests' models stay as they are (their fixtures rely on them); only the
+// program wraps its model into TSimLive.
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "sim/SimLogger.h"
+#include "sim/SimQirKa.h"
+#include "sim/SimQirXa.h"
+#include "sim/SimReaderLoggers.h"
+
+namespace sim {
+
+// The room at Seconds after the demo started: °C, %rH, mbar.
+double DemoTemperature(double Seconds);
+double DemoHumidity(double Seconds);
+double DemoPressure(double Seconds);
+// The battery of a logger fresh from the factory, in V.
+constexpr double cDemoBattery = 3.6;
+
+// Serves Model and, before each answer, lets Move set its live values for the
+// seconds since the logger was made.
+class TSimLive : public TSimModel {
+public:
+    using TMove = std::function<void(double Seconds)>;
+    TSimLive(std::shared_ptr<TSimModel> Model, TMove Move);
+    std::optional<TBytes> Answer(const TSimRequest& Req, TSimLine& Line) override;
+    bool AnySpeed(const TSimRequest& Req) const override { return FModel->AnySpeed(Req); }
+
+private:
+    std::shared_ptr<TSimModel> FModel;
+    TMove FMove;
+    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+};
+
+// The factory set-up of each demo logger, and its live values at Seconds.
+void DemoSetup(TSimQirTa& M);
+void DemoMove(TSimQirTa& M, double Seconds);
+void DemoSetup(TSimQirPe& M);
+void DemoMove(TSimQirPe& M, double Seconds);
+void DemoSetup(TSimQirWe& M);
+void DemoMove(TSimQirWe& M, double Seconds);
+void DemoSetup(TSimQirKa& M);
+void DemoMove(TSimQirKa& M, double Seconds);
+void DemoMove(TSimQirXa& M, double Seconds);
+
+// Model with its factory set-up (where it has one to give), wrapped so that
+// its live values move.
+template <class TModel>
+std::shared_ptr<TSimModel> MakeLive(std::shared_ptr<TModel> Model)
+{
+    if constexpr (requires(TModel& m) { DemoSetup(m); }) DemoSetup(*Model);
+    DemoMove(*Model, 0);
+    return std::make_shared<TSimLive>(Model, [Model](double s) { DemoMove(*Model, s); });
+}
+
+} // namespace sim

@@ -224,9 +224,9 @@ std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName)
         fd = -1;
     }
     if (fd < 0)
-        throw EFOpenError("Cannot open file \"" + sFileName + "\". " +
-                          (err == EWOULDBLOCK ? std::string("It is being written by another program.")
-                                              : std::string(std::strerror(err))));
+        throw EFOpenError("Cannot open file \"" + sFileName + "\".",
+                          err == EWOULDBLOCK ? std::string("It is being written by another program.")
+                                             : std::string(std::strerror(err)));
     return std::unique_ptr<TDataFile>(new TDataFile(fd, false));
 }
 
@@ -299,7 +299,7 @@ bool TDataFile::Finish(bool bReplace)
 {
     if (!FZInit) {
         if (bReplace && !FOutFile->Committed())
-            throw EWriteError("Cannot write file \"" + FOutFile->Target() + "\". It was discarded.");
+            throw EWriteError("Cannot write file \"" + FOutFile->Target() + "\".", "It was discarded.");
         return FOutFile->Committed();
     }
     try {
@@ -334,11 +334,12 @@ bool TDataFile::Finish(bool bReplace)
 void TDataFile::WriteOut(const uint8_t* p, std::size_t n)
 {
     // After a failed write the stream has a hole: it is never put in place.
-    if (FWriteFailed) throw EWriteError("Cannot write file \"" + FOutFile->Target() + "\". A write failed before.");
+    if (FWriteFailed) throw EWriteError("Cannot write file \"" + FOutFile->Target() + "\".", FWriteFailReason);
     try {
         FOutFile->Write(p, n);
     } catch (...) {
         FWriteFailed = true;
+        FWriteFailReason = StreamErrorReason(std::current_exception());
         throw;
     }
 }

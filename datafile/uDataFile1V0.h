@@ -265,6 +265,7 @@ private:
     bool FWriter;
     std::unique_ptr<TAtomicFile> FOutFile;
     bool FWriteFailed = false;
+    std::string FWriteFailReason; // the system's words for the first failed write
     bool FZInit = false;
     bool FEnd = false; // reader: end of stream, damaged data or a read error
     bool FComplete = false; // reader: the stream's trailer was read and checked

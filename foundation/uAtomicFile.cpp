@@ -29,7 +29,7 @@ std::string Reason(int err) { return std::strerror(err); }
 
 [[noreturn]] void Refuse(const std::string& sTarget, const std::string& sWhy)
 {
-    throw EFCreateError("Cannot create file \"" + sTarget + "\". " + sWhy);
+    throw EFCreateError("Cannot create file \"" + sTarget + "\".", sWhy);
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -90,11 +90,45 @@ bool RenameNoReplace(const std::string& sFrom, const std::string& sTo)
     return true;
 }
 
+// What a writer puts into its lock file, so that the clean-up below knows the
+// pair for the suite's own: another program's ".notes.tmp" beside a
+// ".notes.lock" holds no such mark and is never removed.
+constexpr char cWriterMark[] = "QIR atomic writer: the temporary file beside is incomplete\n";
+constexpr std::size_t cWriterMarkSize = sizeof cWriterMark - 1;
+
+// Marks a lock file that this writer holds. A file with other contents is
+// not overwritten (it is not the suite's).
+void MarkLock(int fd)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || st.st_size != 0) return;
+    // A lock without its mark only stays unrecognised when the writer dies.
+    (void)!::pwrite(fd, cWriterMark, cWriterMarkSize, 0);
+}
+
+// The lock file sPath, opened as it stands (never created, never through a
+// link) and held with flock, when it holds the writer's mark: -1 when it is
+// not there, a live writer holds it, or it is not the suite's.
+int HoldStaleLock(const std::string& sPath)
+{
+    const int fd = ::open(sPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat a{}, b{};
+    char buf[cWriterMarkSize + 1];
+    const bool ours = ::fstat(fd, &a) == 0 && S_ISREG(a.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                      ::lstat(sPath.c_str(), &b) == 0 && SameFile(a, b) &&
+                      ::pread(fd, buf, sizeof buf, 0) == static_cast<ssize_t>(cWriterMarkSize) &&
+                      std::memcmp(buf, cWriterMark, cWriterMarkSize) == 0;
+    if (ours) return fd;
+    ::close(fd);
+    return -1;
+}
+
 // A writer killed while it wrote (kill -9, a crash, a power cut) leaves its
 // hidden ".<name>.tmp" and ".<name>.lock" behind, the temporary file as large
 // as it had grown. The next writer in the folder removes each such pair whose
-// lock no one holds; a live writer holds its lock until its temporary file is
-// gone, so its files stay.
+// lock holds the writer's mark and no one holds; a live writer holds its lock
+// until its temporary file is gone, so its files stay.
 void RemoveStaleTemporaries(const std::string& sDir, const std::string& sOwnLock)
 {
     DIR* d = ::opendir(sDir.empty() ? "." : sDir.c_str());
@@ -111,10 +145,8 @@ void RemoveStaleTemporaries(const std::string& sDir, const std::string& sOwnLock
         if (lock == sOwnLock) continue;
         struct stat st{};
         if (::lstat(tmp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        std::string why;
-        bool busy = false;
-        const int fd = HoldSideFile(lock, why, busy);
-        if (fd < 0) continue; // a live writer's, or not ours to judge
+        const int fd = HoldStaleLock(lock);
+        if (fd < 0) continue; // a live writer's, or not ours
         // Held now: no one writes under this name until the lock file is gone.
         if (::lstat(tmp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(tmp.c_str());
         ::unlink(lock.c_str());
@@ -186,6 +218,7 @@ TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(s
     bool busy = false;
     FLockFd = HoldSideFile(FLock, why, busy);
     if (FLockFd < 0) Refuse(sTarget, busy ? "It is being written by another program." : why);
+    MarkLock(FLockFd);
     RemoveStaleTemporaries(slash == std::string::npos ? std::string() : sTarget.substr(0, slash + 1), FLock);
 
     try {
@@ -219,13 +252,13 @@ TAtomicFile::~TAtomicFile()
 
 void TAtomicFile::Write(const void* p, std::size_t n)
 {
-    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\". It is closed.");
+    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\".", "It is closed.");
     const char* c = static_cast<const char*>(p);
     while (n > 0) {
         ssize_t w = ::write(FFd, c, n);
         if (w < 0) {
             if (errno == EINTR) continue;
-            throw EWriteError("Cannot write file \"" + FTarget + "\". " + Reason(errno));
+            throw EWriteError("Cannot write file \"" + FTarget + "\".", Reason(errno));
         }
         c += w;
         n -= static_cast<std::size_t>(w);
@@ -239,10 +272,10 @@ bool TAtomicFile::CommitNew() { return Finish(false); }
 bool TAtomicFile::Finish(bool bReplace)
 {
     if (FCommitted) return true;
-    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\". It is closed.");
+    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\".", "It is closed.");
     auto fail = [&](const std::string& sWhy) {
         Discard();
-        throw EWriteError("Cannot write file \"" + FTarget + "\". " + sWhy);
+        throw EWriteError("Cannot write file \"" + FTarget + "\".", sWhy);
     };
     if (!bReplace && PathTaken(FTarget)) {
         Discard();

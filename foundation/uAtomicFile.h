@@ -7,7 +7,8 @@
 // destructor removes the temporary file and the target stays as it was; a
 // killed program leaves at most the hidden temporary file with its lock, which
 // the next writer in the same folder removes (any target: only pairs whose
-// lock no live writer holds).
+// lock no live writer holds and holds the mark the writer puts into it, so a
+// ".notes.tmp" beside a ".notes.lock" of another program stays).
 //
 // One writer per target: the writer holds a lock on a sidecar file
 // (".<name>.lock") from construction to Commit or Discard, so a second writer

@@ -3,14 +3,37 @@
 // that is missing or held by another program, reading past the end of a block,
 // and a failed write. Callers catch them and report in their own words; they are
 // not coded EQir errors.
+#include <exception>
 #include <stdexcept>
 #include <string>
 
 class EStreamError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EStreamError(const std::string& sMsg) : std::runtime_error(sMsg) {}
+    // sWhat names the file and what failed; sReason says why (the system's
+    // words, "No space left on device"), which a tool shows in its own text.
+    EStreamError(const std::string& sWhat, const std::string& sReason)
+        : std::runtime_error(sWhat + " " + sReason), FReason(sReason)
+    {
+    }
     std::string Message() const { return what(); }
+    const std::string& Reason() const { return FReason; }
+
+private:
+    std::string FReason;
 };
+
+// The reason an exception carries: an EStreamError's Reason, else empty.
+inline std::string StreamErrorReason(std::exception_ptr e)
+{
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const EStreamError& x) {
+        return x.Reason();
+    } catch (...) {
+    }
+    return {};
+}
 
 class EFOpenError : public EStreamError {
 public:

@@ -1,11 +1,20 @@
 // Build tool: turns one Markdown manual into a PDF with a text layer.
 //
-//   qir_manual_pdf IN.md OUT.pdf
+//   qir_manual_pdf IN.md OUT.pdf [PICTURES]
 //
-// The first "# " heading becomes the document title. The PDF is written beside
-// OUT under a temporary name and renamed over it when complete. Exit code 0 on
-// success, 1 with a message on standard error otherwise. Runs without a display.
-#include <QColor>
+// The first "# " heading becomes the document title; a list of the "## "
+// headings with their pages follows the introduction. Pictures named
+// "shots/<name>.png" are read from PICTURES (the picture script's folder for
+// the manual's language), others from the manual's folder; a picture that
+// cannot be read fails the run. The language comes from the file name
+// (<family>.<de|en|fr>.md). The PDF is written beside OUT under a temporary
+// name and renamed over it when complete. Exit code 0 on success, 1 with a
+// message on standard error otherwise. Runs without a display.
+#include "ManualPages.h"
+#include "ManualPictures.h"
+#include "ManualText.h"
+
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -14,8 +23,6 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
 
 #include <cstdio>
 
@@ -27,32 +34,7 @@ int Fail(const QString& sWhat)
     return 1;
 }
 
-// Tables as a reader expects them on paper: single thin rules, some room in
-// the cells, and columns as wide as their contents need.
-void TidyTables(QTextDocument& doc)
-{
-    for (QTextFrame* f : doc.rootFrame()->childFrames()) {
-        auto* t = qobject_cast<QTextTable*>(f);
-        if (!t) continue;
-        QTextTableFormat fmt = t->format();
-        fmt.setBorderCollapse(true);
-        fmt.setBorder(1);
-        fmt.setBorderBrush(QColor(0x80, 0x80, 0x80));
-        fmt.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        fmt.setCellPadding(3);
-        fmt.setCellSpacing(0);
-        fmt.setColumnWidthConstraints({});
-        fmt.clearProperty(QTextFormat::FrameWidth);
-        t->setFormat(fmt);
-    }
-}
-
-QString TitleOf(const QString& sMarkdown)
-{
-    for (const QString& line : sMarkdown.split(u'\n'))
-        if (line.startsWith(QLatin1String("# "))) return line.mid(2).trimmed();
-    return QString();
-}
+constexpr int Dpi = 300;
 
 } // namespace
 
@@ -62,32 +44,55 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) return Fail(QStringLiteral("usage: qir_manual_pdf IN.md OUT.pdf"));
+    if (args.size() != 3 && args.size() != 4)
+        return Fail(QStringLiteral("usage: qir_manual_pdf IN.md OUT.pdf [PICTURES]"));
+    const QString sManualFolder = QFileInfo(args[1]).absolutePath();
+    const QString sShotsFolder = args.size() == 4 ? args[3] : sManualFolder + QStringLiteral("/shots");
+    const QString sLanguage = LanguageOf(args[1]);
 
     QFile in(args[1]);
     if (!in.open(QIODevice::ReadOnly)) return Fail(args[1] + QStringLiteral(": ") + in.errorString());
     const QString sMarkdown = QString::fromUtf8(in.readAll());
-
-    QTextDocument doc;
-    doc.setMarkdown(sMarkdown);
-    // Pictures named in the Markdown are taken from the manual's own folder.
-    doc.setBaseUrl(QUrl::fromLocalFile(QFileInfo(args[1]).absolutePath() + u'/'));
-    QFont font = doc.defaultFont();
-    font.setPointSizeF(10.5);
-    doc.setDefaultFont(font);
-    TidyTables(doc);
+    const QString sTitle = TitleOf(sMarkdown);
 
     QSaveFile out(args[2]);
     if (!out.open(QIODevice::WriteOnly)) return Fail(args[2] + QStringLiteral(": ") + out.errorString());
-    {
-        QPdfWriter pdf(&out);
-        pdf.setTitle(TitleOf(sMarkdown));
-        pdf.setCreator(QStringLiteral("QIR"));
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(18, 16, 18, 16),
-                                      QPageLayout::Millimeter));
-        pdf.setResolution(300);
-        doc.print(&pdf);
+    QPdfWriter pdf(&out);
+    pdf.setTitle(sTitle);
+    pdf.setCreator(QStringLiteral("QIR"));
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 16, 20, 12),
+                                  QPageLayout::Millimeter));
+    pdf.setResolution(Dpi);
+
+    QTextDocument doc;
+    doc.setMarkdown(sMarkdown);
+    QFont font = doc.defaultFont();
+    font.setPointSizeF(10.5);
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    // The document is laid out on the PDF's own pages, so that the page
+    // breaks found below are the printed ones; the footer keeps its room.
+    doc.documentLayout()->setPaintDevice(&pdf);
+    const QRectF paper = pdf.pageLayout().paintRectPixels(Dpi);
+    const double footer = Dpi * 0.3;
+    doc.setPageSize(QSizeF(paper.width(), paper.height() - footer));
+    const double toPx96 = 96.0 / Dpi;
+
+    if (sLanguage == u"fr") KeepFrenchPunctuation(doc);
+    TidyBlocks(doc);
+    TidyTables(doc);
+    const QString sPictureError = PlacePictures(
+        doc, sManualFolder, sShotsFolder, {paper.width() * toPx96, (paper.height() - footer) * toPx96 * 0.55});
+    if (!sPictureError.isEmpty()) return Fail(args[1] + QStringLiteral(": ") + sPictureError);
+    const TContents contents = InsertContents(doc, sLanguage, paper.width() * toPx96);
+
+    // The page numbers in the contents can change how the pages break only
+    // by a hair; a few rounds settle both.
+    for (int round = 0; round < 4; ++round) {
+        KeepTogether(doc);
+        if (!SetContentsPages(doc, contents, PagesOf(doc, contents.Headings))) break;
     }
+    PrintPages(doc, pdf, sTitle, footer);
     if (!out.commit()) return Fail(args[2] + QStringLiteral(": ") + out.errorString());
     return 0;
 }

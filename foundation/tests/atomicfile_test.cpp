@@ -317,6 +317,32 @@ TEST_F(AtomicFileTest, NextWriterInTheFolderRemovesADeadWritersFilesOnly)
     EXPECT_EQ(ReadText(Path("live.csv")), "running");
 }
 
+// Only the suite's own pairs are cleaned: another program's ".notes.tmp"
+// beside its ".notes.lock" (empty, as an old writer of ours left them too, or
+// with text of its own) is left as it is; a dead writer of ours is cleaned.
+TEST_F(AtomicFileTest, CleanUpTakesOnlyPairsWithTheWritersMark)
+{
+    const std::string dead = FDir.Touch("dead.qir", "old and whole");
+    ASSERT_TRUE(KilledMidWrite(dead));
+    FDir.Touch(".notes.tmp", "user's notes");
+    FDir.Touch(".notes.lock", "user's lock");
+    FDir.Touch(".old.tmp", "user's");
+    FDir.Touch(".old.lock", "");
+    {
+        TAtomicFile next(Path("next.csv"));
+        next.Write("x", 1);
+        next.Commit();
+    }
+    EXPECT_FALSE(fs::exists(Path(".dead.qir.tmp")));
+    EXPECT_FALSE(fs::exists(Path(".dead.qir.lock")));
+    EXPECT_EQ(ReadText(Path(".notes.tmp")), "user's notes");
+    EXPECT_EQ(ReadText(Path(".notes.lock")), "user's lock");
+    EXPECT_EQ(ReadText(Path(".old.tmp")), "user's");
+    EXPECT_EQ(ReadText(Path(".old.lock")), "");
+    EXPECT_EQ(Listing(FDir.Path()), (std::vector<std::string>{".notes.lock", ".notes.tmp", ".old.lock", ".old.tmp",
+                                                               "dead.qir", "next.csv"}));
+}
+
 TEST_F(AtomicFileTest, FullDiskFailsTheWriteAndKeepsTheTarget)
 {
     const std::string target = FDir.Touch("full.csv", "before");

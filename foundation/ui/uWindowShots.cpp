@@ -127,8 +127,9 @@ void TakeShots(QWidget* MainWindow, const QString& sPrefix)
             if (QTabWidget* t = LargestTabWidget(MainWindow)) {
                 const int current = t->currentIndex();
                 for (int i = 0; i < t->count(); ++i) {
-                    // A disabled page cannot be shown: it gets no picture.
-                    if (!t->isTabEnabled(i)) continue;
+                    // A disabled or hidden page (internal mode's) cannot be
+                    // shown: it gets no picture.
+                    if (!t->isTabEnabled(i) || !t->isTabVisible(i)) continue;
                     t->setCurrentIndex(i);
                     Settle();
                     Save(MainWindow, sPrefix + QStringLiteral("-t%1.png").arg(i + 1));

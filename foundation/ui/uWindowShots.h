@@ -12,7 +12,7 @@
 //   QIR_SHOT_TABS=1        also one picture per tab of the largest tab widget
 //
 // 1500 ms after the last click it writes <prefix>.png (the main window),
-// <prefix>-t<N>.png per enabled tab and <prefix>-w<N>.png (N from 2) for every other
+// <prefix>-t<N>.png per enabled, visible tab and <prefix>-w<N>.png (N from 2) for every other
 // visible top-level window, then ends the process at once with exit code 0,
 // so that no question about unsaved work waits for an answer.
 class QWidget;

@@ -8,11 +8,13 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
+#include "tools/common/uToolTexts.h"
 #include "tools/mat/uMat2.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -65,7 +67,11 @@ float RecordValue(const uint8_t* Rec, std::size_t i)
 
 } // namespace
 
-std::span<const TLanguageRes> CutterThreadLanguageTable() { return cLanguageTable; }
+std::span<const TLanguageRes> CutterThreadLanguageTable()
+{
+    static const std::vector<TLanguageRes> table = WithToolTexts(cLanguageTable);
+    return table;
+}
 
 int GetXType(const std::string& sInpFile, const std::string& sTemplateExt, const std::string& sTemplateFile)
 {
@@ -130,7 +136,8 @@ std::unique_ptr<TDataFile> TCutter::OpenInput()
     try {
         in = TDataFile::CreateLoad(FsInpFile);
     } catch (...) {
-        Answer(0, Format(rsCutInputOpen, {FsInpFile}));
+        // Why, in the system's words: missing, no access, being written by another program.
+        Answer(0, WithReason(Format(rsCutInputOpen, {FsInpFile}), StreamErrorReason(std::current_exception())));
         FResult = cutInputOpen;
         return nullptr;
     }
@@ -138,7 +145,8 @@ std::unique_ptr<TDataFile> TCutter::OpenInput()
         if (in->IsLoadOk()) return in;
     } catch (...) {
     }
-    return nullptr; // not a measurement file: no text, code 1000
+    Answer(0, Format(rsToolNoQirFile, {FsInpFile}));
+    return nullptr; // code 1000
 }
 
 bool IsSameFile(const std::string& sInpFile, const std::string& sOutFile)
@@ -179,7 +187,7 @@ bool TCutter::StartOutput(const std::function<void()>& Create)
     try {
         Create();
     } catch (...) {
-        Answer(0, Format(rsCutOutputOpen, {FsOutFile}));
+        Answer(0, WithReason(Format(rsCutOutputOpen, {FsOutFile}), StreamErrorReason(std::current_exception())));
         FResult = cutOutputCreate;
         return false;
     }
@@ -190,9 +198,14 @@ bool TCutter::StartOutput(const std::function<void()>& Create)
     return true;
 }
 
-void TCutter::Finish(bool Failed, bool Aborted)
+void TCutter::Finish(bool Failed, bool Aborted, std::exception_ptr Why)
 {
-    if (Failed) {
+    std::string reason;
+    if (Failed && IsOutputFailure(Why, reason)) {
+        // A full disk is the output's failure, not the input's.
+        Answer(0, WithReason(Format(rsToolOutputWrite, {FsOutFile}), reason));
+        FResult = cutOutputCreate;
+    } else if (Failed) {
         Answer(0, rsCutFailed);
         FResult = cutFailed;
     } else if (Aborted) {
@@ -387,6 +400,7 @@ void TCutter::CutFile()
     int block = 0;
     bool aborted = false;
     bool failed = false;
+    std::exception_ptr why;
     try {
         while (NextBlock(*in, block, aborted)) {
             TDataFile& f = *in;
@@ -506,6 +520,7 @@ void TCutter::CutFile()
         }
     } catch (...) {
         failed = true;
+        why = std::current_exception();
     }
     in.reset();
     // A failed or cancelled cut keeps what was written so far only where no
@@ -517,8 +532,9 @@ void TCutter::CutFile()
         else out->Commit();
     } catch (...) {
         closed = false;
+        if (!why) why = std::current_exception();
     }
-    Finish(failed || !closed, aborted);
+    Finish(failed || !closed, aborted, why);
 }
 
 void TCutter::ExportMat()
@@ -546,6 +562,7 @@ void TCutter::ExportMat()
     bool failed = false;
     bool tooMany = false;
     std::size_t rows = 0;
+    std::exception_ptr why;
     try {
         while (NextBlock(*in, block, aborted)) {
             TDataFile& f = *in;
@@ -607,6 +624,7 @@ void TCutter::ExportMat()
         }
     } catch (...) {
         failed = true;
+        why = std::current_exception();
     }
     in.reset();
     try {
@@ -614,12 +632,13 @@ void TCutter::ExportMat()
         else MatClose();
     } catch (...) {
         failed = true;
+        if (!why) why = std::current_exception();
     }
     if (!failed && tooMany) {
         Answer(0, Format(rsCutTooMany, {IntToStr(FValues)}));
         FResult = cutTooMany;
     } else {
-        Finish(failed, aborted);
+        Finish(failed, aborted, why);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/uThreads.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,10 +45,10 @@ enum : unsigned {
     cutAborted = 2,
     cutDone = 3,
     cutTooMany = 4,        // the MAT export reached the column limit
-    cutFailed = 1000,      // also: the input is not a measurement file (no text)
+    cutFailed = 1000,      // also: the input is not a measurement file
     cutSameFile = 1001,
     cutInputOpen = 1002,
-    cutOutputCreate = 1003,
+    cutOutputCreate = 1003, // also: writing the output failed (a full disk)
 };
 
 // The time fields of the window: the scan writes them, the cut reads its
@@ -116,8 +117,9 @@ private:
     bool NextBlock(TDataFile& in, int& Block, bool& Aborted);
     // Creates the output (1003 when that fails) and takes the selection.
     bool StartOutput(const std::function<void()>& Create);
-    // The final status of a cut: failed, cancelled or done.
-    void Finish(bool Failed, bool Aborted);
+    // The final status of a cut: failed (Why: what ended it; a failed write
+    // of the output is 1003 with the system's reason), cancelled or done.
+    void Finish(bool Failed, bool Aborted, std::exception_ptr Why = nullptr);
     // Block 3 of a cut: the selection entries (with a list one per row, then a
     // dropped one per further name), the kept names appended to Kept.
     void ReadModules(TDataFile& in, std::vector<std::string>& Kept);

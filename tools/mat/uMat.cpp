@@ -35,14 +35,16 @@ std::string Ansi(const std::string& Text)
 
 void TMtlFileStream::WriteAt(const void* Data, std::size_t Bytes, int64_t Pos)
 {
-    if (FFailed) throw EWriteError();
+    // A hole in the file stays a failure, for the reason the first write gave.
+    if (FFailed) throw EWriteError("Cannot write the MAT file.", FFailReason);
     const char* p = static_cast<const char*>(Data);
     while (Bytes > 0) {
         const ssize_t w = ::pwrite(FFd, p, Bytes, static_cast<off_t>(Pos));
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
             FFailed = true;
-            throw EWriteError(std::string("Cannot write the MAT file. ") + std::strerror(w < 0 ? errno : ENOSPC));
+            FFailReason = std::strerror(w < 0 ? errno : ENOSPC);
+            throw EWriteError("Cannot write the MAT file.", FFailReason);
         }
         p += w;
         Bytes -= static_cast<std::size_t>(w);

@@ -73,6 +73,7 @@ private:
     std::size_t FCur = 0, FEnd = 0;
     int64_t FPos = 0;
     bool FFailed = false;
+    std::string FFailReason; // the system's words for the first failed write
 };
 
 // In memory (tests, small exports).

@@ -76,10 +76,12 @@ bool CloseMat(bool bReplace)
 {
     if (!MatIsOpen()) return true;
     bool ok = true;
+    std::string why;
     try {
         if (gMat.Matrix) MatEndMatrix();
     } catch (...) {
         ok = false;
+        why = StreamErrorReason(std::current_exception());
     }
     gMat.Matrix = false;
     ClearMtlTags();
@@ -88,12 +90,13 @@ bool CloseMat(bool bReplace)
         gMat.Stream->Flush();
     } catch (...) {
         ok = false;
+        if (why.empty()) why = StreamErrorReason(std::current_exception());
     }
     gMat.Stream.reset();
     std::unique_ptr<TAtomicFile> out = std::move(gMat.Out);
     if (!ok) {
         out->Discard();
-        throw EWriteError("Cannot write file \"" + out->Target() + "\".");
+        throw EWriteError("Cannot write file \"" + out->Target() + "\".", why);
     }
     if (bReplace) {
         out->Commit();

@@ -8,6 +8,7 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
+#include "tools/common/uToolTexts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,7 @@ TResString rsCsvBlockRead("Block %s gelesen ..");
 TResString rsCsvConverted("%s Messwerte konvertiert.");
 TResString rsCsvAborted("Abbruch..");
 TResString rsCsvFailed("FEHLER !");
+TResString rsCsvNoOutput("FEHLER: Keine Ausgabedatei angegeben !");
 
 namespace {
 
@@ -44,6 +46,8 @@ const TLanguageRes cLanguageTable[] = {
      "Conversion des paramètres de mesure %s."},
     {&rsCsvAborted, "Cancel..", "Abbruch..", "Annuler.."},
     {&rsCsvFailed, "ERROR!", "FEHLER !", "ERREUR !"},
+    {&rsCsvNoOutput, "ERROR: No output file given !", "FEHLER: Keine Ausgabedatei angegeben !",
+     "ERREUR: Aucun fichier de sortie indiqué !"},
 };
 
 std::string UpperAscii(std::string s)
@@ -79,7 +83,11 @@ bool HasNonAscii(std::string_view s)
 
 } // namespace
 
-std::span<const TLanguageRes> ConvertThreadLanguageTable() { return cLanguageTable; }
+std::span<const TLanguageRes> ConvertThreadLanguageTable()
+{
+    static const std::vector<TLanguageRes> table = WithToolTexts(cLanguageTable);
+    return table;
+}
 
 // ---- output text file ----
 
@@ -102,11 +110,12 @@ public:
     }
     void Flush()
     {
-        if (FFailed) throw EWriteError("Cannot write file \"" + F.Target() + "\". A write failed before.");
+        if (FFailed) throw EWriteError("Cannot write file \"" + F.Target() + "\".", FFailReason);
         try {
             F.Write(FBuf.data(), FBuf.size());
         } catch (...) {
             FFailed = true; // the file has a hole now: it is never put in place
+            FFailReason = StreamErrorReason(std::current_exception());
             throw;
         }
         FBuf.clear();
@@ -131,6 +140,7 @@ private:
     const std::string FCharset;
     std::string FBuf;
     bool FFailed = false;
+    std::string FFailReason; // the system's words for the first failed write
 };
 
 // ---- the conversion ----
@@ -194,12 +204,17 @@ unsigned TCsvConverter::Run()
     try {
         inp = TDataFile::CreateLoad(FsInpFile);
     } catch (...) {
-        Answer(0, Format(rsCsvInputOpen, {FsInpFile}));
+        // Why, in the system's words: missing, no access, being written by another program.
+        Answer(0, WithReason(Format(rsCsvInputOpen, {FsInpFile}), StreamErrorReason(std::current_exception())));
         return finish(csvInputOpen);
     }
+    bool bLoadOk = false;
     try {
-        if (!inp->IsLoadOk()) return finish(csvFailed);
+        bLoadOk = inp->IsLoadOk();
     } catch (...) {
+    }
+    if (!bLoadOk) {
+        Answer(0, Format(rsToolNoQirFile, {FsInpFile}));
         return finish(csvFailed);
     }
 
@@ -227,12 +242,14 @@ unsigned TCsvConverter::Run()
     // output that is still at work.
     try {
         FOut = std::make_unique<TWriter>(FsOutFile);
-    } catch (const EStreamError&) {
-        Answer(0, Format(rsCsvOutputOpen, {FsOutFile}));
+    } catch (const EStreamError& e) {
+        Answer(0, WithReason(Format(rsCsvOutputOpen, {FsOutFile}), e.Reason()));
         return finish(csvOutputCreate);
     }
 
     bool bEarly = false, bCut = false;
+    std::exception_ptr why;
+    std::string reason;
     try {
         for (;;) {
             if (OnTerminated && OnTerminated()) {
@@ -252,6 +269,7 @@ unsigned TCsvConverter::Run()
         if (!bEarly && !bCut) FOut->Close();
     } catch (...) {
         bEarly = true;
+        why = std::current_exception();
     }
     if (!bEarly && bCut) {
         Answer(0, Format(rsCsvConverted, {IntToStr(FValues)}));
@@ -260,6 +278,10 @@ unsigned TCsvConverter::Run()
     } else if (!bEarly) {
         result = csvDone;
         Answer(0, Format(rsCsvConverted, {IntToStr(FValues)}));
+    } else if (IsOutputFailure(why, reason)) {
+        // A full disk is the output's failure, not the input's.
+        Answer(0, WithReason(Format(rsToolOutputWrite, {FsOutFile}), reason));
+        result = csvOutputCreate;
     } else if (OnTerminated && OnTerminated()) {
         Answer(0, rsCsvAborted);
         result = csvAborted;

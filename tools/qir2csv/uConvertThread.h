@@ -33,6 +33,7 @@ enum : unsigned {
     csvInputOpen = 1002,     // the input cannot be opened
     csvOutputCreate = 1003,  // the output cannot be created
     csvOutputName = 1004,    // the output name cannot be prepared
+    csvBadArgument = 1005,   // the command line names no output (no conversion ran)
 };
 
 // The conversion options the window sets before it starts a conversion.
@@ -50,7 +51,7 @@ extern TCsvOptions CsvOptions;
 
 // Status texts of a conversion (German; the language table replaces them).
 extern TResString rsCsvSameFile, rsCsvInputOpen, rsCsvOutputName, rsCsvOutputOpen, rsCsvBlockRead,
-    rsCsvConverted, rsCsvAborted, rsCsvFailed;
+    rsCsvConverted, rsCsvAborted, rsCsvFailed, rsCsvNoOutput;
 // Their rows for a program's language table.
 std::span<const TLanguageRes> ConvertThreadLanguageTable();
 

@@ -35,7 +35,14 @@ void ApplyCsvSettings(TRegCsv& Settings, TCsvOptions& Options, TFormatSettings& 
     Options.CsvTimeFormat = Settings.sTimeFormat;
 }
 
-bool IsCsvBatchCommandLine() { return ParamCount() == 3 && GetParamValue("q:", "") == "y"; }
+bool IsCsvBatchCommandLine()
+{
+    if (ParamCount() == 2) {
+        const std::string p = ParamStr(1);
+        return p.size() >= 2 && (p[0] == 'q' || p[0] == 'Q') && p[1] == ':';
+    }
+    return ParamCount() == 3 && GetParamValue("q:", "") == "y";
+}
 
 int RunCsvBatch(std::span<const TLanguageRes> Table)
 {
@@ -46,6 +53,11 @@ int RunCsvBatch(std::span<const TLanguageRes> Table)
     SetDataFileInternalMode(IsInternalMode());
     FormatSettings.ListSeparator = LocaleFormatSettings().ListSeparator;
     ApplyCsvSettings(RegCsv, CsvOptions, FormatSettings, FormatSettings.DecimalSeparator);
+    if (ParamCount() == 2) {
+        // "q:y in.qir": the input would be taken for the output.
+        ToStandardError(rsCsvNoOutput.Text());
+        return static_cast<int>(csvBadArgument);
+    }
 
     // SIGTERM and SIGINT stop the conversion as Cancel does: its temporary
     // files go and an existing output stays.

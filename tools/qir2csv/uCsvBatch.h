@@ -17,11 +17,14 @@ struct TLanguageRes;
 // formats used.
 void ApplyCsvSettings(TRegCsv& Settings, TCsvOptions& Options, TFormatSettings& Format, char StartDecimal);
 
-// "q:y" before the input and the output: the batch form.
+// "q:y" before the input and the output: the batch form. So is a "q:" switch
+// before the input alone: the output name was forgotten, and there is no job
+// to show in a window; the batch run refuses it.
 bool IsCsvBatchCommandLine();
 
 // Converts ParamStr(2) into ParamStr(3) in the calling thread with the stored
 // settings of "qir2csv.exe" and the language table Table; texts that would go
 // to a window go to standard error. Returns the conversion's result code (a
-// defect report makes a finished conversion 1000).
+// defect report makes a finished conversion 1000), or csvBadArgument with the
+// reason on standard error when no output is named.
 int RunCsvBatch(std::span<const TLanguageRes> Table);

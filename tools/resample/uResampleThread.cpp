@@ -4,6 +4,7 @@
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uNumbers.h"
+#include "tools/common/uToolTexts.h"
 
 #include <cmath>
 #include <filesystem>
@@ -54,24 +55,26 @@ void TResampleRun::Execute()
     // The output replaces its file only when complete, but one file under two
     // names must not be read and written by one job.
     std::error_code ec;
-    if (FInFile == FOutFile || std::filesystem::equivalent(FInFile, FOutFile, ec)) throw EQir(resOutputCreate);
+    if (FInFile == FOutFile || std::filesystem::equivalent(FInFile, FOutFile, ec)) throw EQir(resSameFile);
     FChannels.NewFile();
+    // The failures of the files carry the reason as their message.
     std::unique_ptr<TDataFile> in;
     try {
         in = TDataFile::CreateLoad(FInFile);
     } catch (...) {
-        throw EQir(resInputOpen);
+        throw EQir(resInputOpen, StreamErrorReason(std::current_exception()));
     }
     bool ok = false;
     try {
         ok = in->IsLoadOk();
     } catch (...) {
     }
+    if (!ok) throw EQir(resInputOpen, rsToolNoQirReason.Text());
     std::unique_ptr<TDataFile> out;
     try {
         out = TDataFile::CreateSave(FOutFile);
     } catch (...) {
-        throw EQir(resOutputCreate);
+        throw EQir(resOutputCreate, StreamErrorReason(std::current_exception()));
     }
 
     // Each period goes out once it is closed in every channel: a channel
@@ -101,8 +104,8 @@ void TResampleRun::Execute()
     // The header holds what the first data block set, so it is the same
     // whenever it is written; without any average there is none.
     w.BeforeFirstRecord = [&] { w.WriteHeader(*out, FChannels); };
-    WriteJobOutput(*out, [&] {
-        if (ok) {
+    try {
+        WriteJobOutput(*out, [&] {
             try {
                 ReadInput(*in, [&] { w.WriteSettled(*out, FChannels); });
             } catch (...) {
@@ -111,13 +114,16 @@ void TResampleRun::Execute()
                 out->Discard();
                 throw;
             }
-        }
-        FChannels.InitAll();
-        bEnded = true;
-        w.WriteSettled(*out, FChannels);
-        if (w.Records() == 0) throw EQir(resNoData);
-        w.EndData(*out);
-    });
+            FChannels.InitAll();
+            bEnded = true;
+            w.WriteSettled(*out, FChannels);
+            if (w.Records() == 0) throw EQir(resNoData);
+            w.EndData(*out);
+        });
+    } catch (const EWriteError& e) {
+        // A full disk is the output's failure.
+        throw EQir(resOutputCreate, e.Reason());
+    }
 }
 
 void TResampleRun::ReadInput(TDataFile& f, const std::function<void()>& AfterBlock)

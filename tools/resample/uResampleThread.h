@@ -6,10 +6,12 @@
 //
 // TResampleRun does it in the calling thread; TResampleThread runs it in a
 // worker that posts WM_WORK_THREAD to a window: tmDONE; tmERROR with 3
-// (stopped), 1000 (input cannot be read), 1001 (output cannot be written),
-// 1002 (no data), another EQir code, or 0 for any other exception (its message
-// in the message text and LastExceptionMsg); tmPROGRESS per data block read and
-// tmCALC_PROGRESS per data block written, with the running count.
+// (stopped), 1000 (input cannot be read or is no measurement file), 1001
+// (input and output are one file), 1002 (no data), 1003 (output cannot be
+// created or written), another EQir code, or 0 for any other exception; the
+// message text (and LastExceptionMsg) holds the reason (1000, 1003: the
+// system's words, "No space left on device"); tmPROGRESS per data block read
+// and tmCALC_PROGRESS per data block written, with the running count.
 #include "foundation/uThreads.h"
 #include "tools/common/uToolJob.h"
 #include "tools/concat/uConcatThread.h"
@@ -22,8 +24,9 @@
 
 enum : int {
     resInputOpen = 1000,
-    resOutputCreate = 1001,
+    resSameFile = 1001,
     resNoData = 1002,
+    resOutputCreate = 1003,
 };
 
 // The periods offered, by index: 0 = 0.1 s ... 19 = 24 h.

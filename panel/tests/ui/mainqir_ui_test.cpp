@@ -461,7 +461,7 @@ TEST_P(BuiltManuals, InTheChosenLanguageFirst)
     MakeInstalled(iLanguage);
     ASSERT_TRUE(FWnd);
     const V manuals = Texts("HelpList");
-    ASSERT_EQ(manuals.size(), 14u);
+    ASSERT_EQ(manuals.size(), 21u);
     const std::string tag = sTag;
     for (size_t i = 0; i < manuals.size(); ++i) {
         const bool bTagged = manuals[i].size() > tag.size() &&
@@ -484,7 +484,8 @@ TEST_P(BuiltManuals, InTheChosenLanguageFirst)
 
 INSTANTIATE_TEST_SUITE_P(
     MainQir, BuiltManuals,
-    ::testing::Values(std::tuple{1, " (EN).pdf", "Control panel and loader (EN).pdf"},
+    ::testing::Values(std::tuple{0, " (DE).pdf", "Bedienfeld und Loader (DE).pdf"},
+                      std::tuple{1, " (EN).pdf", "Control panel and loader (EN).pdf"},
                       std::tuple{2, " (FR).pdf", "QirXa et r\u00e9glage des chocs (FR).pdf"}));
 
 // The settings page names its two tool lists, shows the language in use

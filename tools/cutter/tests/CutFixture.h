@@ -3,9 +3,29 @@
 #include "datafile/uDataFile1V0.h"
 #include "tools/qir2csv/tests/QirFixture.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+// A file that deflates badly, for outputs larger than a file size limit:
+// three channels of pseudo-random values in Blocks data blocks of 1000
+// records, one a second.
+inline void WriteNoisyFile(const std::string& sFile, int Blocks)
+{
+    TQirFixture q(sFile);
+    q.Start(ExampleStart()).Strings(btModule, {"M1", "M2", "M3"}).Strings(btChannel, {"A", "B", "C"});
+    uint32_t x = 12345;
+    auto next = [&x] {
+        x = x * 1664525u + 1013904223u;
+        return static_cast<float>(x >> 8) / 65536.0f;
+    };
+    for (int b = 0; b < Blocks; ++b) {
+        std::vector<TQirFixture::TRecord> records;
+        for (int i = 0; i < 1000; ++i) records.push_back({double(b * 1000 + i), {next(), next(), next()}});
+        q.Data(records);
+    }
+}
 
 // A reader's file of three channels with every block the cutter meets: the
 // per-channel blocks, those it drops (9, 10, 12, 15, 20) and two data blocks.

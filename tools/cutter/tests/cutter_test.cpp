@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <csignal>
 #include <cmath>
 #include <filesystem>
@@ -236,12 +239,13 @@ TEST_F(CutterTest, RefusalsLeaveTheInputAlone)
          "FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !"},
         {"\"./name\"", In(), dot, cutSameFile, "FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !"},
         {"missing input", Tmp.Path() + "none.qir", Out(), cutInputOpen,
-         "FEHLER: Eingabedatei [" + Tmp.Path() + "none.qir] kann nicht geöffnet werden !"},
-        {"not a measurement file", Tmp.Path() + "text.qir", Out(), cutFailed, ""},
+         "FEHLER: Eingabedatei [" + Tmp.Path() + "none.qir] kann nicht geöffnet werden ! " + std::strerror(ENOENT)},
+        {"not a measurement file", Tmp.Path() + "text.qir", Out(), cutFailed,
+         "FEHLER: Eingabedatei [" + Tmp.Path() + "text.qir] ist keine Messdatei !"},
         {"no output folder", In(), Tmp.Path() + "none/out.qir", cutOutputCreate,
-         "FEHLER: Ausgabedatei [" + Tmp.Path() + "none/out.qir] kann nicht geöffnet werden !"},
+         "FEHLER: Ausgabedatei [" + Tmp.Path() + "none/out.qir] kann nicht geöffnet werden ! " + std::strerror(ENOENT)},
         {"the output is a folder", In(), Tmp.Path() + "dir.qir", cutOutputCreate,
-         "FEHLER: Ausgabedatei [" + Tmp.Path() + "dir.qir] kann nicht geöffnet werden !"},
+         "FEHLER: Ausgabedatei [" + Tmp.Path() + "dir.qir] kann nicht geöffnet werden ! It exists and is not a regular file."},
     };
     for (TCutOutput output : {coQir, coMat}) {
         for (const TCase& c : cases) {
@@ -528,7 +532,7 @@ TEST_F(MatExportTest, FullDiskKeepsTheOldMatFile)
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), cutFailed & 0xFF);
+    EXPECT_EQ(WEXITSTATUS(status), cutOutputCreate & 0xFF) << "the output's failure, not the input's";
     EXPECT_TRUE(ReadBytes(Mat()) == good) << "the old MAT file was replaced";
 }
 

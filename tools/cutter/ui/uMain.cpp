@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -63,6 +64,16 @@ int ParamInt(const std::string& s)
     int64_t v = 0;
     if (!digits || !TryStrToInt(s, v) || v > 65535) throw EConvertError("'" + s + "' is not a valid integer value");
     return static_cast<int>(v);
+}
+
+// The channel mask: reading stops at the first character that is no
+// hexadecimal digit, so a mask must begin with one; one that selects nothing
+// at all by its first character is a mistyped mask, not an empty selection.
+std::string ParamMask(const std::string& s)
+{
+    if (s.empty() || !std::isxdigit(static_cast<unsigned char>(s[0])))
+        throw EConvertError("'" + s + "' is not a valid hexadecimal value");
+    return s;
 }
 
 constexpr int cCountRole = Qt::UserRole + 1; // sub-items a row has so far
@@ -154,10 +165,11 @@ void TForm1::FormCreate()
             const double first = ParamFloat(ParamStr(3));
             const double last = ParamFloat(ParamStr(4));
             const int count = ParamInt(ParamStr(5));
+            const std::string mask = ParamMask(ParamStr(6));
             FTimes->FirstTime = first;
             FTimes->LastTime = last;
             SetLayout(true);
-            FillList(SetChannelMask(count, ParamStr(6)));
+            FillList(SetChannelMask(count, mask));
             // The Matlab export takes a seventh parameter as the six-parameter form.
             // The converter would write its text over the input: the cut's own
             // refusal answers (1001) and nothing is written.

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -383,24 +386,25 @@ TEST_F(ConvertTest, FailuresAndTheirCodes)
         {"dot spelling", In(), Tmp.Path() + "./in.qir", csvSameFile,
          "FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !"},
         {"missing input", Tmp.Path() + "none.qir", Out(), csvInputOpen,
-         "FEHLER: Eingabedatei [" + Tmp.Path() + "none.qir] kann nicht geöffnet werden !"},
+         "FEHLER: Eingabedatei [" + Tmp.Path() + "none.qir] kann nicht geöffnet werden ! " + std::strerror(ENOENT)},
         {"no folder", In(), Tmp.Path() + "none/out.csv", csvOutputCreate,
-         "FEHLER: Ausgabedatei [" + Tmp.Path() + "none/out.csv] kann nicht geöffnet werden !"},
+         "FEHLER: Ausgabedatei [" + Tmp.Path() + "none/out.csv] kann nicht geöffnet werden ! " + std::strerror(ENOENT)},
         {"output is a folder", In(), Tmp.Path() + "sub", csvOutputCreate,
-         "FEHLER: Ausgabedatei [" + Tmp.Path() + "sub] kann nicht geöffnet werden !"},
+         "FEHLER: Ausgabedatei [" + Tmp.Path() + "sub] kann nicht geöffnet werden ! It exists and is not a regular file."},
         // Neither is replaced by a regular file (nor removed, which as root
         // would take /dev/null away).
-        {"output is a FIFO", In(), fifo, csvOutputCreate, "FEHLER: Ausgabedatei [" + fifo + "] kann nicht geöffnet werden !"},
+        {"output is a FIFO", In(), fifo, csvOutputCreate,
+         "FEHLER: Ausgabedatei [" + fifo + "] kann nicht geöffnet werden ! It exists and is not a regular file."},
         {"output is a device", In(), "/dev/null", csvOutputCreate,
-         "FEHLER: Ausgabedatei [/dev/null] kann nicht geöffnet werden !"},
-        {"not a measurement file", notQir, Tmp.Path() + "text.csv", csvFailed, ""},
+         "FEHLER: Ausgabedatei [/dev/null] kann nicht geöffnet werden ! It exists and is not a regular file."},
+        {"not a measurement file", notQir, Tmp.Path() + "text.csv", csvFailed,
+         "FEHLER: Eingabedatei [" + notQir + "] ist keine Messdatei !"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         Answers.List.clear();
         EXPECT_EQ(Convert(Options(';', 1, 0, 1), c.in, c.out), c.code);
-        if (c.status.empty()) EXPECT_EQ(Answers.List.size(), 1u); // the result alone
-        else EXPECT_EQ(Answers.Status(), c.status);
+        EXPECT_EQ(Answers.Status(), c.status);
         EXPECT_EQ(ReadBytes(In()), example);
     }
     EXPECT_FALSE(std::filesystem::exists(Tmp.Path() + "text.csv"));
@@ -480,7 +484,8 @@ TEST_F(ConvertTest, SecondConversionIntoTheSameOutputIsRefused)
     const std::string other = Tmp.Path() + "other.qir";
     std::filesystem::copy_file(In(), other);
     EXPECT_EQ(Convert(Options(',', 3, 2, 2), other, Out()), csvOutputCreate);
-    EXPECT_EQ(Answers.Status(), "FEHLER: Ausgabedatei [" + Out() + "] kann nicht geöffnet werden !");
+    EXPECT_EQ(Answers.Status(),
+              "FEHLER: Ausgabedatei [" + Out() + "] kann nicht geöffnet werden ! It is being written by another program.");
     {
         std::lock_guard<std::mutex> lock(m);
         secondDone = true;

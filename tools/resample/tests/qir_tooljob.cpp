@@ -3,7 +3,8 @@
 //   qir_tooljob concat OUT IN1 IN2 ...
 //   qir_tooljob resample IN INDEX EMPTY    INDEX 0 (100 ms) .. 19 (1 day); EMPTY 0 "nein", 1 "ja"
 //   qir_tooljob sample OUT                 a small reader's file: three channels, records at 0 .. 50 s
-// stretch prints the last answer code and exits with its low byte; concat and
+// stretch prints the last answer code and exits with its low byte (a failure's
+// last status text, which says why, goes to standard error); concat and
 // resample print 1 when done, 2/CODE for an EQir error, 2/40/KIND for a
 // concatenation failure, and exit with 0 when done, else 1. Files are written
 // as the programs write them (resample: IN with "_r.qir"). SIGTERM and SIGINT
@@ -47,16 +48,23 @@ int Stretch(const std::string& sIn, const std::string& sOut, const std::string& 
     double dt = 0;
     if (sDt != "stored" && !TryStrToFloat(sDt, dt)) return Usage();
     auto times = std::make_shared<TCutTimes>();
+    std::string status;
+    auto keep = [&status](unsigned Index, const std::string& sText) {
+        if (Index == 0) status = sText;
+    };
     TCutter scan(cmOnlyRead, sIn, "", times, std::nullopt, coStretch);
     Creator(scan);
+    scan.OnAnswer = keep;
     unsigned code = scan.Run();
     if (code == cutScanned) {
         if (sDt == "stored") dt = times->FirstTime;
         times->FirstTime = StretchFactor(times->LastTime, dt);
         TCutter cut(cmCut, sIn, sOut, times, std::nullopt, coStretch);
         Creator(cut);
+        cut.OnAnswer = keep;
         code = cut.Run();
     }
+    if (code != cutDone) std::fprintf(stderr, "%s\n", status.c_str());
     std::printf("%u\n", code);
     return static_cast<int>(code & 0xFF);
 }

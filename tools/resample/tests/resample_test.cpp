@@ -5,7 +5,10 @@
 #include "foundation/uDateTime.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uNumbers.h"
+#include "foundation/tests/FileSizeLimit.h"
+#include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
+#include "tools/common/uToolTexts.h"
 #include "tools/cutter/tests/CutFixture.h"
 #include "tools/resample/tests/ToolJob.h"
 #include "tools/resample/uResampleThread.h"
@@ -13,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,17 +181,76 @@ TEST_F(ResampleTest, FailureCodes)
     Input(Path("empty.qir"), cFullMinute, {{0, {NoValue, GapValue}}});
     std::ofstream(Path("text.qir")) << "no measurement file";
     EXPECT_EQ(Run(Path("missing.qir"), 1, true), 1000);
-    EXPECT_EQ(Run(Path("in.qir"), 1, true, Path("no/out.qir")), 1001);
+    EXPECT_EQ(Run(Path("in.qir"), 1, true, Path("no/out.qir")), 1003);
     EXPECT_EQ(Run(Path("in.qir"), 1, true, Path("in.qir")), 1001);
     EXPECT_EQ(LookAt(Path("in.qir")).Records.size(), 1u);
-    // No value at all, no measurement file, or a start time that places no
-    // value: an output with its header only.
+    // No measurement file: the input's failure, and no output.
+    EXPECT_EQ(Run(Path("text.qir"), 1, true), 1000);
+    EXPECT_FALSE(std::filesystem::exists(Path("text_r.qir")));
+    // No value at all, or a start time that places no value: an output with
+    // its header only.
     Input(Path("nan.qir"), std::nan(""), {{0, {1, 2}}});
     Input(Path("far.qir"), 1e300, {{0, {1, 2}}});
-    for (const char* s : {"empty", "text", "nan", "far"}) {
+    for (const char* s : {"empty", "nan", "far"}) {
         EXPECT_EQ(Run(Path(std::string(s) + ".qir"), 1, true), 1002) << s;
         EXPECT_TRUE(LookAt(Path(std::string(s) + "_r.qir")).Blocks.empty()) << s;
     }
+}
+
+// The message of a failure is its reason: the system's words for an output
+// that is a folder, a FIFO, write-protected or on a full disk (a file size
+// limit in a child), and for an input being written; the input's own words
+// for one that is no measurement file.
+TEST_F(ResampleTest, FailuresCarryTheirReason)
+{
+    Input(Path("in.qir"), cFullMinute, {{0, {1, 2}}, {60, {3, 4}}});
+    std::filesystem::create_directory(Path("folder.qir"));
+    ASSERT_EQ(::mkfifo(Path("fifo.qir").c_str(), 0600), 0);
+    std::ofstream(Path("protected.qir")) << "old";
+    std::filesystem::permissions(Path("protected.qir"), std::filesystem::perms::owner_read);
+    std::ofstream(Path("text.qir")) << "no measurement file";
+    auto failure = [&](const std::string& sIn, const std::string& sOut) {
+        TResampleRun r(sIn, ResamplePeriodDays(cOneSecond), true, sOut);
+        try {
+            r.Execute();
+        } catch (const EQir& e) {
+            return std::to_string(e.iException) + " " + e.what();
+        }
+        return std::string("done");
+    };
+    EXPECT_EQ(failure(Path("in.qir"), Path("folder.qir")), "1003 It exists and is not a regular file.");
+    EXPECT_EQ(failure(Path("in.qir"), Path("fifo.qir")), "1003 It exists and is not a regular file.");
+    EXPECT_EQ(failure(Path("in.qir"), Path("protected.qir")), "1003 It is write-protected.");
+    EXPECT_EQ(failure(Path("text.qir"), Path("out.qir")), "1000 " + rsToolNoQirReason.Text());
+    {
+        auto writer = TDataFile::CreateSave(Path("in.qir"));
+        EXPECT_EQ(failure(Path("in.qir"), Path("out.qir")), "1000 It is being written by another program.");
+    }
+    EXPECT_EQ(ReadBytes(Path("protected.qir")), "old");
+    EXPECT_TRUE(std::filesystem::is_directory(Path("folder.qir")));
+
+    // A full disk, in a child that cannot write more than 4 KiB a file.
+    WriteNoisyFile(Path("noisy.qir"), 20);
+    const int code = InChildWithFileSizeLimit(4096, [&] {
+        const std::string f = failure(Path("noisy.qir"), Path("full.qir"));
+        return f == "1003 " + std::string(std::strerror(EFBIG)) && !std::filesystem::exists(Path("full.qir")) ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << "the full disk is the output's failure, 1003 with its reason";
+}
+
+// A full disk ends the time stretch with the output's code and the system's
+// reason, and no output.
+TEST_F(ResampleTest, StretchOnAFullDiskNamesTheOutput)
+{
+    WriteNoisyFile(Path("noisy.qir"), 20);
+    const std::string err = Path("stderr.txt");
+    const int code = RunWithFileSizeLimit({QIR_TOOLJOB_EXE, "stretch", Path("noisy.qir"), Path("s.qir"), "10"}, err, 64 * 1024);
+    EXPECT_EQ(code, 1003 & 0xFF);
+    const std::string text = ReadBytes(err);
+    EXPECT_EQ(text.rfind(Format(rsToolOutputWrite, {Path("s.qir")}) + " ", 0), 0u) << text;
+    EXPECT_TRUE(HasSystemReason(text, EFBIG)) << text;
+    EXPECT_FALSE(std::filesystem::exists(Path("s.qir")));
+    EXPECT_FALSE(std::filesystem::exists(Path(".s.qir.tmp")));
 }
 
 // A failed job never replaces a good file: the header-only output of a

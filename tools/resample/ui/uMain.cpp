@@ -8,6 +8,7 @@
 #include "foundation/uQirValidateSW.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "tools/common/uToolTexts.h"
 #include "tools/resample/uResampleThread.h"
 
 #include <QComboBox>
@@ -33,6 +34,7 @@ TResString rsAborted("Abbruch..");
 TResString rsInputOpen("Datei kann nicht zum Lesen geöffnet werden !");
 TResString rsOutputOpen("Datei kann nicht zum Schreiben geöffnet werden !");
 TResString rsNoData("Keine Daten zum Schreiben vorhanden !");
+TResString rsSameFile("FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !");
 TResString rsStart("Starten");
 TResString rsCancel("Abbrechen");
 TResString rsExit("Beenden");
@@ -56,6 +58,9 @@ const TLanguageRes cTable[] = {
      "Impossible d’ouvrir le fichier pour écrire!"},
     {&rsNoData, "ERROR: No data available !", "Keine Daten zum Schreiben vorhanden !",
      "ERREUR : Aucune donnée à enregistrer !"},
+    {&rsSameFile, "ERROR: Input and output files must be different!",
+     "FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !",
+     "ERREUR: Fichiers d’entrée et de sortie doivent être différents!"},
     {&rsStart, "Start", "Starten", "Démarrer"},
     {&rsCancel, "Cancel", "Abbrechen", "Annuler"},
     {&rsExit, "Exit", "Beenden", "Quitter"},
@@ -73,7 +78,8 @@ const TLanguageRes cTable[] = {
 
 std::span<const TLanguageRes> ResampleLanguageTable()
 {
-    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(cTable, toolui::ToolLanguageTable());
+    static const std::vector<TLanguageRes> table =
+        toolui::JoinLanguageTables({cTable, toolui::ToolLanguageTable(), ToolTextsLanguageTable()});
     return table;
 }
 
@@ -188,8 +194,11 @@ void TForm1::WMWorkThread(const TMessage& m)
             code = static_cast<int>(m.lParam);
             switch (code) {
             case 3: s = rsAborted.Text(); break;
-            case resInputOpen: s = rsInputOpen.Text(); break;
-            case resOutputCreate: s = rsOutputOpen.Text(); break;
+            // The message holds the reason: missing, being written, no
+            // measurement file; a folder, a full disk.
+            case resInputOpen: s = WithReason(rsInputOpen.Text(), m.sText); break;
+            case resSameFile: s = rsSameFile.Text(); break;
+            case resOutputCreate: s = WithReason(rsOutputOpen.Text(), m.sText); break;
             case resNoData: s = rsNoData.Text(); break;
             default:
                 s = GetExceptionText(code, m.sText);

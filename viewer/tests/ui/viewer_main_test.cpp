@@ -358,6 +358,8 @@ TEST_F(ViewerMain, OpeningAnotherFileAsksFirstAndACancelKeepsTheChanges)
     EXPECT_EQ(f.DataBase().sFilename(), file);
     EXPECT_FALSE(f.Modified());
     EXPECT_TRUE(f.close());
+}
+
 // SIGTERM (a logout, a script) with unsaved display settings: the window
 // closes without asking, which no one would answer, and writes nothing. In a
 // child process of its own: the signal's close stays armed there.

@@ -25,6 +25,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -481,6 +482,30 @@ TEST_F(QueryServer, OneConnectionStaysOpenAfterEveryAnswer)
         EXPECT_TRUE(Connected(c)) << step.Request;
         EXPECT_EQ(server->Connections(), 1) << step.Request;
     }
+}
+
+// A server that runs out of descriptors once (the system then refuses it the
+// connections it takes) serves again when there are descriptors again,
+// instead of staying deaf for good.
+TEST_F(QueryServer, ServesAgainAfterRunningOutOfDescriptors)
+{
+    bool failed = false;
+    server->OnError = [&failed](int, const std::string&) { failed = true; };
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    const int lowest = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    // The peer's socket takes the last descriptor allowed; the server's
+    // accept finds none.
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(lowest) + 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    TPeer peer(Port());
+    SpinUntil([&] { return failed; }, 30000);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(peer.Ask("QIR?", 6), "[QIR?]");
 }
 
 // A request in two TCP packets is answered once, whole; a beginning that turns

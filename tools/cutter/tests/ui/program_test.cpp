@@ -2,6 +2,7 @@
 // a Linux parent sees them), the CSV route through the real converter, and MAT
 // files that scipy loads.
 #include "foundation/tests/ChildProcess.h"
+#include "foundation/tests/FileSizeLimit.h"
 #include "foundation/tests/TempSettings.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/cutter/tests/CutFixture.h"
@@ -181,12 +182,47 @@ TEST_F(CutterProgram, BadParametersEndWithAMessage)
         {{QIR_CUTTER_EXE, In(), out, "0", "1,5", "3", "7"}, cutBadParameter & 0xFF, "'1,5' is not a valid floating point value\n"},
         {{QIR2MAT_EXE, In(), out, "0", "100", "99999", "7"}, cutBadParameter & 0xFF, "'99999' is not a valid integer value\n"},
         {{QIR_CUTTER_EXE, In(), out, "0", "100", "x3", "7", "csv"}, cutBadParameter & 0xFF, "'x3' is not a valid integer value\n"},
+        // A mask must begin with a hexadecimal digit (reading stops at the first other one).
+        {{QIR_CUTTER_EXE, In(), out, "0", "100", "8", "ZZ"}, cutBadParameter & 0xFF, "'ZZ' is not a valid hexadecimal value\n"},
+        {{QIR2MAT_EXE, In(), out, "0", "100", "3", "G1"}, cutBadParameter & 0xFF, "'G1' is not a valid hexadecimal value\n"},
+        {{QIR_CUTTER_EXE, In(), out, "0", "100", "3", "", "csv"}, cutBadParameter & 0xFF, "'' is not a valid hexadecimal value\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.args[3] + " " + c.args[4]);
         EXPECT_EQ(RunToEnd(c.args, Dir() + "/stderr.txt"), c.code);
         EXPECT_EQ(ReadBytes(Dir() + "/stderr.txt"), c.text);
         EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+// Each failure of a cut or an export says what failed and why, with the code
+// of the README's table: an input that is no measurement file or is being
+// written, and a full disk (a file size limit), which leaves the old output
+// and no hidden file.
+TEST_F(CutterProgram, FailuresNameTheirCause)
+{
+    Save("LC_ALL", "C.UTF-8");
+    WriteNoisyFile(In(), 20);
+    const std::string junk = Dir() + "/junk.qir", out = Dir() + "/out", err = Dir() + "/stderr.txt";
+    std::ofstream(junk) << "no measurement file";
+    std::ofstream(out) << "old";
+    for (const char* exe : {QIR_CUTTER_EXE, QIR2MAT_EXE}) {
+        SCOPED_TRACE(exe);
+        EXPECT_EQ(RunToEnd({exe, junk, out, "0", "100"}, err), 1000 & 0xFF);
+        EXPECT_EQ(ReadBytes(err), "ERROR: Input file [" + junk + "] is not a measurement file !\n");
+        {
+            auto writer = TDataFile::CreateSave(In());
+            EXPECT_EQ(RunToEnd({exe, In(), out, "0", "100000"}, err), 1002 & 0xFF);
+            EXPECT_EQ(ReadBytes(err),
+                      "ERROR: Cannot open input file [" + In() + "] ! It is being written by another program.\n");
+        }
+        EXPECT_EQ(RunWithFileSizeLimit({exe, In(), out, "0", "100000", "3", "7"}, err, 64 * 1024), 1003 & 0xFF);
+        const std::string text = ReadBytes(err);
+        EXPECT_EQ(text.rfind("ERROR: Cannot write output file [" + out + "] ! ", 0), 0u) << text;
+        EXPECT_TRUE(HasSystemReason(text, EFBIG)) << text;
+        EXPECT_EQ(ReadBytes(out), "old");
+        for (const char* side : {"/.out.tmp", "/.out.lock", "/.in.qir.lock"})
+            EXPECT_FALSE(fs::exists(Dir() + side)) << side;
     }
 }
 

@@ -2,6 +2,7 @@
 // stored settings, exit codes as results (their low byte, as a Linux parent sees
 // them), and output that Python's csv module and pandas read.
 #include "foundation/tests/ChildProcess.h"
+#include "foundation/tests/FileSizeLimit.h"
 #include "foundation/tests/TempSettings.h"
 #include "foundation/uIniReader.h"
 #include "foundation/uQirReg1V0.h"
@@ -142,6 +143,65 @@ TEST_F(Qir2CsvProgram, ExitCodesOfFailures)
         EXPECT_EQ(ReadBytes(In()), input);
     }
     EXPECT_TRUE(std::filesystem::is_symlink(Dir() + "/link.csv"));
+}
+
+// Each failure says on standard error what failed and why, with the code of
+// the README's table: a forgotten output name, an input that is no
+// measurement file or is being written, and a full disk (a file size limit)
+// that leaves the old output and no hidden file.
+TEST_F(Qir2CsvProgram, FailuresNameTheirCause)
+{
+    Save("LC_ALL", "C.UTF-8");
+    {
+        TQirFixture q(In());
+        q.Start(ExampleStart()).Strings(btModule, {"M", "M"}).Strings(btChannel, {"A", "B"});
+        for (int b = 0; b < 20; ++b) {
+            std::vector<TQirFixture::TRecord> records;
+            for (int i = 0; i < 1000; ++i) records.push_back({double(b * 1000 + i), {float(i) / 7, float(b)}});
+            q.Data(records);
+        }
+    }
+    const std::string input = ReadBytes(In());
+    const std::string junk = Dir() + "/junk.qir";
+    std::ofstream(junk) << "no measurement file";
+    std::ofstream(Out(), std::ios::binary) << "old";
+    const std::string err = Dir() + "/stderr.txt";
+    struct TCase {
+        const char* name;
+        std::vector<std::string> params;
+        int code;
+        std::string text;
+    };
+    const TCase cases[] = {
+        {"no output named", {"q:y", In()}, 1005 & 0xFF, "ERROR: No output file given !\n"},
+        {"no output named, other switch", {"q:n", In()}, 1005 & 0xFF, "ERROR: No output file given !\n"},
+        {"no measurement file", {"q:y", junk, Out()}, 1000 & 0xFF,
+         "ERROR: Input file [" + junk + "] is not a measurement file !\n"},
+        {"missing input", {"q:y", Dir() + "/none.qir", Out()}, 1002 & 0xFF,
+         "ERROR: Cannot open input file [" + Dir() + "/none.qir] ! No such file or directory\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {QIR2CSV_EXE};
+        args.insert(args.end(), c.params.begin(), c.params.end());
+        EXPECT_EQ(RunToEnd(args, err), c.code);
+        EXPECT_EQ(ReadBytes(err), c.text);
+        EXPECT_EQ(ReadBytes(In()), input);
+        EXPECT_EQ(ReadBytes(Out()), "old");
+    }
+    {
+        auto writer = TDataFile::CreateSave(In());
+        EXPECT_EQ(RunToEnd({QIR2CSV_EXE, "q:y", In(), Out()}, err), 1002 & 0xFF);
+        EXPECT_EQ(ReadBytes(err),
+                  "ERROR: Cannot open input file [" + In() + "] ! It is being written by another program.\n");
+    }
+    EXPECT_EQ(RunWithFileSizeLimit({QIR2CSV_EXE, "q:y", In(), Out()}, err, 64 * 1024), 1003 & 0xFF);
+    const std::string text = ReadBytes(err);
+    EXPECT_EQ(text.rfind("ERROR: Cannot write output file [" + Out() + "] ! ", 0), 0u) << text;
+    EXPECT_TRUE(HasSystemReason(text, EFBIG)) << text;
+    EXPECT_EQ(ReadBytes(Out()), "old");
+    for (const char* side : {"/.out.csv.tmp", "/.out.csv.lock", "/.in.qir.lock"})
+        EXPECT_FALSE(std::filesystem::exists(Dir() + side)) << side;
 }
 
 // An output the user may not write is not replaced, though its folder would
@@ -288,6 +348,21 @@ TEST_F(Qir2CsvProgram, TerminateWhileConvertingKeepsTheOldOutputAndLeavesNothing
     }
 }
 
+// The file both pandas tests read: a missing value, a negative one, a unit
+// outside ASCII; and what the frame read from it must hold.
+void WritePandasSample(const std::string& File)
+{
+    TQirFixture q(File);
+    q.Start(ExampleStart()).Strings(btModule, {"M", "M"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"°C", "V"});
+    q.Data({{0, {1.5f, NoValue}}, {0.5, {-2.25f, 3}}, {1, {4, 5}}});
+}
+const char* const cPandasFrameChecks = R"(assert df.shape == (3, 3), df.shape
+assert all(str(t) == 'float64' for t in df.dtypes), df.dtypes
+assert list(df[0]) == [0.0, 0.5, 1.0], df[0]
+assert list(df[1]) == [1.5, -2.25, 4.0], df[1]
+assert df[2].isna().tolist() == [True, False, False] and df[2][2] == 5.0, df[2]
+)";
+
 // The README's own pandas line, taken from the README as it stands, reads the
 // file of the default settings into a frame of numbers in every locale: a
 // decimal point always, "," or ";" between the columns.
@@ -305,18 +380,9 @@ TEST_F(Qir2CsvProgram, ReadmePandasLineReadsTheDefaultFileInEveryLocale)
     ASSERT_FALSE(line.empty()) << "no pandas line in " << QIR_README;
     Save("LC_ALL", "C.UTF-8");
     if (RunPython("import pandas", {}) != 0) GTEST_SKIP() << "python3-pandas is not installed";
-    {
-        TQirFixture q(In());
-        q.Start(ExampleStart()).Strings(btModule, {"M", "M"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"°C", "V"});
-        q.Data({{0, {1.5f, NoValue}}, {0.5, {-2.25f, 3}}, {1, {4, 5}}});
-    }
+    WritePandasSample(In());
     const std::string script = "import sys, pandas\nf = sys.argv[1]\n" + line + "\n" +
-                               R"(assert df.shape == (3, 3), df.shape
-assert all(str(t) == 'float64' for t in df.dtypes), df.dtypes
-assert list(df[0]) == [0.0, 0.5, 1.0], df[0]
-assert list(df[1]) == [1.5, -2.25, 4.0], df[1]
-assert df[2].isna().tolist() == [True, False, False] and df[2][2] == 5.0, df[2]
-)";
+                               cPandasFrameChecks;
     for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
         SCOPED_TRACE(locale);
         Save("LC_ALL", locale);
@@ -332,11 +398,7 @@ TEST_F(Qir2CsvProgram, ReadmePandasLineReadsNumbers)
 {
     Save("LC_ALL", "C.UTF-8");
     if (RunPython("import pandas", {}) != 0) GTEST_SKIP() << "python3-pandas is not installed";
-    {
-        TQirFixture q(In());
-        q.Start(ExampleStart()).Strings(btModule, {"M", "M"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"°C", "V"});
-        q.Data({{0, {1.5f, NoValue}}, {0.5, {-2.25f, 3}}, {1, {4, 5}}});
-    }
+    WritePandasSample(In());
     struct TCase {
         int iSeparator, iDecimal;
         const char *sep, *decimal;
@@ -350,12 +412,7 @@ TEST_F(Qir2CsvProgram, ReadmePandasLineReadsNumbers)
         const std::string script = std::string("import sys, pandas\nf = sys.argv[1]\n") +
                                    "df = pandas.read_csv(f, sep='" + c.sep + "', decimal='" + c.decimal +
                                    "', header=None, skiprows=open(f).read().splitlines().index('*DATA') + 1)\n" +
-                                   R"(assert df.shape == (3, 3), df.shape
-assert all(str(t) == 'float64' for t in df.dtypes), df.dtypes
-assert list(df[0]) == [0.0, 0.5, 1.0], df[0]
-assert list(df[1]) == [1.5, -2.25, 4.0], df[1]
-assert df[2].isna().tolist() == [True, False, False] and df[2][2] == 5.0, df[2]
-)";
+                                   cPandasFrameChecks;
         EXPECT_EQ(RunPython(script, {Out()}), 0) << ReadBytes(Out());
     }
 }

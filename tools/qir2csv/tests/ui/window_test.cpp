@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -163,8 +165,8 @@ TEST_F(Qir2CsvWindow, StartConvertsTheChosenFile)
     EXPECT_TRUE(w.btnStart->isEnabled());
 }
 
-// A failed conversion leaves its reason in the status line, also one that
-// sends no text of its own (not a measurement file).
+// A failed conversion leaves its reason in the status line: the input that is
+// no measurement file says so, a missing one has the system's reason.
 TEST_F(Qir2CsvWindow, FailureShowsItsText)
 {
     std::ofstream(Dir() + "/text.qir") << "no measurement file";
@@ -174,8 +176,9 @@ TEST_F(Qir2CsvWindow, FailureShowsItsText)
         std::string text;
     };
     const TCase cases[] = {
-        {Dir() + "/text.qir", 1000, "FEHLER: Eingabedatei [" + Dir() + "/text.qir] kann nicht geöffnet werden !"},
-        {Dir() + "/none.qir", 1002, "FEHLER: Eingabedatei [" + Dir() + "/none.qir] kann nicht geöffnet werden !"},
+        {Dir() + "/text.qir", 1000, "FEHLER: Eingabedatei [" + Dir() + "/text.qir] ist keine Messdatei !"},
+        {Dir() + "/none.qir", 1002,
+         "FEHLER: Eingabedatei [" + Dir() + "/none.qir] kann nicht geöffnet werden ! " + std::strerror(ENOENT)},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.in);

@@ -5,6 +5,7 @@
 #include "foundation/uFormat.h"
 #include "foundation/tests/ui/ScreenFit.h"
 
+#include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempSettings.h"
 #include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
@@ -18,7 +19,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,7 +84,8 @@ TEST_F(ResampleWindow, ListsFollowTheSettingsAndAJobRuns)
     EXPECT_EQ(LookAt(Dir() + "/in_r.qir").Records.size(), 2u);
     w.StartFile(Dir() + "/missing.qir");
     ASSERT_TRUE(SpinUntil([&] { return !w.Busy(); }));
-    EXPECT_EQ(w.edtState->text().toStdString(), "Datei kann nicht zum Lesen geöffnet werden !");
+    EXPECT_EQ(w.edtState->text().toStdString(),
+              std::string("Datei kann nicht zum Lesen geöffnet werden ! ") + std::strerror(ENOENT));
 }
 
 // Input and output: the stored settings at once, the exit code, no window
@@ -95,7 +103,38 @@ TEST_F(ResampleWindow, TwoParametersResampleAtOnce)
     EXPECT_NEAR(l.Records[1].Seconds, 60, 1e-6);
     EXPECT_EQ(Run({Dir() + "/missing.qir", out}), 1000 & 0xFF);
     EXPECT_EQ(Run({in, in}), 1001 & 0xFF);
-    EXPECT_EQ(Run({in, Dir() + "/none/out.qir"}), 1001 & 0xFF);
+    EXPECT_EQ(Run({in, Dir() + "/none/out.qir"}), 1003 & 0xFF);
+}
+
+// An output that cannot be made is the output's failure (1003), not "the
+// same file" (1001), and standard error says why.
+TEST_F(ResampleWindow, OutputsThatCannotBeMadeSayWhy)
+{
+    WithoutDisplay();
+    Save("LC_ALL", "C.UTF-8");
+    const std::string in = Dir() + "/in.qir", err = Dir() + "/stderr.txt";
+    Write(in);
+    std::filesystem::create_directory(Dir() + "/folder.qir");
+    ASSERT_EQ(::mkfifo((Dir() + "/fifo.qir").c_str(), 0600), 0);
+    std::ofstream(Dir() + "/protected.qir") << "old";
+    std::filesystem::permissions(Dir() + "/protected.qir", std::filesystem::perms::owner_read);
+    struct TCase {
+        const char* out;
+        std::string text;
+    };
+    const TCase cases[] = {
+        {"/folder.qir", "Cannot open file for writing! It exists and is not a regular file.\n"},
+        {"/fifo.qir", "Cannot open file for writing! It exists and is not a regular file.\n"},
+        {"/protected.qir", "Cannot open file for writing! It is write-protected.\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.out);
+        EXPECT_EQ(RunToEnd({QIR_RESAMPLE_EXE, in, Dir() + c.out}, err), 1003 & 0xFF);
+        EXPECT_EQ(ReadBytes(err), c.text);
+    }
+    EXPECT_EQ(ReadBytes(Dir() + "/protected.qir"), "old");
+    EXPECT_EQ(RunToEnd({QIR_RESAMPLE_EXE, in, in}, err), 1001 & 0xFF);
+    EXPECT_EQ(ReadBytes(err), "ERROR: Input and output files must be different!\n");
 }
 
 // A picture for looking, not asserting: QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""The manual tool's page layout and pictures, on fixtures made here.
+
+Usage: check_layout.py QIR_MANUAL_PDF WORK_FOLDER
+
+Each paragraph of the fixture is made of one word repeated ("p0310w": section
+03, paragraph 1; "p0392w" a list item), so the text of each page (pdftotext)
+tells which paragraph its lines belong to. Checked: the contents give each
+heading's page; a paragraph split over a page break keeps two lines on either
+side; no heading is the last line of a page; a long table repeats its head on
+every page it runs over and a short one stands on one page; a picture is
+never larger than its own size at 96 dpi nor wider than the text, and its
+caption stands under it on the same page; in a French manual « » : ; ! ? keep
+their word; a missing picture fails the run with its name.
+"""
+import os
+import random
+import re
+import struct
+import subprocess
+import sys
+import zlib
+
+tool, work = sys.argv[1], sys.argv[2]
+os.makedirs(os.path.join(work, "shots"), exist_ok=True)
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+def png(path, w, h):
+    rows = b"".join(b"\x00" + bytes([40 + y % 200, 90, 160]) * w for y in range(h))
+
+    def chunk(t, d):
+        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def run(md_name, text, *extra):
+    md = os.path.join(work, md_name)
+    pdf = md[:-3] + ".pdf"
+    with open(md, "w", encoding="utf-8") as f:
+        f.write(text)
+    r = subprocess.run([tool, md, pdf, *extra], capture_output=True, text=True)
+    return r, pdf
+
+
+def pages_of(pdf):
+    text = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", pdf, "-"], capture_output=True,
+                          text=True, check=True).stdout
+    # Each page ends with its footer line (title, "n / m") and a form feed.
+    pages = [[l.strip() for l in p.split("\n") if l.strip()] for p in text.split("\f")]
+    return [p[:-1] for p in pages if p]
+
+
+# ---- the layout fixture: sections of paragraphs, list items, code, tables ----
+png(os.path.join(work, "shots", "wide.png"), 1366, 768)
+png(os.path.join(work, "shots", "small.png"), 300, 200)
+random.seed(82)
+md = ["# Layout fixture", "", "Introduction.", ""]
+for s in range(40):
+    md += [f"## Heading {s:02d}", ""]
+    for p in range(random.randint(1, 4)):
+        md += [" ".join([f"p{s:02d}{p}0w"] * random.randint(4, 70)), ""]
+    kind = s % 7
+    if kind == 2:
+        md += ["- " + " ".join([f"p{s:02d}92w"] * 30), "- " + " ".join([f"p{s:02d}93w"] * 25), ""]
+    if kind == 3:
+        md += ["    code line " + f"c{s:02d}" for _ in range(5)] + [""]
+    if kind in (4, 6):
+        rows = 45 if s % 2 else 6
+        md += ["| key | value |", "|---|---|"] + [f"| t{s:02d}r{r:02d} | {r} |" for r in range(rows)] + [""]
+    if kind == 5:
+        md += [f"![Caption {s:02d}](shots/{'wide' if s % 2 else 'small'}.png)", ""]
+r, pdf = run("layout.en.md", "\n".join(md) + "\n", os.path.join(work, "shots"))
+check(r.returncode == 0, f"the layout fixture: exit {r.returncode}: {r.stderr}")
+pages = pages_of(pdf) if r.returncode == 0 else []
+check(len(pages) > 5, f"{len(pages)} pages of the layout fixture")
+
+para = re.compile(r"\b(p\d{4}w)\b")
+where = {}  # paragraph -> {page: lines}
+for n, lines in enumerate(pages):
+    for line in lines:
+        m = para.search(line)
+        if m:
+            where.setdefault(m.group(1), {}).setdefault(n, 0)
+            where[m.group(1)][n] += 1
+for p, on in where.items():
+    if len(on) > 1:
+        first, last = min(on), max(on)
+        check(on[first] >= 2 and on[last] >= 2, f"paragraph {p} split {on[first]} / {on[last]} lines over pages")
+# The contents list each heading with the page it stands on.
+contents = {m.group(1): int(m.group(2)) for l in (pages[0] if pages else [])
+            for m in [re.fullmatch(r"(Heading \d\d)\s+(\d+)", l)] if m}
+check(len(contents) == 40, f"{len(contents)} headings in the contents")
+for heading, page in contents.items():
+    check(heading in pages[page - 1], f"{heading} not on page {page}, as the contents say")
+for n, lines in enumerate(pages[:-1]):
+    check(not re.fullmatch(r"Heading \d\d", lines[-1]), f"page {n + 1} ends with the heading '{lines[-1]}'")
+for s in range(40):
+    rows = {n for n, lines in enumerate(pages) for l in lines if re.match(rf"t{s:02d}r\d\d\b", l)}
+    if not rows:
+        continue
+    for n in rows:
+        check(any(re.fullmatch(r"key\s+value", l) for l in pages[n]), f"table {s:02d} without its head on page {n + 1}")
+    if s % 2 == 0:
+        check(len(rows) == 1, f"the short table {s:02d} is split over pages {sorted(rows)}")
+captions = []
+for s in range(5, 40, 7):
+    caps = [n + 1 for n, lines in enumerate(pages) if f"Caption {s:02d}" in lines]
+    check(len(caps) == 1, f"caption {s:02d} found on pages {caps}")
+    captions += caps[:1]
+# The sizes the pictures are drawn at: never above 96 dpi, the wide one
+# scaled to the text width (A4 less 2 x 20 mm).
+if r.returncode == 0:
+    listing = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
+    images = [line.split() for line in listing.splitlines()[2:]]
+    check([int(f[0]) for f in images] == captions, f"pictures on pages {[f[0] for f in images]}, captions on {captions}")
+    for f in images:
+        width, ppi = int(f[3]), int(f[12])
+        check(ppi >= 95, f"a picture {width} pixels wide drawn at {ppi} dpi, larger than on the screen")
+        if width == 1366:
+            check(abs(width / ppi * 25.4 - 170) < 2, f"the wide picture drawn {width / ppi * 25.4:.0f} mm wide")
+        if width == 300:
+            check(ppi <= 97, f"the small picture drawn at {ppi} dpi, smaller than on the screen")
+
+# ---- French spaces: « » : ; ! ? never stand alone at a line's end or start ----
+# The same text in an English manual, where the spaces stay, shows that the
+# text does break there.
+words = ["mot", "enregistreur", "voie", "fichier", "de", "mesure", "intervalle"]
+random.seed(7)
+sentence = " ".join(f"{random.choice(words)} {random.choice(['«', ''])} {random.choice(words)} "
+                    f"{random.choice([':', ';', '!', '?', '»'])}" for _ in range(300))
+alone = re.compile(r"^[:;!?»]|«$")
+for name, want in (("french.en.md", True), ("french.fr.md", False)):
+    r, pdf = run(name, "# Titre\n\n`q:y` " + sentence + "\n")  # a code span first, too
+    check(r.returncode == 0, f"{name}: exit {r.returncode}: {r.stderr}")
+    if r.returncode == 0:
+        lines = [l for page in pages_of(pdf) for l in page]
+        found = [l for l in lines if alone.search(l)]
+        check(bool(found) == want, f"{name}: lines that begin or end with the sign alone: {found[:3]}")
+
+# ---- a missing picture names itself ----
+r, pdf = run("missing.en.md", "# T\n\n![Gone](shots/gone.png)\n", os.path.join(work, "shots"))
+check(r.returncode == 1 and "shots/gone.png" in r.stderr and not os.path.exists(pdf),
+      f"a missing picture: exit {r.returncode}, '{r.stderr.strip()}'")
+
+for f in failures:
+    print("FAIL:", f)
+if not failures:
+    print("page layout and pictures hold")
+sys.exit(1 if failures else 0)

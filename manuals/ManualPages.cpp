@@ -12,6 +12,7 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -143,6 +144,85 @@ bool LeavesListItemAlone(QTextDocument& doc, const QVector<TPiece>& pieces, int 
     return !item(i + 2) && LineTops(doc, pieces[i + 1].First).size() == 1;
 }
 
+// Where the lines of a table row fall: the top of its first line, the top of
+// its last one (over all its cells), and its height were it not broken.
+struct TRowLines {
+    double Top = 0;
+    double LastTop = 0;
+    double Height = 0;
+};
+
+TRowLines RowLines(QTextDocument& doc, QTextTable* t, int row)
+{
+    TRowLines rl;
+    bool bFirst = true;
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell cell = t->cellAt(row, c);
+        double height = 0;
+        const QTextBlock end = cell.lastCursorPosition().block();
+        for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+            const QVector<double> tops = LineTops(doc, b);
+            rl.Top = bFirst ? tops.front() : std::min(rl.Top, tops.front());
+            rl.LastTop = bFirst ? tops.back() : std::max(rl.LastTop, tops.back());
+            bFirst = false;
+            for (int i = 0; i < b.layout()->lineCount(); ++i) height += b.layout()->lineAt(i).height();
+            if (b == end) break;
+        }
+        rl.Height = std::max(rl.Height, height);
+    }
+    return rl;
+}
+
+// How far below the top of a table the first line of a row begins.
+double BelowTableTop(QTextDocument& doc, QTextTable* t, int row)
+{
+    return RowLines(doc, t, row).Top - doc.documentLayout()->frameBoundingRect(t).top();
+}
+
+// A row of a table is broken over a page although it would stand whole on the
+// next one, under the repeated head.
+bool MustGoOver(QTextDocument& doc, QTextTable* t, int row)
+{
+    const TRowLines rl = RowLines(doc, t, row);
+    // The head, repeated, stands above the row's first line on the new page.
+    const double headRoom = BelowTableTop(doc, t, std::min(1, t->rows() - 1));
+    return PageAt(doc, rl.Top) != PageAt(doc, rl.LastTop) && rl.Height + headRoom < PageHeight(doc);
+}
+
+// The page each row of a table starts on once every row broken where it
+// need not be has gone over to the next page.
+QVector<int> RowPages(QTextDocument& doc, QTextTable* t)
+{
+    QVector<int> pages;
+    for (int r = 0; r < t->rows(); ++r)
+        pages.push_back(PageAt(doc, RowLines(doc, t, r).Top) + (r > 0 && MustGoOver(doc, t, r)));
+    return pages;
+}
+
+// Sends a broken row whole to the next page: the row above grows to the foot
+// of the page, as when the table breaks before a row of its own accord, and
+// Qt begins the row under the repeated head.
+void SendOver(QTextDocument& doc, QTextTable* t, int row)
+{
+    // The row's top lies a little above its first line; the room above the
+    // head's first line is a little more than that. Pushed just past the
+    // page's end, the row begins on the next page, under the head.
+    const double top = RowLines(doc, t, row).Top - BelowTableTop(doc, t, 0);
+    const double pageEnd = (PageAt(doc, RowLines(doc, t, row).Top) + 1) * PageHeight(doc);
+    // Paddings are given in pixels at 96 dpi and laid out in device pixels.
+    const QPaintDevice* device = doc.documentLayout()->paintDevice();
+    const double scale = device ? device->logicalDpiY() / 96.0 : 1.0;
+    const double grow = (pageEnd + 1 - top) / scale;
+    for (int c = 0; c < t->columns(); ++c) {
+        QTextTableCell cell = t->cellAt(row - 1, c);
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        const double padding = f.hasProperty(QTextFormat::TableCellBottomPadding) ? f.bottomPadding()
+                                                                                  : t->format().cellPadding();
+        f.setBottomPadding(padding + grow);
+        cell.setFormat(f);
+    }
+}
+
 bool MustMove(QTextDocument& doc, const QVector<TPiece>& pieces, int i)
 {
     const TPiece& p = pieces[i];
@@ -167,12 +247,15 @@ bool MustMove(QTextDocument& doc, const QVector<TPiece>& pieces, int i)
     case TPiece::Table: {
         // A short table stands on one page; a longer one, whose head is
         // repeated on every page, begins with two rows under its head.
+        // The rows are counted on the pages they begin on once each broken
+        // row has gone over whole.
         constexpr int ShortRows = 8;
-        QVector<double> rows;
-        for (int r = 1; r < p.Grid->rows(); ++r) rows.push_back(LineTops(doc, RowBlock(p, r)).front());
-        const TSplit s = SplitOf(doc, rows);
-        if (!rows.isEmpty() && FirstPage(doc, p) != PageAt(doc, rows.front())) return true;
-        return s.Split && (rows.size() <= ShortRows || s.OnFirst < MinLines);
+        const QVector<int> pages = RowPages(doc, p.Grid);
+        const int rows = pages.size() - 1;
+        if (rows == 0) return false;
+        const int onFirst = int(std::count(pages.begin() + 1, pages.end(), pages[1]));
+        if (pages[0] != pages[1]) return true;
+        return pages.back() != pages[1] && (rows <= ShortRows || onFirst < MinLines);
     }
     case TPiece::Caption:
         return false;
@@ -218,13 +301,21 @@ int KeepTogether(QTextDocument& doc)
         bMoved = false;
         LayOut(doc);
         const QVector<TPiece> pieces = PiecesOf(doc);
-        for (int i = 1; i < pieces.size() && !bMoved; ++i) {
+        for (int i = 0; i < pieces.size() && !bMoved; ++i) {
             const TPiece& p = pieces[i];
-            if (BreaksBefore(p) || BeginsPage(doc, TopOf(doc, p)) || !MustMove(doc, pieces, i)) continue;
-            SetBreakBefore(p, true);
-            if (i + 1 < pieces.size() && BreaksBefore(pieces[i + 1])) SetBreakBefore(pieces[i + 1], false);
-            bMoved = true;
-            ++moves;
+            if (i > 0 && !BreaksBefore(p) && !BeginsPage(doc, TopOf(doc, p)) && MustMove(doc, pieces, i)) {
+                SetBreakBefore(p, true);
+                if (i + 1 < pieces.size() && BreaksBefore(pieces[i + 1])) SetBreakBefore(pieces[i + 1], false);
+                bMoved = true;
+            }
+            // A table that stays where it is sends its broken rows over, one
+            // a round (the first row under the head goes with the table).
+            for (int r = 2; p.Grid && !bMoved && r < p.Grid->rows(); ++r) {
+                if (!MustGoOver(doc, p.Grid, r)) continue;
+                SendOver(doc, p.Grid, r);
+                bMoved = true;
+            }
+            moves += bMoved;
         }
     }
     return moves;

@@ -12,7 +12,9 @@ class QTextDocument;
 // Moves blocks to the next page until no page break leaves a heading last on
 // a page, a picture apart from its caption, fewer than two lines of a
 // paragraph or code block on either side, or a table short enough to stand
-// on one page split (a longer table keeps two rows on either side). The
+// on one page split (a longer table keeps two rows on either side), and
+// sends a table row broken over a page whole to the next one, unless it is
+// taller than a page under the table's head. The
 // document must be laid out on the pages already (its page size set). Returns
 // the number of moves made.
 int KeepTogether(QTextDocument& doc);

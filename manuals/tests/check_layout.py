@@ -8,7 +8,8 @@ Each paragraph of the fixture is made of one word repeated ("p0310w": section
 tells which paragraph its lines belong to. Checked: the contents give each
 heading's page; a paragraph split over a page break keeps two lines on either
 side; no heading is the last line of a page; a long table repeats its head on
-every page it runs over and a short one stands on one page; a picture is
+every page it runs over and a short one stands on one page; a table row is
+never broken over pages unless it is taller than a page; a picture is
 never larger than its own size at 96 dpi nor wider than the text (in a list
 item: than the text right of the item's indent), and its caption stands under
 it on the same page; a list leaves no item of one line alone on either side
@@ -131,6 +132,32 @@ if r.returncode == 0:
             check(abs(width / ppi * 25.4 - 170) < 2, f"the wide picture drawn {width / ppi * 25.4:.0f} mm wide")
         if width == 300:
             check(ppi <= 97, f"the small picture drawn at {ppi} dpi, smaller than on the screen")
+
+# ---- a table row of many lines goes over a page break whole ----
+# Rows of one to nine lines after texts of random length, so that page breaks
+# fall inside rows; one row longer than a page, which alone may be broken.
+random.seed(11)
+md = ["# Rows", ""]
+for s in range(8):
+    md += [f"## Table {s}", "", " ".join([f"q{s}w"] * random.randint(10, 400)), ""]
+    md += ["| key | kind | text |", "|---|---|---|"]
+    for r in range(14):
+        words = 1500 if (s, r) == (7, 6) else random.randint(2, 120)
+        md += [f"| k{s}{r:02d} | x | " + " ".join([f"v{s}{r:02d}w"] * words) + " |"]
+    md += [""]
+r, pdf = run("rows.en.md", "\n".join(md) + "\n")
+check(r.returncode == 0, f"the row fixture: exit {r.returncode}: {r.stderr}")
+row_pages = pages_of(pdf) if r.returncode == 0 else []
+for s in range(8):
+    for row in range(14):
+        on = sorted({n + 1 for n, lines in enumerate(row_pages) for l in lines if f"v{s}{row:02d}w" in l})
+        if (s, row) == (7, 6):
+            check(len(on) > 1, f"the row longer than a page stands on pages {on}")
+        else:
+            check(len(on) == 1, f"row {row} of table {s} stands on pages {on}")
+        for n in on:
+            check(any(re.fullmatch(r"key\s+kind\s+text", l) for l in row_pages[n - 1]),
+                  f"table {s} without its head on page {n}")
 
 # ---- a list leaves no item of one line alone on a page ----
 random.seed(5)

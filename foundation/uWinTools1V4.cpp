@@ -146,13 +146,16 @@ bool WaitChild(pid_t pid, int ms, int& status)
             forward();
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
             // The stop pipe is only watched, never read: the event loop that
-            // owns it still gets its byte.
+            // owns it still gets its byte. That loop may empty it before this
+            // thread looks, so until the request is passed on the wait goes
+            // in short slices that look at the flag as well.
             pollfd p[2] = {{pfd, POLLIN, 0}, {StopSignalFd(), POLLIN, 0}};
             const nfds_t n = !forwarded && StopSignalFd() >= 0 ? 2 : 1;
-            int r = poll(p, n, static_cast<int>(std::max<long long>(left, 0)));
+            const long long slice = forwarded ? left : std::min<long long>(left, 200);
+            int r = poll(p, n, static_cast<int>(std::max<long long>(slice, 0)));
             if (r < 0 && errno == EINTR) continue;
-            if (r > 0 && p[0].revents == 0) continue; // a stop request
-            break;
+            if (r < 0 || (r > 0 && p[0].revents != 0)) break; // the child ended, or no wait is possible
+            if (std::chrono::steady_clock::now() >= deadline) break;
         }
         close(pfd);
         return waitpid(pid, &status, WNOHANG) == pid;

@@ -47,6 +47,16 @@ pid_t ChildOf(pid_t Parent)
     return 0;
 }
 
+// The process Pid is stopped (by SIGSTOP).
+bool Stopped(pid_t Pid)
+{
+    std::ifstream in("/proc/" + std::to_string(Pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
 // A SIGTERM waits for the (stopped) process Pid.
 bool TermPending(pid_t Pid)
 {
@@ -297,12 +307,16 @@ TEST_F(CutterProgram, TerminateDuringTheCsvRouteCancelsTheConverter)
     const std::string temp = Dir() + "/data/.out.csv.tmp";
     ASSERT_TRUE(waitFor([&] { return fs::exists(temp); }));
     const pid_t converter = ChildOf(pid);
-    if (converter > 0) ::kill(converter, SIGSTOP);
+    // Only once it has stopped does a SIGTERM wait for it: a process that has
+    // not yet stopped takes the lower-numbered SIGTERM first.
+    if (converter > 0 && ::kill(converter, SIGSTOP) == 0) waitFor([&] { return Stopped(converter); });
     // Stopped with its temporary file still there, it is held mid-write (on a
     // slow machine it may have finished before).
-    const bool held = converter > 0 && fs::exists(temp);
+    const bool held = converter > 0 && Stopped(converter) && fs::exists(temp);
     ::kill(pid, SIGTERM);
-    if (held) EXPECT_TRUE(waitFor([&] { return TermPending(converter); })) << "passed on to the converter";
+    if (held) {
+        EXPECT_TRUE(waitFor([&] { return TermPending(converter); })) << "passed on to the converter";
+    }
     if (converter > 0) ::kill(converter, SIGCONT);
     const int code = WaitExit(pid, 60000);
     if (held || ReadBytes(out) == "old") {

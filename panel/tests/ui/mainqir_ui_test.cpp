@@ -457,6 +457,8 @@ class BuiltManuals : public MainQir, public ::testing::WithParamInterface<std::t
 
 TEST_P(BuiltManuals, InTheChosenLanguageFirst)
 {
+    // Their pictures show the normal edition's windows: only its build makes them.
+    if (IsValidatedBuild) GTEST_SKIP() << "the manuals are made by the normal edition's build";
     const auto& [iLanguage, sTag, sOne] = GetParam();
     MakeInstalled(iLanguage);
     ASSERT_TRUE(FWnd);

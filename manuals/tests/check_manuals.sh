@@ -62,6 +62,10 @@ for p in "${pdfs[@]}"; do
   for prog in ${shown[$family]}; do
     grep -qE "\]\(shots/$prog(-[A-Za-z0-9_.-]*)?\.png\)" "$md" || bad "$family.$lang.md shows no shots/$prog.png or shots/$prog-....png"
   done
+  # A "<" before a letter outside code is taken for an HTML tag, and the
+  # text after it is lost from the PDF: it is written "\<".
+  html=$(awk '/^    |^\t/ {next} /^```/ {c = !c; next} !c { gsub(/`[^`]*`/, ""); if ($0 ~ /(^|[^\\])<[A-Za-z\/!?]/) print FILENAME ":" FNR ": " $0 }' "$md")
+  [ -z "$html" ] || bad "text the PDF would lose as HTML: $html"
   # The cutter's count is the number of channels of the input file.
   flat=$(tr '\n' ' ' <"$md")
   grep -qiE "records per file|enregistrements par fichier|Datens(ä|ae)tze (pro|je) Datei" <<<"$flat" &&

@@ -290,7 +290,7 @@ bool BeginsPage(QTextDocument& doc, double top)
 
 } // namespace
 
-int KeepTogether(QTextDocument& doc)
+void KeepTogether(QTextDocument& doc)
 {
     // Each round makes the first move a rule asks for, in the order of the
     // document, and lays the document out again; what already begins a page
@@ -318,7 +318,6 @@ int KeepTogether(QTextDocument& doc)
             moves += bMoved;
         }
     }
-    return moves;
 }
 
 QVector<int> PagesOf(QTextDocument& doc, const QVector<QTextBlock>& blocks)

@@ -15,9 +15,8 @@ class QTextDocument;
 // on one page split (a longer table keeps two rows on either side), and
 // sends a table row broken over a page whole to the next one, unless it is
 // taller than a page under the table's head. The
-// document must be laid out on the pages already (its page size set). Returns
-// the number of moves made.
-int KeepTogether(QTextDocument& doc);
+// document must be laid out on the pages already (its page size set).
+void KeepTogether(QTextDocument& doc);
 
 // The 1-based page each block starts on.
 QVector<int> PagesOf(QTextDocument& doc, const QVector<QTextBlock>& blocks);

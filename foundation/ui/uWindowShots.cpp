@@ -10,21 +10,21 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "foundation/uFormat.h"
 
 namespace {
 
 int EnvMilliseconds(const char* Name, int Default)
 {
     const char* v = std::getenv(Name);
-    if (!v || !*v) return Default;
-    int ms = Default;
-    const char* end = v + std::char_traits<char>::length(v);
-    if (std::from_chars(v, end, ms).ec != std::errc() || ms < 0) return Default;
-    return ms;
+    int64_t ms = 0;
+    if (!v || !TryStrToInt(v, ms) || ms < 0 || ms > INT_MAX) return Default;
+    return int(ms);
 }
 
 QString Plain(QString s)

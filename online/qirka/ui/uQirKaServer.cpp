@@ -10,7 +10,6 @@
 
 #include <sys/socket.h>
 
-#include "foundation/uClock.h"
 #include "online/qirka/uServerData.h"
 
 namespace online_qirka {
@@ -163,14 +162,13 @@ bool TQueryServer::Take(QTcpSocket* Client, const std::string& Received)
 
 void TQueryServer::Heard(TClient& State)
 {
-    State.QuietSince = Clock().NowMs();
     State.Turn = ++FTurn;
 }
 
 void TQueryServer::CloseQuietest()
 {
     const auto quietest = std::min_element(FClients.begin(), FClients.end(), [](const auto& a, const auto& b) {
-        return std::pair(a.second.QuietSince, a.second.Turn) < std::pair(b.second.QuietSince, b.second.Turn);
+        return a.second.Turn < b.second.Turn;
     });
     // Its slot goes to the newcomer at once, so the count does not change.
     if (quietest != FClients.end()) Forget(quietest->first, true);

@@ -61,9 +61,8 @@ private:
     struct TClient {
         std::string Pending; // the beginning of a request whose rest is on its way
         QTimer* Incomplete = nullptr;
-        // Clock().NowMs() when it connected or last sent a whole "QIR?"; Turn
-        // orders the ones of the same millisecond.
-        int64_t QuietSince = 0;
+        // Counts up each time a client connects or sends a whole "QIR?": the
+        // lowest is the client quiet the longest.
         uint64_t Turn = 0;
     };
     void Heard(TClient& State);

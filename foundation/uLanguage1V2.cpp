@@ -125,6 +125,13 @@ void PatchResString(TResString* Handle, const char* Text)
     if (Handle && Text) Handle->Set(Text);
 }
 
+std::vector<TLanguageRes> JoinLanguageTables(std::initializer_list<std::span<const TLanguageRes>> Tables)
+{
+    std::vector<TLanguageRes> t;
+    for (std::span<const TLanguageRes> s : Tables) t.insert(t.end(), s.begin(), s.end());
+    return t;
+}
+
 int ApplyLanguageTexts(std::span<const TLanguageRes> Table, int Language)
 {
     CurrentLanguage = ResolveLanguage(Language);

@@ -10,8 +10,10 @@
 //   };
 //   ApplyLanguage(LanguageTable, RegCommon.iRegLanguage);
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "foundation/uResString.h"
 
@@ -33,6 +35,9 @@ void PatchResString(TResString* Handle, const char* Text);
 int ApplyLanguage(std::span<const TLanguageRes> Table, int Language);
 // ApplyLanguage without SetIsoFormats, for the card tool, which keeps the user's formats.
 int ApplyLanguageTexts(std::span<const TLanguageRes> Table, int Language);
+// Tables one after the other: a program's language table from those of its
+// parts (a tool's window, its worker, the rows they share).
+std::vector<TLanguageRes> JoinLanguageTables(std::initializer_list<std::span<const TLanguageRes>> Tables);
 // Fixed formats: "yyyy-MM-dd", "HH:mm:ss", "HH:mm", "-", ":", "."; the list separator stays.
 void SetIsoFormats();
 // Only the date and time formats of SetIsoFormats: the two-language programs

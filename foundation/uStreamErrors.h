@@ -23,16 +23,27 @@ private:
     std::string FReason;
 };
 
-// The reason an exception carries: an EStreamError's Reason, else empty.
-inline std::string StreamErrorReason(std::exception_ptr e)
+// True when e holds an E (a stream error or one of its kinds); sReason gets
+// its Reason.
+template <class E>
+bool StreamErrorOfKind(std::exception_ptr e, std::string& sReason)
 {
     try {
         if (e) std::rethrow_exception(e);
-    } catch (const EStreamError& x) {
-        return x.Reason();
+    } catch (const E& x) {
+        sReason = x.Reason();
+        return true;
     } catch (...) {
     }
-    return {};
+    return false;
+}
+
+// The reason an exception carries: an EStreamError's Reason, else empty.
+inline std::string StreamErrorReason(std::exception_ptr e)
+{
+    std::string sReason;
+    StreamErrorOfKind<EStreamError>(e, sReason);
+    return sReason;
 }
 
 class EFOpenError : public EStreamError {

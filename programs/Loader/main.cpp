@@ -3,7 +3,6 @@
 // device class only).
 #include <filesystem>
 
-#include <QGuiApplication>
 
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQuendal.h"
@@ -34,8 +33,9 @@ int main(int argc, char** argv)
         lo.Prototype = RegPrototype;
         lo.sExeFolder = std::filesystem::path(ExeName()).parent_path().string();
         // With a display (the control panel's list button) the window shows
-        // the list as well and stays for the user's choice.
-        lo.bListAndEnd = QGuiApplication::platformName() == QLatin1String("offscreen");
+        // the list as well and stays for the user's choice; on the offscreen
+        // platform the start has made "r:l" unattended.
+        lo.bListAndEnd = QirDlg.bUnattended;
         auto* w = new loader::TForm1(lo);
         SetApplicationTitle(w->AppTitle());
         QirDlg.SetMainWindow(w);

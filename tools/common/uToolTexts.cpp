@@ -26,13 +26,6 @@ const TLanguageRes cTable[] = {
 
 std::span<const TLanguageRes> ToolTextsLanguageTable() { return cTable; }
 
-std::vector<TLanguageRes> WithToolTexts(std::span<const TLanguageRes> Worker)
-{
-    std::vector<TLanguageRes> t(Worker.begin(), Worker.end());
-    t.insert(t.end(), std::begin(cTable), std::end(cTable));
-    return t;
-}
-
 std::string WithReason(const std::string& sText, const std::string& sReason)
 {
     return sReason.empty() ? sText : sText + " " + sReason;
@@ -40,12 +33,5 @@ std::string WithReason(const std::string& sText, const std::string& sReason)
 
 bool IsOutputFailure(std::exception_ptr Failure, std::string& sReason)
 {
-    try {
-        if (Failure) std::rethrow_exception(Failure);
-    } catch (const EWriteError& e) {
-        sReason = e.Reason();
-        return true;
-    } catch (...) {
-    }
-    return false;
+    return StreamErrorOfKind<EWriteError>(Failure, sReason);
 }

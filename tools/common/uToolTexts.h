@@ -9,15 +9,12 @@
 #include <exception>
 #include <span>
 #include <string>
-#include <vector>
 
 
 extern TResString rsToolNoQirFile;     // "... [%s] ist keine Messdatei !" with the input's name
 extern TResString rsToolOutputWrite;   // "... [%s] kann nicht geschrieben werden !" with the output's name
 extern TResString rsToolNoQirReason;   // the same as a reason: "Sie ist keine Messdatei."
 std::span<const TLanguageRes> ToolTextsLanguageTable();
-// A worker's table with the shared rows, which it shows too.
-std::vector<TLanguageRes> WithToolTexts(std::span<const TLanguageRes> Worker);
 
 // sText, then a blank and sReason when there is one.
 std::string WithReason(const std::string& sText, const std::string& sReason);

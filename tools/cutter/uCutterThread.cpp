@@ -69,7 +69,7 @@ float RecordValue(const uint8_t* Rec, std::size_t i)
 
 std::span<const TLanguageRes> CutterThreadLanguageTable()
 {
-    static const std::vector<TLanguageRes> table = WithToolTexts(cLanguageTable);
+    static const std::vector<TLanguageRes> table = JoinLanguageTables({cLanguageTable, ToolTextsLanguageTable()});
     return table;
 }
 

@@ -85,7 +85,7 @@ bool HasNonAscii(std::string_view s)
 
 std::span<const TLanguageRes> ConvertThreadLanguageTable()
 {
-    static const std::vector<TLanguageRes> table = WithToolTexts(cLanguageTable);
+    static const std::vector<TLanguageRes> table = JoinLanguageTables({cLanguageTable, ToolTextsLanguageTable()});
     return table;
 }
 

@@ -439,8 +439,9 @@ TEST_P(ProgramsPage, NamesEveryGroupAndProgramInItsLanguage)
             EXPECT_FALSE(title.empty()) << view;
         }
     const V tools = Texts("ListTools");
-    if (fs::exists(QIR_BIN_DIR "/qir_dtime"))
+    if (fs::exists(QIR_BIN_DIR "/qir_dtime")) {
         EXPECT_NE(std::find(tools.begin(), tools.end(), "DTime "), tools.end());
+    }
     if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR"))
         FWnd->grab().save(QString("%1/panel_programs_%2.png").arg(dir).arg(c.iLanguage));
 }

@@ -161,7 +161,9 @@ TEST_F(ReaderWindow, TheNoPortNoteIsShownOnlyWithAnEmptyPortBox)
         ASSERT_TRUE(SpinUntil([&] { return box2->count() == c.Ports && note->isHidden() != c.Note; }, 60000))
             << box2->count();
         EXPECT_EQ(Find<QComboBox>("cbxPort")->count(), c.Ports);
-        if (c.Ports) EXPECT_EQ(Find<QComboBox>("cbxPort")->currentText().toStdString(), "ttyQIR_not_searched");
+        if (c.Ports) {
+            EXPECT_EQ(Find<QComboBox>("cbxPort")->currentText().toStdString(), "ttyQIR_not_searched");
+        }
         // Still so a while later, when every search of the start has reported.
         ASSERT_TRUE(SpinUntil([] { return !IsPortSearchRunning(); }, 30000));
         QCoreApplication::processEvents();

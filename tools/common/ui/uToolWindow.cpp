@@ -54,13 +54,6 @@ void SetTexts(std::initializer_list<TControlText> Texts)
 
 std::span<const TLanguageRes> ToolLanguageTable() { return cTable; }
 
-std::vector<TLanguageRes> JoinLanguageTables(std::initializer_list<std::span<const TLanguageRes>> Tables)
-{
-    std::vector<TLanguageRes> t;
-    for (std::span<const TLanguageRes> s : Tables) t.insert(t.end(), s.begin(), s.end());
-    return t;
-}
-
 std::string DataFolder()
 {
     const std::string& dir = RegCommon.sRegFileDir;

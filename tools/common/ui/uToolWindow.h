@@ -56,9 +56,8 @@ extern TResString rsFamilyWord;
 // leaving the validated edition.
 std::span<const TLanguageRes> ToolLanguageTable();
 
-// Tables one after the other: a tool's language table from its window's, its
-// worker's and the shared rows.
-std::vector<TLanguageRes> JoinLanguageTables(std::initializer_list<std::span<const TLanguageRes>> Tables);
+// A tool's language table from its window's, its worker's and the shared rows.
+using ::JoinLanguageTables;
 inline std::vector<TLanguageRes> JoinLanguageTables(std::span<const TLanguageRes> Window,
                                                     std::span<const TLanguageRes> Worker)
 {

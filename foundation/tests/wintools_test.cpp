@@ -100,6 +100,9 @@ TEST(Processes, AStopRequestWhileWaitingIsPassedOn)
                 {"/bin/sh", "-c", "trap 'exit 7' TERM; touch \"$0\"; while :; do sleep 0.05; done", ready},
                 SW_SHOWNORMAL, 120000, code);
             stop.join();
+            // The child ends without destructors: its own folder goes by hand.
+            std::error_code ec;
+            std::filesystem::remove_all(dir.Path(), ec);
             std::_Exit(ended && code == 7 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

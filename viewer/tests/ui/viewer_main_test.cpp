@@ -377,7 +377,11 @@ TEST_F(ViewerMain, TerminateClosesWithoutAskingToSave)
             ::raise(SIGTERM);
             // A question would be cancelled by the close and keep the window.
             const bool closed = SpinUntil([&] { return !f.isVisible(); });
-            std::_Exit(closed && !CheckFileExists(ReplaceFileExt(file, ".qis")) ? 0 : 1);
+            const bool ok = closed && !CheckFileExists(ReplaceFileExt(file, ".qis"));
+            // The child ends without destructors: its own folder goes by hand.
+            std::error_code ec;
+            std::filesystem::remove_all(std::filesystem::path(file).parent_path(), ec);
+            std::_Exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

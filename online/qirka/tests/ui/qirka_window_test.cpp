@@ -290,7 +290,9 @@ TEST_F(QirKaWindow, DeviceErrorsAndStop)
     Click(w->btnShow);
     logger->Modify([&] { model->Mode = 9; });
     timer.Advance(1000);
-    ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }, 60000));
+    // The failed poll's thread may still be ending when its box is shown; a
+    // tick while it lives is dropped, and this test advances the clock once.
+    ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty() && !w->JobRunning(); }, 60000));
     EXPECT_NE(boxes.Texts.front().find("Konfigurations-Modus"), std::string::npos) << boxes.Texts.front();
     EXPECT_EQ(boxes.Texts.front().rfind("Es ist ein Fehler aufgetreten:", 0), 0u) << boxes.Texts.front();
     EXPECT_EQ(w->Page(), TForm1::pgSearch);

@@ -58,6 +58,10 @@ int SlowTask(int Item) { return Item == 1 ? 1 : Item == 2 ? 7 : 5; }
 const char* SlowPiece(int Item) { return Item == 1 ? "t1" : Item == 2 ? "t2" : "1Hz"; }
 int SlowItem(int Task) { return Task == 1 ? 1 : Task == 7 ? 2 : Task == 5 ? 3 : 0; }
 
+// The humidity group stands for RH and T(RH) (channels 5 and 6): offered, and
+// shown as the logger has it, when the logger has one of them.
+bool HumidityOffered(const TQirPe& q) { return q.CH_EN[5] || q.CH_EN[6]; }
+
 const double cOneMinute = 1.0 / 1440;
 const double cMaxSpanDays = 28;
 
@@ -70,7 +74,7 @@ void EnableRecordingControls(TQirPe& q, TRecordingForm& f)
     f.Enabled[1] = q.CH_EN[2] || q.CH_EN[3] || q.CH_EN[4];
     f.PeakPossible = PeakSensor(q) && q.INT_CFG.Contains(cINT_SMB_PEAK);
     if (!f.PeakPossible) f.Peak = false;
-    f.Enabled[2] = q.CH_EN[5] || q.CH_EN[6];
+    f.Enabled[2] = HumidityOffered(q);
     f.T4HzItem = q.IsT4Hz();
     f.Enabled[3] = q.CH_EN[7];
     f.Enabled[4] = q.CH_EN[9];
@@ -127,7 +131,7 @@ void ShowRecordingFromDevice(TQirPe& q, TRecordingForm& f)
         }
         f.Peak = PeakSensor(q) && q.SMB_CFG.Contains(cSMB_PEAK) && f.PeakPossible;
     }
-    if (q.CH_EN[5]) f.Item[2] = SlowItem(q.TASK[2]);
+    if (HumidityOffered(q)) f.Item[2] = SlowItem(q.TASK[2]);
     if (q.CH_EN[7]) f.Item[3] = q.TASK[3] == 6 && f.T4HzItem ? 4 : SlowItem(q.TASK[3]);
     if (q.CH_EN[9]) {
         f.Item[4] = SlowItem(q.TASK[5]);
@@ -150,7 +154,8 @@ void ShowRecordingFromSettings(TQirPe& q, TRegSetupQirPeB& r, TRecordingForm& f,
     const int first[5] = {0, 2, 5, 7, 9};
     for (int g = 0; g < 5; ++g) {
         const int v = rec[g];
-        f.Item[size_t(g)] = v >= 0 && v < count[g] && q.CH_EN[first[g]] ? v : 0;
+        const bool offered = g == 2 ? HumidityOffered(q) : q.CH_EN[first[g]];
+        f.Item[size_t(g)] = v >= 0 && v < count[g] && offered ? v : 0;
     }
     f.Peak = f.PeakPossible && r.Peak1;
     const int m = q.CH_EN[8] ? r.Rec5 : 0;

@@ -22,6 +22,13 @@ const char* const cAnalogRates[7] = {"1024Hz", "512Hz", "256Hz", "128Hz", "64Hz"
 
 bool Fast(int Item) { return Item >= 2 && Item <= 8; }
 
+// "RH, T(RH)" stands for channels 5 and 6: it is offered when the logger has
+// one of them, shows on when the logger records one of them, and is written
+// for those the logger has, so that an unedited write leaves the mask of a
+// logger with only T(RH) as it was.
+bool HumidityOffered(const TQirTa& q) { return q.CH_EN[5] || q.CH_EN[6]; }
+uint16_t HumidityBits(const TQirTa& q) { return uint16_t((q.CH_EN[5] ? 0x0020 : 0) | (q.CH_EN[6] ? 0x0040 : 0)); }
+
 } // namespace
 
 const TBuildConfig& BuildConfig(TBuild Build)
@@ -45,7 +52,7 @@ void EnableRecordingControls(TQirTa& q, TRecordingForm& f, TBuild Build)
     f.Enabled.fill(false);
     f.Enabled[chPressure] = q.CH_EN[0] || q.CH_EN[1];
     f.Enabled[chAcc] = q.CH_EN[2] || q.CH_EN[3] || q.CH_EN[4];
-    f.Enabled[chHumidity] = q.CH_EN[5] || q.CH_EN[6];
+    f.Enabled[chHumidity] = HumidityOffered(q);
     f.Enabled[chTemperature] = q.CH_EN[7];
     if (!BuildConfig(Build).AccFastRates) f.AccItems = cAccItemsSu;
     else if (f.Enabled[chAcc]) f.AccItems = q.IsPeakACC() ? cAccItemsPeak : cAccItems;
@@ -94,7 +101,7 @@ void ShowRecordingFromDevice(TQirTa& q, TRecordingForm& f)
         f.Item[chAcc] = Checked(f.Item[chAcc], f.AccItems);
         KeepOneFastMode(f, chAcc);
     }
-    if (q.CH_EN[5] && (m & 0x0060)) f.Item[chHumidity] = 1;
+    if (HumidityOffered(q) && (m & 0x0060)) f.Item[chHumidity] = 1;
     if (q.CH_EN[7] && (m & 0x0080)) f.Item[chTemperature] = 1;
     if (q.CH_EN[8] && (m & 0x0100)) f.Item[chLightL] = 1;
     if (q.CH_EN[9]) {
@@ -111,8 +118,10 @@ void ShowRecordingFromSettings(TQirTa& q, TRegSetupQirTa& r, TRecordingForm& f, 
 {
     const int rec[cChoices] = {r.Rec0, r.Rec1, r.Rec2, r.Rec3, r.Rec4, r.Rec4b, r.Rec4c};
     const int first[cChoices] = {0, 2, 5, 7, 9, 9, 8};
-    for (int c = 0; c < cChoices; ++c)
-        f.Item[size_t(c)] = q.CH_EN[first[c]] ? Checked(rec[c], ItemCount(f, c)) : 0;
+    for (int c = 0; c < cChoices; ++c) {
+        const bool offered = c == chHumidity ? HumidityOffered(q) : q.CH_EN[first[c]];
+        f.Item[size_t(c)] = offered ? Checked(rec[c], ItemCount(f, c)) : 0;
+    }
     f.Marker = (r.Rec5 & 1) != 0;
     f.AckAlarm = (r.Rec5 & 2) != 0;
     SetRateSeconds(f, std::max(0, r.RecRate1));
@@ -237,7 +246,7 @@ std::string CollectRecordSettings(TQirTa& q, const TRecordingForm& f, double Now
         }
     }
     if (f.Enabled[chHumidity] && f.Item[chHumidity] == 1) {
-        m |= 0x0060;
+        m |= HumidityBits(q);
         pieces({5, 6}, "t1");
     }
     if (f.Enabled[chTemperature] && f.Item[chTemperature] == 1) {

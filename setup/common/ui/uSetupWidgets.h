@@ -205,6 +205,12 @@ void TrackJobThread(T*& Slot, const std::shared_ptr<bool>& Alive, T* Thread)
 void ConnectStartModes(QWidget* Owner, const std::array<QRadioButton*, 4>& Buttons,
                        const std::function<void(int Mode)>& Clicked);
 
+// The control's own enabled state: a disabled panel around it does not
+// count. What a recording page offers (a sensor choice, a start mode) is
+// asked this way, since freezing locks the page's panel as a whole and a
+// frozen page still offers, and writes, what it shows.
+inline bool OwnEnabled(const QWidget* w) { return w && !w->testAttribute(Qt::WA_ForceDisabled); }
+
 // The rate t1, the start group and the options group's two boxes of a
 // recording page into the page record and back. W is the window holding the
 // controls under their form names, F its page record: the families name these
@@ -214,7 +220,7 @@ void ReadRecordingGroups(const W& w, F& f)
 {
     f.H = w.vedH->text().toStdString(), f.M = w.vedM->text().toStdString(), f.S = w.vedS->text().toStdString();
     f.StartMode = w.rbnRecStart1->isChecked() ? 1 : w.rbnRecStart2->isChecked() ? 2 : w.rbnRecStart3->isChecked() ? 3 : 0;
-    f.InputStartEnabled = w.rbnRecStart3->isEnabled();
+    f.InputStartEnabled = OwnEnabled(w.rbnRecStart3);
     f.StopAt = w.chkStopTime->isChecked();
     f.StartTime = PickerDateTime(w.DateTimePicker1, w.DateTimePicker2);
     f.StopTime = PickerDateTime(w.DateTimePicker3, w.DateTimePicker4);

@@ -174,6 +174,34 @@ TEST(SetupRecording, EveryChoiceReadsBackFromTheImage)
     }
 }
 
+// The humidity group on a logger with T(RH) (channel 6) but not RH
+// (channel 5) shows the logger's task, so that an unedited write keeps it;
+// the stored window state shows the group too.
+TEST(SetupRecording, TheHumidityGroupOfALoggerWithOnlyTRhShowsItsTask)
+{
+    for (int task : {1, 7, 5, 0}) {
+        TPage p;
+        p.q.CH_EN[5] = false;
+        p.q.TASK[2] = uint8_t(task);
+        p.q.TASK[3] = 1; // T at t1: never no sensor
+        p.q.TMR[0] = 60 * 512, p.q.TMR[6] = 10 * 512;
+        EnableRecordingControls(p.q, p.f);
+        ASSERT_TRUE(p.f.Enabled[2]);
+        ShowRecordingFromDevice(p.q, p.f);
+        EXPECT_EQ(p.f.Item[2], task == 1 ? 1 : task == 7 ? 2 : task == 5 ? 3 : 0) << task;
+        ASSERT_EQ(p.Collect(), "") << task;
+        EXPECT_EQ(p.q.TASK[2], task) << "an unedited write";
+    }
+    TPage p;
+    p.q.CH_EN[5] = false;
+    EnableRecordingControls(p.q, p.f);
+    TRegSetupQirPeB reg{};
+    reg.Rec2 = 2;
+    p.q.STATE = 1;
+    ShowRecordingFromSettings(p.q, reg, p.f, cNow);
+    EXPECT_EQ(p.f.Item[2], 2) << "the stored choice";
+}
+
 TEST(SetupRecording, ButtonStartAndMarkerShareTheButton)
 {
     TRecordingForm f;

@@ -145,7 +145,7 @@ QWidget* TfrmSetupQirPe::BuildRecordingPage()
     connect(chk1Peak, &QCheckBox::clicked, this, [this](bool on) {
         if (!on) return;
         for (int g : {0, 4})
-            if (cbx[size_t(g)]->isEnabled() && cbx[size_t(g)]->currentIndex() > 3) cbx[size_t(g)]->setCurrentIndex(3);
+            if (OwnEnabled(cbx[size_t(g)]) && cbx[size_t(g)]->currentIndex() > 3) cbx[size_t(g)]->setCurrentIndex(3);
     });
     for (int g : {0, 4})
         connect(cbx[size_t(g)], &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -165,12 +165,12 @@ TRecordingForm TfrmSetupQirPe::RecordingForm() const
     TRecordingForm f = FRecording;
     for (size_t g = 0; g < 5; ++g) {
         f.Item[g] = cbx[g]->currentIndex();
-        f.Enabled[g] = cbx[g]->isEnabled();
+        f.Enabled[g] = OwnEnabled(cbx[g]);
     }
     f.Peak = chk1Peak->isChecked();
     ReadRecordingGroups(*this, f);
     ReadRate2(*this, f);
-    f.OnlyStart = chkOnlyStart->isChecked() && chkOnlyStart->isEnabled();
+    f.OnlyStart = chkOnlyStart->isChecked() && OwnEnabled(chkOnlyStart);
     f.Marker = chkMarker->isChecked();
     f.MarkerAlarm = chkMarkerAlarm->isChecked();
     return f;
@@ -206,7 +206,7 @@ void TfrmSetupQirPe::UpdateStartControls()
     DateTimePicker3->setEnabled(at && chkStopTime->isChecked());
     DateTimePicker4->setEnabled(at && chkStopTime->isChecked());
     chkOnlyStart->setEnabled(rbnRecStart2->isChecked());
-    if (rbnRecStart3->isEnabled()) cbxRecLevel->setEnabled(rbnRecStart3->isChecked());
+    if (OwnEnabled(rbnRecStart3)) cbxRecLevel->setEnabled(rbnRecStart3->isChecked());
     else cbxRecLevel->setEnabled(false);
 }
 
@@ -259,8 +259,8 @@ void TfrmSetupQirPe::ShowRecording()
 
 void TfrmSetupQirPe::UpdateMarkerAlarm()
 {
-    const bool limits = chkLimitEn->isEnabled() && chkLimitEn->isChecked();
-    chkMarkerAlarm->setEnabled(chkMarker->isEnabled() && chkMarker->isChecked() && limits);
+    const bool limits = OwnEnabled(chkLimitEn) && chkLimitEn->isChecked();
+    chkMarkerAlarm->setEnabled(OwnEnabled(chkMarker) && chkMarker->isChecked() && limits);
     if (!limits || rbnRecStart2->isChecked()) chkMarkerAlarm->setChecked(false);
 }
 

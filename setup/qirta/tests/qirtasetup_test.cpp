@@ -265,6 +265,45 @@ TEST(QirTaSetupRecording, AnUnchangedReadAndCollectKeepsEveryField)
     }
 }
 
+// "RH, T(RH)" on a logger that has only one of RH (channel 5) and T(RH)
+// (channel 6): it shows what the logger records of the two, an unedited
+// write leaves the mask as it was, and a new choice sets only the bits of the
+// channels the logger has. The stored window state shows the choice too.
+TEST(QirTaSetupRecording, TheHumidityChoiceFollowsTheChannelsTheLoggerHas)
+{
+    const struct {
+        bool Rh, TRh;
+        uint16_t Mask;
+        int Item;
+        uint16_t Chosen; // the mask after choosing t1
+    } cases[] = {
+        {false, true, 0x00C0, 1, 0x00C0}, {false, true, 0x0080, 0, 0x00C0}, {true, false, 0x00A0, 1, 0x00A0},
+        {true, false, 0x0080, 0, 0x00A0}, {true, true, 0x00E0, 1, 0x00E0},  {true, true, 0x0080, 0, 0x00E0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Rh) + std::to_string(c.TRh) + " mask " + std::to_string(c.Mask));
+        TQirTa q;
+        Logger(q);
+        q.CH_EN[5] = c.Rh, q.CH_EN[6] = c.TRh;
+        q.REC_STD_MASK = c.Mask;
+        TRecordingForm f = Read(q);
+        EXPECT_TRUE(f.Enabled[chHumidity]);
+        EXPECT_EQ(f.Item[chHumidity], c.Item);
+        setup::TAuditPieces logs(18);
+        ASSERT_EQ(CollectRecordSettings(q, f, cNow, logs), "");
+        EXPECT_EQ(q.REC_STD_MASK, c.Mask) << "an unedited write";
+        f.Item[chHumidity] = 1;
+        ASSERT_EQ(CollectRecordSettings(q, f, cNow, logs), "");
+        EXPECT_EQ(q.REC_STD_MASK, c.Chosen);
+
+        TRegSetupQirTa r{};
+        r.Rec2 = 1, r.RecRate1 = 60;
+        q.STATE = 1;
+        ShowRecordingFromSettings(q, r, f, cNow);
+        EXPECT_EQ(f.Item[chHumidity], 1) << "the stored choice";
+    }
+}
+
 TEST(QirTaSetupRecording, StartModesKeyUseRatesAndOneFastMode)
 {
     TRecordingForm f;

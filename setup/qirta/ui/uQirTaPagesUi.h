@@ -6,12 +6,13 @@
 #include <QWidget>
 #include <string>
 
+#include "setup/common/ui/uSetupWidgets.h"
+
 namespace qirtaui {
 
 inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 inline std::string S(const QString& s) { return s.toStdString(); }
-// The control's own enabled state (a disabled panel around it does not count).
-inline bool OwnEnabled(const QWidget* w) { return w && !w->testAttribute(Qt::WA_ForceDisabled); }
+using setupui::OwnEnabled;
 // Ticks a box without running its click handler.
 inline void SetCheckedSilently(QCheckBox* b, bool Checked)
 {

@@ -234,7 +234,7 @@ TRecordingForm TfrmSetupQirTa::RecordingForm() const
     TRecordingForm f = FRecording;
     for (size_t c = 0; c < size_t(cChoices); ++c) {
         f.Item[c] = std::max(0, cbx[c]->currentIndex());
-        f.Enabled[c] = cbx[c]->isEnabled();
+        f.Enabled[c] = setupui::OwnEnabled(cbx[c]);
     }
     setupui::ReadRecordingGroups(*this, f);
     f.OnlyStart = chkOnlyStart->isChecked();
@@ -263,8 +263,8 @@ void TfrmSetupQirTa::UpdateStopTimeControls()
     chkStopTime->setEnabled(c.StopTime);
     DateTimePicker1->setEnabled(c.StartPickers);
     DateTimePicker2->setEnabled(c.StartPickers);
-    DateTimePicker3->setEnabled(c.StopPickers && chkStopTime->isEnabled());
-    DateTimePicker4->setEnabled(c.StopPickers && chkStopTime->isEnabled());
+    DateTimePicker3->setEnabled(c.StopPickers && c.StopTime);
+    DateTimePicker4->setEnabled(c.StopPickers && c.StopTime);
     chkOnlyStart->setEnabled(c.OnlyStart);
     cbxRecLevel->setEnabled(c.RecLevel);
 }

@@ -141,7 +141,7 @@ TSetupForm TfrmMain::SetupForm() const
     TSetupForm f;
     for (size_t r = 0; r < size_t(cRows); ++r) {
         f.Item[r] = cbx[r]->currentIndex();
-        f.Enabled[r] = cbx[r]->isEnabled();
+        f.Enabled[r] = setupui::OwnEnabled(cbx[r]);
     }
     setupui::ReadRecordingGroups(*this, f);
     setupui::ReadRate2(*this, f);

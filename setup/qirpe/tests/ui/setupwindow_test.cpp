@@ -299,6 +299,26 @@ TEST_F(SetupWindow, LimitsTableIsLaidOutWhenItsPageIsShown)
     EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
+// "Fixieren" keeps the page for the next logger; a frozen write sends what
+// the page shows, as the same write unfrozen does: with a start at once, by
+// the control input and by the key alone.
+TEST_F(SetupWindow, AFrozenWriteSendsWhatTheSameWriteUnfrozenSends)
+{
+    const std::function<void(TSimQirPe&)> setups[] = {
+        [](TSimQirPe&) {},
+        [](TSimQirPe& m) { m.StartMode = 4, m.StopMode = 4, m.RecOpt = 2; },
+        [](TSimQirPe& m) { m.StartMode = 3, m.StopMode = 0; },
+    };
+    ExpectFrozenWritesSendTheSame(*logger, std::size(setups), [&](size_t i) {
+        logger->Modify([&] {
+            Logger(*model);
+            model->RecCtrl = 0;
+            model->Timers[6] = 5120; // t2 = 10 s: the sample leaves it 0
+            setups[i](*model);
+        });
+    });
+}
+
 TEST_F(SetupWindow, RefusedRecordingSetUpShowsWhyAndWritesNothing)
 {
     TBoxWatcher boxes;

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -265,6 +266,60 @@ TEST_F(QirTaWindow, AnUnchangedReadAndWriteKeepsEveryField)
         }
         EXPECT_EQ(afterLimits, beforeLimits) << "the limits of channels 0 and 5";
         boxes.Texts.clear();
+    }
+}
+
+// "Fixieren" keeps the page for the next logger; a frozen write sends what
+// the page shows, as the same write unfrozen does: for both builds, with a
+// start at a time, by the control input and by the key alone.
+TEST_F(QirTaWindow, AFrozenWriteSendsWhatTheSameWriteUnfrozenSends)
+{
+    const std::function<void(sim::TSimQirTa&)> setups[] = {
+        [](sim::TSimQirTa&) {},
+        [](sim::TSimQirTa& m) { m.StdMask = 0x0083, m.StartMode = 4, m.StopMode = 4, m.RecOpt = 2; },
+        [](sim::TSimQirTa& m) { m.StdMask = 0x1E00, m.StartMode = 3, m.StopMode = 0, m.Options = 4; },
+    };
+    for (auto [build, cls] : {std::pair{qirtasetup::bQirTa, qirta::cClassQirTa},
+                              std::pair{qirtasetup::bQirSu, qirta::cClassQirSu}}) {
+        for (size_t i = 0; i < std::size(setups); ++i) {
+            SCOPED_TRACE(std::to_string(build) + " set-up " + std::to_string(i));
+            w.reset();
+            const auto reset = [&, cls = cls] {
+                logger->Modify([&] {
+                    sim::FillQirTaSample(*model);
+                    model->FastMode = model->FastMask = 0;
+                    model->IdClass = cls;
+                    setups[i](*model);
+                });
+            };
+            reset();
+            CommandLine({"r:s"});
+            Open(build);
+            ExpectFrozenWriteSendsTheSame(*w, *logger, boxes, reset);
+            boxes.Texts.clear();
+        }
+    }
+}
+
+// A logger with T(RH) but not RH shows "RH, T(RH)" as it records it, and an
+// unedited write leaves its mask as it was.
+TEST_F(QirTaWindow, ALoggerWithOnlyTRhKeepsItsMaskThroughAnUneditedWrite)
+{
+    for (uint16_t mask : {0x00C0, 0x0080}) {
+        SCOPED_TRACE(mask);
+        w.reset();
+        logger->Modify([&] {
+            model->ChPresent[5] = false;
+            model->StdMask = mask;
+            model->RecCtrl = 0;
+        });
+        Open();
+        EXPECT_TRUE(Find<QComboBox>("cbx2")->isEnabled());
+        EXPECT_EQ(Item("cbx2"), mask == 0x00C0 ? 1 : 0);
+        Find("btnRecStart")->click();
+        WaitIdle("QIR erfolgreich beschrieben..");
+        EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+        EXPECT_EQ(Logged().StdMask, mask);
     }
 }
 

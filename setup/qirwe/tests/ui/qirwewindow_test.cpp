@@ -288,6 +288,25 @@ TEST_F(QirWeWindow, EmptiedLimitCellWritesZero)
     });
 }
 
+// "Fixieren" keeps the page for the next logger; a frozen write sends what
+// the page shows, as the same write unfrozen does: with a start at once, by
+// the control input and by the key alone.
+TEST_F(QirWeWindow, AFrozenWriteSendsWhatTheSameWriteUnfrozenSends)
+{
+    const std::function<void(TSimQirWe&)> setups[] = {
+        [](TSimQirWe&) {},
+        [](TSimQirWe& m) { m.StartMode = 4, m.StopMode = 4, m.RecOpt = 2; },
+        [](TSimQirWe& m) { m.TaskMasks = {0x0005, 0x0002, 0, 0, 0, 0, 0, 0}, m.StartMode = 3, m.StopMode = 0; },
+    };
+    ExpectFrozenWritesSendTheSame(*logger, std::size(setups), [&](size_t i) {
+        logger->Modify([&] {
+            Logger(*model);
+            model->RecCtrl = 0;
+            setups[i](*model);
+        });
+    });
+}
+
 TEST_F(QirWeWindow, RefusedSetUpShowsWhyAndWritesNothing)
 {
     TBoxWatcher boxes;

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,38 @@ std::string Reason(int err) { return std::strerror(err); }
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The account name of Uid, its number where the system knows no name.
+std::string AccountName(uid_t Uid)
+{
+    std::vector<char> buf(16384);
+    passwd pw{}, *found = nullptr;
+    if (::getpwuid_r(Uid, &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name && *found->pw_name)
+        return found->pw_name;
+    return std::to_string(Uid);
+}
+
+// A side file (sWhat: "lock file", "temporary file") at sPath that keeps the
+// writer from its target, for sReason: the text names the file, and its owner
+// where that is another account (a file of another user in a shared folder,
+// or root's after a writer run with sudo), who can remove it.
+std::string Blocking(const char* sWhat, const std::string& sPath, const std::string& sReason)
+{
+    struct stat st{};
+    const std::string file = std::string("Its ") + sWhat + " \"" + sPath + "\"";
+    if (::lstat(sPath.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return file + " cannot be used (" + sReason + ").";
+    const std::string owner = AccountName(st.st_uid);
+    return file + " belongs to the user " + owner + " (" + sReason + "); " + owner +
+           " or the owner of the folder can remove it.";
+}
+
+// Why the side file sPath could not be opened (Err): a link is named as one.
+std::string SideFileReason(const std::string& sPath, int Err)
+{
+    struct stat st{};
+    if (::lstat(sPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return "it is a symbolic link";
+    return Reason(Err);
+}
 
 // An existing target must be a regular file (links followed); false when
 // there is none.
@@ -106,16 +139,23 @@ void MarkLock(int fd)
     (void)!::pwrite(fd, cWriterMark, cWriterMarkSize, 0);
 }
 
+// A file of this user's own, never a link: in a shared folder another
+// account can put anything beside this user's files, a lock with the
+// writer's mark too.
+bool OwnPlainFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
+
 // The lock file sPath, opened as it stands (never created, never through a
-// link) and held with flock, when it holds the writer's mark: -1 when it is
-// not there, a live writer holds it, or it is not the suite's.
+// link) and held with flock, when it is this user's own and holds the
+// writer's mark: -1 when it is not there, a live writer holds it, or it is
+// not this user's writer's.
 int HoldStaleLock(const std::string& sPath)
 {
     const int fd = ::open(sPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat a{}, b{};
     char buf[cWriterMarkSize + 1];
-    const bool ours = ::fstat(fd, &a) == 0 && S_ISREG(a.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    // A second name of one of this user's locks is not taken for that lock.
+    const bool ours = ::fstat(fd, &a) == 0 && OwnPlainFile(a) && a.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
                       ::lstat(sPath.c_str(), &b) == 0 && SameFile(a, b) &&
                       ::pread(fd, buf, sizeof buf, 0) == static_cast<ssize_t>(cWriterMarkSize) &&
                       std::memcmp(buf, cWriterMark, cWriterMarkSize) == 0;
@@ -127,8 +167,9 @@ int HoldStaleLock(const std::string& sPath)
 // A writer killed while it wrote (kill -9, a crash, a power cut) leaves its
 // hidden ".<name>.tmp" and ".<name>.lock" behind, the temporary file as large
 // as it had grown. The next writer in the folder removes each such pair whose
-// lock holds the writer's mark and no one holds; a live writer holds its lock
-// until its temporary file is gone, so its files stay.
+// lock holds the writer's mark and no one holds, both files this user's own
+// (regular files, not links); a live writer holds its lock until its
+// temporary file is gone, so its files stay, and so do another account's.
 void RemoveStaleTemporaries(const std::string& sDir, const std::string& sOwnLock)
 {
     DIR* d = ::opendir(sDir.empty() ? "." : sDir.c_str());
@@ -144,11 +185,11 @@ void RemoveStaleTemporaries(const std::string& sDir, const std::string& sOwnLock
         const std::string tmp = sDir + stem + ".tmp", lock = sDir + stem + ".lock";
         if (lock == sOwnLock) continue;
         struct stat st{};
-        if (::lstat(tmp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::lstat(tmp.c_str(), &st) != 0 || !OwnPlainFile(st)) continue;
         const int fd = HoldStaleLock(lock);
         if (fd < 0) continue; // a live writer's, or not ours
         // Held now: no one writes under this name until the lock file is gone.
-        if (::lstat(tmp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(tmp.c_str());
+        if (::lstat(tmp.c_str(), &st) == 0 && OwnPlainFile(st)) ::unlink(tmp.c_str());
         ::unlink(lock.c_str());
         ::close(fd);
     }
@@ -170,25 +211,50 @@ int HoldSideFile(const std::string& sPath, std::string& sWhy, bool& bBusy)
     // file before that retries on the file that is there now.
     for (int attempt = 0; attempt <= 100; ++attempt) {
         int fd = ::open(sPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+        bool readOnly = false;
         if (fd < 0) {
-            sWhy = Reason(errno);
-            return -1;
+            const int err = errno;
+            // One this user may not write (another account's, or any but the
+            // user's own in a shared folder): flock needs only read access.
+            if (err == EACCES || err == EPERM) {
+                fd = ::open(sPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+                readOnly = fd >= 0;
+            }
+            if (fd < 0) {
+                // Without a file there the folder refused it.
+                sWhy = PathTaken(sPath) ? Blocking("lock file", sPath, SideFileReason(sPath, errno)) : Reason(err);
+                return -1;
+            }
         }
         struct stat a{}, b{};
         if (::fstat(fd, &a) != 0 || !S_ISREG(a.st_mode)) {
             ::close(fd);
-            sWhy = "Its lock file \"" + sPath + "\" is not a regular file.";
+            sWhy = Blocking("lock file", sPath, "it is not a regular file");
             return -1;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             ::close(fd);
             bBusy = err == EWOULDBLOCK;
-            sWhy = Reason(err);
+            sWhy = !bBusy ? Reason(err)
+                   : a.st_uid == ::geteuid()
+                       ? std::string("It is being written by another program.")
+                       : "It is being written by another program (its lock file \"" + sPath + "\" belongs to the user " +
+                             AccountName(a.st_uid) + ").";
             return -1;
         }
-        if (::lstat(sPath.c_str(), &b) == 0 && SameFile(a, b)) return fd;
-        ::close(fd);
+        if (::lstat(sPath.c_str(), &b) != 0 || !SameFile(a, b)) {
+            ::close(fd);
+            continue;
+        }
+        // Another account's lock that no one holds, left by a writer that
+        // ended (one run with sudo, killed): where this user may remove it,
+        // one of the user's own takes its place; elsewhere it serves as it is.
+        if (readOnly && ::unlink(sPath.c_str()) == 0) {
+            ::close(fd);
+            continue;
+        }
+        return fd;
     }
     sWhy = "Its lock file keeps changing.";
     return -1;
@@ -200,6 +266,52 @@ bool IsWriteProtected(const std::string& sFile)
     if (::stat(sFile.c_str(), &st) != 0) return false;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
     return ::access(sFile.c_str(), W_OK) != 0 && errno != ENOENT;
+}
+
+THiddenTempFile::THiddenTempFile(const std::string& sBeside)
+{
+    // The lock comes first, held and marked before the file it guards exists,
+    // so no clean-up ever finds the file without its live lock.
+    const std::string stem = SideFileName(sBeside, "~XXXXXX");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string lock = stem + ".lock";
+        lock.push_back('\0');
+        const int fd = ::mkostemps(lock.data(), 5, O_CLOEXEC);
+        if (fd < 0) Refuse(sBeside, Reason(errno));
+        lock.pop_back();
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::unlink(lock.c_str());
+            ::close(fd);
+            Refuse(sBeside, Reason(err));
+        }
+        MarkLock(fd);
+        const std::string name = lock.substr(0, lock.size() - 5) + ".tmp";
+        const int tmp = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+        const int err = errno;
+        if (tmp >= 0) {
+            ::close(tmp);
+            FName = name;
+            FLock = lock;
+            FLockFd = fd;
+            return;
+        }
+        ::unlink(lock.c_str());
+        ::close(fd);
+        if (err != EEXIST) Refuse(sBeside, Reason(err)); // else another program's file of that name: a new name
+    }
+    Refuse(sBeside, "No unused name was found.");
+}
+
+THiddenTempFile::~THiddenTempFile() { Remove(); }
+
+void THiddenTempFile::Remove() noexcept
+{
+    if (FLockFd < 0) return;
+    ::unlink(FName.c_str());
+    ::unlink(FLock.c_str());
+    ::close(FLockFd);
+    FLockFd = -1;
 }
 
 TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(sTarget)
@@ -217,7 +329,7 @@ TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(s
     std::string why;
     bool busy = false;
     FLockFd = HoldSideFile(FLock, why, busy);
-    if (FLockFd < 0) Refuse(sTarget, busy ? "It is being written by another program." : why);
+    if (FLockFd < 0) Refuse(sTarget, why);
     MarkLock(FLockFd);
     RemoveStaleTemporaries(slash == std::string::npos ? std::string() : sTarget.substr(0, slash + 1), FLock);
 
@@ -230,7 +342,8 @@ TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(s
                          iFixedMode >= 0 ? static_cast<mode_t>(iFixedMode & 0777) : 0666);
             if (FFd >= 0) break;
             const int err = errno;
-            if (err != EEXIST || attempt > 0 || ::unlink(FTemp.c_str()) != 0) Refuse(sTarget, Reason(err));
+            if (err != EEXIST || attempt > 0) Refuse(sTarget, Reason(err));
+            if (::unlink(FTemp.c_str()) != 0) Refuse(sTarget, Blocking("temporary file", FTemp, Reason(errno)));
         }
         // A fixed mode holds whatever the umask and the replaced file had; else a
         // replaced file keeps its permissions.

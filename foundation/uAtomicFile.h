@@ -13,7 +13,11 @@
 // One writer per target: the writer holds a lock on a sidecar file
 // (".<name>.lock") from construction to Commit or Discard, so a second writer
 // of the same target, in this or another program, is refused with
-// EFCreateError instead of mixing its rows with the first one's. An existing
+// EFCreateError instead of mixing its rows with the first one's. A lock or
+// temporary file of another account (a shared folder, a writer run with
+// sudo) that keeps the writer out is named in the refusal with its owner; a
+// lock of another account that no one holds is taken over (flock needs only
+// read access), and replaced by the user's own where the user may remove it. An existing
 // target is held with an exclusive flock as well, from construction to Commit
 // or Discard: a target that a reader holds (a measurement file being loaded
 // takes a shared flock) is refused, and no reader opens it while it is being
@@ -43,8 +47,31 @@ bool IsWriteProtected(const std::string& sFile);
 std::string SideFileName(const std::string& sTarget, const char* sSuffix);
 // Creates or opens the side file sPath (never through a link) and holds it
 // with flock; its descriptor, or -1 with the reason in sWhy, bBusy when
-// another holder has it. The holder removes the file before it lets go.
+// another holder has it. The holder removes the file before it lets go. A
+// side file that is in the way is named in sWhy, with its owner when that is
+// another account.
 int HoldSideFile(const std::string& sPath, std::string& sWhy, bool& bBusy);
+
+// A hidden file for an intermediate result that a program writes, hands to
+// another program and removes (the cutter's CSV route): ".<name>~XXXXXX.tmp"
+// beside sBeside, new and private (0600), with a lock like a writer's that is
+// held and marked as long as the object lives. A program that is killed
+// leaves a pair that the next writer in the folder removes as a dead
+// writer's. EFCreateError (naming sBeside) when the folder takes no file.
+class THiddenTempFile {
+public:
+    explicit THiddenTempFile(const std::string& sBeside);
+    ~THiddenTempFile();
+    THiddenTempFile(const THiddenTempFile&) = delete;
+    THiddenTempFile& operator=(const THiddenTempFile&) = delete;
+    const std::string& Name() const { return FName; }
+    // Removes the file and its lock; further calls do nothing.
+    void Remove() noexcept;
+
+private:
+    std::string FName, FLock;
+    int FLockFd = -1;
+};
 
 class TAtomicFile {
 public:

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -171,13 +172,11 @@ bool WaitChild(pid_t pid, int ms, int& status)
     }
 }
 
-} // namespace
+// The signals a started program gets with their default handling.
+constexpr int cDefaultSignals[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD};
 
-bool RunProcessEx(const std::vector<std::string>& Args, int ShowWindow, int Milliseconds, int& ExitCode)
+pid_t SpawnProcess(const std::vector<std::string>& Args)
 {
-    (void)ShowWindow;
-    ExitCode = 0;
-    if (Args.empty() || Args[0].empty()) return false;
     std::vector<char*> argv;
     for (const auto& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -187,7 +186,7 @@ bool RunProcessEx(const std::vector<std::string>& Args, int ShowWindow, int Mill
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
+    for (int sig : cDefaultSignals) sigaddset(&defaults, sig);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
@@ -206,8 +205,45 @@ bool RunProcessEx(const std::vector<std::string>& Args, int ShowWindow, int Mill
                  : posix_spawn(&pid, Args[0].c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) return false;
+    return rc == 0 ? pid : 0;
+}
 
+// As SpawnProcess (a path in Args[0]), and the child gets SIGTERM when this
+// program ends, however it ends (the kernel's parent-death signal, which
+// posix_spawn cannot set). Between fork and exec only async-signal-safe calls.
+pid_t SpawnTiedProcess(const std::vector<std::string>& Args)
+{
+    std::vector<char*> argv;
+    for (const auto& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    // No handler of ours runs in the child before exec.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127); // this program ended before the tie held
+        setsid();
+        struct sigaction dfl{};
+        dfl.sa_handler = SIG_DFL;
+        for (int sig : cDefaultSignals) sigaction(sig, &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+#ifdef SYS_close_range
+        syscall(SYS_close_range, 3u, ~0u, 0u);
+#endif
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return pid > 0 ? pid : 0;
+}
+
+bool RunStartedProcess(pid_t pid, int Milliseconds, int& ExitCode)
+{
     if (Milliseconds == 0) {
         ReapLater(pid);
         return true;
@@ -231,6 +267,17 @@ bool RunProcessEx(const std::vector<std::string>& Args, int ShowWindow, int Mill
     }
     ExitCode = 1;
     return false;
+}
+
+} // namespace
+
+bool RunProcessEx(const std::vector<std::string>& Args, int ShowWindow, int Milliseconds, int& ExitCode)
+{
+    (void)ShowWindow;
+    ExitCode = 0;
+    if (Args.empty() || Args[0].empty()) return false;
+    const pid_t pid = SpawnProcess(Args);
+    return pid > 0 && RunStartedProcess(pid, Milliseconds, ExitCode);
 }
 
 bool RunProcess(const std::vector<std::string>& Args, int ShowWindow, int Milliseconds)
@@ -287,6 +334,18 @@ bool RunSuiteProgramEx(const std::string& ProgramName, const std::vector<std::st
     std::vector<std::string> args{path};
     args.insert(args.end(), Params.begin(), Params.end());
     return RunProcessEx(args, SW_SHOWNORMAL, Milliseconds, ExitCode);
+}
+
+bool RunSuiteProgramTied(const std::string& ProgramName, const std::vector<std::string>& Params, int Milliseconds,
+                         int& ExitCode)
+{
+    ExitCode = 0;
+    std::string path = SuiteProgramPath(ProgramName);
+    if (path.empty() || Milliseconds <= 0) return false;
+    std::vector<std::string> args{path};
+    args.insert(args.end(), Params.begin(), Params.end());
+    const pid_t pid = SpawnTiedProcess(args);
+    return pid > 0 && RunStartedProcess(pid, Milliseconds, ExitCode);
 }
 
 bool RunSuiteProgram(const std::string& ProgramName, const std::vector<std::string>& Params, int Milliseconds)

@@ -63,6 +63,12 @@ bool RunSuiteProgramEx(const std::string& ProgramName, const std::vector<std::st
                        int Milliseconds, int& ExitCode);
 bool RunSuiteProgram(const std::string& ProgramName, const std::vector<std::string>& Params,
                      int Milliseconds = 0);
+// As RunSuiteProgramEx with a wait (Milliseconds above 0), for a program that
+// works for this one and must not outlive it: it gets SIGTERM when this
+// program ends in any way, killed too, and a stop request as with
+// RunProcessEx. False also for Milliseconds 0 or below.
+bool RunSuiteProgramTied(const std::string& ProgramName, const std::vector<std::string>& Params,
+                         int Milliseconds, int& ExitCode);
 
 // ---- versions ----
 

@@ -11,6 +11,9 @@
 #include <sstream>
 #include <vector>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -53,6 +56,54 @@ bool KilledMidWrite(const std::string& Target)
     }
     int status = 0;
     return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status);
+}
+
+// The account the tests take for another user.
+constexpr uid_t cOtherUid = 65534;
+constexpr gid_t cOtherGid = 65534;
+
+std::string AccountOf(uid_t Uid)
+{
+    const passwd* pw = ::getpwuid(Uid);
+    return pw ? pw->pw_name : std::to_string(Uid);
+}
+
+// Body run in a child process as the other user: its text (a refusal's
+// message, "written") comes back; "" when the child could not become that user.
+template <class F>
+std::string AsOtherUser(F&& Body)
+{
+    int p[2];
+    if (::pipe(p) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(p[0]);
+        if (::setgid(cOtherGid) != 0 || ::setuid(cOtherUid) != 0) _exit(1);
+        const std::string text = Body();
+        (void)!::write(p[1], text.data(), text.size());
+        _exit(0);
+    }
+    ::close(p[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(p[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return text;
+}
+
+// Writes Text to Target; "written", or the refusal's message.
+std::string TryWrite(const std::string& Target, const std::string& Text)
+{
+    try {
+        TAtomicFile f(Target);
+        f.Write(Text.data(), Text.size());
+        f.Commit();
+        return "written";
+    } catch (const EStreamError& e) {
+        return e.what();
+    }
 }
 
 class AtomicFileTest : public ::testing::Test {
@@ -341,6 +392,186 @@ TEST_F(AtomicFileTest, CleanUpTakesOnlyPairsWithTheWritersMark)
     EXPECT_EQ(ReadText(Path(".old.lock")), "");
     EXPECT_EQ(Listing(FDir.Path()), (std::vector<std::string>{".notes.lock", ".notes.tmp", ".old.lock", ".old.tmp",
                                                                "dead.qir", "next.csv"}));
+}
+
+// The clean-up takes only pairs of this user's own plain files: a link at
+// the temporary file's name (the file it points to stays), a lock that is a
+// second name of one of the user's locks; and, where files of another account
+// can be made (as root), a marked lock of another account beside the user's
+// ".notes.tmp" in a shared folder (1777), and the reverse.
+TEST_F(AtomicFileTest, CleanUpTakesOnlyTheUsersOwnPlainFiles)
+{
+    const std::string dead = FDir.Touch("dead.qir", "old and whole");
+    ASSERT_TRUE(KilledMidWrite(dead));
+    const std::string mark = ReadText(Path(".dead.qir.lock"));
+    ASSERT_FALSE(mark.empty());
+    const std::string victim = FDir.Touch("victim", "untouched");
+    fs::create_symlink(victim, Path(".link.tmp"));
+    FDir.Touch(".link.lock", mark);
+    FDir.Touch(".lone.lock", mark);
+    fs::create_hard_link(Path(".lone.lock"), Path(".twin.lock"));
+    FDir.Touch(".twin.tmp", "user's");
+    std::vector<std::string> kept = {".link.lock", ".link.tmp", ".lone.lock", ".twin.lock", ".twin.tmp"};
+    ASSERT_EQ(::chmod(FDir.Path().c_str(), 01777), 0);
+    const bool foreign = ::geteuid() == 0;
+    if (foreign) {
+        FDir.Touch(".notes.tmp", "user's notes");
+        FDir.Touch(".notes.lock", mark);
+        FDir.Touch(".given.tmp", "other's");
+        FDir.Touch(".given.lock", mark);
+        ASSERT_EQ(::chown(Path(".notes.lock").c_str(), cOtherUid, cOtherGid), 0);
+        ASSERT_EQ(::chown(Path(".given.tmp").c_str(), cOtherUid, cOtherGid), 0);
+        kept.insert(kept.end(), {".given.lock", ".given.tmp", ".notes.lock", ".notes.tmp"});
+    }
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(TryWrite(Path("next.csv"), "x"), "written");
+    EXPECT_FALSE(fs::exists(Path(".dead.qir.tmp")));
+    EXPECT_FALSE(fs::exists(Path(".dead.qir.lock")));
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {"dead.qir", "next.csv", "victim"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Listing(FDir.Path()), expected);
+    EXPECT_EQ(ReadText(victim), "untouched");
+    if (foreign) {
+        EXPECT_EQ(ReadText(Path(".notes.tmp")), "user's notes");
+    }
+    if (!foreign) GTEST_SKIP() << "files of another account need root: the checks above ran without them";
+}
+
+// A lock or temporary file that keeps the writer out is named in the
+// refusal; a stale lock the user may not write is no obstacle, and the
+// user's own read-only one goes.
+TEST_F(AtomicFileTest, SideFilesInTheWayAreNamed)
+{
+    ASSERT_EQ(::mkfifo(Path(".fifo.csv.lock").c_str(), 0600), 0);
+    fs::create_symlink(Path("nowhere"), Path(".link.csv.lock"));
+    for (const char* name : {"fifo.csv", "link.csv"}) {
+        const std::string text = TryWrite(Path(name), "x");
+        EXPECT_NE(text.find("Its lock file \"" + Path(std::string(".") + name + ".lock") + "\""), std::string::npos)
+            << text;
+        EXPECT_FALSE(fs::exists(Path(name)));
+    }
+    FDir.Touch(".ro.csv.lock");
+    ASSERT_EQ(::chmod(Path(".ro.csv.lock").c_str(), 0444), 0);
+    EXPECT_EQ(TryWrite(Path("ro.csv"), "new"), "written");
+    EXPECT_EQ(ReadText(Path("ro.csv")), "new");
+    EXPECT_FALSE(fs::exists(Path(".ro.csv.lock")));
+    // Held, it still keeps a second writer out.
+    FDir.Touch(".held.csv.lock");
+    ASSERT_EQ(::chmod(Path(".held.csv.lock").c_str(), 0444), 0);
+    const int fd = ::open(Path(".held.csv.lock").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_NE(TryWrite(Path("held.csv"), "x").find("being written by another program"), std::string::npos);
+    ::close(fd);
+    EXPECT_FALSE(fs::exists(Path("held.csv")));
+}
+
+// Another account's side files as a user meets them (the test runs the user
+// as another account, so it needs root): in the user's own folder a writer
+// killed under sudo leaves nothing in the way; root's live writer keeps the
+// target and is named; in a shared folder (1777) a lock or temporary file of
+// root's that the user cannot take over or remove is named with its owner,
+// and a stale readable lock serves as it stands.
+TEST_F(AtomicFileTest, AnotherAccountsSideFilesAreNamedWithTheirOwner)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of another account";
+    ASSERT_EQ(::chmod(FDir.Path().c_str(), 0755), 0);
+    const std::string home = FDir.Path() + "home/", shared = FDir.Path() + "shared/";
+    fs::create_directory(home);
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(home.c_str(), cOtherUid, cOtherGid), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string root = AccountOf(0);
+    // Left by a writer run with sudo and killed: root's lock and temporary file.
+    for (const std::string& dir : {home, shared}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::umask(022);
+            TAtomicFile f(dir + "a.csv");
+            f.Write("half", 4);
+            ::kill(::getpid(), SIGKILL);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(fs::exists(dir + ".a.csv.tmp") && fs::exists(dir + ".a.csv.lock"));
+    }
+    EXPECT_EQ(AsOtherUser([&] { return TryWrite(home + "a.csv", "user's"); }), "written");
+    EXPECT_EQ(ReadText(home + "a.csv"), "user's");
+    EXPECT_EQ(Listing(home), std::vector<std::string>{"a.csv"});
+
+    const std::string sharedText = AsOtherUser([&] { return TryWrite(shared + "a.csv", "user's"); });
+    EXPECT_NE(sharedText.find("Its temporary file \"" + shared + ".a.csv.tmp\" belongs to the user " + root),
+              std::string::npos)
+        << sharedText;
+    EXPECT_FALSE(fs::exists(shared + "a.csv"));
+
+    {
+        TAtomicFile live(home + "b.csv");
+        const std::string text = AsOtherUser([&] { return TryWrite(home + "b.csv", "user's"); });
+        EXPECT_NE(text.find("being written by another program (its lock file \"" + home +
+                            ".b.csv.lock\" belongs to the user " + root + ")"),
+                  std::string::npos)
+            << text;
+    }
+    EXPECT_FALSE(fs::exists(home + "b.csv"));
+
+    // An empty lock of root's, readable (as a program of root's leaves one)
+    // and one only root may read.
+    FDir.Touch("shared/.c.csv.lock");
+    FDir.Touch("shared/.d.csv.lock");
+    ASSERT_EQ(::chmod((shared + ".c.csv.lock").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((shared + ".d.csv.lock").c_str(), 0600), 0);
+    EXPECT_EQ(AsOtherUser([&] { return TryWrite(shared + "c.csv", "user's"); }), "written");
+    EXPECT_EQ(ReadText(shared + "c.csv"), "user's");
+    const std::string text = AsOtherUser([&] { return TryWrite(shared + "d.csv", "user's"); });
+    EXPECT_NE(text.find("Its lock file \"" + shared + ".d.csv.lock\" belongs to the user " + root), std::string::npos)
+        << text;
+    EXPECT_FALSE(fs::exists(shared + "d.csv"));
+}
+
+// The hidden intermediate file: new and private beside its file, named as a
+// temporary file, kept from every writer's clean-up while it lives, gone
+// with its lock afterwards; a killed program's is removed by the next writer.
+TEST_F(AtomicFileTest, HiddenTempFileLivesWithItsOwner)
+{
+    const std::string out = Path("out.csv");
+    {
+        THiddenTempFile a(out), b(out);
+        EXPECT_NE(a.Name(), b.Name());
+        for (const THiddenTempFile* t : {&a, &b}) {
+            const std::string name = fs::path(t->Name()).filename().string();
+            EXPECT_EQ(fs::path(t->Name()).parent_path(), fs::path(FDir.Path()).parent_path());
+            EXPECT_EQ(name.rfind(".out.csv~", 0), 0u) << name;
+            EXPECT_EQ(name.substr(name.size() - 4), ".tmp") << name;
+            struct stat st{};
+            ASSERT_EQ(::stat(t->Name().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            EXPECT_EQ(st.st_size, 0);
+        }
+        std::ofstream(a.Name()) << "cut";
+        EXPECT_EQ(TryWrite(Path("other.csv"), "x"), "written");
+        EXPECT_EQ(ReadText(a.Name()), "cut");
+        EXPECT_EQ(Listing(FDir.Path()).size(), 5u); // two pairs and other.csv
+        a.Remove();
+        a.Remove();
+        EXPECT_FALSE(fs::exists(a.Name()));
+    }
+    EXPECT_EQ(Listing(FDir.Path()), std::vector<std::string>{"other.csv"});
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        THiddenTempFile t(out);
+        ::kill(::getpid(), SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(Listing(FDir.Path()).size(), 3u);
+    EXPECT_EQ(TryWrite(Path("other.csv"), "y"), "written");
+    EXPECT_EQ(Listing(FDir.Path()), std::vector<std::string>{"other.csv"});
+    EXPECT_THROW(THiddenTempFile t(Path("none/out.csv")), EFCreateError);
 }
 
 TEST_F(AtomicFileTest, FullDiskFailsTheWriteAndKeepsTheTarget)

@@ -18,8 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <fcntl.h>
-#include <unistd.h>
 
 TResString rsStretchScanned("%s Messwerte gelesen.");
 TResString rsCutBlockRead("Block %s gelesen ..");
@@ -187,7 +185,7 @@ bool TCutter::StartOutput(const std::function<void()>& Create)
     try {
         Create();
     } catch (...) {
-        Answer(0, WithReason(Format(rsCutOutputOpen, {FsOutFile}), StreamErrorReason(std::current_exception())));
+        Answer(0, WithReason(Format(rsCutOutputOpen, {OutName()}), StreamErrorReason(std::current_exception())));
         FResult = cutOutputCreate;
         return false;
     }
@@ -203,7 +201,7 @@ void TCutter::Finish(bool Failed, bool Aborted, std::exception_ptr Why)
     std::string reason;
     if (Failed && IsOutputFailure(Why, reason)) {
         // A full disk is the output's failure, not the input's.
-        Answer(0, WithReason(Format(rsToolOutputWrite, {FsOutFile}), reason));
+        Answer(0, WithReason(Format(rsToolOutputWrite, {OutName()}), reason));
         FResult = cutOutputCreate;
     } else if (Failed) {
         Answer(0, rsCutFailed);
@@ -647,10 +645,12 @@ void TCutter::ExportMat()
 TCutterThread* TCutterThread::Create(TCutMode Mode, TAnswerProc AnswerProc, TListTextProc ListProc,
                                      const std::string& sInpFile, const std::string& sOutFile,
                                      std::shared_ptr<TCutTimes> Times, std::optional<std::vector<bool>> Selection,
-                                     TCutOutput Output, std::function<void(const std::string&)> DefectBox)
+                                     TCutOutput Output, std::function<void(const std::string&)> DefectBox,
+                                     const std::string& sOutName)
 {
     auto* t = new TCutterThread(Mode, std::move(AnswerProc), std::move(ListProc), sInpFile, sOutFile, std::move(Times),
                                 std::move(Selection), Output, std::move(DefectBox));
+    t->FCutter.sOutName = sOutName;
     t->Start();
     return t;
 }
@@ -722,20 +722,7 @@ std::vector<bool> SetChannelMask(int Count, const std::string& Mask)
     return rows;
 }
 
-std::string MakeCsvTempFile(const std::string& sOutFile, const std::string& sExt)
-{
-    std::string templ = GetFilePath(sOutFile) + "_temp_XXXXXX" + sExt;
-    std::vector<char> name(templ.begin(), templ.end());
-    name.push_back('\0');
-    const int fd = ::mkostemps(name.data(), static_cast<int>(sExt.size()), O_CLOEXEC);
-    if (fd < 0) return {};
-    ::close(fd);
-    return name.data();
-}
-
 bool RunCsvConverter(const std::string& sTempFile, const std::string& sOutFile, int& Code)
 {
-    const bool started = RunSuiteProgramEx("qir2csv.exe", {sTempFile, sOutFile}, INT_MAX, Code);
-    if (!sTempFile.empty()) ::unlink(sTempFile.c_str());
-    return started;
+    return RunSuiteProgramTied("qir2csv.exe", {sTempFile, sOutFile}, INT_MAX, Code);
 }

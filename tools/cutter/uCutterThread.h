@@ -98,6 +98,9 @@ public:
     uint16_t VersionMajor = 0, VersionMinor = 0;
     std::string sTemplateExt = ".qis";
     std::string sTemplateFile;
+    // The output as the messages name it, when the cut writes an intermediate
+    // file for it (the CSV route); empty: the file written.
+    std::string sOutName;
 
     // Runs the job; the last answer carries the result, which is also returned.
     unsigned Run();
@@ -120,6 +123,7 @@ private:
     // The final status of a cut: failed (Why: what ended it; a failed write
     // of the output is 1003 with the system's reason), cancelled or done.
     void Finish(bool Failed, bool Aborted, std::exception_ptr Why = nullptr);
+    const std::string& OutName() const { return sOutName.empty() ? FsOutFile : sOutName; }
     // Block 3 of a cut: the selection entries (with a list one per row, then a
     // dropped one per further name), the kept names appended to Kept.
     void ReadModules(TDataFile& in, std::vector<std::string>& Kept);
@@ -147,7 +151,8 @@ public:
                                  const std::string& sInpFile, const std::string& sOutFile,
                                  std::shared_ptr<TCutTimes> Times, std::optional<std::vector<bool>> Selection,
                                  TCutOutput Output = coQir,
-                                 std::function<void(const std::string&)> DefectBox = nullptr);
+                                 std::function<void(const std::string&)> DefectBox = nullptr,
+                                 const std::string& sOutName = {});
     // Main thread: no answer or list update reaches the caller afterwards.
     void DetachAnswerProc()
     {
@@ -183,11 +188,10 @@ std::vector<bool> SetChannelMask(int Count, const std::string& Mask);
 // "./name"): writing the output would destroy the input.
 bool IsSameFile(const std::string& sInpFile, const std::string& sOutFile);
 
-// The CSV route: a temporary measurement file in the output's folder under a
-// unique name, created exclusively (an existing name is never reused). Empty
-// when the folder takes no file.
-std::string MakeCsvTempFile(const std::string& sOutFile, const std::string& sExt);
-// Runs the CSV converter of the own folder on the temporary file and the
-// output, waits for it, then removes the temporary file. False when the
-// converter is missing or cannot be started; else Code is its exit code.
+// The CSV route cuts into a hidden temporary file beside the output
+// (THiddenTempFile), then runs the CSV converter of the own folder on it and
+// the output and waits for it; the converter ends with this program however
+// that ends, and a stop request reaches it (it then keeps the old output).
+// False when the converter is missing or cannot be started; else Code is its
+// exit code.
 bool RunCsvConverter(const std::string& sTempFile, const std::string& sOutFile, int& Code);

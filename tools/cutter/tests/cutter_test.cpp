@@ -575,17 +575,3 @@ TEST_F(CutterTest, ThreadAnswersInTheMainThreadInOrder)
     }
     EXPECT_EQ(list, (std::vector<std::string>{"M1", "M2", "M3"}));
 }
-
-TEST_F(CutterTest, CsvTempFilesAreFreshAndUnique)
-{
-    std::ofstream(Tmp.Path() + "_temp_.qir") << "stale";
-    const std::string a = MakeCsvTempFile(Tmp.Path() + "out.csv", ".qir");
-    const std::string b = MakeCsvTempFile(Tmp.Path() + "out.csv", ".qir");
-    ASSERT_FALSE(a.empty());
-    EXPECT_NE(a, b);
-    EXPECT_EQ(GetFilePath(a), Tmp.Path());
-    EXPECT_EQ(GetFileExt(a), ".qir");
-    EXPECT_EQ(GetFileName(a).substr(0, 6), "_temp_");
-    EXPECT_EQ(fs::file_size(a), 0u);
-    EXPECT_EQ(MakeCsvTempFile(Tmp.Path() + "none/out.csv", ".qir"), "");
-}

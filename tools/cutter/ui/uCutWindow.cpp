@@ -95,13 +95,14 @@ void TCutWindow::showEvent(QShowEvent* e)
 }
 
 void TCutWindow::StartJob(TCutMode Mode, TListTextProc List, const std::string& sIn, const std::string& sOut,
-                          std::optional<std::vector<bool>> Selection, TCutOutput Output)
+                          std::optional<std::vector<bool>> Selection, TCutOutput Output,
+                          const std::string& sOutName)
 {
     btnStart->setEnabled(false);
     btnContinue->setEnabled(false);
     FCutterThread = TCutterThread::Create(
         Mode, [this](unsigned Index, const std::string& sText) { Answer(Index, sText); }, std::move(List), sIn, sOut,
-        FTimes, std::move(Selection), Output, [](const std::string& sText) { QirDlg.ShowErrMsg(sText); });
+        FTimes, std::move(Selection), Output, [](const std::string& sText) { QirDlg.ShowErrMsg(sText); }, sOutName);
 }
 
 void TCutWindow::ShowStatus(const std::string& sText) { Edit1->setText(Q(sText)); }

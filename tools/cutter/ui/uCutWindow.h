@@ -53,8 +53,9 @@ protected:
 
     void LoadFrameTexts();
     // Starts a job; Start and Weiter are disabled until its last answer.
+    // sOutName: the output as the messages name it (TCutter::sOutName).
     void StartJob(TCutMode Mode, TListTextProc List, const std::string& sIn, const std::string& sOut,
-                  std::optional<std::vector<bool>> Selection, TCutOutput Output);
+                  std::optional<std::vector<bool>> Selection, TCutOutput Output, const std::string& sOutName = {});
     // A status text of the running job (answer 0).
     virtual void ShowStatus(const std::string& sText);
     // The job's last answer: the worker has ended and Start is enabled again;

@@ -1,5 +1,6 @@
 #include "tools/cutter/ui/uCutterProgram.h"
 
+#include "foundation/uStopSignal.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/common/ui/uToolWindow.h"
 
@@ -19,12 +20,13 @@ int RunCutterProgram(int argc, char** argv, TCutterProgram Program)
     s.Usage = {Program == cpMatlab ? "in.qir out.mat first last [count mask]" : "in.qir out.qir first last [count mask [csv]]"};
     s.bFileTool = true;
     toolui::RunToolWindow<cutter::TForm1>(argc, argv, s, [Program] { return new cutter::TForm1(Program); });
-    if (PendingCsvRoute) {
+    if (const std::unique_ptr<TCsvRoute> route = std::move(PendingCsvRoute)) {
         int iCsvCode = 0;
         // After a cut the converter writes the output: when it fails (an output
         // the user may not write, a cancel), that is the result, not the cut.
-        if (RunCsvConverter(PendingCsvRoute->sTempFile, PendingCsvRoute->sOutFile, iCsvCode) &&
-            CutterExitCode == cutDone && iCsvCode != cConverterDone)
+        // A stop that came once the window was gone ends the route before it.
+        if (StopRequested()) CutterExitCode = cutAborted;
+        else if (RunCsvConverter(route->Temp->Name(), route->sOutFile, iCsvCode) && iCsvCode != cConverterDone)
             CutterExitCode = iCsvCode;
     }
     return CutterExitCode;

@@ -12,6 +12,7 @@
 #include "foundation/ui/uListFit.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
+#include "tools/common/uToolTexts.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -176,9 +177,15 @@ void TForm1::FormCreate()
             if (n == 7 && ParamStr(7) == "csv" && FProgram == cpCutter && !IsSameFile(ParamStr(1), ParamStr(2))) {
                 FAutoExit = 2;
                 FOut = ParamStr(2);
-                FIn = MakeCsvTempFile(FOut, RegCommon.sRegFileExt.empty() ? ".qir" : RegCommon.sRegFileExt);
-                if (FIn.empty()) FIn = GetFilePath(FOut) + "_temp_XXXXXX" + RegCommon.sRegFileExt;
-                StartCut(cmCut, ParamStr(1), FIn, true);
+                // The cut goes into a hidden file beside the output, which the
+                // messages never name: they name the output.
+                try {
+                    FCsvTemp = std::make_unique<THiddenTempFile>(FOut);
+                } catch (const EStreamError& e) {
+                    EndAtOnce(WithReason(Format(rsCutOutputOpen, {FOut}), e.Reason()), cutOutputCreate);
+                    return;
+                }
+                StartCut(cmCut, ParamStr(1), FCsvTemp->Name(), true, FOut);
             } else {
                 FAutoExit = 1;
                 StartCut(cmCut, ParamStr(1), ParamStr(2), true);
@@ -186,18 +193,23 @@ void TForm1::FormCreate()
             return;
         }
     } catch (const EConvertError& e) {
-        // A command line has no one at the window to read a box: the error goes
-        // to standard error and the window closes, as after a failed job.
-        std::fprintf(stderr, "%s\n", e.what());
-        CutterExitCode = cutBadParameter;
-        FAutoExit = 1;
-        SetLayout(true);
-        Edit1->setText(Q(e.what()));
-        QTimer::singleShot(0, this, [this] { close(); });
+        EndAtOnce(e.what(), cutBadParameter);
         return;
     }
     FAutoExit = 0;
     SetLayout(false);
+}
+
+void TForm1::EndAtOnce(const std::string& Text, int Code)
+{
+    // A command line has no one at the window to read a box: the error goes
+    // to standard error and the window closes, as after a failed job.
+    std::fprintf(stderr, "%s\n", Text.c_str());
+    CutterExitCode = Code;
+    FAutoExit = 1;
+    SetLayout(true);
+    Edit1->setText(Q(Text));
+    QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void TForm1::SetLayout(bool bCompact)
@@ -249,13 +261,14 @@ void TForm1::AddListText(int Item, int SubItem, const std::string& Text)
     item->setData(0, cCountRole, next);
 }
 
-void TForm1::StartCut(TCutMode Mode, const std::string& sIn, const std::string& sOut, bool bWithList)
+void TForm1::StartCut(TCutMode Mode, const std::string& sIn, const std::string& sOut, bool bWithList,
+                      const std::string& sOutName)
 {
     std::optional<std::vector<bool>> selection;
     if (Mode == cmCut && bWithList) selection = CheckedRows();
     TListTextProc list;
     if (Mode == cmOnlyRead) list = [this](int Item, int SubItem, const std::string& Text) { AddListText(Item, SubItem, Text); };
-    StartJob(Mode, std::move(list), sIn, sOut, std::move(selection), FProgram == cpMatlab ? coMat : coQir);
+    StartJob(Mode, std::move(list), sIn, sOut, std::move(selection), FProgram == cpMatlab ? coMat : coQir, sOutName);
 }
 
 void TForm1::btnStartClick()
@@ -326,7 +339,10 @@ void TForm1::JobAnswered(unsigned Index)
         // no output would go with it unread.
         const std::string status = Edit1->text().toStdString();
         if (Index != cutDone && !status.empty()) std::fprintf(stderr, "%s\n", status.c_str());
-        if (FAutoExit == 2) PendingCsvRoute = std::make_unique<TCsvRoute>(TCsvRoute{FIn, FOut});
+        // Only a whole cut is converted: a failed or cancelled one has
+        // nothing for the converter, and its temporary file goes with the window.
+        if (FAutoExit == 2 && Index == cutDone)
+            PendingCsvRoute = std::make_unique<TCsvRoute>(TCsvRoute{std::move(FCsvTemp), FOut});
         CloseWhenDone();
     }
 }

@@ -3,6 +3,7 @@
 // (a scan fills the channel list and the time window), untick channels, edit
 // the window, and cut into a new measurement file or export a MAT file. Started
 // with a command line it cuts at once, shows only its status line and closes.
+#include "foundation/uAtomicFile.h"
 #include "foundation/uResString.h"
 #include "tools/cutter/uCutterThread.h"
 #include "tools/cutter/ui/uCutWindow.h"
@@ -31,10 +32,12 @@ extern int CutterExitCode;
 // The exit code of a command line whose first or last second, or channel
 // count, is no number (or a count above 65535): no job runs.
 constexpr int cutBadParameter = cBadArgumentExitCode;
-// Set when the cutter closes on its CSV route: the converter is run on the
-// temporary file and the output once the window is gone.
+// Set when the cutter closes on its CSV route after a complete cut: the
+// converter is run on the hidden temporary file and the output once the
+// window is gone; the temporary file goes with the route.
 struct TCsvRoute {
-    std::string sTempFile, sOutFile;
+    std::unique_ptr<THiddenTempFile> Temp;
+    std::string sOutFile;
 };
 extern std::unique_ptr<TCsvRoute> PendingCsvRoute;
 
@@ -68,7 +71,11 @@ private:
     void btnContinueClick();
     void abtTimeClick(TValidateEdit* Edit);
     void AddListText(int Item, int SubItem, const std::string& Text);
-    void StartCut(TCutMode Mode, const std::string& sIn, const std::string& sOut, bool bWithList);
+    void StartCut(TCutMode Mode, const std::string& sIn, const std::string& sOut, bool bWithList,
+                  const std::string& sOutName = {});
+    // A command line that ends before any job: Text on standard error and in
+    // the status line, Code the exit code, and the window closes.
+    void EndAtOnce(const std::string& Text, int Code);
     std::vector<bool> CheckedRows() const;
     void FillList(const std::vector<bool>& Rows);
 
@@ -79,6 +86,7 @@ private:
         static double Value(const TValidateEdit* Edit, const QString& Shown, double Read);
     } FScanned;
     TCutterProgram FProgram;
+    std::unique_ptr<THiddenTempFile> FCsvTemp; // the CSV route's cut, removed with the window unless converted
     int FAutoExit = 0; // 0 interactive, 1 close when done, 2 close and convert to CSV
     bool FCompact = false;
 };

@@ -4,6 +4,7 @@
 #include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/FileSizeLimit.h"
 #include "foundation/tests/TempSettings.h"
+#include "foundation/uAtomicFile.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/cutter/tests/CutFixture.h"
 #include "tools/cutter/ui/uMain.h"
@@ -236,6 +237,37 @@ TEST_F(CutterProgram, FailuresNameTheirCause)
     }
 }
 
+// A full disk on the CSV route, in the cut or in the converter's part, is the
+// output's failure alone: one message that names the output, the old CSV
+// kept and nothing left beside it.
+TEST_F(CutterProgram, OutputFailureOnTheCsvRouteIsOneMessage)
+{
+    Save("LC_ALL", "C.UTF-8");
+    fs::create_directories(Dir() + "/data");
+    WriteNoisyFile(In(), 20);
+    const std::string out = Dir() + "/data/out.csv", err = Dir() + "/stderr.txt";
+    std::ofstream(out) << "old";
+    // The cut part is about as large as the input, its CSV text far larger.
+    const rlim_t limits[] = {64 * 1024, static_cast<rlim_t>(fs::file_size(In()) * 3 / 2)};
+    for (const rlim_t limit : limits) {
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(RunWithFileSizeLimit({QIR_CUTTER_EXE, In(), out, "0", "100000", "3", "7", "csv"}, err, limit),
+                  1003 & 0xFF);
+        const std::string text = ReadBytes(err);
+        EXPECT_EQ(text.rfind("ERROR: Cannot write output file [" + out + "] ! ", 0), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_TRUE(HasSystemReason(text, EFBIG)) << text;
+        EXPECT_EQ(ReadBytes(out), "old");
+        EXPECT_EQ(Files(), std::vector<std::string>{"out.csv"});
+    }
+    // A folder that takes no file: one message as well, and no job.
+    const std::string lost = Dir() + "/none/out.csv";
+    EXPECT_EQ(RunToEnd({QIR_CUTTER_EXE, In(), lost, "0", "100000", "3", "7", "csv"}, err), 1003 & 0xFF);
+    const std::string text = ReadBytes(err);
+    EXPECT_EQ(text.rfind("ERROR: Cannot open output file [" + lost + "] ! ", 0), 0u) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
 // The command line's edges are seconds: records at 11, 12 and 13 s, stored as
 // days, all lie in the window from 11 to 13.
 TEST_F(CutterProgram, CommandLineKeepsTheEdgeSeconds)
@@ -276,12 +308,14 @@ TEST_F(CutterProgram, CsvRouteRunsTheConverter)
     EXPECT_EQ(Files(), (std::vector<std::string>{"_temp_.qir"}));
 }
 
-// SIGTERM while the CSV route converts reaches the converter too, which runs
-// in a session of its own: both end as cancelled, the old output stays and
-// neither the cut part nor a hidden file is left. The converter is held
-// stopped mid-write until the cutter has passed the signal on, so it cannot
+// However the cutter is stopped while the CSV route converts, its converter
+// stops too (it runs in a session of its own): a stop request (SIGTERM,
+// SIGINT) is passed on, and a cutter killed takes it along (it gets SIGTERM
+// then). The old output stays; a stopped cutter leaves nothing, a killed one
+// its hidden cut part, which the next writer in the folder removes. The
+// converter is held stopped mid-write until it has the signal, so it cannot
 // finish first.
-TEST_F(CutterProgram, TerminateDuringTheCsvRouteCancelsTheConverter)
+TEST_F(CutterProgram, StopDuringTheCsvRouteStopsTheConverter)
 {
     fs::create_directories(Dir() + "/data");
     {
@@ -295,38 +329,62 @@ TEST_F(CutterProgram, TerminateDuringTheCsvRouteCancelsTheConverter)
             q.Data(block);
         }
     }
-    const std::string out = Dir() + "/data/out.csv";
-    std::ofstream(out, std::ios::binary) << "old";
-    const pid_t pid = SpawnQuiet({QIR_CUTTER_EXE, In(), out, "0", "1000000", "2", "3", "csv"}, {});
-    ASSERT_GT(pid, 0);
-    // The converter's temporary file: it is at work.
     auto waitFor = [](const std::function<bool()>& Done) {
         for (int i = 0; i < 6000 && !Done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return Done();
     };
-    const std::string temp = Dir() + "/data/.out.csv.tmp";
-    ASSERT_TRUE(waitFor([&] { return fs::exists(temp); }));
-    const pid_t converter = ChildOf(pid);
-    // Only once it has stopped does a SIGTERM wait for it: a process that has
-    // not yet stopped takes the lower-numbered SIGTERM first.
-    if (converter > 0 && ::kill(converter, SIGSTOP) == 0) waitFor([&] { return Stopped(converter); });
-    // Stopped with its temporary file still there, it is held mid-write (on a
-    // slow machine it may have finished before).
-    const bool held = converter > 0 && Stopped(converter) && fs::exists(temp);
-    ::kill(pid, SIGTERM);
-    if (held) {
-        EXPECT_TRUE(waitFor([&] { return TermPending(converter); })) << "passed on to the converter";
+    // Ended, or a zombie that no one reaps (a container's first process may not).
+    auto gone = [](pid_t Pid) {
+        std::ifstream in("/proc/" + std::to_string(Pid) + "/stat");
+        std::string stat;
+        if (!std::getline(in, stat)) return true;
+        const std::size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+    };
+    const std::string out = Dir() + "/data/out.csv";
+    // SIGHUP ends the cutter as a stop request, or where it is none as a kill.
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        std::ofstream(out, std::ios::binary) << "old";
+        const pid_t pid = SpawnQuiet({QIR_CUTTER_EXE, In(), out, "0", "1000000", "2", "3", "csv"}, {});
+        ASSERT_GT(pid, 0);
+        // The converter's temporary file: it is at work.
+        const std::string temp = Dir() + "/data/.out.csv.tmp";
+        ASSERT_TRUE(waitFor([&] { return fs::exists(temp); }));
+        const pid_t converter = ChildOf(pid);
+        // Only once it has stopped does a SIGTERM wait for it: a process that has
+        // not yet stopped takes the lower-numbered SIGTERM first.
+        if (converter > 0 && ::kill(converter, SIGSTOP) == 0) waitFor([&] { return Stopped(converter); });
+        // Stopped with its temporary file still there, it is held mid-write (on a
+        // slow machine it may have finished before).
+        const bool held = converter > 0 && Stopped(converter) && fs::exists(temp);
+        ::kill(pid, sig);
+        if (held) {
+            EXPECT_TRUE(waitFor([&] { return TermPending(converter); })) << "passed on to the converter";
+        }
+        if (converter > 0) ::kill(converter, SIGCONT);
+        const int code = WaitExit(pid, 60000);
+        if (converter > 0) {
+            EXPECT_TRUE(waitFor([&] { return gone(converter); })) << "the converter ended";
+        }
+        const bool killed = sig == SIGKILL || (sig == SIGHUP && code == -2);
+        if (held || ReadBytes(out) == "old") {
+            EXPECT_EQ(code, killed ? -2 : 2) << "cancelled";
+            EXPECT_TRUE(ReadBytes(out) == "old") << "the old output stays";
+        } else {
+            EXPECT_EQ(code, 3);
+            EXPECT_NE(ReadBytes(out).find("399999"), std::string::npos) << "a new output is whole";
+        }
+        if (!killed) {
+            EXPECT_EQ(Files(), std::vector<std::string>{"out.csv"});
+        }
+        {
+            TAtomicFile next(Dir() + "/data/next.txt");
+            next.Commit();
+        }
+        EXPECT_EQ(Files(), (std::vector<std::string>{"next.txt", "out.csv"}));
+        fs::remove(Dir() + "/data/next.txt");
     }
-    if (converter > 0) ::kill(converter, SIGCONT);
-    const int code = WaitExit(pid, 60000);
-    if (held || ReadBytes(out) == "old") {
-        EXPECT_EQ(code, 2) << "cancelled";
-        EXPECT_TRUE(ReadBytes(out) == "old") << "the old output stays";
-    } else {
-        EXPECT_EQ(code, 3);
-        EXPECT_NE(ReadBytes(out).find("399999"), std::string::npos) << "a new output is whole";
-    }
-    EXPECT_EQ(Files(), std::vector<std::string>{"out.csv"});
 }
 
 // A MAT file of qir2mat in scipy: the variables, their names, shapes and

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -187,21 +188,50 @@ TEST_F(CutterWindow, CommandLineCutsAndCloses)
     }
 }
 
-// "csv": the cut goes to a fresh temporary file beside the output, and the
-// converter is left for after the window.
-TEST_F(CutterWindow, CsvRouteCutsToAFreshTemporaryFile)
+// "csv": the cut goes to a fresh hidden temporary file beside the output,
+// and the converter is left for after the window; the file goes with the
+// route. A cut that fails leaves no route and no file; its message names the
+// output, never the temporary file.
+TEST_F(CutterWindow, CsvRouteCutsToAHiddenTemporaryFile)
 {
     WriteThreeChannels(In());
     std::ofstream(Dir() + "/_temp_.qir") << "stale";
-    SetCommandLine({"qir_cutter", In(), Dir() + "/out.csv", "0", "100", "3", "1", "csv"});
-    TForm1 w(cpCutter);
-    QSignalSpy closed(&w, &TForm1::Closed);
-    ASSERT_TRUE(SpinUntil([&] { return closed.count() > 0; }));
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(Dir())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    {
+        SetCommandLine({"qir_cutter", In(), Dir() + "/out.csv", "0", "100", "3", "1", "csv"});
+        TForm1 w(cpCutter);
+        QSignalSpy closed(&w, &TForm1::Closed);
+        ASSERT_TRUE(SpinUntil([&] { return closed.count() > 0; }));
+    }
     EXPECT_EQ(CutterExitCode, cutDone);
     ASSERT_TRUE(PendingCsvRoute);
     EXPECT_EQ(PendingCsvRoute->sOutFile, Dir() + "/out.csv");
-    EXPECT_NE(PendingCsvRoute->sTempFile, Dir() + "/_temp_.qir");
-    EXPECT_EQ(LookAt(PendingCsvRoute->sTempFile).Texts.at(btChannel), std::vector<std::string>{"A"});
+    const std::string temp = PendingCsvRoute->Temp->Name();
+    EXPECT_EQ(std::filesystem::path(temp).parent_path(), std::filesystem::path(Dir()));
+    EXPECT_EQ(std::filesystem::path(temp).filename().string().rfind(".out.csv~", 0), 0u) << temp;
+    EXPECT_EQ(LookAt(temp).Texts.at(btChannel), std::vector<std::string>{"A"});
+    PendingCsvRoute.reset();
+    EXPECT_EQ(listing(), before);
+
+    const std::string none = Dir() + "/none.qir";
+    SetCommandLine({"qir_cutter", none, Dir() + "/out.csv", "0", "100", "3", "1", "csv"});
+    testing::internal::CaptureStderr();
+    {
+        TForm1 w(cpCutter);
+        QSignalSpy closed(&w, &TForm1::Closed);
+        ASSERT_TRUE(SpinUntil([&] { return closed.count() > 0; }));
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CutterExitCode, cutInputOpen);
+    EXPECT_FALSE(PendingCsvRoute);
+    EXPECT_EQ(err.find(".out.csv~"), std::string::npos) << err;
+    EXPECT_EQ(listing(), before);
 }
 
 // A parameter that is no number: the conversion error on standard error, no

@@ -78,6 +78,18 @@ QString PlacePictures(QTextDocument& doc, const QString& sManualFolder, const QS
         // what is left of the text width, else its right part would be cut.
         const double width = space.Width96 - IndentOf(doc, c);
         const double scale = std::min({1.0, width / image.width(), space.Height96 / image.height()});
+        // Drawn smaller than that, the window's text is too small to read:
+        // the picture must show less of the window instead.
+        if (scale * MaxPixelsPerInch < 96.0)
+            return QStringLiteral("picture %1 (%2 x %3 pixels) would print at %4 pixels per inch, more than %5: "
+                                  "at most %6 x %7 pixels fit here")
+                .arg(f.name())
+                .arg(image.width())
+                .arg(image.height())
+                .arg(qRound(96.0 / scale))
+                .arg(qRound(MaxPixelsPerInch))
+                .arg(int(width * MaxPixelsPerInch / 96.0))
+                .arg(int(space.Height96 * MaxPixelsPerInch / 96.0));
         f.setWidth(image.width() * scale);
         f.setHeight(image.height() * scale);
         c.setPosition(p->Position + 1, QTextCursor::KeepAnchor);

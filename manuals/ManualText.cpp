@@ -8,6 +8,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -88,11 +89,38 @@ void KeepFrenchPunctuation(QTextDocument& doc)
     }
 }
 
+namespace {
+
+// The Markdown import gives a heading's font only to the text before its
+// first code span: a heading that begins with code ("### `qir2csv`: ...")
+// would print as body text. Every piece of a heading gets the heading's
+// weight and size; code keeps its font family.
+void SetHeadingFont(QTextDocument& doc, const QTextBlock& b, int Level)
+{
+    QTextCharFormat heading;
+    heading.setFontWeight(QFont::Bold);
+    heading.setProperty(QTextFormat::FontSizeAdjustment, std::max(0, 4 - Level));
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fr = it.fragment();
+        QTextCursor c(&doc);
+        c.setPosition(fr.position());
+        c.setPosition(fr.position() + fr.length(), QTextCursor::KeepAnchor);
+        QTextCharFormat f = fr.charFormat();
+        f.merge(heading);
+        // Code's own smaller size would undo the heading's.
+        f.clearProperty(QTextFormat::FontPointSize);
+        c.setCharFormat(f);
+    }
+}
+
+} // namespace
+
 void TidyBlocks(QTextDocument& doc)
 {
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         QTextBlockFormat f = b.blockFormat();
         const int level = f.headingLevel();
+        if (level > 0) SetHeadingFont(doc, b, level);
         if (level == 2 || level == 3) {
             f.setTopMargin(level == 2 ? 16 : 10);
             f.setBottomMargin(4);

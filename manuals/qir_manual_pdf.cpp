@@ -78,12 +78,13 @@ int main(int argc, char** argv)
     doc.setPageSize(QSizeF(paper.width(), paper.height() - footer));
     const double toPx96 = 96.0 / Dpi;
 
-    if (sLanguage == u"fr") KeepFrenchPunctuation(doc);
     TidyBlocks(doc);
     TidyTables(doc);
     const QString sPictureError = PlacePictures(
         doc, sManualFolder, sShotsFolder, {paper.width() * toPx96, (paper.height() - footer) * toPx96 * 0.55});
     if (!sPictureError.isEmpty()) return Fail(args[1] + QStringLiteral(": ") + sPictureError);
+    // After the pictures, so that their captions keep French spaces too.
+    if (sLanguage == u"fr") KeepFrenchPunctuation(doc);
     const TContents contents = InsertContents(doc, sLanguage, paper.width() * toPx96);
 
     // The page numbers in the contents can change how the pages break only

@@ -3,8 +3,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "foundation/uFormat.h"
 
@@ -77,6 +82,27 @@ bool ClickOne(QWidget* MainWindow, const QString& sWanted)
         t->setCurrentIndex(n - 1);
         return true;
     }
+    // Typing goes where the keyboard is, as a user's would.
+    if (sWanted.startsWith(QLatin1String("type:")) || sWanted.startsWith(QLatin1String("key:"))) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) return false;
+        QList<std::pair<int, QString>> keys;
+        if (sWanted.startsWith(QLatin1String("type:"))) {
+            for (const QChar ch : sWanted.mid(5))
+                keys.push_back({ch.unicode() < 0x80 ? int(ch.toUpper().unicode()) : 0, QString(ch)});
+        } else {
+            const QKeySequence k(sWanted.mid(4));
+            if (k.isEmpty() || k[0].key() == Qt::Key_unknown) return false;
+            keys.push_back({k[0].key(), QString()});
+        }
+        for (const auto& [key, text] : keys) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(focus, &press);
+            QApplication::sendEvent(focus, &release);
+        }
+        return true;
+    }
     const QList<QWidget*> windows = SearchOrder();
     for (QWidget* w : windows)
         for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
@@ -107,9 +133,88 @@ void Click(QWidget* MainWindow, const QString& sItem)
     std::fprintf(stderr, "QIR_SHOT: nothing to click for \"%s\"\n", qPrintable(sItem));
 }
 
-void Save(QWidget* w, const QString& sPath)
+void Save(QWidget* w, const QString& sPath, const QRect& Crop = QRect())
 {
-    if (!w->grab().save(sPath, "PNG")) std::fprintf(stderr, "QIR_SHOT: cannot write %s\n", qPrintable(sPath));
+    QPixmap picture = w->grab();
+    if (Crop.isValid()) picture = picture.copy(Crop.intersected(picture.rect()));
+    if (!picture.save(sPath, "PNG")) std::fprintf(stderr, "QIR_SHOT: cannot write %s\n", qPrintable(sPath));
+}
+
+QString EnvText(const char* Name)
+{
+    const char* v = std::getenv(Name);
+    return v ? QString::fromLocal8Bit(v).trimmed() : QString();
+}
+
+// "<x>,<y>,<w>,<h>" or "<w>x<h>" as numbers; false when the text is not that.
+bool ReadNumbers(const QString& sText, QChar Separator, int Count, QList<int>& Numbers)
+{
+    const QStringList parts = sText.split(Separator);
+    if (parts.size() != Count) return false;
+    Numbers.clear();
+    for (const QString& p : parts) {
+        int64_t n = 0;
+        if (!TryStrToInt(p.trimmed().toStdString(), n) || n < 0 || n > 100000) return false;
+        Numbers << int(n);
+    }
+    return true;
+}
+
+// The page a tab shows: the widget a TPageScroll holds, else the page itself.
+QWidget* PageOf(QTabWidget* Tabs)
+{
+    QWidget* page = Tabs ? Tabs->currentWidget() : nullptr;
+    if (auto* scroll = qobject_cast<QScrollArea*>(page); scroll && scroll->widget()) return scroll->widget();
+    return page;
+}
+
+QWidget* FindPart(QWidget* MainWindow, const QString& sNames)
+{
+    if (sNames == u"page") return MainWindow ? PageOf(LargestTabWidget(MainWindow)) : nullptr;
+    for (const QString& name : sNames.split(u'~', Qt::SkipEmptyParts))
+        for (QWidget* w : SearchOrder())
+            if (QWidget* part = w->objectName() == name.trimmed() ? w : w->findChild<QWidget*>(name.trimmed()))
+                return part;
+    return nullptr;
+}
+
+// What the main picture shows: the main window, or the part QIR_SHOT_PART
+// names, cut as QIR_SHOT_CROP says. False (and a message) when that cannot be.
+bool MainPicture(QWidget* MainWindow, QWidget*& Shown, QRect& Crop)
+{
+    Shown = MainWindow;
+    Crop = QRect();
+    if (const QString sPart = EnvText("QIR_SHOT_PART"); !sPart.isEmpty()) {
+        Shown = FindPart(MainWindow, sPart);
+        if (!Shown) {
+            std::fprintf(stderr, "QIR_SHOT: no widget \"%s\" to picture\n", qPrintable(sPart));
+            return false;
+        }
+    }
+    if (const QString sCrop = EnvText("QIR_SHOT_CROP"); !sCrop.isEmpty()) {
+        QList<int> n;
+        if (!ReadNumbers(sCrop, u',', 4, n) || n[2] == 0 || n[3] == 0) {
+            std::fprintf(stderr, "QIR_SHOT: QIR_SHOT_CROP is not x,y,w,h: \"%s\"\n", qPrintable(sCrop));
+            return false;
+        }
+        Crop = QRect(n[0], n[1], n[2], n[3]);
+    }
+    return Shown != nullptr;
+}
+
+// QIR_SHOT_SIZE: the main window as large as the text asks, where its
+// minimum size allows. False when the text cannot be read.
+bool ResizeMain(QWidget* MainWindow)
+{
+    const QString sSize = EnvText("QIR_SHOT_SIZE");
+    if (sSize.isEmpty() || !MainWindow) return true;
+    QList<int> n;
+    if (!ReadNumbers(sSize, u'x', 2, n)) {
+        std::fprintf(stderr, "QIR_SHOT: QIR_SHOT_SIZE is not <w>x<h>: \"%s\"\n", qPrintable(sSize));
+        return false;
+    }
+    MainWindow->resize(QSize(n[0], n[1]).expandedTo(MainWindow->minimumSize()));
+    return true;
 }
 
 void Settle()
@@ -119,9 +224,12 @@ void Settle()
 
 void TakeShots(QWidget* MainWindow, const QString& sPrefix)
 {
+    const bool bResized = ResizeMain(MainWindow);
     Settle();
-    if (MainWindow) {
-        Save(MainWindow, sPrefix + QStringLiteral(".png"));
+    QWidget* shown = nullptr;
+    QRect crop;
+    if (bResized && MainPicture(MainWindow, shown, crop)) {
+        Save(shown, sPrefix + QStringLiteral(".png"), crop);
         const char* tabs = std::getenv("QIR_SHOT_TABS");
         if (tabs && std::string(tabs) == "1") {
             if (QTabWidget* t = LargestTabWidget(MainWindow)) {
@@ -132,7 +240,9 @@ void TakeShots(QWidget* MainWindow, const QString& sPrefix)
                     if (!t->isTabEnabled(i) || !t->isTabVisible(i)) continue;
                     t->setCurrentIndex(i);
                     Settle();
-                    Save(MainWindow, sPrefix + QStringLiteral("-t%1.png").arg(i + 1));
+                    // "page" follows the tab.
+                    if (EnvText("QIR_SHOT_PART") == u"page") shown = PageOf(t);
+                    if (shown) Save(shown, sPrefix + QStringLiteral("-t%1.png").arg(i + 1), crop);
                 }
                 t->setCurrentIndex(current);
                 Settle();
@@ -141,12 +251,50 @@ void TakeShots(QWidget* MainWindow, const QString& sPrefix)
     }
     int n = 2;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == MainWindow || !w->isVisible() || w->windowType() == Qt::ToolTip) continue;
+        if (w == MainWindow || w == shown || !w->isVisible() || w->windowType() == Qt::ToolTip) continue;
         Save(w, sPrefix + QStringLiteral("-w%1.png").arg(n++));
     }
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(0);
+}
+
+} // namespace
+
+namespace {
+
+// Queues the clicks and the pictures from now on. Every step is queued at
+// once: a click that opens a modal dialog runs its own event loop, in which
+// the later steps still come due.
+void QueueSteps(QPointer<QWidget> Main, const QStringList& Items, const QString& sPrefix)
+{
+    int at = 0;
+    for (const QString& item : Items) {
+        QTimer::singleShot(at, qApp, [Main, item] { Click(Main.data(), item); });
+        at += 800;
+    }
+    QTimer::singleShot(Items.isEmpty() ? 0 : at - 800 + 1500, qApp,
+                       [Main, sPrefix] { TakeShots(Main.data(), sPrefix); });
+}
+
+// QIR_SHOT_UNTIL: looks every 250 ms whether the named widget is shown; after
+// 30 s it gives up without a picture, so the picture run names the job.
+void WaitUntilShown(QPointer<QWidget> Main, const QStringList& Items, const QString& sPrefix, const QString& sName,
+                    int Left)
+{
+    QWidget* w = FindPart(Main.data(), sName);
+    if (w && w->isVisible()) {
+        QueueSteps(Main, Items, sPrefix);
+        return;
+    }
+    if (Left <= 0) {
+        std::fprintf(stderr, "QIR_SHOT: \"%s\" was not shown within 30 s\n", qPrintable(sName));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    QTimer::singleShot(250, qApp, [Main, Items, sPrefix, sName, Left] {
+        WaitUntilShown(Main, Items, sPrefix, sName, Left - 250);
+    });
 }
 
 } // namespace
@@ -161,13 +309,9 @@ void ArmWindowShots(QWidget* MainWindow)
     const QStringList items =
         clicks ? QString::fromLocal8Bit(clicks).split(u'|', Qt::SkipEmptyParts) : QStringList();
     QPointer<QWidget> main(MainWindow);
-    // Every step is queued now: a click that opens a modal dialog runs its own
-    // event loop, in which the later steps still come due.
-    int at = wait;
-    for (const QString& item : items) {
-        QTimer::singleShot(at, qApp, [main, item] { Click(main.data(), item); });
-        at += 800;
-    }
-    QTimer::singleShot(items.isEmpty() ? wait : at - 800 + 1500, qApp,
-                       [main, sPrefix] { TakeShots(main.data(), sPrefix); });
+    const QString sUntil = EnvText("QIR_SHOT_UNTIL");
+    QTimer::singleShot(wait, qApp, [main, items, sPrefix, sUntil] {
+        if (sUntil.isEmpty()) QueueSteps(main, items, sPrefix);
+        else WaitUntilShown(main, items, sPrefix, sUntil, 30000);
+    });
 }

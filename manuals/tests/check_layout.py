@@ -12,9 +12,11 @@ every page it runs over and a short one stands on one page; a table row is
 never broken over pages unless it is taller than a page; a picture is
 never larger than its own size at 96 dpi nor wider than the text (in a list
 item: than the text right of the item's indent), and its caption stands under
-it on the same page; a list leaves no item of one line alone on either side
-of a page break; in a French manual « » : ; ! ? keep their word; a missing
-picture fails the run with its name.
+it on the same page; a picture that would print at more than 160 pixels per
+inch fails the run with its name; a list leaves no item of one line alone on
+either side of a page break; in a French manual « » : ; ! ? keep their word;
+a heading that begins or goes on with code prints as large as the others; a
+missing picture fails the run with its name.
 """
 import os
 import random
@@ -63,7 +65,10 @@ def pages_of(pdf):
 
 
 # ---- the layout fixture: sections of paragraphs, list items, code, tables ----
-png(os.path.join(work, "shots", "wide.png"), 1366, 768)
+# As wide as the text takes at 160 pixels per inch (170 mm), and one wider.
+png(os.path.join(work, "shots", "wide.png"), 1060, 600)
+png(os.path.join(work, "shots", "listed.png"), 1000, 560)
+png(os.path.join(work, "shots", "toowide.png"), 1366, 768)
 png(os.path.join(work, "shots", "small.png"), 300, 200)
 random.seed(82)
 md = ["# Layout fixture", "", "Introduction.", ""]
@@ -120,7 +125,7 @@ for s in range(5, 40, 7):
     check(len(caps) == 1, f"caption {s:02d} found on pages {caps}")
     captions += caps[:1]
 # The sizes the pictures are drawn at: never above 96 dpi, the wide one
-# scaled to the text width (A4 less 2 x 20 mm).
+# scaled to the text width (A4 less 2 x 20 mm), never below 160 dpi.
 if r.returncode == 0:
     listing = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
     images = [line.split() for line in listing.splitlines()[2:]]
@@ -128,7 +133,8 @@ if r.returncode == 0:
     for f in images:
         width, ppi = int(f[3]), int(f[12])
         check(ppi >= 95, f"a picture {width} pixels wide drawn at {ppi} dpi, larger than on the screen")
-        if width == 1366:
+        check(ppi <= 160, f"a picture {width} pixels wide drawn at {ppi} dpi, too small to read")
+        if width == 1060:
             check(abs(width / ppi * 25.4 - 170) < 2, f"the wide picture drawn {width / ppi * 25.4:.0f} mm wide")
         if width == 300:
             check(ppi <= 97, f"the small picture drawn at {ppi} dpi, smaller than on the screen")
@@ -174,7 +180,7 @@ for s in range(30):
     check(sum(shared) == 4 and min(shared) >= 2, f"list {s:02d}: its 4 items fall {shared} on pages")
 
 # ---- a picture in a list item fits in what the item's indent leaves ----
-r, pdf = run("listed.en.md", "# T\n\n1. Step one\n\n   ![In a list](shots/wide.png)\n\n2. Step two\n",
+r, pdf = run("listed.en.md", "# T\n\n1. Step one\n\n   ![In a list](shots/listed.png)\n\n2. Step two\n",
              os.path.join(work, "shots"))
 check(r.returncode == 0, f"a picture in a list item: exit {r.returncode}: {r.stderr}")
 if r.returncode == 0:
@@ -198,6 +204,30 @@ for name, want in (("french.en.md", True), ("french.fr.md", False)):
         lines = [l for page in pages_of(pdf) for l in page]
         found = [l for l in lines if alone.search(l)]
         check(bool(found) == want, f"{name}: lines that begin or end with the sign alone: {found[:3]}")
+
+# ---- a picture too wide for 160 pixels per inch fails, naming itself ----
+r, pdf = run("toowide.en.md", "# T\n\n![Too wide](shots/toowide.png)\n", os.path.join(work, "shots"))
+check(r.returncode == 1 and "shots/toowide.png" in r.stderr and "pixels per inch" in r.stderr
+      and not os.path.exists(pdf), f"a picture too wide: exit {r.returncode}, '{r.stderr.strip()}'")
+
+# ---- a heading that begins with code, or holds it, prints as a heading ----
+r, pdf = run("headings.en.md", "# T\n\nBody text here.\n\n## hA plain\n\nBody.\n\n### hB plain\n\nBody.\n\n"
+             "## `hC` code first\n\nBody.\n\n### `hD`: code first\n\nBody.\n\n### hE with `code` hE2 after\n\nBody.\n")
+check(r.returncode == 0, f"the heading fixture: exit {r.returncode}: {r.stderr}")
+if r.returncode == 0:
+    bbox = subprocess.run(["pdftotext", "-bbox", "-enc", "UTF-8", pdf, "-"], capture_output=True, text=True,
+                          check=True).stdout
+    height = {}
+    for y0, y1, word in re.findall(r'<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>',
+                                   bbox):
+        # The largest: the contents list the "##" headings in body text.
+        word = word.rstrip(":")
+        height[word] = max(height.get(word, 0), float(y1) - float(y0))
+    body = height.get("Body", 0)
+    for h2, words in (("hA", ("hC",)), ("hB", ("hD", "hE", "hE2"))):
+        for w in words:
+            check(abs(height.get(w, 0) - height.get(h2, -1)) < 0.2 * height.get(h2, 1) and height.get(w, 0) > body * 1.1,
+                  f"heading word {w}: {height.get(w)} high, the plain heading {height.get(h2)}, body text {body}")
 
 # ---- a missing picture names itself ----
 r, pdf = run("missing.en.md", "# T\n\n![Gone](shots/gone.png)\n", os.path.join(work, "shots"))

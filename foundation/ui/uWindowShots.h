@@ -8,7 +8,8 @@
 //                          apart; each item may name alternatives separated
 //                          by "~" (one per language), matched against the
 //                          objectName, then the text without "&"; "tab:N"
-//                          picks tab N (1-based) of the largest tab widget
+//                          picks tab N (1-based) of the largest tab widget;
+//                          "file:PATH" answers the open file dialog with PATH
 //   QIR_SHOT_TABS=1        also one picture per tab of the largest tab widget
 //
 // 1500 ms after the last click it writes <prefix>.png (the main window),

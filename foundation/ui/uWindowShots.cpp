@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -74,6 +76,19 @@ QTabWidget* LargestTabWidget(QWidget* Root)
 // Clicks what one item of QIR_SHOT_CLICK names; true when something matched.
 bool ClickOne(QWidget* MainWindow, const QString& sWanted)
 {
+    // "file:PATH" answers an open file dialog with that file.
+    if (sWanted.startsWith(QLatin1String("file:"))) {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d) return false;
+        // Typed as a user types it: selectFile alone leaves the name empty
+        // while the folder is still being read.
+        if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(sWanted.mid(5));
+        else
+            d->selectFile(sWanted.mid(5));
+        static_cast<QDialog*>(d)->accept(); // the dialog's own check of the name runs
+        return true;
+    }
     if (sWanted.startsWith(QLatin1String("tab:"))) {
         bool ok = false;
         const int n = sWanted.mid(4).toInt(&ok);

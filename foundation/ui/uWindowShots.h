@@ -14,6 +14,7 @@
 //                          picks tab N (1-based) of the largest tab widget;
 //                          "type:TEXT" types TEXT and "key:NAME" presses a
 //                          key ("key:Return") where the keyboard focus is
+//                          "file:PATH" answers the open file dialog with PATH
 //   QIR_SHOT_TABS=1        also one picture per tab of the largest tab widget
 //   QIR_SHOT_SIZE=<w>x<h>  the main window resized to this (never below its
 //                          minimum size) before the pictures are taken

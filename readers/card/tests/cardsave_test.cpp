@@ -251,6 +251,10 @@ TEST_F(CardJob, ListAndUsage)
     EXPECT_EQ(Run({"save", Path("QIR.DAT"), "3", "qir", FDir.string()}, out), 1);
     EXPECT_EQ(Run({"list", Path("none.dat")}, out), 1);
     EXPECT_NE(out.find("none.dat"), std::string::npos) << out;
+    // The sample card of the manuals' pictures: one recording the reader lists.
+    ASSERT_EQ(Run({"sample", Path("sample.dat")}, out), 0) << out;
+    ASSERT_EQ(Run({"list", Path("sample.dat")}, out), 0) << out;
+    EXPECT_EQ(out, "1\t4711\t2024-05-14 13:30:15\t4\n");
 }
 
 TEST_F(CardJob, SaveMeasurementFiles)

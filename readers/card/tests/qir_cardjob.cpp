@@ -4,6 +4,10 @@
 //   qir_cardjob save QIR.DAT REC qir|mat FOLDER
 //     saves recording REC (1 = the first) with every channel, no time window and
 //     the largest file size, and prints the names of the files written.
+//   qir_cardjob sample QIR.DAT
+//     writes a card data file as a card-recording QirTa (SN 4711) leaves it:
+//     one recording of pressure and temperature, an hour at 10 s, started
+//     2024-05-14 13:30:15 (the manuals' pictures open it).
 // Exit code 0 on success, 1 on a failure (its text on stderr), 2 on bad usage.
 #include "device/uBufferData.h"
 #include "device/uDeviceSettings.h"
@@ -19,8 +23,11 @@
 #include "readers/card/uSaveMatlabFileThread.h"
 #include "readers/uRecord.h"
 #include "readers/uSaveFileThread.h"
+#include "sim/SimCardFile.h"
+#include "sim/SimReaderLoggers.h"
 #include "tools/mat/uMat2.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -32,7 +39,8 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: qir_cardjob list QIR.DAT\n"
-                 "       qir_cardjob save QIR.DAT REC qir|mat FOLDER\n";
+                 "       qir_cardjob save QIR.DAT REC qir|mat FOLDER\n"
+                 "       qir_cardjob sample QIR.DAT\n";
     return 2;
 }
 
@@ -54,14 +62,38 @@ bool WaitEnd(TQueueWindow& Win, unsigned Msg)
     }
 }
 
+int WriteSample(const std::string& sFile)
+{
+    constexpr int64_t cSec = 1024000;
+    sim::TSimCardIdentity ta;
+    ta.SN = 4711;
+    ta.MaskA = 0x0081; // p and T
+    // Whole seconds: the logger's clock counts in units the samples fall on.
+    const int64_t t0 = std::llround(sim::SimDays(2024, 5, 14, 13, 30, 15) * 86400.0) * cSec;
+    std::vector<sim::TSimSample> s;
+    for (int i = 0; i < 360; ++i) {
+        const int64_t t = t0 + int64_t(i) * 10 * cSec;
+        s.push_back({0, int16_t(9650 + (i % 60) - 30), t});              // 965.0 mbar, a little wave
+        s.push_back({7, int16_t(int(16 * (21.5 + (i % 36) / 12.0))), t}); // about 22 °C
+    }
+    // As small as the recording: the pictures' jobs each copy it.
+    sim::TSimCardFile probe(256);
+    const int pages = sim::WriteCardRecording(probe, 0, ta, sim::TSimPageFormat::QirTa, 0, t0, s).Pages;
+    sim::TSimCardFile card(pages + 2);
+    sim::WriteCardRecording(card, 0, ta, sim::TSimPageFormat::QirTa, 0, t0, s);
+    card.Save(sFile);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> a(argv + 1, argv + argc);
     if (a.size() < 2 || (a[0] == "list" && a.size() != 2) || (a[0] == "save" && a.size() != 5) ||
-        (a[0] != "list" && a[0] != "save"))
+        (a[0] == "sample" && a.size() != 2) || (a[0] != "list" && a[0] != "save" && a[0] != "sample"))
         return Usage();
+    if (a[0] == "sample") return WriteSample(a[1]);
     qirpe::RegisterQirPeModel();
     qirta::RegisterQirTaModel();
     TQueueWindow win;

@@ -872,6 +872,15 @@ TEST_F(MainQir, AuditFolderBoxScreenshots)
         });
         int iExit = -1;
         delete StartControlPanel(Options(true), iExit);
+        // A folder every user may write in.
+        RegCommon.sRegValAuditDir = Dir() + "/shared/";
+        fs::create_directories(RegCommon.sRegValAuditDir);
+        fs::permissions(RegCommon.sRegValAuditDir, fs::perms::all | fs::perms::sticky_bit);
+        WhenModal([&](QWidget* w) {
+            shoot(w, QString("qir_audit_open_to_all_%1").arg(lang));
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        delete StartControlPanel(Options(true), iExit);
 
         // The settings refuse a folder that does not exist.
         RegCommon.sRegValAuditDir = Dir() + "/audit/";
@@ -886,6 +895,15 @@ TEST_F(MainQir, AuditFolderBoxScreenshots)
             QTest::keyClick(w, Qt::Key_Return);
         });
         Tab(0);
+        // Entries lost at the end.
+        const std::string sMonth = ActiveLogbook()->FileName();
+        ::chmod(sMonth.c_str(), 0444);
+        WhenModal([&](QWidget* w) {
+            shoot(w, QString("qir_audit_lost_%1").arg(lang));
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        FWnd->close();
+        ::chmod(sMonth.c_str(), 0600);
         FWnd.reset();
         ResetCurrentUser();
     }

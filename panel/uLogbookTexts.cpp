@@ -23,6 +23,8 @@ TResString rsLogHistoryCancel("Abbrechen");
 TResString rsLogClose("&Schließen");
 TResString rsLogNotSaved("Der Audit-Trail [%s] konnte nicht gespeichert werden !\r\n"
                          "Die Einträge bleiben erhalten und werden mit dem nächsten Eintrag gespeichert.");
+TResString rsLogLost("Der Audit-Trail [%s] konnte nicht gespeichert werden !\r\n"
+                     "Verlorene Einträge: %d.");
 TResString rsAuditDirUnusable("Das Audit-Trail-Verzeichnis [%s] kann nicht verwendet werden. %s");
 TResString rsAuditDirStays("Es bleibt das Verzeichnis [%s].");
 TResString rsAuditDirQuit("Ohne Audit-Trail startet QIR nicht. Bitte das Verzeichnis anlegen und beschreibbar machen "
@@ -31,8 +33,16 @@ TResString rsAuditDirMissing("Es existiert nicht.");
 TResString rsAuditDirNotFolder("Es ist kein Verzeichnis.");
 TResString rsAuditDirNoAccess("Es fehlt die Berechtigung, darin Dateien anzulegen.");
 TResString rsAuditDirNotCreated("Es kann nicht angelegt werden.");
+TResString rsAuditDirOpenToOthers("Andere Benutzer dürfen darin schreiben. Es darf nur für Sie beschreibbar sein "
+                                  "(chmod 700 %s).");
+TResString rsAuditDirNotOwn("Es gehört dem Benutzer %s, nicht Ihnen. Bitte es Ihnen übertragen lassen (chown) oder ein "
+                            "eigenes Verzeichnis verwenden.");
 TResString rsAuditFileUnreadable("Die Datei [%s] darin kann nicht gelesen werden.");
 TResString rsAuditFileNotKept("Die beschädigte Datei [%s] darin kann nicht beiseitegelegt werden.");
+TResString rsAuditFileNotOwn("Die Datei [%s] darin gehört dem Benutzer %s, nicht Ihnen. Bitte die Datei aus dem "
+                             "Verzeichnis entfernen lassen.");
+TResString rsAuditFileLink("Die Datei [%s] darin ist ein Verweis, keine Datei. Bitte den Verweis aus dem Verzeichnis "
+                           "entfernen.");
 
 namespace {
 const TLanguageRes cTable[] = {
@@ -63,6 +73,9 @@ const TLanguageRes cTable[] = {
      "dem nächsten Eintrag gespeichert.",
      "La piste de contrôle [%s] n’a pas pu être enregistrée !\r\nLes entrées sont conservées et enregistrées "
      "avec l’entrée suivante."},
+    {&rsLogLost, "The audit trail [%s] could not be saved!\r\nEntries lost: %d.",
+     "Der Audit-Trail [%s] konnte nicht gespeichert werden !\r\nVerlorene Einträge: %d.",
+     "La piste de contrôle [%s] n’a pas pu être enregistrée !\r\nEntrées perdues : %d."},
     {&rsAuditDirUnusable, "The audit trail directory [%s] cannot be used. %s",
      "Das Audit-Trail-Verzeichnis [%s] kann nicht verwendet werden. %s",
      "Le répertoire de piste de contrôle [%s] ne peut pas être utilisé. %s"},
@@ -79,11 +92,27 @@ const TLanguageRes cTable[] = {
     {&rsAuditDirNoAccess, "You are not permitted to create files in it.",
      "Es fehlt die Berechtigung, darin Dateien anzulegen.", "Vous n’êtes pas autorisé à y créer des fichiers."},
     {&rsAuditDirNotCreated, "It cannot be created.", "Es kann nicht angelegt werden.", "Impossible de le créer."},
+    {&rsAuditDirOpenToOthers, "Other users may write in it. It must be writable by you alone (chmod 700 %s).",
+     "Andere Benutzer dürfen darin schreiben. Es darf nur für Sie beschreibbar sein (chmod 700 %s).",
+     "D’autres utilisateurs peuvent y écrire. Il ne doit être accessible en écriture qu’à vous (chmod 700 %s)."},
+    {&rsAuditDirNotOwn,
+     "It belongs to the user %s, not to you. Please have it handed over to you (chown) or use a directory of your "
+     "own.",
+     "Es gehört dem Benutzer %s, nicht Ihnen. Bitte es Ihnen übertragen lassen (chown) oder ein eigenes Verzeichnis "
+     "verwenden.",
+     "Il appartient à l’utilisateur %s, pas à vous. Faites-le vous transférer (chown) ou utilisez un répertoire à "
+     "vous."},
     {&rsAuditFileUnreadable, "Its file [%s] cannot be read.", "Die Datei [%s] darin kann nicht gelesen werden.",
      "Son fichier [%s] ne peut pas être lu."},
     {&rsAuditFileNotKept, "Its damaged file [%s] cannot be set aside.",
      "Die beschädigte Datei [%s] darin kann nicht beiseitegelegt werden.",
      "Son fichier endommagé [%s] ne peut pas être mis de côté."},
+    {&rsAuditFileNotOwn, "Its file [%s] belongs to the user %s, not to you. Please have it moved out of the directory.",
+     "Die Datei [%s] darin gehört dem Benutzer %s, nicht Ihnen. Bitte die Datei aus dem Verzeichnis entfernen lassen.",
+     "Son fichier [%s] appartient à l’utilisateur %s, pas à vous. Faites-le retirer du répertoire."},
+    {&rsAuditFileLink, "Its file [%s] is a link, not a file. Please move the link out of the directory.",
+     "Die Datei [%s] darin ist ein Verweis, keine Datei. Bitte den Verweis aus dem Verzeichnis entfernen.",
+     "Son fichier [%s] est un lien, pas un fichier. Retirez le lien du répertoire."},
 };
 } // namespace
 

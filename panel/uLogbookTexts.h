@@ -11,10 +11,11 @@ extern TResString rsLogSelectUser, rsLogSelectProgram, rsLogSelectSN, rsLogAll;
 extern TResString rsLogMenuPrint, rsLogPrintSetup, rsLogPreview;
 extern TResString rsLogColDate, rsLogColUser, rsLogColProgram, rsLogColSN, rsLogColText;
 extern TResString rsLogHistoryCaption, rsLogHistoryOK, rsLogHistoryCancel, rsLogClose;
-extern TResString rsLogNotSaved;
+extern TResString rsLogNotSaved, rsLogLost;
 // Why the audit folder cannot be used, at the start and in the settings.
 extern TResString rsAuditDirUnusable, rsAuditDirStays, rsAuditDirQuit;
 extern TResString rsAuditDirMissing, rsAuditDirNotFolder, rsAuditDirNoAccess, rsAuditDirNotCreated;
-extern TResString rsAuditFileUnreadable, rsAuditFileNotKept;
+extern TResString rsAuditDirOpenToOthers, rsAuditDirNotOwn;
+extern TResString rsAuditFileUnreadable, rsAuditFileNotKept, rsAuditFileNotOwn, rsAuditFileLink;
 
 std::span<const TLanguageRes> LogbookLanguageTable();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,19 @@ char32_t FoldedAt(const std::string& s, std::size_t& i)
     }
     ++i;
     return 0x110000 + c; // outside Unicode: compared as the byte itself
+}
+
+// The login name of Uid, or its number when it has none.
+std::string UserName(uid_t Uid)
+{
+    const passwd* pw = ::getpwuid(Uid);
+    return pw && pw->pw_name ? std::string(pw->pw_name) : std::to_string(Uid);
+}
+
+std::string WithoutDelimiter(std::string s)
+{
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
 }
 
 std::string MonthFile(const std::string& sDir, int Year, int Month)
@@ -177,8 +191,7 @@ std::vector<std::string> EarlierLogbookFiles(const std::string& sDir, const std:
 
 TAuditFolderState PrepareAuditFolder(const std::string& sDir, bool bCreate)
 {
-    std::string dir = sDir;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    const std::string dir = WithoutDelimiter(sDir);
     if (dir.empty()) return afMissing;
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) {
@@ -190,10 +203,14 @@ TAuditFolderState PrepareAuditFolder(const std::string& sDir, bool bCreate)
         return afReady;
     }
     if (!S_ISDIR(st.st_mode)) return afNotFolder;
+    // Whoever owns the folder or may write in it can put a forged month there
+    // or take the real one away.
+    if (st.st_uid != ::geteuid()) return afNotOwn;
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return afOpenToOthers;
     return ::access(dir.c_str(), W_OK | X_OK) == 0 ? afReady : afNoAccess;
 }
 
-std::string AuditFolderReason(TAuditFolderState State)
+std::string AuditFolderReason(TAuditFolderState State, const std::string& sDir)
 {
     switch (State) {
     case afReady: break;
@@ -201,6 +218,12 @@ std::string AuditFolderReason(TAuditFolderState State)
     case afNotFolder: return rsAuditDirNotFolder;
     case afNoAccess: return rsAuditDirNoAccess;
     case afNotCreated: return rsAuditDirNotCreated;
+    case afOpenToOthers: return Format(rsAuditDirOpenToOthers, {WithoutDelimiter(sDir)});
+    case afNotOwn: {
+        struct stat st {};
+        const std::string dir = WithoutDelimiter(sDir);
+        return Format(rsAuditDirNotOwn, {::stat(dir.c_str(), &st) == 0 ? UserName(st.st_uid) : std::string("?")});
+    }
     }
     return {};
 }
@@ -216,16 +239,32 @@ bool TSecurityLogbook::Open(TDateTime Today)
     FAside.clear();
     FLastTime = 0;
     FSaveFailing = false;
+    FSaved = 0;
     struct stat st {};
     if (FDir.empty() || ::stat(FDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         FOpenResult = orNoFolder;
         return false;
     }
+    const TAuditFolderState folder = PrepareAuditFolder(FDir, false);
+    if (folder == afOpenToOthers || folder == afNotOwn) {
+        FOpenResult = orUnsafe;
+        return false;
+    }
     FFilename = LogbookFileName(FDir, Today);
-    if (::lstat(FFilename.c_str(), &st) != 0 && errno == ENOENT) {
+    if (::lstat(FFilename.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            FOpenResult = orUnreadable;
+            return false;
+        }
         FOpenResult = orOpened; // a new month
         FOpen = true;
         return true;
+    }
+    // Lines of someone else's are no part of this user's audit trail, and a
+    // link would make the save write where it points.
+    if (S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) {
+        FOpenResult = orNotOwn;
+        return false;
     }
     TSecurityFile file;
     const TResSF r = file.Load(FFilename);
@@ -237,6 +276,7 @@ bool TSecurityLogbook::Open(TDateTime Today)
     if (r == cSF_OK && FSet.LoadFromBytes(file.Bytes().data(), file.Size(), sError)) {
         for (std::size_t i = 0; i < FSet.RecordCount(); ++i)
             FLastTime = std::max(FLastTime, FSet.AsDateTime(i, iTIMEMARK));
+        FSaved = FSet.RecordCount();
         FOpenResult = orOpened;
         FOpen = true;
         return true;
@@ -259,9 +299,16 @@ std::string TSecurityLogbook::OpenFailure() const
 {
     switch (FOpen ? orOpened : FOpenResult) {
     case orOpened: break;
-    case orNoFolder: return AuditFolderReason(PrepareAuditFolder(FDir, false));
+    case orNoFolder:
+    case orUnsafe: return AuditFolderReason(PrepareAuditFolder(FDir, false), FDir);
     case orUnreadable: return Format(rsAuditFileUnreadable, {GetFileName(FFilename)});
     case orNotKept: return Format(rsAuditFileNotKept, {GetFileName(FFilename)});
+    case orNotOwn: {
+        struct stat st {};
+        if (::lstat(FFilename.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return Format(rsAuditFileLink, {GetFileName(FFilename)});
+        return Format(rsAuditFileNotOwn, {GetFileName(FFilename), UserName(st.st_uid)});
+    }
     }
     return {};
 }
@@ -285,6 +332,7 @@ bool TSecurityLogbook::Save()
     TSecurityFile file;
     file.CopyFrom(FSet.SaveToBytes());
     const bool ok = file.Save(FFilename) == cSF_OK;
+    if (ok) FSaved = FSet.RecordCount();
     if (!ok && !FSaveFailing && OnSaveFailed) OnSaveFailed(FFilename);
     FSaveFailing = !ok;
     return ok;

@@ -5,13 +5,15 @@
 // serial number.
 //
 // Only a missing month file starts a new month. A month file that exists but
-// cannot be read makes Open fail (nothing is written over it); a damaged one
-// (CRC wrong, too short, not a logbook packet) is renamed aside and kept, and
-// the new month starts with an entry that names it. Time marks are unique and
+// cannot be read, that another user owns or that is a link, and an audit
+// folder that others may write in or that is not this user's, make Open fail
+// (nothing is written over them); a damaged month file (CRC wrong, too short,
+// not a logbook packet) is renamed aside and kept, and the new month starts
+// with an entry that names it. Time marks are unique and
 // increase strictly, also across runs: they go on after the newest mark of the
 // loaded file when the clock was set back. Every entry is saved at once; a
 // failed save keeps the entry in memory, is reported once (OnSaveFailed) and
-// is retried with the next entry.
+// is retried with the next entry; Unsaved() tells how many wait.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -81,14 +83,17 @@ TResSF LoadLogbookFile(const std::string& sFile, std::vector<TLogEntry>& Entries
 // in ".mat", without the current month's file, sorted by name (names only).
 std::vector<std::string> EarlierLogbookFiles(const std::string& sDir, const std::string& sActiveFile);
 
-// The audit folder as the validated edition needs it: a folder in which this
-// user may create and replace files. bCreate (the installation's default
-// folder before anything was set up): a missing folder is made, open to this
-// user only (0700). An existing folder keeps its permissions.
-enum TAuditFolderState { afReady, afMissing, afNotFolder, afNoAccess, afNotCreated };
+// The audit folder as the validated edition needs it: a folder of this user
+// (its owner) in which this user may create and replace files and nobody else
+// may write, so that no other account can put a month file there or take one
+// away. bCreate (the installation's default folder before anything was set
+// up): a missing folder is made, open to this user only (0700). An existing
+// folder keeps its permissions.
+enum TAuditFolderState { afReady, afMissing, afNotFolder, afNoAccess, afNotCreated, afOpenToOthers, afNotOwn };
 TAuditFolderState PrepareAuditFolder(const std::string& sDir, bool bCreate);
-// The sentence that says why, in the current language; empty for afReady.
-std::string AuditFolderReason(TAuditFolderState State);
+// The sentence that says why and what to change, in the current language;
+// empty for afReady.
+std::string AuditFolderReason(TAuditFolderState State, const std::string& sDir);
 
 class TSecurityLogbook {
 public:
@@ -97,6 +102,8 @@ public:
         orNoFolder,   // the audit folder does not exist
         orUnreadable, // the month file exists but cannot be read
         orNotKept,    // the damaged month file could not be renamed aside
+        orUnsafe,     // others may write in the audit folder, or it is not this user's
+        orNotOwn,     // the month file is another user's, or a link
     };
 
     // sDir: the audit folder; a path delimiter is added when it lacks one.
@@ -120,6 +127,9 @@ public:
     bool Add(const std::string& sUser, const std::string& sProgram, const std::string& sMsg,
              const std::string& sSN, TDateTime Timemark);
     TDateTime LastTime() const { return FLastTime; }
+    // The entries added since the last successful save (lost if the program
+    // ends now).
+    std::size_t Unsaved() const { return FSet.RecordCount() - FSaved; }
 
     std::size_t Count() const { return FSet.RecordCount(); }
     std::vector<TLogEntry> Entries() const { return LogEntriesOf(FSet); }
@@ -137,6 +147,7 @@ private:
     TRecordSet FSet;
     TDateTime FLastTime = 0;
     TOpenResult FOpenResult = orNoFolder;
+    std::size_t FSaved = 0;
     bool FOpen = false;
     bool FSaveFailing = false;
 };

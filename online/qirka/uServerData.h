@@ -73,7 +73,7 @@ bool TakeRequest(std::string& Pending, std::string& Request);
 
 // At most this many bytes are taken as one request, and at most this many
 // clients are connected at once (a newcomer takes the slot of the one that has
-// been quiet the longest).
+// been quiet the longest, once it has been quiet for a while).
 inline constexpr int cMaxRequestBytes = 4096;
 inline constexpr int cMaxClients = 16;
 // A client that reads no answers is closed once this much waits unsent for it,
@@ -82,5 +82,10 @@ inline constexpr int cMaxQueuedBytes = 64 * 1024;
 // A client whose "QIR?" has begun but not come whole within this time is
 // closed, so that clients trickling a byte now and then keep no slot.
 inline constexpr int cIncompleteMilliseconds = 5 * 1000;
+// A client is closed for a newcomer only once it has been quiet this long
+// (since it connected or since its last "QIR?"), unless every client has
+// asked: a newcomer has this time for its first request however busy the
+// others are.
+inline constexpr int cMinQuietMilliseconds = 500;
 
 } // namespace online_qirka

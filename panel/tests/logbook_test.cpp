@@ -2,6 +2,7 @@
 // save failures, filters, the list of earlier months, the entry points.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/uFiles1V1.h"
+#include "foundation/uFormat.h"
 #include "panel/tests/SecurityFixture.h"
+#include "panel/uLogbookTexts.h"
 #include "panel/uSecurityLogbook.h"
 
 namespace {
@@ -157,6 +161,7 @@ TEST_F(Logbook, FailedSaveIsReportedOnceAndRetriedWithTheNextEntry)
     EXPECT_FALSE(lb.Add("Mueller", "QIR", "two", "", Now()));
     EXPECT_FALSE(lb.Add("Mueller", "QIR", "three", "", Now()));
     EXPECT_EQ(reports, 1);
+    EXPECT_EQ(lb.Unsaved(), 2u);
     std::vector<TLogEntry> back;
     ASSERT_EQ(LoadLogbookFile(Month(), back), cSF_OK);
     EXPECT_EQ(back.size(), 1u);
@@ -165,11 +170,86 @@ TEST_F(Logbook, FailedSaveIsReportedOnceAndRetriedWithTheNextEntry)
     EXPECT_TRUE(lb.Add("Mueller", "QIR", "four", "", Now()));
     ASSERT_EQ(LoadLogbookFile(Month(), back), cSF_OK);
     ASSERT_EQ(back.size(), 4u); // the entries kept in memory went with it
+    EXPECT_EQ(lb.Unsaved(), 0u);
     EXPECT_EQ(back[1].Msg, "two");
     chmod(Month().c_str(), 0444);
     EXPECT_FALSE(lb.Add("Mueller", "QIR", "five", "", Now()));
     EXPECT_EQ(reports, 2); // a new run of failures is reported again
     chmod(Month().c_str(), 0644);
+}
+
+// An audit folder that others may write in or that is another user's, and a
+// month file of another user or a link, are refused with what to change, and
+// nothing is written into them: another account could have forged the lines.
+TEST_F(Logbook, WhatOthersCouldForgeIsRefused)
+{
+    const bool asRoot = ::geteuid() == 0;
+    const std::string dir = FDir.Path() + "audit";
+    const std::string nobody = [] {
+        const passwd* pw = ::getpwuid(65534);
+        return pw ? std::string(pw->pw_name) : std::string("65534");
+    }();
+    struct TCase {
+        const char* Name;
+        mode_t Mode;
+        bool OtherOwner;
+        TAuditFolderState State;
+        std::string Says;
+    };
+    const TCase Cases[] = {
+        {"private", 0700, false, afReady, ""},
+        {"readable by all", 0755, false, afReady, ""},
+        {"open to all", 01777, false, afOpenToOthers, "chmod 700 " + dir},
+        {"open to the group", 0770, false, afOpenToOthers, "chmod 700 " + dir},
+        {"another user's", 0700, true, afNotOwn, Format(rsAuditDirNotOwn, {nobody})},
+    };
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.OtherOwner && !asRoot) continue;
+        std::filesystem::remove_all(dir);
+        ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), c.Mode), 0);
+        if (c.OtherOwner) ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(PrepareAuditFolder(dir + "/", false), c.State);
+        EXPECT_NE(AuditFolderReason(c.State, dir + "/").find(c.Says), std::string::npos)
+            << AuditFolderReason(c.State, dir + "/");
+        TSecurityLogbook lb(dir);
+        EXPECT_EQ(lb.Open(Now()), c.State == afReady);
+        if (c.State == afReady) continue;
+        EXPECT_EQ(lb.LastOpenResult(), TSecurityLogbook::orUnsafe);
+        EXPECT_EQ(lb.OpenFailure(), AuditFolderReason(c.State, dir));
+        EXPECT_FALSE(lb.Add("Mueller", "QIR", "x", "", Now()));
+        EXPECT_TRUE(std::filesystem::is_empty(dir));
+    }
+
+    // The month file: a link to the user's own file, and another user's file.
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    const std::string month = LogbookFileName(dir + "/", Now());
+    {
+        TSecurityLogbook own(dir);
+        ASSERT_TRUE(own.Open(Now()));
+        ASSERT_TRUE(own.Add("Mueller", "QIR", "real", "", Now()));
+    }
+    const std::string elsewhere = FDir.Path() + "elsewhere.mat";
+    std::filesystem::rename(month, elsewhere);
+    std::filesystem::create_symlink(elsewhere, month);
+    TSecurityLogbook linked(dir);
+    EXPECT_FALSE(linked.Open(Now()));
+    EXPECT_EQ(linked.LastOpenResult(), TSecurityLogbook::orNotOwn);
+    EXPECT_EQ(linked.OpenFailure(), Format(rsAuditFileLink, {GetFileName(month)}));
+    EXPECT_TRUE(std::filesystem::is_symlink(month));
+    if (!asRoot) return;
+    std::filesystem::remove(month);
+    std::filesystem::rename(elsewhere, month);
+    const std::string forged = ReadBytes(month);
+    ASSERT_EQ(::chown(month.c_str(), 65534, 65534), 0);
+    TSecurityLogbook foreign(dir);
+    EXPECT_FALSE(foreign.Open(Now()));
+    EXPECT_EQ(foreign.LastOpenResult(), TSecurityLogbook::orNotOwn);
+    EXPECT_EQ(foreign.OpenFailure(), Format(rsAuditFileNotOwn, {GetFileName(month), nobody}));
+    EXPECT_EQ(foreign.Count(), 0u) << "none of its lines are taken";
+    EXPECT_EQ(ReadBytes(month), forged);
 }
 
 TEST(LogFilter, EqualityPerFieldWithoutRegardToCase)

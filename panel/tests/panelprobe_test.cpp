@@ -26,7 +26,7 @@ namespace {
 
 struct TRun {
     int exit = -1;
-    std::string out;
+    std::string out, err;
 };
 
 TRun Probe(const TTempDir& dir, std::vector<std::string> args)
@@ -35,11 +35,11 @@ TRun Probe(const TTempDir& dir, std::vector<std::string> args)
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::string out = dir.Path() + "probe.out";
+    const std::string out = dir.Path() + "probe.out", err = dir.Path() + "probe.err";
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::string cfg = "QIR_INSTALL_CONFIG=" + dir.Path() + "qir_install.ini";
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e)
@@ -54,8 +54,9 @@ TRun Probe(const TTempDir& dir, std::vector<std::string> args)
         r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     }
     posix_spawn_file_actions_destroy(&fa);
-    std::ifstream in(out);
+    std::ifstream in(out), errIn(err);
     r.out = std::string(std::istreambuf_iterator<char>(in), {});
+    r.err = std::string(std::istreambuf_iterator<char>(errIn), {});
     return r;
 }
 
@@ -156,20 +157,43 @@ public:
             if (std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) envp.push_back(*e);
         envp.push_back(run.data());
         envp.push_back(nullptr);
+        int errs[2];
+        if (::pipe(errs) != 0) return;
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+        posix_spawn_file_actions_adddup2(&fa, errs[1], 2);
         posix_spawn_file_actions_addclose(&fa, fds[0]);
+        posix_spawn_file_actions_addclose(&fa, errs[0]);
         if (posix_spawn(&FPid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) FPid = -1;
         posix_spawn_file_actions_destroy(&fa);
         ::close(fds[1]);
+        ::close(errs[1]);
+        FErr = errs[0];
         // The first line is the socket path (failsafe deadline only).
         pollfd p{fds[0], POLLIN, 0};
         char c;
         while (FPid > 0 && ::poll(&p, 1, 20000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') FSocket += c;
         ::close(fds[0]);
     }
-    ~TLogServeProbe() { Stop(); }
+    ~TLogServeProbe()
+    {
+        Stop();
+        if (FErr >= 0) ::close(FErr);
+    }
+    // What it wrote to its standard error so far, once it holds Text (or it
+    // ended first; failsafe deadline only).
+    const std::string& ErrorsUntil(const std::string& Text)
+    {
+        pollfd p{FErr, POLLIN, 0};
+        char buf[256];
+        while (FErrors.find(Text) == std::string::npos && ::poll(&p, 1, 20000) > 0) {
+            const ssize_t n = ::read(FErr, buf, sizeof buf);
+            if (n <= 0) break;
+            FErrors.append(buf, size_t(n));
+        }
+        return FErrors;
+    }
     const std::string& Socket() const { return FSocket; }
     const std::string& RunDir() const { return FRun; }
     // SIGTERM; the exit code.
@@ -185,9 +209,10 @@ public:
     }
 
 private:
-    std::string FRun, FSocket;
+    std::string FRun, FSocket, FErrors;
     pid_t FPid = -1;
     int FExit = -1;
+    int FErr = -1;
 };
 
 int LineCount(const std::string& s)
@@ -262,4 +287,52 @@ TEST(PanelProbe, LinesOfTheAuditClientAppearInTheLogbookInOrder)
     }
     EXPECT_EQ(months, 1);
     if (!asRoot) std::cout << "[ INFO ] not root: the client of another user was not tried\n";
+}
+
+// An audit folder that every user may write in, or that is another user's, is
+// refused with what to change, and so is a month file of another user; a line
+// that cannot be saved is told, and so is its loss at the end.
+TEST(PanelProbe, LogServeRefusesWhatOthersCouldForgeAndTellsOfLostLines)
+{
+    TTempDir dir;
+    const std::string audit = dir.Path() + "audit";
+    ASSERT_EQ(::mkdir(audit.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(audit.c_str(), 01777), 0);
+    TRun r = Probe(dir, {"log-serve", audit});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("chmod 700 " + audit), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(audit));
+    ASSERT_EQ(::chmod(audit.c_str(), 0700), 0);
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown(audit.c_str(), 65534, 65534), 0);
+        r = Probe(dir, {"log-serve", audit});
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_NE(r.err.find("chown"), std::string::npos) << r.err;
+        ASSERT_EQ(::chown(audit.c_str(), 0, 0), 0);
+    }
+
+    std::string month;
+    {
+        TLogServeProbe server(dir, audit);
+        ASSERT_FALSE(server.Socket().empty());
+        TAuditLink link(server.Socket());
+        ASSERT_TRUE(link.Open("Reader"));
+        for (int i = 0; i < 500 && LineCount(r.out) < 1; ++i) r = Probe(dir, {"log-list", audit});
+        ASSERT_EQ(LineCount(r.out), 1);
+        month = std::filesystem::directory_iterator(audit)->path().string();
+        ASSERT_EQ(::chmod(month.c_str(), 0444), 0); // not replaced, also for root
+        link.Send("Save file [\"a.qir\"]");
+        EXPECT_NE(server.ErrorsUntil("cannot save").find("cannot save " + month), std::string::npos);
+        // Ended with that line in memory only: it says so.
+        EXPECT_EQ(server.Stop(), 1);
+        EXPECT_NE(server.ErrorsUntil(": 1.").find("Verlorene Einträge: 1."), std::string::npos)
+            << server.ErrorsUntil(": 1.");
+    }
+    ASSERT_EQ(::chmod(month.c_str(), 0600), 0);
+    if (!asRoot) return;
+    ASSERT_EQ(::chown(month.c_str(), 65534, 65534), 0);
+    r = Probe(dir, {"log-serve", audit});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find(std::filesystem::path(month).filename().string()), std::string::npos) << r.err;
 }

@@ -207,8 +207,8 @@ void TfrmQir::ValidatedStart()
     const TAuditFolderState Folder = PrepareAuditFolder(RegCommon.sRegValAuditDir, bDefault);
     frmLogbook = std::make_unique<TfrmSecurityLogbook>(RegCommon.sRegValAuditDir, this);
     if (Folder != afReady || !frmLogbook->Open()) {
-        const std::string sWhy =
-            Folder != afReady ? AuditFolderReason(Folder) : frmLogbook->Logbook().OpenFailure();
+        const std::string sWhy = Folder != afReady ? AuditFolderReason(Folder, RegCommon.sRegValAuditDir)
+                                                   : frmLogbook->Logbook().OpenFailure();
         FStartError = Format(rsAuditDirUnusable, {RegCommon.sRegValAuditDir, sWhy}) + "\n\n" + rsAuditDirQuit.Text();
         FStartState = ssLogbookFailed;
         return;
@@ -702,7 +702,7 @@ void TfrmQir::TakeAuditDir()
     edtGeneralAuditDir->setText(Q(RegCommon.sRegValAuditDir));
     // At the end of the program, with the window gone, the folder stays without a word.
     if (isVisible())
-        QirDlg.ShowErrMsg(Format(rsAuditDirUnusable, {sDir, AuditFolderReason(State)}) + "\n\n" +
+        QirDlg.ShowErrMsg(Format(rsAuditDirUnusable, {sDir, AuditFolderReason(State, sDir)}) + "\n\n" +
                           Format(rsAuditDirStays, {RegCommon.sRegValAuditDir}));
 }
 
@@ -801,6 +801,10 @@ void TfrmQir::ExitSteps()
     if (FExitDone) return;
     FExitDone = true;
     if (FStartState == ssLoginRefused) return;
+    // Entries that fail to be saved from here on are told once, below, with
+    // what they lose: there is no next entry to take them along.
+    TSecurityLogbook* Logbook = ActiveLogbook();
+    if (Logbook) Logbook->OnSaveFailed = nullptr;
     const std::string sName = cExitScript;
     const std::string sScript = WithSlash(FOptions.sExeFolder) + sName;
     std::error_code ec;
@@ -809,6 +813,8 @@ void TfrmQir::ExitSteps()
         LogbookAdd("QIR", "", "run " + sName);
     else LogbookAdd("QIR", "", "can't run " + sName);
     LogbookAdd("QIR", "", "logout");
+    if (Logbook && Logbook->Unsaved() > 0)
+        QirDlg.ShowErrMsg(Format(rsLogLost, {Logbook->FileName(), int(Logbook->Unsaved())}));
     if (FStartState != ssLogbookFailed && FStartState != ssUsersFailed) ControlsToSettings();
     FProgs.CloseSuitePrograms(FOptions.CloseOther);
     if (FLogServer) FLogServer->Close();

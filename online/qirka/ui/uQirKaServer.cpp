@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "online/qirka/uServerData.h"
 
@@ -24,8 +25,8 @@ std::string AddressText(const QHostAddress& a)
     return (v4 ? QHostAddress(ip) : a).toString().toStdString();
 }
 
-// What a client sent before it was taken in, straight from the system. The
-// socket has read nothing yet: it reads only when the event loop runs again.
+// What a client sent before it was taken in, straight from the system, when
+// its socket has read nothing yet (it reads only when the event loop runs).
 std::string ReadAtOnce(QTcpSocket* Client)
 {
     std::string got(size_t(cMaxRequestBytes), '\0');
@@ -33,12 +34,44 @@ std::string ReadAtOnce(QTcpSocket* Client)
     got.resize(n > 0 ? size_t(n) : 0);
     return got;
 }
+
+// The listening socket. It holds at most one accepted connection that was not
+// taken in yet: the others wait in the system's queue, where what they send
+// costs this program nothing. A client outside the allow-list is closed as it
+// is accepted.
+class TListener : public QTcpServer {
+public:
+    explicit TListener(QObject* parent) : QTcpServer(parent) { setMaxPendingConnections(1); }
+    std::string AllowList;
+
+protected:
+    void incomingConnection(qintptr Handle) override
+    {
+        auto* c = new QTcpSocket(this);
+        // What it sends while it waits to be taken in: one request's worth at most.
+        c->setReadBufferSize(cMaxRequestBytes);
+        if (!c->setSocketDescriptor(Handle)) {
+            ::close(int(Handle));
+            delete c;
+            return;
+        }
+        if (!IsClientAllowed(AddressText(c->peerAddress()), AllowList)) {
+            c->abort();
+            c->deleteLater();
+            return;
+        }
+        addPendingConnection(c);
+    }
+};
 } // namespace
 
 TQueryServer::TQueryServer(TAnswer Answer, QObject* parent)
-    : QObject(parent), FAnswer(std::move(Answer)), FServer(new QTcpServer(this)),
-      FIncomplete(cIncompleteMilliseconds)
+    : QObject(parent), FAnswer(std::move(Answer)), FServer(new TListener(this)),
+      FIncomplete(cIncompleteMilliseconds), FMinQuiet(cMinQuietMilliseconds), FRoomTimer(new QTimer(this))
 {
+    FRoomTimer->setSingleShot(true);
+    FRoomTimer->setTimerType(Qt::PreciseTimer);
+    connect(FRoomTimer, &QTimer::timeout, this, [this] { Accept(); });
     connect(FServer, &QTcpServer::newConnection, this, [this] { Accept(); });
     connect(FServer, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError e) {
         if (OnError) OnError(int(e), FServer->errorString().toStdString());
@@ -54,7 +87,7 @@ TQueryServer::~TQueryServer() { Close(); }
 bool TQueryServer::Open(const std::string& BindAddress, int Port, const std::string& AllowList)
 {
     Close();
-    FAllowList = AllowList;
+    static_cast<TListener*>(FServer)->AllowList = AllowList;
     QHostAddress address;
     if (!address.setAddress(QString::fromStdString(BindAddress))) return false;
     // Connections the system holds until the event loop takes them: a short
@@ -84,17 +117,28 @@ std::string TQueryServer::ErrorText() const { return FServer->errorString().toSt
 
 void TQueryServer::Accept()
 {
-    while (QTcpSocket* c = FServer->nextPendingConnection()) {
-        if (!IsClientAllowed(AddressText(c->peerAddress()), FAllowList)) {
-            c->abort();
+    FWakeQueued = false;
+    while (FServer->hasPendingConnections()) {
+        // The newcomer may want an answer; the one that has been quiet the
+        // longest evidently does not. While no client may be closed for it
+        // yet, the newcomer waits.
+        if (int(FClients.size()) >= cMaxClients && !MakeRoom()) return;
+        QTcpSocket* c = FServer->nextPendingConnection();
+        if (c->state() != QAbstractSocket::ConnectedState) {
             c->deleteLater();
             continue;
         }
-        // The newcomer may want an answer; the one that has been quiet the
-        // longest evidently does not.
-        if (int(FClients.size()) >= cMaxClients) CloseQuietest();
         Admit(c);
     }
+}
+
+void TQueryServer::Wake()
+{
+    if (FWakeQueued || !FServer->hasPendingConnections()) return;
+    FWakeQueued = true;
+    // Not at once: the caller may be in the middle of serving a client that
+    // Accept could close.
+    QMetaObject::invokeMethod(this, [this] { Accept(); }, Qt::QueuedConnection);
 }
 
 void TQueryServer::Admit(QTcpSocket* Client)
@@ -115,11 +159,10 @@ void TQueryServer::Admit(QTcpSocket* Client)
     if (OnConnectionsChanged) OnConnectionsChanged(Connections());
     // A client sends its request right after connecting. Answered now, it
     // cannot be pushed out by newcomers that are taken in before the event
-    // loop would get to its bytes.
-    if (Client->bytesAvailable() == 0) {
-        const std::string early = ReadAtOnce(Client);
-        if (!early.empty()) Take(Client, early);
-    }
+    // loop would get to its bytes. A client that waited to be taken in may
+    // have had them read already, without a word to anyone.
+    if (Client->bytesAvailable() > 0) Read(Client);
+    else if (const std::string early = ReadAtOnce(Client); !early.empty()) Take(Client, early);
 }
 
 void TQueryServer::Read(QTcpSocket* Client)
@@ -142,7 +185,12 @@ bool TQueryServer::Take(QTcpSocket* Client, const std::string& Received)
         Client->write(out.data(), qint64(out.size()));
         // Only the request itself counts as asking: other bytes, answered as
         // they are, do not keep a client from being the quietest.
-        if (request == cServerRequest) Heard(state);
+        if (request == cServerRequest) {
+            Heard(state);
+            state.Asked = true;
+            // With this, every client may have asked: a newcomer that waits may get in.
+            Wake();
+        }
         answered = true;
     }
     // The first byte of a request starts its deadline; more bytes do not extend it.
@@ -163,15 +211,34 @@ bool TQueryServer::Take(QTcpSocket* Client, const std::string& Received)
 void TQueryServer::Heard(TClient& State)
 {
     State.Turn = ++FTurn;
+    State.QuietSince = std::chrono::steady_clock::now();
 }
 
-void TQueryServer::CloseQuietest()
+bool TQueryServer::MakeRoom()
 {
-    const auto quietest = std::min_element(FClients.begin(), FClients.end(), [](const auto& a, const auto& b) {
-        return a.second.Turn < b.second.Turn;
-    });
+    const TTime now = std::chrono::steady_clock::now();
+    // Clients that all asked are a crowd of askers: the quietest of them
+    // goes however recently it asked. Otherwise only one quiet long enough.
+    const bool allAsked =
+        std::all_of(FClients.begin(), FClients.end(), [](const auto& c) { return c.second.Asked; });
+    auto quietest = FClients.end();
+    TTime soonest = TTime::max();
+    for (auto it = FClients.begin(); it != FClients.end(); ++it) {
+        const TTime may = it->second.QuietSince + FMinQuiet;
+        if (!allAsked && may > now) {
+            soonest = std::min(soonest, may);
+            continue;
+        }
+        if (quietest == FClients.end() || it->second.Turn < quietest->second.Turn) quietest = it;
+    }
+    if (quietest == FClients.end()) {
+        if (soonest != TTime::max())
+            FRoomTimer->start(std::chrono::ceil<std::chrono::milliseconds>(soonest - now));
+        return false;
+    }
     // Its slot goes to the newcomer at once, so the count does not change.
-    if (quietest != FClients.end()) Forget(quietest->first, true);
+    Forget(quietest->first, true);
+    return true;
 }
 
 void TQueryServer::Forget(QTcpSocket* Client, bool Abort)
@@ -187,6 +254,7 @@ void TQueryServer::Remove(QTcpSocket* Client, bool Abort)
     if (!FClients.count(Client)) return;
     Forget(Client, Abort);
     if (OnConnectionsChanged) OnConnectionsChanged(Connections());
+    Wake();
 }
 
 } // namespace online_qirka

@@ -14,8 +14,9 @@
 // A new user is active and restricted, his term starts now. The built-in
 // administrator is checked against qir_install.ini beside this program (or the
 // file named by QIR_INSTALL_CONFIG). Exit code 0, 1 when the logbook or the
-// socket cannot be opened (the reason on standard error), 2 when the arguments
-// are wrong. A month without a file lists nothing.
+// socket cannot be opened or an audit folder is refused (the reason and what
+// to change on standard error) and when log-serve ends with entries it could
+// not save (how many on standard error), 2 when the arguments are wrong. A month without a file lists nothing.
 #include <signal.h>
 
 #include <cerrno>
@@ -31,6 +32,7 @@
 #include "foundation/uInstallConfig.h"
 #include "foundation/uLogging.h"
 #include "panel/uLogServer.h"
+#include "panel/uLogbookTexts.h"
 #include "panel/uSecurityFile.h"
 #include "panel/uSecurityLogbook.h"
 #include "panel/uSecurityUsers.h"
@@ -104,8 +106,10 @@ void OnTerm(int)
 int LogServe(const std::string& sDir)
 {
     TSecurityLogbook logbook(sDir);
-    if (!logbook.Open(Now())) {
-        std::fprintf(stderr, "cannot open the logbook in %s (%d)\n", sDir.c_str(), logbook.LastOpenResult());
+    const TAuditFolderState folder = PrepareAuditFolder(sDir, false);
+    if (folder != afReady || !logbook.Open(Now())) {
+        const std::string why = folder != afReady ? AuditFolderReason(folder, sDir) : logbook.OpenFailure();
+        std::fprintf(stderr, "%s\n", Format(rsAuditDirUnusable, {sDir, why}).c_str());
         return 1;
     }
     logbook.OnSaveFailed = [](const std::string& f) { std::fprintf(stderr, "cannot save %s\n", f.c_str()); };
@@ -125,6 +129,10 @@ int LogServe(const std::string& sDir)
     while (!gStop) server.Poll(200);
     server.Close();
     SetActiveLogbook(nullptr);
+    if (logbook.Unsaved() > 0) {
+        std::fprintf(stderr, "%s\n", Format(rsLogLost, {logbook.FileName(), int(logbook.Unsaved())}).c_str());
+        return 1;
+    }
     return 0;
 }
 

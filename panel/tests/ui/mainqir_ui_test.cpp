@@ -621,6 +621,29 @@ TEST_F(MainQir, ValidatedEditionAsksForALoginAndLogsIt)
     ResetCurrentUser();
 }
 
+// Entries of the exit that cannot be saved are not dropped without a word:
+// one box says how many are lost, instead of the promise to save them with
+// the next entry.
+TEST_F(MainQir, ValidatedExitSaysWhichEntriesAreLost)
+{
+    ValidatedInstall();
+    LoginAsAdministrator();
+    Make(true);
+    ASSERT_EQ(FWnd->StartState(), TfrmQir::ssNormal);
+    const std::string sMonth = ActiveLogbook()->FileName();
+    ASSERT_EQ(::chmod(sMonth.c_str(), 0444), 0); // not replaced, also for root
+    {
+        TBoxWatcher boxes;
+        FWnd->close();
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_NE(boxes.Texts[0].find(sMonth), std::string::npos) << boxes.Texts[0];
+        EXPECT_NE(boxes.Texts[0].find("Verlorene Einträge: 2."), std::string::npos) << boxes.Texts[0];
+    }
+    ::chmod(sMonth.c_str(), 0600);
+    FWnd.reset();
+    ResetCurrentUser();
+}
+
 // A cancelled login ends the panel without its exit work: no settings
 // written, nothing logged.
 TEST_F(MainQir, ValidatedEditionCancelledLoginSkipsTheExitWork)
@@ -681,6 +704,7 @@ TEST_F(MainQir, ValidatedStartWithAnUnusableAuditFolderSaysWhyAndFails)
     const std::string sGone = Dir() + "/gone/";
     const std::string sFile = Dir() + "/plain";
     const std::string sHeld = Dir() + "/held/";
+    const std::string sShared = Dir() + "/shared/";
     const std::string sMonth = LogbookFileName(sHeld, Clock().NowDateTime());
     const TCase Cases[] = {
         {"missing", 0, [&] { return sGone; },
@@ -699,6 +723,13 @@ TEST_F(MainQir, ValidatedStartWithAnUnusableAuditFolderSaysWhyAndFails)
              return std::string();
          },
          Format("[%saudit/] ne peut pas être utilisé. Ce n’est pas un répertoire.", {FBin})},
+        {"open to all", 1,
+         [&] {
+             fs::create_directories(sShared);
+             fs::permissions(sShared, fs::perms::all | fs::perms::sticky_bit);
+             return sShared;
+         },
+         Format("Other users may write in it. It must be writable by you alone (chmod 700 %sshared).", {Dir() + "/"})},
         {"month unreadable", 1,
          [&] {
              fs::create_directories(sMonth);
@@ -841,6 +872,15 @@ TEST_F(MainQir, AuditFolderBoxScreenshots)
         });
         int iExit = -1;
         delete StartControlPanel(Options(true), iExit);
+        // A folder every user may write in.
+        RegCommon.sRegValAuditDir = Dir() + "/shared/";
+        fs::create_directories(RegCommon.sRegValAuditDir);
+        fs::permissions(RegCommon.sRegValAuditDir, fs::perms::all | fs::perms::sticky_bit);
+        WhenModal([&](QWidget* w) {
+            shoot(w, QString("qir_audit_open_to_all_%1").arg(lang));
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        delete StartControlPanel(Options(true), iExit);
 
         // The settings refuse a folder that does not exist.
         RegCommon.sRegValAuditDir = Dir() + "/audit/";
@@ -855,6 +895,15 @@ TEST_F(MainQir, AuditFolderBoxScreenshots)
             QTest::keyClick(w, Qt::Key_Return);
         });
         Tab(0);
+        // Entries lost at the end.
+        const std::string sMonth = ActiveLogbook()->FileName();
+        ::chmod(sMonth.c_str(), 0444);
+        WhenModal([&](QWidget* w) {
+            shoot(w, QString("qir_audit_lost_%1").arg(lang));
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        FWnd->close();
+        ::chmod(sMonth.c_str(), 0600);
         FWnd.reset();
         ResetCurrentUser();
     }

@@ -17,14 +17,17 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <qcustomplot.h>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <fcntl.h>
@@ -565,9 +568,11 @@ TEST_F(QueryServer, AClientThatNeverReadsIsClosed)
 }
 
 // However many clients connect and send nothing, one that asks is answered at
-// once: every newcomer takes the slot of the one quiet the longest.
+// once: every newcomer takes the slot of the one quiet the longest. (A short
+// time to ask lets the crowd through quickly.)
 TEST_F(QueryServer, SilentClientsMakeRoomForOneThatAsks)
 {
+    server->SetMinQuietTime(std::chrono::milliseconds(50));
     for (const int n : {33, 100, 300}) {
         SCOPED_TRACE(n);
         auto silent = Silent(n);
@@ -594,6 +599,9 @@ TEST_F(QueryServer, SilentClientsMakeRoomForOneThatAsks)
 // it sent do not count.
 TEST_F(QueryServer, TheClientQuietTheLongestMakesRoom)
 {
+    // Every client may be closed from the start here; the time a client keeps
+    // its slot comes in the next test.
+    server->SetMinQuietTime(std::chrono::milliseconds(0));
     std::vector<std::unique_ptr<QTcpSocket>> c;
     auto newcomer = [&] {
         c.push_back(std::make_unique<QTcpSocket>());
@@ -626,10 +634,186 @@ TEST_F(QueryServer, TheClientQuietTheLongestMakesRoom)
     }
 }
 
+// A client keeps its slot for a while after it connected or asked: a newcomer
+// that finds every slot held so waits, its request unanswered, and is taken
+// in (and answered) once every client has asked, when the quietest goes, or
+// once one has been quiet long enough. One that has not asked yet is not
+// closed for a newcomer while the others ask.
+TEST_F(QueryServer, ANewcomerHasItsTimeToAsk)
+{
+    server->SetMinQuietTime(std::chrono::minutes(10));
+    auto c = Silent(online_qirka::cMaxClients);
+    ASSERT_TRUE(SpinUntil([&] { return server->Connections() == online_qirka::cMaxClients; }, 30000));
+    auto waits = [&](QTcpSocket& s) {
+        // Time enough for the server to take it in, were there room.
+        SpinUntil([] { return false; }, 300);
+        return s.bytesAvailable() == 0 && Connected(s);
+    };
+    QTcpSocket waiting;
+    waiting.connectToHost("127.0.0.1", Port());
+    waiting.write("QIR?");
+    EXPECT_TRUE(waits(waiting));
+    EXPECT_EQ(CountClosed(c), 0);
+    EXPECT_EQ(server->Connections(), online_qirka::cMaxClients);
+    // All ask, the first one first: when the last has asked, the first is the quietest.
+    for (auto& s : c) {
+        s->write("QIR?");
+        EXPECT_EQ(Read(*s, 6), "[QIR?]");
+    }
+    EXPECT_EQ(Read(waiting, 6), "[QIR?]");
+    ASSERT_TRUE(SpinUntil([&] { return Closed(*c[0]); }, 30000));
+    EXPECT_EQ(CountClosed(c), 1);
+    // A newcomer that does not ask yet takes the slot of the quietest of
+    // those that asked; the next newcomer waits for it to ask, and then one
+    // that asked before it goes.
+    QTcpSocket late, next;
+    late.connectToHost("127.0.0.1", Port());
+    ASSERT_TRUE(SpinUntil([&] { return Closed(*c[1]); }, 30000));
+    next.connectToHost("127.0.0.1", Port());
+    next.write("QIR?");
+    EXPECT_TRUE(waits(next));
+    EXPECT_TRUE(waits(late));
+    late.write("QIR?");
+    EXPECT_EQ(Read(late, 6), "[QIR?]");
+    EXPECT_EQ(Read(next, 6), "[QIR?]");
+    ASSERT_TRUE(SpinUntil([&] { return Closed(*c[2]); }, 30000));
+    EXPECT_EQ(CountClosed(c), 3);
+    EXPECT_TRUE(Connected(late));
+    EXPECT_TRUE(Connected(waiting));
+    EXPECT_EQ(server->Connections(), online_qirka::cMaxClients);
+
+    // With a short time, the one that came first is closed once it has been
+    // quiet that long.
+    server = std::make_unique<online_qirka::TQueryServer>([](const std::string& r) { return "[" + r + "]"; });
+    ASSERT_TRUE(server->Open("127.0.0.1", 0, ""));
+    server->SetMinQuietTime(std::chrono::milliseconds(200));
+    auto d = Silent(online_qirka::cMaxClients);
+    ASSERT_TRUE(SpinUntil([&] { return server->Connections() == online_qirka::cMaxClients; }, 30000));
+    EXPECT_EQ(AskAsAPeer("QIR?", 6), "[QIR?]");
+    ASSERT_TRUE(SpinUntil([&] { return Closed(*d[0]); }, 30000));
+    EXPECT_EQ(CountClosed(d), 1);
+}
+
+namespace {
+// Clients on a thread of their own that ask "QIR?" again as soon as the
+// answer has come, and connect again at once when they are closed.
+class THammeringClients {
+public:
+    THammeringClients(quint16 Port, int N) : FPort(Port), FThread([this, N] { Run(N); }) {}
+    ~THammeringClients()
+    {
+        FStop = true;
+        FThread.join();
+    }
+    int Answers() const { return FAnswers; }
+    int Wrong() const { return FWrong; }
+    int Reconnects() const { return FReconnects; }
+
+private:
+    struct TOne {
+        int Fd = -1;
+        std::string Got;
+    };
+    void Connect(TOne& One)
+    {
+        if (One.Fd >= 0) ::close(One.Fd);
+        One.Got.clear();
+        One.Fd = ConnectedSocket(FPort);
+        if (One.Fd < 0) return;
+        ::fcntl(One.Fd, F_SETFL, ::fcntl(One.Fd, F_GETFL) | O_NONBLOCK);
+        ::send(One.Fd, "QIR?", 4, MSG_NOSIGNAL);
+    }
+    void Run(int N)
+    {
+        std::vector<TOne> all(static_cast<size_t>(N));
+        for (TOne& one : all) Connect(one);
+        std::vector<pollfd> p(all.size());
+        while (!FStop) {
+            for (size_t i = 0; i < all.size(); ++i) p[i] = {all[i].Fd, POLLIN, 0};
+            ::poll(p.data(), p.size(), 10);
+            for (size_t i = 0; i < all.size(); ++i) {
+                TOne& one = all[i];
+                if (one.Fd < 0) {
+                    Connect(one);
+                    continue;
+                }
+                if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                char buf[256];
+                const ssize_t n = ::recv(one.Fd, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    ++FReconnects;
+                    Connect(one);
+                    continue;
+                }
+                one.Got.append(buf, size_t(n));
+                while (one.Got.size() >= 6) {
+                    if (one.Got.compare(0, 6, "[QIR?]") == 0) ++FAnswers;
+                    else ++FWrong;
+                    one.Got.erase(0, 6);
+                    ::send(one.Fd, "QIR?", 4, MSG_NOSIGNAL);
+                }
+            }
+        }
+        for (TOne& one : all)
+            if (one.Fd >= 0) ::close(one.Fd);
+    }
+
+    quint16 FPort;
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FAnswers{0}, FWrong{0}, FReconnects{0};
+    std::thread FThread;
+};
+} // namespace
+
+// Sixteen clients that ask without a pause and come back at once when closed
+// do not keep a newcomer from its answer: it asks 50 ms after it connected,
+// while a crowd that always asked more recently than it surrounds it.
+TEST_F(QueryServer, ClientsThatAskWithoutAPauseDoNotKeepOutANewcomer)
+{
+    THammeringClients hammering(Port(), online_qirka::cMaxClients);
+    ASSERT_TRUE(SpinUntil([&] { return hammering.Answers() > 1000; }, 30000)) << hammering.Answers();
+    int answered = 0;
+    std::vector<int64_t> waited;
+    for (int i = 0; i < 20; ++i) {
+        const int fd = ConnectedSocket(Port());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+        SpinUntil([] { return false; }, 50);
+        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_EQ(::send(fd, "QIR?", 4, MSG_NOSIGNAL), 4);
+        std::string got;
+        bool ended = false;
+        // A generous bound: the point is whether it is answered at all or
+        // closed before it could ask.
+        SpinUntil(
+            [&] {
+                char buf[64];
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n > 0) got.append(buf, size_t(n));
+                ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+                return ended || got.size() >= 6;
+            },
+            10000);
+        waited.push_back(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count());
+        if (got == "[QIR?]") ++answered;
+        ::close(fd);
+        EXPECT_LE(server->Connections(), online_qirka::cMaxClients);
+    }
+    std::string times;
+    for (const int64_t ms : waited) times += " " + std::to_string(ms);
+    EXPECT_GE(answered, 19) << "waited (ms):" << times;
+    // The crowd keeps being served, each answer whole and as asked.
+    const int before = hammering.Answers();
+    EXPECT_TRUE(SpinUntil([&] { return hammering.Answers() > before + 100; }, 30000));
+    EXPECT_EQ(hammering.Wrong(), 0);
+}
+
 // Clients that connect again each time they are closed, beside a crowd of
 // silent ones, do not keep out a peer that asks: each try is answered.
 TEST_F(QueryServer, ReconnectingClientsDoNotKeepOutOneThatAsks)
 {
+    server->SetMinQuietTime(std::chrono::milliseconds(50));
     auto silent = Silent(300);
     std::vector<std::unique_ptr<QTcpSocket>> back;
     int reconnects = 0;

@@ -127,7 +127,7 @@ void ReapLater(pid_t pid)
 }
 
 // Waits up to ms for the child to end; true with its status when it did. A
-// stop request of this program (SIGTERM, SIGINT: uStopSignal) is passed on
+// stop request of this program (SIGTERM, SIGINT, SIGHUP: uStopSignal) is passed on
 // to the child once: it runs in a session of its own and would not get the
 // signal otherwise, and the program waits for it.
 bool WaitChild(pid_t pid, int ms, int& status)
@@ -187,7 +187,7 @@ bool RunProcessEx(const std::vector<std::string>& Args, int ShowWindow, int Mill
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGXFSZ}) sigaddset(&defaults, sig);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;

@@ -187,7 +187,8 @@ TEST_F(ProgramStart, CommandLineMessagesFollowTheChosenLanguage)
     }
 }
 
-// The tools' command lines as the README gives them, each with a part missing.
+// The tools' command lines as the README gives them, each with a part missing
+// (an empty output name is none).
 TEST_F(ProgramStart, AnIncompleteCommandLineOfAToolPrintsItsUsage)
 {
     struct TCase {
@@ -198,10 +199,12 @@ TEST_F(ProgramStart, AnIncompleteCommandLineOfAToolPrintsItsUsage)
     const TCase cases[] = {
         {"qir2csv", {"q:y"}, "qir2csv q:y in.qir out.csv"},
         {"qir2csv", {"in.qir"}, "qir2csv in.qir out.csv"},
+        {"qir2csv", {"in.qir", ""}, "qir2csv in.qir out.csv"},
         {"qir_cutter", {"in.qir", "out.qir", "0"}, "qir_cutter in.qir out.qir first last [count mask [csv]]"},
         {"qir_cutter", {"in.qir", "out.qir", "0", "1", "8"}, "qir_cutter in.qir out.qir first last"},
         {"qir2mat", {"in.qir"}, "qir2mat in.qir out.mat first last [count mask]"},
         {"qir_resample", {"in.qir"}, "qir_resample in.qir out.qir"},
+        {"qir_resample", {"in.qir", ""}, "qir_resample in.qir out.qir"},
         {"qir_calc", {"-x:y"}, "qir_calc -i:in.qir -o:out.qir -t:calc.qis"},
     };
     for (const TCase& c : cases) {

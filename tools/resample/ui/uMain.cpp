@@ -130,7 +130,7 @@ TForm1::TForm1(QWidget* parent) : TJobWindow(parent)
     cbxEmpty->addItem(Q(rsYes));
     cbxEmpty->setCurrentIndex(RegResample.Empty ? 0 : 1);
 
-    if (ParamCount() == 2) {
+    if (ParamCount() == 2 && !ParamStr(2).empty()) {
         // Input and output: at once, with the stored settings, then close.
         FAutoExit = 1;
         Panel1->setVisible(false);

@@ -1,6 +1,11 @@
 #include "foundation/uLanguage1V2.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include <libintl.h>
 #include <mutex>
 
 #include "foundation/uExceptionTexts.h"
@@ -201,4 +206,22 @@ std::span<const TLanguageRes> FoundationLanguageTable()
         {&rsLineTypeList, "Line,Line+point,Point", "Linie,Linie+Punkt,Punkt", "Ligne,Ligne+point,Point"},
     };
     return rows;
+}
+
+void UseLanguageForSystemMessages(int Language)
+{
+    if (Language < 0 || Language > 2) return;
+    // The C library's messages come from its catalogue in LC_MESSAGES's
+    // language, converted to UTF-8 whatever LC_CTYPE says.
+    ::bind_textdomain_codeset("libc", "UTF-8");
+    static const char* const cCodes[] = {"de", "en", "fr"};
+    const char* env = std::setlocale(LC_MESSAGES, "");
+    if (env && std::strncmp(env, cCodes[Language], 2) == 0) return;
+    static const std::initializer_list<const char*> cLocales[] = {
+        {"de_DE.UTF-8", "de_DE.utf8", "de_AT.UTF-8", "de_CH.UTF-8", "de_DE"},
+        {"C.UTF-8", "C"},
+        {"fr_FR.UTF-8", "fr_FR.utf8", "fr_BE.UTF-8", "fr_CH.UTF-8", "fr_FR"},
+    };
+    for (const char* name : cLocales[Language])
+        if (std::setlocale(LC_MESSAGES, name)) return;
 }

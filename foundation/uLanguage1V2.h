@@ -35,6 +35,14 @@ void PatchResString(TResString* Handle, const char* Text);
 int ApplyLanguage(std::span<const TLanguageRes> Table, int Language);
 // ApplyLanguage without SetIsoFormats, for the card tool, which keeps the user's formats.
 int ApplyLanguageTexts(std::span<const TLanguageRes> Table, int Language);
+
+// The system's own words in the reasons of failures (strerror: "No space left
+// on device") in Language (0 German, 1 English, 2 French) where the system has
+// them: the environment's LC_MESSAGES when it speaks that language, else a
+// locale of the language (English: the C locale's words); without one the
+// environment's stay. Always in UTF-8. A program's start calls it once the
+// language is applied, so that a command line's messages are in one language.
+void UseLanguageForSystemMessages(int Language);
 // Tables one after the other: a program's language table from those of its
 // parts (a tool's window, its worker, the rows they share).
 std::vector<TLanguageRes> JoinLanguageTables(std::initializer_list<std::span<const TLanguageRes>> Tables);

@@ -128,7 +128,7 @@ void ReapLater(pid_t pid)
 }
 
 // Waits up to ms for the child to end; true with its status when it did. A
-// stop request of this program (SIGTERM, SIGINT: uStopSignal) is passed on
+// stop request of this program (SIGTERM, SIGINT, SIGHUP: uStopSignal) is passed on
 // to the child once: it runs in a session of its own and would not get the
 // signal otherwise, and the program waits for it.
 bool WaitChild(pid_t pid, int ms, int& status)
@@ -173,7 +173,7 @@ bool WaitChild(pid_t pid, int ms, int& status)
 }
 
 // The signals a started program gets with their default handling.
-constexpr int cDefaultSignals[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD};
+constexpr int cDefaultSignals[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGXFSZ};
 
 pid_t SpawnProcess(const std::vector<std::string>& Args)
 {

@@ -1,7 +1,10 @@
 #pragma once
-// A full disk for a built program: it runs with a file size limit (SIGXFSZ
-// ignored, so a write beyond it fails with EFBIG as one fails with ENOSPC on
-// a full disk), for developers and CI alike (no mount, no root).
+// A full disk for a built program: it runs with a file size limit, as under
+// "ulimit -f", for developers and CI alike (no mount, no root). The program
+// gets SIGXFSZ with its default action, as from a shell: it must ignore it
+// itself, so that a write beyond the limit fails with EFBIG as one fails with
+// ENOSPC on a full disk, instead of killing it. In-process bodies run with it
+// ignored.
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -31,7 +34,7 @@ inline int RunWithFileSizeLimit(std::vector<std::string> Args, const std::string
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Only what may run between fork and exec.
-        ::signal(SIGXFSZ, SIG_IGN);
+        ::signal(SIGXFSZ, SIG_DFL);
         const rlimit lim{LimitBytes, LimitBytes};
         ::setrlimit(RLIMIT_FSIZE, &lim);
         const int null = ::open("/dev/null", O_WRONLY);

@@ -110,15 +110,53 @@ void RemoveStaleSockets(const std::string& dir)
     ::closedir(d);
 }
 
-// SIGTERM and SIGINT end the program as a close of its window does: the
-// handler (uStopSignal) only writes a byte into a pipe, the UI thread reads it
-// and closes.
+// SIGTERM, SIGINT and SIGHUP end the program as a close of its window does:
+// the handler (uStopSignal) only writes a byte into a pipe, the UI thread
+// reads it and closes.
 bool gClosingOnSignal = false;
 
 void CloseEndpoint()
 {
     if (gServer) gServer->close(); // removes the socket file
     delete gServer;
+}
+
+// Ends the message loops whatever the windows say: QCoreApplication::quit
+// asks every window to close first and is refused by one that does not.
+void EndLoops() { QCoreApplication::exit(0); }
+
+void RejectBox(QWidget* Box)
+{
+    if (auto* d = qobject_cast<QDialog*>(Box)) d->reject();
+    else Box->close();
+}
+
+bool IsOpenWindow(const QWidget* w)
+{
+    return w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
+}
+
+// Closes the main window as the user would, and then what else stays open;
+// with no window open the loop ends. An open box goes first: it would be the
+// active window taken for the main one, and the window under it could not
+// close.
+void CloseWindowsOnSignal()
+{
+    if (QWidget* m = QApplication::activeModalWidget()) {
+        RejectBox(m);
+        QTimer::singleShot(50, QCoreApplication::instance(), [] { CloseWindowsOnSignal(); });
+        return;
+    }
+    QWidget* main = WindowToRaise();
+    if (main) main->close();
+    // A window that stays while its job stops closes itself later; the
+    // others (a tool window without an owner) go with it.
+    if (!main || !main->isVisible())
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (IsOpenWindow(w)) w->close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (IsOpenWindow(w)) return;
+    EndLoops();
 }
 
 // The first signal closes the windows as the user would (a running job stops
@@ -131,32 +169,26 @@ void CloseOnSignal()
     if (!app) return;
     CloseEndpoint();
     if (gClosingOnSignal) {
-        QCoreApplication::quit();
+        EndLoops();
         return;
     }
     gClosingOnSignal = true;
     auto* boxes = new QTimer(app);
     QObject::connect(boxes, &QTimer::timeout, app, [] {
-        if (QWidget* m = QApplication::activeModalWidget()) {
-            if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
-            else m->close();
-        }
+        if (QWidget* m = QApplication::activeModalWidget()) RejectBox(m);
     });
     boxes->start(100);
-    QTimer::singleShot(8000, app, [] { QCoreApplication::quit(); });
-    QMetaObject::invokeMethod(
-        app,
-        [] {
-            if (QWidget* w = WindowToRaise()) w->close();
-            bool open = false;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) open = true;
-            if (!open) QCoreApplication::quit();
-        },
-        Qt::QueuedConnection);
+    QTimer::singleShot(8000, app, [] { EndLoops(); });
+    QMetaObject::invokeMethod(app, [] { CloseWindowsOnSignal(); }, Qt::QueuedConnection);
 }
 
 } // namespace
+
+void CloseAgainOnSignal()
+{
+    if (gClosingOnSignal && QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { CloseWindowsOnSignal(); }, Qt::QueuedConnection);
+}
 
 void InstallSignalClose()
 {

@@ -5,10 +5,10 @@
 // Lock files and sockets live in $XDG_RUNTIME_DIR when only the user can enter
 // it, else in a private 0700 folder /tmp/qir-<uid>. A socket that nobody
 // listens on any more (left by a killed program) is removed when the next
-// program opens its own. A program with a socket ends on SIGTERM and SIGINT as
-// on a close of its window: its socket goes at once, its window closes (a
-// running job stops as Cancel stops it, a question box is cancelled), and the
-// message loop ends a few seconds later at the latest.
+// program opens its own. A program with a socket ends on SIGTERM, SIGINT and
+// SIGHUP as on a close of its window: its socket goes at once, its window
+// closes (a running job stops as Cancel stops it, a question box is
+// cancelled), and the message loop ends a few seconds later at the latest.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -36,10 +36,15 @@ void SetInstanceMainWindow(QWidget* w);
 // the program ends. Call it once the QApplication exists and before any form.
 void CheckSingleInstance(const std::string& Title, bool bMultipleInstances = false);
 
-// SIGTERM and SIGINT close the program's windows as the user would, as
-// described above (every program's start installs it, with or without a
+// SIGTERM, SIGINT and SIGHUP close the program's windows as the user would,
+// as described above (every program's start installs it, with or without a
 // socket). Call it once the QApplication exists.
 void InstallSignalClose();
+// A signal handled before the main message loop runs (in a box of the start)
+// found no window to close, or the window the start made after it: the main
+// window is closed again once the loop runs. The start calls it right before
+// the loop; it does nothing without such a signal.
+void CloseAgainOnSignal();
 // True once such a signal is closing the program: a window then ends without
 // asking (no question whether to save, which no one would answer).
 bool ClosingOnSignal();

@@ -11,14 +11,17 @@
 #include "foundation/ui/uWindowShots.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
+#include "foundation/uStopSignal.h"
 #include "foundation/uThreads.h"
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "foundation/uQirReg1V0.h"
@@ -124,7 +127,13 @@ void AnswerWithoutWindow(const TStartOptions& o)
     const std::string first = ParamCount() >= 1 ? ParamStr(1) : std::string();
     if (first == "--help" || first == "-h") {
         PrintUsage(stdout, o);
-        std::fflush(stdout);
+        // A usage that did not reach its reader (a full disk, a closed pipe)
+        // is a failure, as any other failed write is.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            const int err = errno;
+            std::fprintf(stderr, "%s: cannot write the usage (%s)\n", ProgramName().c_str(), std::strerror(err));
+            std::exit(cUsageWriteExitCode);
+        }
         std::exit(0);
     }
     if (o.bCommandLine || HasDisplay()) return;
@@ -162,6 +171,9 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
     std::unique_ptr<QApplication> ownApp;
     if (!QCoreApplication::instance()) {
         AnswerWithoutWindow(o);
+        // A stop while the application starts its platform waits in the
+        // pipe for the message loop instead of killing the program.
+        InstallStopSignals();
         if (o.bCommandLine && !HasDisplay()) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             // Already while the application starts its platform.
@@ -187,7 +199,9 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
 
     // 1. settings, 2. language
     ReadSettings(o.sSettingsName);
-    InstallQtTranslations(ApplyProgramLanguage(o));
+    const int language = ApplyProgramLanguage(o);
+    InstallQtTranslations(language);
+    UseLanguageForSystemMessages(language);
 
     // 3. the validated-edition gate; its refusal is final
     if (o.bValidatedGate) {
@@ -227,6 +241,7 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
         StartAuditLog(o.sAuditName, o.bValidatedEdition, o.sAuditSocket.empty() ? AuditSocketPath() : o.sAuditSocket,
                       o.AuditStarter);
     int result = 0;
+    CloseAgainOnSignal();
     try {
         result = QApplication::exec();
     } catch (...) {

@@ -76,7 +76,8 @@ struct TStartOptions {
     bool bCommandLine = false;
 
     // How the program is started, for "--help" (or "-h") as its first
-    // parameter, which prints it on standard output and ends with 0: a file
+    // parameter, which prints it on standard output and ends with 0 (with
+    // cUsageWriteExitCode when it cannot be written): a file
     // tool's command lines, each without the program's name, or the one
     // line of a window program's start parameters ("" for none). Without a
     // display and without a command-line job the program does not start a
@@ -105,6 +106,8 @@ struct TStartOptions {
 // The exit codes of a start without a display (see TStartOptions::Usage).
 constexpr int cNoDisplayExitCode = 2;
 constexpr int cBadArgumentExitCode = 1005;
+// "--help" whose usage could not be written (standard output full or closed).
+constexpr int cUsageWriteExitCode = 1;
 
 // Runs the program and returns its exit code (the gate's code when it refuses).
 // Makes the QApplication unless one exists.

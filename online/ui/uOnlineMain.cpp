@@ -27,6 +27,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uScreenPlace.h"
+#include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uQtMessages.h"
 #include "online/uOnlineTexts.h"
 #include "online/uSaveFileThread.h"
@@ -707,6 +708,14 @@ void TForm1::closeEvent(QCloseEvent* e)
 {
     // A save is waited for (it can be cancelled on its page); a device job is
     // ended first, so no thread outlives the objects it writes.
+    if (FSaveFileThread && ClosingOnSignal()) {
+        // A stop (a logout, a script) cancels the save as its Cancel button
+        // does, and the window closes once the save thread has gone.
+        btnCancelClick();
+        QTimer::singleShot(50, this, [this] { close(); });
+        e->ignore();
+        return;
+    }
     if (FSaveFileThread || !CloseQuery()) {
         e->ignore();
         return;

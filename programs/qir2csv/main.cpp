@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     s.sSettingsName = "qir2csv.exe";
     s.LanguageTable = Qir2CsvLanguageTable();
     s.sTitle = "Csv ";
-    s.bCommandLine = ParamCount() == 2 || ParamCount() == 3;
+    // An empty output name (an unset variable of a script) names no output.
+    s.bCommandLine = (ParamCount() == 2 && !ParamStr(2).empty()) || ParamCount() == 3;
     s.Usage = {"in.qir out.csv", "q:y in.qir out.csv"};
     s.bFileTool = true;
     // The list separator the user's region would choose ("," or ";"), as the

@@ -15,7 +15,8 @@ int main(int argc, char** argv)
     s.sTitle = "Resample ";
     s.bWriteSettingsAtEnd = true;
     SetCommandLine(argc, argv);
-    s.bCommandLine = ParamCount() == 2;
+    // An empty output name (an unset variable of a script) names no output.
+    s.bCommandLine = ParamCount() == 2 && !ParamStr(2).empty();
     s.Usage = {"in.qir out.qir"};
     s.bFileTool = true;
     toolui::RunToolWindow<resampleui::TForm1>(argc, argv, s, [] { return new resampleui::TForm1; });

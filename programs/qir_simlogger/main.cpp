@@ -8,7 +8,7 @@
 // values of a logger on a desk (room temperature and humidity that move a
 // little, a full battery). It prints
 // the terminal's path on the first line of its output and serves until it
-// gets SIGINT or SIGTERM.
+// gets SIGINT, SIGTERM or SIGHUP.
 //
 //   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | --zeb100 | --zeb101 | --zeb102]
 #include <csignal>
@@ -67,6 +67,7 @@ int main(int argc, char** argv)
     sigemptyset(&stop);
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGHUP); // a closed terminal
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     // An older recording of 10 minutes at 1 s and the newest one of 5 minutes at 10 s.

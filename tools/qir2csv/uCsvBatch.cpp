@@ -48,19 +48,21 @@ int RunCsvBatch(std::span<const TLanguageRes> Table)
 {
     ReadSettings("qir2csv.exe");
     ApplyLanguageTexts(FoundationLanguageTable(), RegCommon.iRegLanguage);
-    ApplyLanguage(Table, RegCommon.iRegLanguage);
+    UseLanguageForSystemMessages(ApplyLanguage(Table, RegCommon.iRegLanguage));
     if (IsValidatedBuild) ToStandardError(rsLeaveValidated.Text());
     SetDataFileInternalMode(IsInternalMode());
     FormatSettings.ListSeparator = LocaleFormatSettings().ListSeparator;
     ApplyCsvSettings(RegCsv, CsvOptions, FormatSettings, FormatSettings.DecimalSeparator);
-    if (ParamCount() == 2) {
-        // "q:y in.qir": the input would be taken for the output.
+    if (ParamCount() == 2 || ParamStr(3).empty()) {
+        // "q:y in.qir": the input would be taken for the output; an empty
+        // name (an unset variable of a script) names no output either.
         ToStandardError(rsCsvNoOutput.Text());
         return static_cast<int>(csvBadArgument);
     }
 
-    // SIGTERM and SIGINT stop the conversion as Cancel does: its temporary
-    // files go and an existing output stays.
+    // SIGTERM, SIGINT and SIGHUP stop the conversion as Cancel does: its
+    // temporary files go and an existing output stays. A file-size limit is
+    // the output's failure, as a full disk is.
     InstallStopSignals();
     TCsvConverter c(CsvOptions, ParamStr(2), ParamStr(3));
     c.OnTerminated = [] { return StopRequested(); };

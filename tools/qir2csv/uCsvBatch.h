@@ -26,5 +26,5 @@ bool IsCsvBatchCommandLine();
 // settings of "qir2csv.exe" and the language table Table; texts that would go
 // to a window go to standard error. Returns the conversion's result code (a
 // defect report makes a finished conversion 1000), or csvBadArgument with the
-// reason on standard error when no output is named.
+// reason on standard error when no output is named (also an empty name).
 int RunCsvBatch(std::span<const TLanguageRes> Table);

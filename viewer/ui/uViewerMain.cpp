@@ -821,6 +821,8 @@ bool TForm1::MayDropSettings()
 void TForm1::OpenFile(const std::string& FileName)
 {
     if (FFileThread) return; // one load at a time
+    // A stop came before the file of the command line was opened.
+    if (ClosingOnSignal()) return;
     FDataBase->Repaint(false);
     ShowWorkPage(1);
     SetCaption("");
@@ -895,6 +897,7 @@ void TForm1::FileLoadDone(bool bComplete)
     FDataBase->Repaint(true);
     ShowWorkPage(0);
     SetBusy(true);
+    if (FCloseAfterLoad) QTimer::singleShot(0, this, [this] { close(); });
 }
 
 bool TForm1::SaveSettingsFile()
@@ -916,6 +919,15 @@ bool TForm1::SaveSettingsFile()
 
 void TForm1::closeEvent(QCloseEvent* Event)
 {
+    if (FFileThread && ClosingOnSignal()) {
+        // A stop (a logout, a script) during a load stops the load, and the
+        // window closes once the loader has given its last answer.
+        FFileThread->Terminate();
+        FThreadStart = false;
+        FCloseAfterLoad = true;
+        Event->ignore();
+        return;
+    }
     if (FThreadStart && FFileThread) {
         // the first close during a load only stops the load
         FFileThread->Terminate();

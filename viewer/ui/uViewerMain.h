@@ -202,6 +202,7 @@ private:
     qint64 FStatusTime = 0; // last block text in the status bar
     int FCfgNewPage = -1;
     bool FThreadStart = false;
+    bool FCloseAfterLoad = false; // a stop came during the load
     bool FModified = false;
     int FTextCnt = 0;
     bool FTextClick = false;

@@ -5,8 +5,10 @@
 #include "UiTestHelpers.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QCloseEvent>
@@ -43,6 +45,17 @@ protected:
         }
     }
     bool FStopping = false, FStopped = false;
+};
+
+// A window that never lets itself be closed (a question answered with Cancel).
+class TRefusingWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        std::printf("REFUSED\n");
+        std::fflush(stdout);
+        e->ignore();
+    }
 };
 
 QStringList SocketsIn(const QString& dir)
@@ -107,18 +120,44 @@ TEST(SingleInstanceChild, Run)
         return;
     }
     // "stay" (reachable by title), "hold" (also holds the single-instance lock),
-    // "job" (its window closes only once its job has stopped)
+    // "job" (its window closes only once its job has stopped), "refuse" (its
+    // window is never closed), "early" (a job window made after a SIGTERM that
+    // a loop of the start, as a box's, has handled already), "box" (a job
+    // window under a box)
     if (r == "hold")
         CheckSingleInstance(title);
     else
         SetApplicationTitle(title);
-    std::unique_ptr<QWidget> owned(r == "job" ? new TJobWindow : new QWidget);
+    if (r == "early") {
+        ::raise(SIGTERM);
+        QEventLoop box;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] { if (ClosingOnSignal()) box.quit(); });
+        poll.start(2);
+        box.exec();
+    }
+    std::unique_ptr<QWidget> owned(r == "job" || r == "early" || r == "box" ? static_cast<QWidget*>(new TJobWindow)
+                                   : r == "refuse"            ? new TRefusingWindow
+                                                              : new QWidget);
     QWidget& w = *owned;
-    w.setWindowTitle(QString::fromStdString(title) + "V1.00.00");
+    // "box": a caption that does not begin with the title, and a box open
+    // over the window
+    w.setWindowTitle(r == "box" ? QString("Data V1.00.00") : QString::fromStdString(title) + "V1.00.00");
     w.show();
+    if (r == "box") {
+        QTimer::singleShot(0, &w, [&w] {
+            QMessageBox box(QMessageBox::Warning, "Warning", "Not a measurement file", QMessageBox::Ok, &w);
+            QTimer::singleShot(0, &box, [] {
+                std::printf("BOX\n");
+                std::fflush(stdout);
+            });
+            box.exec();
+        });
+    }
     QObject::connect(InstanceEndpoint(), &TInstanceEndpoint::QuitRequested, [] { std::printf("QUIT\n"); });
     std::printf("READY\n");
     std::fflush(stdout);
+    CloseAgainOnSignal();
     QApplication::exec();
     std::printf("ENDED\n");
     std::fflush(stdout);
@@ -195,9 +234,9 @@ TEST(SingleInstance, CloseOtherInstancesEndsOtherCopiesOnly)
     EXPECT_FALSE(other.Finished()) << "another title is not touched";
 }
 
-TEST(SingleInstance, TerminateAndInterruptCloseTheWindowAndRemoveTheSocket)
+TEST(SingleInstance, TerminateInterruptAndHangupCloseTheWindowAndRemoveTheSocket)
 {
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         TRuntimeDir runtime;
         const std::string title = UniqueTitle("QirTest Tool ");
@@ -210,6 +249,46 @@ TEST(SingleInstance, TerminateAndInterruptCloseTheWindowAndRemoveTheSocket)
         EXPECT_TRUE(child.Said("STOPPING") && child.Said("CLOSED") && child.Said("ENDED")) << child.out.constData();
         EXPECT_TRUE(SocketsIn(runtime.dir.path()).isEmpty()) << SocketsIn(runtime.dir.path()).join(' ').toStdString();
     }
+}
+
+// A window that refuses to close keeps the program only until the second
+// signal, which ends the loop whatever the window says.
+TEST(SingleInstance, ASecondSignalEndsTheLoopOfAWindowThatStaysOpen)
+{
+    TRuntimeDir runtime;
+    TChild child("refuse", UniqueTitle("QirTest Online "));
+    ASSERT_TRUE(SpinUntil([&] { return child.Said("READY"); }, 20000)) << child.out.constData();
+    const pid_t pid = static_cast<pid_t>(child.p.processId());
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(SpinUntil([&] { return child.Said("REFUSED"); }, 20000)) << child.out.constData();
+    ::kill(pid, SIGHUP);
+    ASSERT_TRUE(SpinUntil([&] { return child.Finished(); }, 20000)) << child.out.constData();
+    EXPECT_EQ(child.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(child.Said("ENDED")) << child.out.constData();
+}
+
+// A signal while a box is open: the box goes, then the window under it
+// closes as a user would.
+TEST(SingleInstance, ASignalClosesTheBoxAndThenTheWindowUnderIt)
+{
+    TRuntimeDir runtime;
+    TChild child("box", UniqueTitle("QirTest Viewer "));
+    ASSERT_TRUE(SpinUntil([&] { return child.Said("BOX"); }, 20000)) << child.out.constData();
+    ::kill(static_cast<pid_t>(child.p.processId()), SIGTERM);
+    ASSERT_TRUE(SpinUntil([&] { return child.Finished(); }, 20000)) << child.out.constData();
+    EXPECT_EQ(child.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(child.Said("STOPPING") && child.Said("CLOSED") && child.Said("ENDED")) << child.out.constData();
+}
+
+// A signal that a loop of the start handled before the window existed (a
+// box's) closes the window once the program's loop runs, as a user would.
+TEST(SingleInstance, ASignalBeforeTheWindowClosesItOnceTheLoopRuns)
+{
+    TRuntimeDir runtime;
+    TChild child("early", UniqueTitle("QirTest Viewer "));
+    ASSERT_TRUE(SpinUntil([&] { return child.Finished(); }, 20000)) << child.out.constData();
+    EXPECT_EQ(child.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(child.Said("STOPPING") && child.Said("CLOSED") && child.Said("ENDED")) << child.out.constData();
 }
 
 TEST(SingleInstance, SocketOfAKilledProgramIsRemovedAtTheNextStart)

@@ -16,6 +16,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uSingleInstance.h"
 #include "online/variants/ui/uOnlineBuildTexts.h"
 #include "online/uOnlineTexts.h"
 
@@ -200,6 +201,9 @@ void TQirXaForm::SaveDone()
 
 bool TQirXaForm::CloseQuery()
 {
+    // Ended by a signal (a logout, a script): no one would answer; a stop
+    // closes as the user's Yes would.
+    if (ClosingOnSignal()) return true;
     return QirDlg.ShowMsgBox(rsXaQuit.Text(), mtConfirmation, mbYesNo, mbNo) == mrYes;
 }
 

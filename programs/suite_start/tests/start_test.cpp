@@ -2,13 +2,20 @@
 // display each says what it needs and ends with a documented code instead of
 // aborting in the platform plugin; "--help" prints how it is started, with or
 // without a display; a file tool given parameters that are no complete
-// command line prints its command lines and ends with the bad-argument code.
+// command line prints its command lines and ends with the bad-argument code;
+// a usage that cannot be written is a failure; a command line's messages are
+// in the chosen language.
 #include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,17 +59,20 @@ protected:
     };
     // Runs a program with private settings; without a display unless
     // sPlatform names one.
-    TRun Run(const std::string& sName, const V& Params, const std::string& sPlatform = "")
+    // sOutFile: where its standard output goes instead.
+    TRun Run(const std::string& sName, const V& Params, const std::string& sPlatform = "",
+             const std::string& sOutFile = "", const V& Env = {})
     {
         V args{std::string(QIR_BIN_DIR) + "/" + sName};
         args.insert(args.end(), Params.begin(), Params.end());
-        const std::string out = FTmp.Path() + "out.txt", err = FTmp.Path() + "err.txt";
-        const pid_t pid = SpawnQuiet(args,
-                                     {"QIR_CONFIG_HOME=" + FTmp.Path() + "config", "XDG_RUNTIME_DIR=" + FTmp.Path(),
-                                      "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=" + sPlatform},
-                                     out, err);
+        const std::string out = sOutFile.empty() ? FTmp.Path() + "out.txt" : sOutFile;
+        const std::string err = FTmp.Path() + "err.txt";
+        V env{"QIR_CONFIG_HOME=" + FTmp.Path() + "config", "XDG_RUNTIME_DIR=" + FTmp.Path(),
+              "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=" + sPlatform};
+        env.insert(env.end(), Env.begin(), Env.end());
+        const pid_t pid = SpawnQuiet(args, env, out, err);
         TRun r{pid > 0 ? WaitExit(pid, 60000) : -3, {}, {}};
-        r.sOut = ReadText(out);
+        r.sOut = sOutFile.empty() ? ReadText(out) : std::string();
         r.sErr = ReadText(err);
         return r;
     }
@@ -109,7 +119,76 @@ TEST_F(ProgramStart, HelpPrintsTheUsageWithAndWithoutADisplay)
     }
 }
 
-// The tools' command lines as the README gives them, each with a part missing.
+// A usage that cannot be written (a full disk) is a failure, said on
+// standard error.
+TEST_F(ProgramStart, HelpThatCannotBeWrittenFails)
+{
+    for (const TProgram& p : cPrograms) {
+        SCOPED_TRACE(p.sName);
+        const TRun r = Run(p.sName, {"--help"}, "", "/dev/full");
+        EXPECT_EQ(r.nExit, 1);
+        EXPECT_EQ(r.sErr.rfind(std::string(p.sName) + ": cannot write the usage (", 0), 0u) << r.sErr;
+    }
+}
+
+// A script's messages are in the language of the settings, also where the
+// environment speaks another (the C locale of a cron job): the tools' own
+// texts, each naming the file, and the system's reason where the system has
+// a locale of the language.
+TEST_F(ProgramStart, CommandLineMessagesFollowTheChosenLanguage)
+{
+    const std::string none = FTmp.Path() + "none.qir";
+    struct TLang {
+        int nLanguage;
+        const char* sLocale;
+        std::string sConvert, sResample, sCalc; // the tools' texts for a missing input
+    };
+    const TLang langs[] = {
+        {0, "de_DE.UTF-8", "FEHLER: Eingabedatei [" + none + "] kann nicht geöffnet werden ! ",
+         "Datei kann nicht zum Lesen geöffnet werden ! [" + none + "] ", "Kann Datei [" + none + "] nicht öffnen !"},
+        {2, "fr_FR.UTF-8", "ERREUR: Impossible d’ouvrir le fichier d’entrée [" + none + "] ! ",
+         "Impossible d’ouvrir le fichier pour lire! [" + none + "] ",
+         "Impossible d’ouvrir le fichier [" + none + "] !"},
+    };
+    for (const TLang& l : langs) {
+        SCOPED_TRACE(l.sLocale);
+        std::filesystem::create_directories(FTmp.Path() + "config/Software/Tavorindo");
+        std::ofstream(FTmp.Path() + "config/Software/Tavorindo/QIR.ini")
+            << "[]\nLanguage=dword:0000000" << l.nLanguage << "\n";
+        // The system's words for a missing file in that language, when it has them.
+        std::string reason;
+        if (locale_t loc = ::newlocale(LC_MESSAGES_MASK, l.sLocale, nullptr)) {
+            reason = ::strerror_l(ENOENT, loc);
+            ::freelocale(loc);
+        }
+        struct TCase {
+            const char* sName;
+            V params;
+            int nExit;
+            std::string sText;
+        };
+        const TCase cases[] = {
+            {"qir2csv", {"q:y", none, FTmp.Path() + "out.csv"}, 1002 & 0xFF, l.sConvert},
+            {"qir2csv", {none, FTmp.Path() + "out.csv"}, 1002 & 0xFF, l.sConvert},
+            {"qir_cutter", {none, FTmp.Path() + "out.qir", "0", "10"}, 1002 & 0xFF, l.sConvert},
+            {"qir2mat", {none, FTmp.Path() + "out.mat", "0", "10"}, 1002 & 0xFF, l.sConvert},
+            {"qir_resample", {none, FTmp.Path() + "out.qir"}, 1000 & 0xFF, l.sResample},
+            {"qir_calc", {"-i:" + none, "-o:" + FTmp.Path() + "out.qir", "-t:calc.qis"}, 0, l.sCalc},
+        };
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.sName) + " " + c.params[0]);
+            const TRun r = Run(c.sName, c.params, "", "", {"LC_ALL=C", "LANG=C", "LC_MESSAGES=C"});
+            EXPECT_EQ(r.nExit, c.nExit);
+            EXPECT_NE(r.sErr.find(c.sText), std::string::npos) << r.sErr;
+            if (!reason.empty() && c.sName != std::string("qir_calc")) {
+                EXPECT_NE(r.sErr.find(c.sText + reason), std::string::npos) << r.sErr;
+            }
+        }
+    }
+}
+
+// The tools' command lines as the README gives them, each with a part missing
+// (an empty output name is none).
 TEST_F(ProgramStart, AnIncompleteCommandLineOfAToolPrintsItsUsage)
 {
     struct TCase {
@@ -120,10 +199,12 @@ TEST_F(ProgramStart, AnIncompleteCommandLineOfAToolPrintsItsUsage)
     const TCase cases[] = {
         {"qir2csv", {"q:y"}, "qir2csv q:y in.qir out.csv"},
         {"qir2csv", {"in.qir"}, "qir2csv in.qir out.csv"},
+        {"qir2csv", {"in.qir", ""}, "qir2csv in.qir out.csv"},
         {"qir_cutter", {"in.qir", "out.qir", "0"}, "qir_cutter in.qir out.qir first last [count mask [csv]]"},
         {"qir_cutter", {"in.qir", "out.qir", "0", "1", "8"}, "qir_cutter in.qir out.qir first last"},
         {"qir2mat", {"in.qir"}, "qir2mat in.qir out.mat first last [count mask]"},
         {"qir_resample", {"in.qir"}, "qir_resample in.qir out.qir"},
+        {"qir_resample", {"in.qir", ""}, "qir_resample in.qir out.qir"},
         {"qir_calc", {"-x:y"}, "qir_calc -i:in.qir -o:out.qir -t:calc.qis"},
     };
     for (const TCase& c : cases) {

@@ -216,7 +216,7 @@ void TForm1::FormCreate()
 
     SetToolTitle("Csv");
 
-    if (ParamCount() == 2) {
+    if (ParamCount() == 2 && !ParamStr(2).empty()) {
         FAutoExit = true;
         ShowSettings(false);
         ApplySettings();

@@ -7,7 +7,7 @@
 // last status text, which says why, goes to standard error); concat and
 // resample print 1 when done, 2/CODE for an EQir error, 2/40/KIND for a
 // concatenation failure, and exit with 0 when done, else 1. Files are written
-// as the programs write them (resample: IN with "_r.qir"). SIGTERM and SIGINT
+// as the programs write them (resample: IN with "_r.qir"). SIGTERM, SIGINT and SIGHUP
 // cancel the running job as Cancel does in the programs' windows.
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFormat.h"

@@ -383,9 +383,9 @@ TEST_F(ResampleTest, DriverRunsTheThreeJobs)
 
 }
 
-// SIGTERM or SIGINT while a job writes stops it as Cancel does: an existing
-// output stays (or the new one is whole, when the job was done first) and no
-// hidden file is left beside it.
+// SIGTERM, SIGINT or SIGHUP while a job writes stops it as Cancel does: an
+// existing output stays (or the new one is whole, when the job was done
+// first) and no hidden file is left beside it.
 TEST_F(ResampleTest, DriverJobsEndOnASignalAsCancelled)
 {
     std::vector<TQirFixture::TRecord> block;
@@ -408,6 +408,7 @@ TEST_F(ResampleTest, DriverJobsEndOnASignalAsCancelled)
     const TCase cases[] = {
         {{"stretch", Path("big.qir"), Path("s.qir"), "10"}, "s.qir", SIGTERM, 3, 2},
         {{"stretch", Path("big.qir"), Path("s.qir"), "10"}, "s.qir", SIGINT, 3, 2},
+        {{"stretch", Path("big.qir"), Path("s.qir"), "10"}, "s.qir", SIGHUP, 3, 2},
         {{"resample", Path("big.qir"), "8", "0"}, "big_r.qir", SIGTERM, 0, 1},
     };
     for (const TCase& c : cases) {

@@ -130,7 +130,7 @@ TForm1::TForm1(QWidget* parent) : TJobWindow(parent)
     cbxEmpty->addItem(Q(rsYes));
     cbxEmpty->setCurrentIndex(RegResample.Empty ? 0 : 1);
 
-    if (ParamCount() == 2) {
+    if (ParamCount() == 2 && !ParamStr(2).empty()) {
         // Input and output: at once, with the stored settings, then close.
         FAutoExit = 1;
         Panel1->setVisible(false);
@@ -175,6 +175,8 @@ void TForm1::StartFile(const std::string& sFile, const std::string& sOutFile)
     edtState->setText("Start..");
     RegResample.Period = ResamplePeriodDays(period);
     RegResample.Empty = empty == 0;
+    FInFile = sFile;
+    FOutFile = sOutFile.empty() ? ResampleOutputName(sFile) : sOutFile;
     TResampleThread::Create(Handle(), sFile, ResamplePeriodDays(period), empty == 0, NewJob(), sOutFile);
 }
 
@@ -194,11 +196,11 @@ void TForm1::WMWorkThread(const TMessage& m)
             code = static_cast<int>(m.lParam);
             switch (code) {
             case 3: s = rsAborted.Text(); break;
-            // The message holds the reason: missing, being written, no
-            // measurement file; a folder, a full disk.
-            case resInputOpen: s = WithReason(rsInputOpen.Text(), m.sText); break;
+            // The file's name, then the reason the message holds: missing,
+            // being written, no measurement file; a folder, a full disk.
+            case resInputOpen: s = WithReason(rsInputOpen.Text() + " [" + FInFile + "]", m.sText); break;
             case resSameFile: s = rsSameFile.Text(); break;
-            case resOutputCreate: s = WithReason(rsOutputOpen.Text(), m.sText); break;
+            case resOutputCreate: s = WithReason(rsOutputOpen.Text() + " [" + FOutFile + "]", m.sText); break;
             case resNoData: s = rsNoData.Text(); break;
             default:
                 s = GetExceptionText(code, m.sText);

@@ -51,6 +51,7 @@ private:
 
     int FAutoExit = 0;
     bool FbWait = false;
+    std::string FInFile, FOutFile; // the running job's files, for its messages
 };
 
 } // namespace resampleui

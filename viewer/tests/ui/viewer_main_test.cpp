@@ -386,6 +386,40 @@ TEST_F(ViewerMain, TerminateClosesWithoutAskingToSave)
         ::testing::ExitedWithCode(0), "");
 }
 
+// A stop while the viewer starts with a file: before the file of the command
+// line is opened (the signal waits in the pipe when the window is made, as a
+// SIGTERM 50 ms after the start does) and while it loads (after its first
+// block, as one 300 ms after the start). Either way the window closes itself
+// (the load stopped first); the stop's last resort would end the loops with
+// the window still open. Each in a child process of its own: the signal's
+// close stays armed there.
+TEST_F(ViewerMain, StopWhileStartingWithAFileClosesTheWindow)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string file = LargeFile("large.qir", 400000);
+    for (const bool bDuringLoad : {false, true}) {
+        SCOPED_TRACE(bDuringLoad ? "during the load" : "before the load");
+        EXPECT_EXIT(
+            {
+                SetCommandLine(std::vector<std::string>{"qir_viewer", file});
+                InstallSignalClose();
+                if (!bDuringLoad) ::raise(SIGTERM);
+                TForm1 f;
+                f.show();
+                bool ok = true;
+                if (bDuringLoad) {
+                    // The loader waits at each answer, so the load still runs here.
+                    ok = SpinUntil([&] { return f.statusBar()->currentMessage().startsWith("Block"); }) &&
+                         f.IsLoading();
+                    ::raise(SIGTERM);
+                }
+                ok = ok && SpinUntil([&] { return !f.isVisible(); }) && !f.IsLoading();
+                std::_Exit(ok ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 TEST_F(ViewerMain, SettingsThatCannotBeWrittenKeepTheWindowOpen)
 {
     std::string file = ThreeChannelFile();

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,7 @@
 #include "foundation/tests/TempDir.h"
 #include "online/variants/tests/TestFiles.h"
 #include "foundation/tests/ui/ScreenFit.h"
+#include "foundation/ui/uSingleInstance.h"
 #include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uDateTime.h"
@@ -528,6 +530,23 @@ TEST_P(QirXaProgram, ClosingAsksFirst)
     boxes.Answers = {QMessageBox::Yes};
     w->close();
     EXPECT_FALSE(w->isVisible());
+}
+
+// A stop (a logout, a script's kill) asks nothing, which no one would
+// answer: the window closes as after Yes. In a child process: the signal's
+// close stays armed there.
+TEST_P(QirXaProgram, AStopClosesWithoutAsking)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InstallSignalClose();
+            Open();
+            ::raise(SIGTERM);
+            const bool ok = SpinUntil([&] { return !w->isVisible(); }) && boxes.Texts.empty();
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_P(QirXaProgram, SaveAndCsvWithoutTheConverterSavesTheFileOnly)

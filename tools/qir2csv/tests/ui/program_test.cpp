@@ -146,7 +146,7 @@ TEST_F(Qir2CsvProgram, ExitCodesOfFailures)
 }
 
 // Each failure says on standard error what failed and why, with the code of
-// the README's table: a forgotten output name, an input that is no
+// the README's table: a forgotten (or empty) output name, an input that is no
 // measurement file or is being written, and a full disk (a file size limit)
 // that leaves the old output and no hidden file.
 TEST_F(Qir2CsvProgram, FailuresNameTheirCause)
@@ -175,6 +175,7 @@ TEST_F(Qir2CsvProgram, FailuresNameTheirCause)
     const TCase cases[] = {
         {"no output named", {"q:y", In()}, 1005 & 0xFF, "ERROR: No output file given !\n"},
         {"no output named, other switch", {"q:n", In()}, 1005 & 0xFF, "ERROR: No output file given !\n"},
+        {"an empty output name", {"q:y", In(), ""}, 1005 & 0xFF, "ERROR: No output file given !\n"},
         {"no measurement file", {"q:y", junk, Out()}, 1000 & 0xFF,
          "ERROR: Input file [" + junk + "] is not a measurement file !\n"},
         {"missing input", {"q:y", Dir() + "/none.qir", Out()}, 1002 & 0xFF,
@@ -298,8 +299,8 @@ sys.exit(0)
     EXPECT_EQ(RunPython(script, {Out()}), 0);
 }
 
-// SIGTERM while the window converts ends the program as its close does, and
-// SIGTERM or SIGINT of the batch form as a cancel: the conversion stops, the
+// SIGTERM or SIGHUP while the window converts ends the program as its close
+// does, and SIGTERM, SIGINT or SIGHUP of the batch form as a cancel: the conversion stops, the
 // old output stays (or the new one is whole, when it was done first), and
 // neither its temporary files nor its socket are left.
 TEST_F(Qir2CsvProgram, TerminateWhileConvertingKeepsTheOldOutputAndLeavesNothing)
@@ -326,7 +327,10 @@ TEST_F(Qir2CsvProgram, TerminateWhileConvertingKeepsTheOldOutputAndLeavesNothing
         std::vector<std::string> params;
         int signal;
     };
-    const TCase cases[] = {{{In(), Out()}, SIGTERM}, {{"q:y", In(), Out()}, SIGTERM}, {{"q:y", In(), Out()}, SIGINT}};
+    // SIGHUP: the terminal closed, the ssh connection lost.
+    const TCase cases[] = {{{In(), Out()}, SIGTERM},     {{In(), Out()}, SIGHUP},
+                           {{"q:y", In(), Out()}, SIGTERM}, {{"q:y", In(), Out()}, SIGINT},
+                           {{"q:y", In(), Out()}, SIGHUP}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.params[0] + " " + std::to_string(c.signal));
         std::ofstream(Out(), std::ios::binary) << "old";

@@ -85,7 +85,7 @@ TEST_F(ResampleWindow, ListsFollowTheSettingsAndAJobRuns)
     w.StartFile(Dir() + "/missing.qir");
     ASSERT_TRUE(SpinUntil([&] { return !w.Busy(); }));
     EXPECT_EQ(w.edtState->text().toStdString(),
-              std::string("Datei kann nicht zum Lesen geöffnet werden ! ") + std::strerror(ENOENT));
+              "Datei kann nicht zum Lesen geöffnet werden ! [" + Dir() + "/missing.qir] " + std::strerror(ENOENT));
 }
 
 // Input and output: the stored settings at once, the exit code, no window
@@ -107,7 +107,7 @@ TEST_F(ResampleWindow, TwoParametersResampleAtOnce)
 }
 
 // An output that cannot be made is the output's failure (1003), not "the
-// same file" (1001), and standard error says why.
+// same file" (1001), and standard error names it and says why.
 TEST_F(ResampleWindow, OutputsThatCannotBeMadeSayWhy)
 {
     WithoutDisplay();
@@ -123,14 +123,14 @@ TEST_F(ResampleWindow, OutputsThatCannotBeMadeSayWhy)
         std::string text;
     };
     const TCase cases[] = {
-        {"/folder.qir", "Cannot open file for writing! It exists and is not a regular file.\n"},
-        {"/fifo.qir", "Cannot open file for writing! It exists and is not a regular file.\n"},
-        {"/protected.qir", "Cannot open file for writing! It is write-protected.\n"},
+        {"/folder.qir", "It exists and is not a regular file.\n"},
+        {"/fifo.qir", "It exists and is not a regular file.\n"},
+        {"/protected.qir", "It is write-protected.\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.out);
         EXPECT_EQ(RunToEnd({QIR_RESAMPLE_EXE, in, Dir() + c.out}, err), 1003 & 0xFF);
-        EXPECT_EQ(ReadBytes(err), c.text);
+        EXPECT_EQ(ReadBytes(err), "Cannot open file for writing! [" + Dir() + c.out + "] " + c.text);
     }
     EXPECT_EQ(ReadBytes(Dir() + "/protected.qir"), "old");
     EXPECT_EQ(RunToEnd({QIR_RESAMPLE_EXE, in, in}, err), 1001 & 0xFF);

@@ -342,7 +342,7 @@ TEST_F(CutterProgram, StopDuringTheCsvRouteStopsTheConverter)
         return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
     };
     const std::string out = Dir() + "/data/out.csv";
-    // SIGHUP ends the cutter as a stop request, or where it is none as a kill.
+    // SIGHUP (a closed terminal) is a stop request as SIGTERM is.
     for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
         SCOPED_TRACE(sig);
         std::ofstream(out, std::ios::binary) << "old";
@@ -367,7 +367,7 @@ TEST_F(CutterProgram, StopDuringTheCsvRouteStopsTheConverter)
         if (converter > 0) {
             EXPECT_TRUE(waitFor([&] { return gone(converter); })) << "the converter ended";
         }
-        const bool killed = sig == SIGKILL || (sig == SIGHUP && code == -2);
+        const bool killed = sig == SIGKILL;
         if (held || ReadBytes(out) == "old") {
             EXPECT_EQ(code, killed ? -2 : 2) << "cancelled";
             EXPECT_TRUE(ReadBytes(out) == "old") << "the old output stays";

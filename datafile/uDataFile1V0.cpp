@@ -1,6 +1,7 @@
 #include "datafile/uDataFile1V0.h"
 
 #include "foundation/uAtomicFile.h"
+#include "foundation/uAtomicFileTexts.h"
 #include "foundation/uCodePage.h"
 #include "foundation/uWinTools1V4.h"
 
@@ -225,7 +226,7 @@ std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName)
     }
     if (fd < 0)
         throw EFOpenError("Cannot open file \"" + sFileName + "\".",
-                          err == EWOULDBLOCK ? std::string("It is being written by another program.")
+                          err == EWOULDBLOCK ? rsAfBeingWritten.Text()
                                              : std::string(std::strerror(err)));
     return std::unique_ptr<TDataFile>(new TDataFile(fd, false));
 }

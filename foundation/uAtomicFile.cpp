@@ -1,5 +1,8 @@
 #include "foundation/uAtomicFile.h"
 
+#include "foundation/uAtomicFileTexts.h"
+#include "foundation/uFormat.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,25 +48,26 @@ std::string AccountName(uid_t Uid)
     return std::to_string(Uid);
 }
 
-// A side file (sWhat: "lock file", "temporary file") at sPath that keeps the
-// writer from its target, for sReason: the text names the file, and its owner
-// where that is another account (a file of another user in a shared folder,
-// or root's after a writer run with sudo), who can remove it.
-std::string Blocking(const char* sWhat, const std::string& sPath, const std::string& sReason)
+enum TSideFile { sfLock, sfTemporary };
+
+// A side file at sPath that keeps the writer from its target, for sReason:
+// the text names the file, and its owner where that is another account (a
+// file of another user in a shared folder, or root's after a writer run with
+// sudo), who can remove it.
+std::string Blocking(TSideFile Kind, const std::string& sPath, const std::string& sReason)
 {
     struct stat st{};
-    const std::string file = std::string("Its ") + sWhat + " \"" + sPath + "\"";
-    if (::lstat(sPath.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return file + " cannot be used (" + sReason + ").";
+    if (::lstat(sPath.c_str(), &st) != 0 || st.st_uid == ::geteuid())
+        return Format(Kind == sfLock ? rsAfLockUnusable : rsAfTempUnusable, {sPath, sReason});
     const std::string owner = AccountName(st.st_uid);
-    return file + " belongs to the user " + owner + " (" + sReason + "); " + owner +
-           " or the owner of the folder can remove it.";
+    return Format(Kind == sfLock ? rsAfLockOfUser : rsAfTempOfUser, {sPath, owner, sReason, owner});
 }
 
 // Why the side file sPath could not be opened (Err): a link is named as one.
 std::string SideFileReason(const std::string& sPath, int Err)
 {
     struct stat st{};
-    if (::lstat(sPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return "it is a symbolic link";
+    if (::lstat(sPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return rsAfSymbolicLink;
     return Reason(Err);
 }
 
@@ -75,8 +79,8 @@ bool CheckTarget(const std::string& sTarget, struct stat& st)
         if (errno == ENOENT) return false;
         Refuse(sTarget, Reason(errno));
     }
-    if (!S_ISREG(st.st_mode)) Refuse(sTarget, "It exists and is not a regular file.");
-    if (IsWriteProtected(sTarget)) Refuse(sTarget, "It is write-protected.");
+    if (!S_ISREG(st.st_mode)) Refuse(sTarget, rsAfNotRegular);
+    if (IsWriteProtected(sTarget)) Refuse(sTarget, rsAfWriteProtected);
     return true;
 }
 
@@ -97,7 +101,7 @@ int HoldTarget(const std::string& sTarget)
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
         ::close(fd);
-        if (held) Refuse(sTarget, "It is in use by another program.");
+        if (held) Refuse(sTarget, rsAfInUse);
         return -1;
     }
     return fd;
@@ -222,14 +226,14 @@ int HoldSideFile(const std::string& sPath, std::string& sWhy, bool& bBusy)
             }
             if (fd < 0) {
                 // Without a file there the folder refused it.
-                sWhy = PathTaken(sPath) ? Blocking("lock file", sPath, SideFileReason(sPath, errno)) : Reason(err);
+                sWhy = PathTaken(sPath) ? Blocking(sfLock, sPath, SideFileReason(sPath, errno)) : Reason(err);
                 return -1;
             }
         }
         struct stat a{}, b{};
         if (::fstat(fd, &a) != 0 || !S_ISREG(a.st_mode)) {
             ::close(fd);
-            sWhy = Blocking("lock file", sPath, "it is not a regular file");
+            sWhy = Blocking(sfLock, sPath, rsAfSideNotRegular);
             return -1;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -238,9 +242,8 @@ int HoldSideFile(const std::string& sPath, std::string& sWhy, bool& bBusy)
             bBusy = err == EWOULDBLOCK;
             sWhy = !bBusy ? Reason(err)
                    : a.st_uid == ::geteuid()
-                       ? std::string("It is being written by another program.")
-                       : "It is being written by another program (its lock file \"" + sPath + "\" belongs to the user " +
-                             AccountName(a.st_uid) + ").";
+                       ? rsAfBeingWritten.Text()
+                       : Format(rsAfBeingWrittenBy, {sPath, AccountName(a.st_uid)});
             return -1;
         }
         if (::lstat(sPath.c_str(), &b) != 0 || !SameFile(a, b)) {
@@ -256,7 +259,7 @@ int HoldSideFile(const std::string& sPath, std::string& sWhy, bool& bBusy)
         }
         return fd;
     }
-    sWhy = "Its lock file keeps changing.";
+    sWhy = rsAfLockChanging;
     return -1;
 }
 
@@ -300,7 +303,7 @@ THiddenTempFile::THiddenTempFile(const std::string& sBeside)
         ::close(fd);
         if (err != EEXIST) Refuse(sBeside, Reason(err)); // else another program's file of that name: a new name
     }
-    Refuse(sBeside, "No unused name was found.");
+    Refuse(sBeside, rsAfNoUnusedName);
 }
 
 THiddenTempFile::~THiddenTempFile() { Remove(); }
@@ -318,7 +321,7 @@ TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(s
 {
     const std::size_t slash = sTarget.rfind('/');
     const std::string name = slash == std::string::npos ? sTarget : sTarget.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") Refuse(sTarget, "It is not a file name.");
+    if (name.empty() || name == "." || name == "..") Refuse(sTarget, rsAfNotFileName);
     FTemp = SideFileName(sTarget, ".tmp");
     FLock = SideFileName(sTarget, ".lock");
 
@@ -343,7 +346,7 @@ TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(s
             if (FFd >= 0) break;
             const int err = errno;
             if (err != EEXIST || attempt > 0) Refuse(sTarget, Reason(err));
-            if (::unlink(FTemp.c_str()) != 0) Refuse(sTarget, Blocking("temporary file", FTemp, Reason(errno)));
+            if (::unlink(FTemp.c_str()) != 0) Refuse(sTarget, Blocking(sfTemporary, FTemp, Reason(errno)));
         }
         // A fixed mode holds whatever the umask and the replaced file had; else a
         // replaced file keeps its permissions.
@@ -365,7 +368,7 @@ TAtomicFile::~TAtomicFile()
 
 void TAtomicFile::Write(const void* p, std::size_t n)
 {
-    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\".", "It is closed.");
+    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\".", rsAfClosed);
     const char* c = static_cast<const char*>(p);
     while (n > 0) {
         ssize_t w = ::write(FFd, c, n);
@@ -385,7 +388,7 @@ bool TAtomicFile::CommitNew() { return Finish(false); }
 bool TAtomicFile::Finish(bool bReplace)
 {
     if (FCommitted) return true;
-    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\".", "It is closed.");
+    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\".", rsAfClosed);
     auto fail = [&](const std::string& sWhy) {
         Discard();
         throw EWriteError("Cannot write file \"" + FTarget + "\".", sWhy);
@@ -401,8 +404,8 @@ bool TAtomicFile::Finish(bool bReplace)
     if (bReplace) {
         // The target may have become something else meanwhile; it is not replaced.
         struct stat st;
-        if (::stat(FTarget.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) fail("It exists and is not a regular file.");
-        if (IsWriteProtected(FTarget)) fail("It is write-protected.");
+        if (::stat(FTarget.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) fail(rsAfNotRegular);
+        if (IsWriteProtected(FTarget)) fail(rsAfWriteProtected);
         if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) fail(Reason(errno));
     } else if (!RenameNoReplace(FTemp, FTarget)) {
         if (errno != EEXIST) fail(Reason(errno));

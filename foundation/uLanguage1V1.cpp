@@ -22,7 +22,7 @@ int ApplyLanguage(std::span<const TLanguageRes> Table, int Language)
 int ApplyProgramLanguage(std::span<const TLanguageRes> Table, int Language)
 {
     const int two = ResolveLanguage(Language);
-    ApplyLanguageTexts(FoundationLanguageTable(), two);
+    ApplyFoundationLanguage(two);
     ApplyLanguageTexts(ExceptionLanguageTable(), two);
     return ApplyLanguage(Table, two);
 }

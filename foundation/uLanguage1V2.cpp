@@ -8,6 +8,7 @@
 #include <libintl.h>
 #include <mutex>
 
+#include "foundation/uAtomicFileTexts.h"
 #include "foundation/uExceptionTexts.h"
 #include "foundation/uFormat.h"
 #include "foundation/uNumbers.h"
@@ -206,6 +207,12 @@ std::span<const TLanguageRes> FoundationLanguageTable()
         {&rsLineTypeList, "Line,Line+point,Point", "Linie,Linie+Punkt,Punkt", "Ligne,Ligne+point,Point"},
     };
     return rows;
+}
+
+int ApplyFoundationLanguage(int Language)
+{
+    ApplyLanguageTexts(AtomicFileLanguageTable(), Language);
+    return ApplyLanguageTexts(FoundationLanguageTable(), Language);
 }
 
 void UseLanguageForSystemMessages(int Language)

@@ -175,7 +175,7 @@ std::span<const TLanguageRes> PanelLanguageTable() { return cTable; }
 
 int ApplyPanelLanguage(int Language)
 {
-    ApplyLanguageTexts(FoundationLanguageTable(), Language);
+    ApplyFoundationLanguage(Language);
     ApplyLanguageTexts(templ::TemplateLanguageTable(), Language);
     ApplyLanguageTexts(SecurityLanguageTable(), Language);
     ApplyLanguageTexts(LogbookLanguageTable(), Language);

@@ -1,4 +1,5 @@
 #include "foundation/uAtomicFile.h"
+#include "foundation/uAtomicFileTexts.h"
 #include "foundation/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -614,3 +615,21 @@ TEST_F(AtomicFileTest, MissingFolderOrBadNameIsACreateError)
 }
 
 } // namespace
+
+// The reasons are English until a language is applied (scripts and the domain
+// code see them so), and each translation takes the same arguments.
+TEST(AtomicFileTexts, EnglishUntilALanguageIsAppliedAndEveryRowTakesItsArguments)
+{
+    const auto count = [](const std::string& s) {
+        std::size_t n = 0;
+        for (std::size_t p = s.find("%s"); p != std::string::npos; p = s.find("%s", p + 2)) ++n;
+        return n;
+    };
+    for (const TLanguageRes& r : AtomicFileLanguageTable()) {
+        SCOPED_TRACE(r.ENG);
+        EXPECT_EQ(r.PTR->German(), r.ENG);
+        EXPECT_EQ(count(r.DEU), count(r.ENG));
+        EXPECT_EQ(count(r.FRA), count(r.ENG));
+        EXPECT_EQ(std::string(r.DEU).find('%', 0) == std::string::npos, count(r.ENG) == 0);
+    }
+}

@@ -57,12 +57,12 @@ int ApplyProgramLanguage(const TStartOptions& o)
     const int lang = RegCommon.iRegLanguage;
     switch (o.LanguageKind) {
     case TStartOptions::lkThree:
-        ApplyLanguageTexts(FoundationLanguageTable(), lang);
+        ApplyFoundationLanguage(lang);
         return ApplyLanguage(o.LanguageTable, lang);
     case TStartOptions::lkThreeKeepFormats:
         // The user's date, time and number formats stay for the whole run.
         FormatSettings = LocaleFormatSettings();
-        ApplyLanguageTexts(FoundationLanguageTable(), lang);
+        ApplyFoundationLanguage(lang);
         return ApplyLanguageTexts(o.LanguageTable, lang);
     case TStartOptions::lkTwo:
         FormatSettings = LocaleFormatSettings();

@@ -1,6 +1,7 @@
 #include "programs/suite_texts/SuiteRows.h"
 
 
+#include "foundation/uAtomicFileTexts.h"
 #include "foundation/uExceptionTexts.h"
 #include "foundation/ui/uReportWindow.h"
 #include "modular/format/ui/uFormatMain.h"
@@ -43,6 +44,7 @@ std::vector<TSuiteRow> SuiteRows()
     std::vector<TSuiteRow> r;
     for (std::span<const TLanguageRes> t : {
              FoundationLanguageTable(),
+             AtomicFileLanguageTable(),
              ExceptionLanguageTable(),
              ReportLanguageTable(),
              ViewerLanguageTable(),

@@ -47,7 +47,7 @@ bool IsCsvBatchCommandLine()
 int RunCsvBatch(std::span<const TLanguageRes> Table)
 {
     ReadSettings("qir2csv.exe");
-    ApplyLanguageTexts(FoundationLanguageTable(), RegCommon.iRegLanguage);
+    ApplyFoundationLanguage(RegCommon.iRegLanguage);
     UseLanguageForSystemMessages(ApplyLanguage(Table, RegCommon.iRegLanguage));
     if (IsValidatedBuild) ToStandardError(rsLeaveValidated.Text());
     SetDataFileInternalMode(IsInternalMode());

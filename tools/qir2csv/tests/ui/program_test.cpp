@@ -222,6 +222,46 @@ TEST_F(Qir2CsvProgram, AWriteProtectedOutputIsKept)
     }
 }
 
+// The writer's reasons follow the language of the settings, as the tool's own
+// texts do (the environment's stays English here), in both of the tool's
+// command lines.
+TEST_F(Qir2CsvProgram, TheWritersReasonsComeInTheChosenLanguage)
+{
+    Save("LC_ALL", "C.UTF-8");
+    { TQirFixture(In()).Strings(btModule, {"M"}).Strings(btChannel, {"A"}).Data({{1, {1}}}); }
+    std::ofstream(Out(), std::ios::binary) << "old";
+    ASSERT_EQ(::chmod(Out().c_str(), 0444), 0);
+    const std::string folder = Dir() + "/folder.csv";
+    std::filesystem::create_directory(folder);
+    const std::string err = Dir() + "/stderr.txt";
+    struct TCase {
+        int language;
+        std::string output, text;
+    };
+    const TCase cases[] = {
+        {1, Out(), "ERROR: Cannot open output file [" + Out() + "] ! It is write-protected.\n"},
+        {0, Out(), "FEHLER: Ausgabedatei [" + Out() + "] kann nicht geöffnet werden ! Sie ist schreibgeschützt.\n"},
+        {2, Out(), "ERREUR: Impossible d’ouvrir le fichier de sortie [" + Out() + "] ! Il est protégé en écriture.\n"},
+        {0, folder,
+         "FEHLER: Ausgabedatei [" + folder + "] kann nicht geöffnet werden ! Sie ist vorhanden und keine reguläre Datei.\n"},
+        {2, folder,
+         "ERREUR: Impossible d’ouvrir le fichier de sortie [" + folder +
+             "] ! Il existe et n’est pas un fichier ordinaire.\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.language);
+        RegCommon.iRegLanguage = c.language;
+        WriteSettings("qir.exe"); // the control panel stores the language
+        // the script's form and the one the program's start reads
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{QIR2CSV_EXE, "q:y", In(), c.output}, {QIR2CSV_EXE, In(), c.output}}) {
+            EXPECT_EQ(RunToEnd(args, err), 1003 & 0xFF) << args.size();
+            EXPECT_EQ(ReadBytes(err), c.text) << args.size();
+        }
+    }
+    EXPECT_EQ(ReadBytes(Out()), "old");
+}
+
 // Without a window ("q:y") nothing may wait for a click: an implausible record
 // time of the internal mode and an input cut short go to standard error and
 // into the exit code, and the program ends by itself.

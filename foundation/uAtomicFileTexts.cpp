@@ -1,0 +1,69 @@
+#include "foundation/uAtomicFileTexts.h"
+
+TResString rsAfNotRegular("It exists and is not a regular file.");
+TResString rsAfWriteProtected("It is write-protected.");
+TResString rsAfInUse("It is in use by another program.");
+TResString rsAfBeingWritten("It is being written by another program.");
+TResString rsAfBeingWrittenBy("It is being written by another program (its lock file \"%s\" belongs to the user %s).");
+TResString rsAfLockChanging("Its lock file keeps changing.");
+TResString rsAfNoUnusedName("No unused name was found.");
+TResString rsAfNotFileName("It is not a file name.");
+TResString rsAfClosed("It is closed.");
+TResString rsAfLockUnusable("Its lock file \"%s\" cannot be used (%s).");
+TResString rsAfLockOfUser("Its lock file \"%s\" belongs to the user %s (%s); %s or the owner of the folder can remove it.");
+TResString rsAfTempUnusable("Its temporary file \"%s\" cannot be used (%s).");
+TResString rsAfTempOfUser("Its temporary file \"%s\" belongs to the user %s (%s); %s or the owner of the folder can remove it.");
+TResString rsAfSymbolicLink("it is a symbolic link");
+TResString rsAfSideNotRegular("it is not a regular file");
+
+namespace {
+const TLanguageRes cRows[] = {
+    {&rsAfNotRegular, "It exists and is not a regular file.",
+     "Sie ist vorhanden und keine reguläre Datei.",
+     "Il existe et n’est pas un fichier ordinaire."},
+    {&rsAfWriteProtected, "It is write-protected.",
+     "Sie ist schreibgeschützt.",
+     "Il est protégé en écriture."},
+    {&rsAfInUse, "It is in use by another program.",
+     "Sie wird von einem anderen Programm verwendet.",
+     "Il est utilisé par un autre programme."},
+    {&rsAfBeingWritten, "It is being written by another program.",
+     "Sie wird gerade von einem anderen Programm geschrieben.",
+     "Il est en cours d’écriture par un autre programme."},
+    {&rsAfBeingWrittenBy, "It is being written by another program (its lock file \"%s\" belongs to the user %s).",
+     "Sie wird gerade von einem anderen Programm geschrieben (ihre Sperrdatei \"%s\" gehört dem Benutzer %s).",
+     "Il est en cours d’écriture par un autre programme (son fichier de verrouillage \"%s\" appartient à l’utilisateur %s)."},
+    {&rsAfLockChanging, "Its lock file keeps changing.",
+     "Ihre Sperrdatei ändert sich ständig.",
+     "Son fichier de verrouillage change sans cesse."},
+    {&rsAfNoUnusedName, "No unused name was found.",
+     "Es wurde kein freier Name gefunden.",
+     "Aucun nom libre n’a été trouvé."},
+    {&rsAfNotFileName, "It is not a file name.",
+     "Das ist kein Dateiname.",
+     "Ce n’est pas un nom de fichier."},
+    {&rsAfClosed, "It is closed.",
+     "Sie ist geschlossen.",
+     "Il est fermé."},
+    {&rsAfLockUnusable, "Its lock file \"%s\" cannot be used (%s).",
+     "Ihre Sperrdatei \"%s\" kann nicht verwendet werden (%s).",
+     "Son fichier de verrouillage \"%s\" ne peut pas être utilisé (%s)."},
+    {&rsAfLockOfUser, "Its lock file \"%s\" belongs to the user %s (%s); %s or the owner of the folder can remove it.",
+     "Ihre Sperrdatei \"%s\" gehört dem Benutzer %s (%s); %s oder der Besitzer des Ordners kann sie entfernen.",
+     "Son fichier de verrouillage \"%s\" appartient à l’utilisateur %s (%s) ; %s ou le propriétaire du dossier peut le supprimer."},
+    {&rsAfTempUnusable, "Its temporary file \"%s\" cannot be used (%s).",
+     "Ihre temporäre Datei \"%s\" kann nicht verwendet werden (%s).",
+     "Son fichier temporaire \"%s\" ne peut pas être utilisé (%s)."},
+    {&rsAfTempOfUser, "Its temporary file \"%s\" belongs to the user %s (%s); %s or the owner of the folder can remove it.",
+     "Ihre temporäre Datei \"%s\" gehört dem Benutzer %s (%s); %s oder der Besitzer des Ordners kann sie entfernen.",
+     "Son fichier temporaire \"%s\" appartient à l’utilisateur %s (%s) ; %s ou le propriétaire du dossier peut le supprimer."},
+    {&rsAfSymbolicLink, "it is a symbolic link",
+     "sie ist ein symbolischer Link",
+     "c’est un lien symbolique"},
+    {&rsAfSideNotRegular, "it is not a regular file",
+     "sie ist keine reguläre Datei",
+     "ce n’est pas un fichier ordinaire"},
+};
+} // namespace
+
+std::span<const TLanguageRes> AtomicFileLanguageTable() { return cRows; }

@@ -1,0 +1,31 @@
+#pragma once
+// The reasons the atomic file writer (foundation/uAtomicFile.h) and the
+// measurement-file reader give for a file they cannot write or open, as
+// replaceable texts. Unlike the suite's other texts they are English until a
+// language is applied: the domain code and its tests use them with no
+// language loaded, and a script sees them in English when its program has
+// not read the settings yet.
+#include <span>
+
+#include "foundation/uLanguage1V2.h"
+#include "foundation/uResString.h"
+
+extern TResString rsAfNotRegular;        // "It exists and is not a regular file."
+extern TResString rsAfWriteProtected;    // "It is write-protected."
+extern TResString rsAfInUse;             // "It is in use by another program."
+extern TResString rsAfBeingWritten;      // "It is being written by another program."
+extern TResString rsAfBeingWrittenBy;    // ... "(its lock file \"%s\" belongs to the user %s)."
+extern TResString rsAfLockChanging;      // "Its lock file keeps changing."
+extern TResString rsAfNoUnusedName;      // "No unused name was found."
+extern TResString rsAfNotFileName;       // "It is not a file name."
+extern TResString rsAfClosed;            // "It is closed."
+extern TResString rsAfLockUnusable;      // "Its lock file \"%s\" cannot be used (%s)."
+extern TResString rsAfLockOfUser;        // "Its lock file \"%s\" belongs to the user %s (%s); %s or ..."
+extern TResString rsAfTempUnusable;      // "Its temporary file \"%s\" cannot be used (%s)."
+extern TResString rsAfTempOfUser;        // "Its temporary file \"%s\" belongs to the user %s (%s); %s or ..."
+extern TResString rsAfSymbolicLink;      // "it is a symbolic link"
+extern TResString rsAfSideNotRegular;    // "it is not a regular file"
+
+// Their rows (English, German, French). Every program applies them with the
+// foundation's own rows (ApplyFoundationLanguage).
+std::span<const TLanguageRes> AtomicFileLanguageTable();

@@ -172,14 +172,21 @@ bool WaitChild(pid_t pid, int ms, int& status)
     }
 }
 
+// The argument vector of Args for exec, ending in a null pointer.
+std::vector<char*> ArgvOf(const std::vector<std::string>& Args)
+{
+    std::vector<char*> argv;
+    for (const auto& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // The signals a started program gets with their default handling.
 constexpr int cDefaultSignals[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGXFSZ};
 
 pid_t SpawnProcess(const std::vector<std::string>& Args)
 {
-    std::vector<char*> argv;
-    for (const auto& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgvOf(Args);
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -213,9 +220,7 @@ pid_t SpawnProcess(const std::vector<std::string>& Args)
 // posix_spawn cannot set). Between fork and exec only async-signal-safe calls.
 pid_t SpawnTiedProcess(const std::vector<std::string>& Args)
 {
-    std::vector<char*> argv;
-    for (const auto& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgvOf(Args);
     const pid_t parent = getpid();
     // No handler of ours runs in the child before exec.
     sigset_t all, old;
@@ -325,25 +330,34 @@ std::string SuiteProgramPath(const std::string& ProgramName)
     return ProgramFilePath(GetFilePath(ExeName()) + ProgramName);
 }
 
+namespace {
+
+// The suite program's path and Params, or nothing when it is not there.
+std::vector<std::string> SuiteProgramArgs(const std::string& ProgramName, const std::vector<std::string>& Params)
+{
+    const std::string path = SuiteProgramPath(ProgramName);
+    if (path.empty()) return {};
+    std::vector<std::string> args{path};
+    args.insert(args.end(), Params.begin(), Params.end());
+    return args;
+}
+
+} // namespace
+
 bool RunSuiteProgramEx(const std::string& ProgramName, const std::vector<std::string>& Params, int Milliseconds,
                        int& ExitCode)
 {
     ExitCode = 0;
-    std::string path = SuiteProgramPath(ProgramName);
-    if (path.empty()) return false;
-    std::vector<std::string> args{path};
-    args.insert(args.end(), Params.begin(), Params.end());
-    return RunProcessEx(args, SW_SHOWNORMAL, Milliseconds, ExitCode);
+    const std::vector<std::string> args = SuiteProgramArgs(ProgramName, Params);
+    return !args.empty() && RunProcessEx(args, SW_SHOWNORMAL, Milliseconds, ExitCode);
 }
 
 bool RunSuiteProgramTied(const std::string& ProgramName, const std::vector<std::string>& Params, int Milliseconds,
                          int& ExitCode)
 {
     ExitCode = 0;
-    std::string path = SuiteProgramPath(ProgramName);
-    if (path.empty() || Milliseconds <= 0) return false;
-    std::vector<std::string> args{path};
-    args.insert(args.end(), Params.begin(), Params.end());
+    const std::vector<std::string> args = SuiteProgramArgs(ProgramName, Params);
+    if (args.empty() || Milliseconds <= 0) return false;
     const pid_t pid = SpawnTiedProcess(args);
     return pid > 0 && RunStartedProcess(pid, Milliseconds, ExitCode);
 }

@@ -10,6 +10,7 @@
 // sample 0, -1 nothing below).
 #include "viewer/DataBase.h"
 
+#include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
 
 namespace {
@@ -49,24 +50,29 @@ const TChartSeries* TDataBase::Table_Sample(int Curve, int Index) const
 
 void TDataBase::Table_FindTime(int Curve, double Time, int& First, int& Last) const
 {
+    // Whole microseconds, the file's resolution: a record time comes from
+    // days and may be a hair off the second it was taken at, and a time
+    // typed as the table shows it must still find that record.
     const TChartSeries& s = *FChartState.Series[Curve];
+    const int64_t t = SecondsToMicros(Time);
+    const auto at = [&s](int i) { return SecondsToMicros(s.X(i)); };
     const int n = static_cast<int>(s.Count());
     First = 0;
     Last = n - 1;
-    if (s.X(First) > Time) {
+    if (at(First) > t) {
         First = Last = cBeforeStart;
-    } else if (s.X(Last) < Time) {
+    } else if (at(Last) < t) {
         First = Last = cNoSample;
-    } else if (s.X(First) == Time) {
+    } else if (at(First) == t) {
         Last = First;
-    } else if (s.X(Last) == Time) {
+    } else if (at(Last) == t) {
         First = Last;
     } else {
         while (Last - First > 1) {
             int Mid = (First + Last) / 2;
-            double x = s.X(Mid);
-            if (x < Time) First = Mid;
-            else if (x > Time) Last = Mid;
+            const int64_t x = at(Mid);
+            if (x < t) First = Mid;
+            else if (x > t) Last = Mid;
             else {
                 First = Last = Mid;
                 break;

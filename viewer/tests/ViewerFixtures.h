@@ -2,6 +2,7 @@
 // Measurement files for the viewer tests, written with TDataFile, and a
 // private temporary folder per test.
 #include "datafile/uDataFile1V0.h"
+#include "foundation/uDateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,20 @@ struct TRec {
     double t;
     std::vector<float> v;
 };
+
+// A logger's download as its reader writes it: the start in device ticks
+// (1/1024000 s) with a fraction of a second, each record IntervalS seconds
+// after the one before, its time the ticks after the start turned into days,
+// which is not exact in binary (20 steps of 10 s come back a hair below 200 s).
+inline constexpr int64_t cDownloadStartTicks = int64_t(8000) * 86400 * 1024000 + 379904;
+inline double DownloadStart() { return TicksToDays(cDownloadStartTicks); }
+inline std::vector<TRec> DownloadRecords(int Count, int IntervalS)
+{
+    std::vector<TRec> recs;
+    for (int k = 0; k < Count; ++k)
+        recs.push_back({TicksToDays(int64_t(k) * IntervalS * 1024000), {static_cast<float>(k)}});
+    return recs;
+}
 
 // A file with the usual blocks: creator, start, modules, channels, units, then
 // the caller's extra blocks, then the data records (one block per call of Data).

@@ -194,6 +194,27 @@ TEST(TableFile, GapsAndLongFiles)
 }
 
 // A shown curve without points takes no part in the time steps.
+// A jump lands on the first record at or after the time asked for, compared
+// in whole microseconds: in a download the record of 200 s is stored a hair
+// below 200 s and is still the row of 200 s, not the one after it.
+TEST(TableFile, JumpFindsTheTimesOfADownloadAsTheyAreShown)
+{
+    vfix::TTempDir dir;
+    const std::string file = dir.File("download.qir");
+    TQirWriter(file).Start(vfix::DownloadStart()).Channels({"M"}, {"A"}, {"V"}).Data(vfix::DownloadRecords(100, 10)).Close();
+    TDataBase db{nullptr, nullptr};
+    vfix::LoadShown(db, file);
+    ASSERT_LT(db.Chart().Series[0]->X(20), 200.0); // the case itself
+    struct {
+        double time, first;
+    } cases[] = {{0, 0}, {100, 100}, {200, 200}, {200.0000004, 200}, {200.4, 210}, {199.9, 200}, {990, 990}, {995, 990}};
+    for (const auto& c : cases) {
+        db.Table_SetFirstRow(c.time);
+        db.Table_GetValue(0, 0);
+        EXPECT_EQ(SecondsToMicros(db.Table_GetFirstTime()), SecondsToMicros(c.first)) << c.time;
+    }
+}
+
 TEST(TableFile, ShownCurveWithoutPoints)
 {
     TDataBase db(nullptr, nullptr);

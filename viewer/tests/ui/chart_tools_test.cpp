@@ -234,6 +234,43 @@ TEST_F(ChartTools, GoToTimeDialog)
     }
 }
 
+// A download's record times are a hair off their seconds: going to a time the
+// table shows starts the table at that row.
+TEST_F(ViewerMainTable, GoToTimeInADownloadStartsAtTheTimeShown)
+{
+    const std::string file = Dir.File("download.qir");
+    vfix::TQirWriter(file)
+        .Creator("qirta_reader.exe")
+        .Start(vfix::DownloadStart())
+        .Channels({"M1"}, {"T1"}, {"°C"})
+        .Data(vfix::DownloadRecords(100, 10))
+        .Close();
+    WriteText(ReplaceFileExt(file, ".qis"), "[Curve0]\r\nModulName=M1\r\nChannelName=T1\r\nAxis=1\r\n");
+    TForm1 f;
+    f.resize(1000, 700);
+    f.show();
+    Open(f, file);
+    Act(f, "menViewTable")->trigger();
+    TTableView* v = f.TableView();
+    struct {
+        const char* typed;
+        double first; // seconds of the first row
+        const char* value;
+    } cases[] = {{"0", 0, "0"}, {"100", 100, "10"}, {"200", 200, "20"}, {"200.4", 210, "21"}, {"990", 990, "99"}};
+    for (const auto& c : cases) {
+        WhenModal([&c](QWidget* w) {
+            auto* d = qobject_cast<TfrmGoToDlg*>(w);
+            ASSERT_NE(d, nullptr);
+            QTest::keyClicks(d->edtTime, c.typed);
+            d->btnOK->click();
+        });
+        Act(f, "menTableGotoTime")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Cell(v, 1, 0).toStdString(), f.DataBase().GetXValueStr(1, c.first)) << c.typed;
+        EXPECT_EQ(Cell(v, 1, 1).toStdString(), c.value) << c.typed;
+    }
+}
+
 // Columns of hidden curves, the limit colours, and page moves on a small grid.
 TEST_F(ViewerMainTable, ColumnsColoursAndSmallPages)
 {

@@ -20,7 +20,7 @@ TCrossHair::TCrossHair(TDataBase& DataBase, const IChartGeometry* Geometry)
     c[0].bShown = c[1].bShown = false;
     c[0].nPenStyle = psDash;
     c[1].nPenStyle = psDashDotDot;
-    for (int i = 0; i < 6; ++i) FLabels[i] = cCaptions[i];
+    for (int i = 0; i < 6; ++i) FLabels[i] = FLabelsBeforeZoom[i] = cCaptions[i];
 }
 
 bool TCrossHair::IsActive(int iIndex) const
@@ -184,6 +184,7 @@ void TCrossHair::SetZoomRect(bool bActive, int x, int y)
         Refresh();
         return;
     }
+    std::copy(std::begin(FLabels), std::end(FLabels), std::begin(FLabelsBeforeZoom));
     const int axis = ZoomAxis();
     if (axis == 0 || !FGeometry) return;
     FbDispZoomRect = true;
@@ -191,6 +192,12 @@ void TCrossHair::SetZoomRect(bool bActive, int x, int y)
     FZoomY0 = FGeometry->PixelToValue(axis, y);
     FLabels[lblX0] = std::string(cCaptions[lblX0]) + FDataBase.GetXValueStr(0, FZoomX0);
     FLabels[lblY0] = std::string(cCaptions[lblY0]) + ZoomY(axis, FZoomY0);
+    Changed();
+}
+
+void TCrossHair::RestoreZoomLabels()
+{
+    std::copy(std::begin(FLabelsBeforeZoom), std::end(FLabelsBeforeZoom), std::begin(FLabels));
     Changed();
 }
 

@@ -57,6 +57,8 @@ public:
     // The zoom rectangle's read-out (the zoom handler calls these).
     void SetZoomRect(bool bActive, int x, int y);
     void DispZoomRect(int x, int y);
+    // The rectangle zoomed nothing: the labels as they were before its press.
+    void RestoreZoomLabels();
 
     // A cursor tool reports a new position (a drag, or a placement).
     void CursorChanged(int nCursor, double X, double Y);
@@ -88,6 +90,7 @@ private:
     bool FbDispZoomRect = false;
     double FZoomX0 = 0, FZoomY0 = 0;
     std::string FLabels[6];
+    std::string FLabelsBeforeZoom[6];
     int FDrag = -1;
     bool FDragX = false, FDragY = false;
 };

@@ -102,7 +102,15 @@ bool TZoomAndScroll::MouseUp(TMouseButton Button, int iX, int iY)
     nMode = 0;
     const bool drawn = bRectVisible;
     if (bRectVisible) DrawZoomRect(false);
-    if (!drawn || !RectBigEnough() || !FGeometry) return false;
+    const bool zoomed = drawn && ZoomToRect();
+    // A press that zooms nothing (a click) leaves the read-out as it was.
+    if (!zoomed && FCrossHair) FCrossHair->RestoreZoomLabels();
+    return zoomed;
+}
+
+bool TZoomAndScroll::ZoomToRect()
+{
+    if (!RectBigEnough() || !FGeometry) return false;
     if (P1.x < 0 || P1.x > FGeometry->Width() || P1.y < 0 || P1.y > FGeometry->Height()) return false;
     const TRect r = FGeometry->PlotRect();
     const bool fullHeight = (P0.y < r.Top && P1.y > r.Bottom) || (P1.y < r.Top && P0.y > r.Bottom);

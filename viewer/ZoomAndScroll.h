@@ -57,6 +57,9 @@ private:
     static bool HasModelAxis(int Axis) { return Axis >= 0 && Axis < 3; }
     bool Movable(int Axis) const;
     void DrawZoomRect(bool bVisible);
+    // The axes zoomed to the rectangle P0, P1 as far as it allows; false when
+    // nothing was zoomed.
+    bool ZoomToRect();
     void StoreRedo(int Axis);
     void AxesChanged();
 

@@ -202,6 +202,42 @@ TEST_F(CursorZoom, DraggingACursorAndTheZoomReadOut)
     EXPECT_EQ(Labels()[0], "X1=80.0");
 }
 
+// A left press that zooms nothing shows the rectangle's corners while it is
+// held and leaves the read-out as it was before the press: the cursors' own
+// texts, each difference agreeing with the values beside it.
+TEST_F(CursorZoom, APressThatZoomsNothingLeavesTheReadOut)
+{
+    FCross.SetCursor(0, 0);
+    FCross.SetCursor(1, 0);
+    const std::vector<std::string> before = Labels();
+    ASSERT_EQ(before, (std::vector<std::string>{"X1=33.3", "Y1=3.3", "X2=66.7", "Y2=6.7", "X2-X1=33.3",
+                                                "Y2-Y1=3.3"}));
+    struct {
+        const char* what;
+        std::vector<TPoint> moves; // the mouse while held, released at the last
+        bool fixed;
+    } cases[] = {
+        {"a click", {{400, 100}}, false},
+        {"8 x 50 pixels", {{400, 100}, {408, 150}}, false},
+        {"released outside the chart", {{400, 100}, {700, 300}}, false},
+        {"every axis fixed", {{100, 100}, {300, 300}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FZoom.SetFix(0, c.fixed);
+        FZoom.SetFix(1, c.fixed);
+        FZoom.MouseDown(mbLeft, c.moves[0].x, c.moves[0].y);
+        EXPECT_NE(Labels()[0], before[0]); // the press's corner
+        for (std::size_t i = 1; i < c.moves.size(); ++i) FZoom.MouseMove(c.moves[i].x, c.moves[i].y);
+        EXPECT_FALSE(FZoom.MouseUp(mbLeft, c.moves.back().x, c.moves.back().y));
+        EXPECT_EQ(Labels(), before);
+        double x, y;
+        ASSERT_TRUE(FDb.Cursor_PositionGet(0, x, y));
+        EXPECT_DOUBLE_EQ(x, 100.0 / 3);
+        EXPECT_DOUBLE_EQ(FCross.FXValue0, 100.0 / 3);
+    }
+}
+
 TEST_F(CursorZoom, RectangleRules)
 {
     const TRange bottom = Range(0), left = Range(1);

@@ -85,6 +85,38 @@ TEST_F(ChartTools, CursorsReadOutAndFollowTheMouse)
     EXPECT_EQ(LabelText(F, "lblX0"), "X1=");
 }
 
+// Zoomed, both cursors shown, then one click in the chart off the cursors:
+// the hairs stay, and so does their read-out, each text that of the drawn
+// hair in its usual format.
+TEST_F(ChartTools, AClickInTheChartMovesNeitherTheCursorsNorTheirReadOut)
+{
+    const QRect plot = F.Chart()->axisRect()->rect();
+    Drag(F.Chart(), plot.topLeft() + QPoint(60, 20), plot.bottomRight() - QPoint(60, 20), Qt::LeftButton);
+    ASSERT_FALSE(F.DataBase().Axis_AutoGet(0));
+    Act(F, "menGraphCursor1")->trigger();
+    Act(F, "menGraphCursor2")->trigger();
+    TDataBase& db = F.DataBase();
+    double x1, y1, x2, y2;
+    ASSERT_TRUE(db.Cursor_PositionGet(0, x1, y1));
+    ASSERT_TRUE(db.Cursor_PositionGet(1, x2, y2));
+    const char* names[] = {"lblX0", "lblY0", "lblX1", "lblY1", "lblDX", "lblDY"};
+    std::vector<std::string> before;
+    for (const char* n : names) before.push_back(LabelText(F, n).toStdString());
+    EXPECT_EQ(before[0], "X1=" + db.GetXValueStr(2, x1));
+    EXPECT_EQ(before[4], "X2-X1=" + db.GetXValueStr(4, x2 - x1));
+
+    const QPoint at = plot.center() + QPoint(7, 11);
+    Mouse(F.Chart(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_NE(LabelText(F, "lblX0").toStdString(), before[0]); // the press shows its corner
+    Mouse(F.Chart(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(LabelText(F, names[i]).toStdString(), before[i]) << names[i];
+    double cx, cy;
+    ASSERT_TRUE(db.Cursor_PositionGet(0, cx, cy));
+    EXPECT_EQ(cx, x1);
+    EXPECT_EQ(db.Chart().Cursors[0].X, x1); // where the hair is drawn
+    EXPECT_EQ(db.Chart().Cursors[0].Y, y1);
+}
+
 TEST_F(ChartTools, ZoomScrollUndoAndScaling)
 {
     TDataBase& db = F.DataBase();

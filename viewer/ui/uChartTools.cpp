@@ -55,8 +55,10 @@ void TChartOverlay::draw(QCPPainter* Painter)
         Painter->setPen(pen);
         const double x = FChart->xAxis->coordToPixel(c.X);
         const double y = FChart->ChartAxis(c.nVertAxis == 2 ? 2 : 1)->coordToPixel(c.Y);
-        Painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        Painter->drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        // A line outside the visible range is not drawn: not every device
+        // clips (a chart picture in SVG).
+        if (x >= plot.left() && x <= plot.right()) Painter->drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        if (y >= plot.top() && y <= plot.bottom()) Painter->drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     }
     Painter->restore();
     if (FZoom.RectVisible()) {

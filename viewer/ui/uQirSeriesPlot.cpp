@@ -18,6 +18,61 @@ void PullIn(QPointF& End, const QPointF& Neighbour, double Bound)
     End = QPointF(Bound, Neighbour.y() + t * (End.y() - Neighbour.y()));
 }
 
+// Cuts the segment P -> Q to the part inside R; false when none of it is.
+bool ClipSegment(QPointF& P, QPointF& Q, const QRectF& R)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = Q.x() - P.x(), dy = Q.y() - P.y();
+    // the part of the segment with p * t <= q
+    const auto edge = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double t = q / p;
+        if (p < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        return t0 <= t1;
+    };
+    if (!edge(-dx, P.x() - R.left()) || !edge(dx, R.right() - P.x()) || !edge(-dy, P.y() - R.top()) ||
+        !edge(dy, R.bottom() - P.y()))
+        return false;
+    const QPointF p0 = P;
+    P = QPointF(p0.x() + t0 * dx, p0.y() + t0 * dy);
+    Q = QPointF(p0.x() + t1 * dx, p0.y() + t1 * dy);
+    return true;
+}
+
+// The SVG paint engine ignores the painter's clip: drawn into it, a series
+// cuts its lines at the plot's edge itself, so a picture of a zoomed chart
+// (the report's, the exported one) shows no curve outside the plot.
+bool EngineClips(const QPainter* Painter)
+{
+    return !Painter->paintEngine() || Painter->paintEngine()->type() != QPaintEngine::SVG;
+}
+
+// A polyline drawn as its pieces inside R.
+void DrawClippedPolyline(QPainter* Painter, const QPointF* Points, int Count, const QRectF& R,
+                         std::vector<QPointF>& Run)
+{
+    Run.clear();
+    const auto flush = [&] {
+        if (Run.size() >= 2) Painter->drawPolyline(Run.data(), static_cast<int>(Run.size()));
+        Run.clear();
+    };
+    for (int k = 0; k + 1 < Count; ++k) {
+        QPointF a = Points[k], b = Points[k + 1];
+        if (!ClipSegment(a, b, R)) {
+            flush();
+            continue;
+        }
+        if (Run.empty() || Run.back() != a) {
+            flush();
+            Run.push_back(a);
+        }
+        Run.push_back(b);
+        if (b != Points[k + 1]) flush(); // it leaves R here
+    }
+    flush();
+}
+
 // Where the times of samples are: the dense run in a row, the others through
 // their indexes.
 struct TDenseTimes {
@@ -207,6 +262,8 @@ void TQirSeriesPlot::DrawColumns(QCPPainter* Painter)
     const QRect clip = clipRect();
     const int w = std::max(1, static_cast<int>(std::lround(mPen.widthF())));
     const int half = (w - 1) / 2;
+    const bool bCut = !EngineClips(Painter);
+    const int pad = bCut ? 0 : w;
     FBars.clear();
     FJoins.clear();
     bool bPrev = false;
@@ -231,18 +288,20 @@ void TQirSeriesPlot::DrawColumns(QCPPainter* Painter)
                 QPointF a(prevCol, prevLast), b(p.Col, first);
                 if (a.x() < left) PullIn(a, b, left);
                 if (b.x() > right) PullIn(b, a, right);
-                FJoins.emplace_back(a, b);
+                if (!bCut || ClipSegment(a, b, QRectF(clip))) FJoins.emplace_back(a, b);
             }
         }
         bPrev = true;
         prevCol = p.Col;
         prevLast = last;
-        if (p.Col < clip.left() - w || p.Col > clip.right() + w) continue;
-        const double top = std::max(y0, double(clip.top() - w)), bottom = std::min(y1, double(clip.bottom() + w));
+        if (p.Col < clip.left() - pad || p.Col > clip.right() + pad) continue;
+        const double top = std::max(y0, double(clip.top() - pad)), bottom = std::min(y1, double(clip.bottom() + pad));
         if (top > bottom) continue;
         const int x = static_cast<int>(p.Col) - half;
         const int yTop = static_cast<int>(std::floor(top)) - half;
-        FBars.emplace_back(x, yTop, w, static_cast<int>(std::floor(bottom)) - half - yTop + w);
+        QRect bar(x, yTop, w, static_cast<int>(std::floor(bottom)) - half - yTop + w);
+        if (bCut) bar = bar.intersected(clip);
+        if (!bar.isEmpty()) FBars.push_back(bar);
     }
     Painter->setAntialiasing(false);
     if (w == 1) MergeBars(FBars, FRects);
@@ -263,6 +322,8 @@ void TQirSeriesPlot::draw(QCPPainter* Painter)
 {
     BuildPoints();
     if (FPoints.empty()) return;
+    const bool bCut = !EngineClips(Painter);
+    const QRectF clip(clipRect());
     if (FLine && mPen.style() != Qt::NoPen && FReduced) {
         DrawColumns(Painter);
     } else if (FLine && mPen.style() != Qt::NoPen) {
@@ -273,9 +334,11 @@ void TQirSeriesPlot::draw(QCPPainter* Painter)
         std::size_t start = 0;
         for (std::size_t i = 0; i <= FPoints.size(); ++i) {
             if (i < FPoints.size() && !std::isnan(FPoints[i].x())) continue;
-            if (i - start >= 2) {
+            if (i - start >= 2 && bCut) {
+                DrawClippedPolyline(Painter, FPoints.data() + start, static_cast<int>(i - start), clip, FRun);
+            } else if (i - start >= 2) {
                 Painter->drawPolyline(FPoints.data() + start, static_cast<int>(i - start));
-            } else if (i - start == 1 && !FMarks) {
+            } else if (i - start == 1 && !FMarks && (!bCut || clip.contains(FPoints[start]))) {
                 // a sample alone between two gaps has no line: it shows as a dot
                 const double r = std::max(1.5, mPen.widthF());
                 Painter->setBrush(mPen.color());
@@ -290,7 +353,7 @@ void TQirSeriesPlot::draw(QCPPainter* Painter)
         QCPScatterStyle mark(QCPScatterStyle::ssCircle, mPen.color(), 5);
         mark.applyTo(Painter, mPen);
         for (const QPointF& p : FPoints)
-            if (!std::isnan(p.x())) mark.drawShape(Painter, p);
+            if (!std::isnan(p.x()) && (!bCut || clip.contains(p))) mark.drawShape(Painter, p);
     }
 }
 

@@ -60,4 +60,5 @@ private:
     double FC = 0, FD = 0; // value to pixel of the last reduction: c * y + d
     std::vector<QRect> FBars, FRects;
     std::vector<QLineF> FJoins;
+    std::vector<QPointF> FRun; // a piece of a line cut at the plot's edge
 };

@@ -23,6 +23,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSvgRenderer>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -375,6 +377,110 @@ TEST_F(PrintReport, ChartPrintedOnAPdfPrinterInItsMargins)
     pr.setPageOrientation(QPageLayout::Portrait);
     StoreOrientation(pr, db);
     EXPECT_FALSE(db.Cfg_Print_LandscapeGet());
+}
+
+namespace {
+
+// Red ink (the first curve's colour) of a picture: inside Plot, and outside
+// both Plot and Legend.
+struct TRedInk {
+    int Inside = 0;
+    std::vector<QPoint> Outside;
+};
+TRedInk RedInk(const QImage& Img, const QRectF& Plot, const QRectF& Legend)
+{
+    TRedInk r;
+    for (int y = 0; y < Img.height(); ++y)
+        for (int x = 0; x < Img.width(); ++x) {
+            const QColor c = Img.pixelColor(x, y);
+            if (c.red() < 180 || c.green() > 90 || c.blue() > 90) continue;
+            if (Plot.contains(x, y)) ++r.Inside;
+            else if (!Legend.contains(x, y)) r.Outside.push_back({x, y});
+        }
+    return r;
+}
+
+} // namespace
+
+// Zoomed so that the red curve runs above and below the left axis' range: on
+// the report's PDF page and in the exported SVG picture, as on screen, it
+// stays inside the plot; red ink elsewhere is only the legend's. As lines
+// (100 samples) and as pixel columns of a thick pen (20000 samples).
+TEST_F(PrintReport, ZoomedChartOnPaperAndInPicturesKeepsCurvesInsideThePlot)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "pdftotext not installed";
+    struct TCase {
+        std::string File;
+        double Min, Max; // the left axis' zoomed range
+    };
+    const std::string dense = LargeFile("dense.qir", 20000);
+    WriteText(ReplaceFileExt(dense, ".qis"),
+              "[Curve0]\r\nModulName=M1\r\nChannelName=T1\r\nAxis=1\r\nColor=255\r\nWidth=6\r\n");
+    const std::string three = ThreeChannelFile();
+    ShowAllSettings(three);
+    // T1 of the three channels is 5 .. 34, that of the dense file 0 .. 999
+    const TCase cases[] = {{three, 21, 29}, {dense, 400, 600}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        TForm1 f;
+        f.show();
+        Open(f, c.File);
+        TDataBase& db = f.DataBase();
+        db.Curve_SetAllLimitLines(false);
+        db.Axis_MinMaxSet(1, c.Min, c.Max);
+        f.Chart()->Refresh();
+        const QRect plotPx = f.Chart()->axisRect()->rect(), legendPx = f.Chart()->LegendRect();
+
+        TfrmReport r;
+        r.Prepare(repGraphic, db, *f.Chart());
+        const auto pages = r.Pages();
+        ASSERT_EQ(pages.size(), 1u);
+        const TReportItem* chart = nullptr;
+        for (const TReportItem& it : pages[0].Items)
+            if (it.Kind == TReportItem::ikChart) chart = &it;
+        ASSERT_NE(chart, nullptr);
+        const std::string pdf = Dir.File("zoomed.pdf");
+        std::string err;
+        ASSERT_TRUE(r.SavePdf(pdf, err)) << err;
+        const int dpi = 100;
+        const std::string png = Dir.File("zoomed");
+        ASSERT_EQ(QProcess::execute("pdftoppm", {"-png", "-r", QString::number(dpi), "-singlefile",
+                                                 QString::fromStdString(pdf), QString::fromStdString(png)}),
+                  0);
+        const QImage page(QString::fromStdString(png + ".png"));
+        ASSERT_FALSE(page.isNull());
+        // The page's items start at least 15 mm inside the paper; the chart is
+        // turned a quarter to the left, (x, y) -> (y, W - x), centred in its item.
+        const QMarginsF m = ViewerPrinter().pageLayout().margins(QPageLayout::Millimeter);
+        const double ox = std::max(15.0, m.left()), oy = std::max(15.0, m.top());
+        const double W = f.Chart()->width(), H = f.Chart()->height();
+        const double s = std::min(chart->W / H, chart->H / W);
+        const double x0 = ox + chart->X + (chart->W - H * s) / 2, y0 = oy + chart->Y + (chart->H - W * s) / 2;
+        const double k = dpi / 25.4;
+        auto onPage = [&](const QRect& q) {
+            return QRectF(QPointF((x0 + q.top() * s) * k, (y0 + (W - q.right()) * s) * k),
+                          QPointF((x0 + q.bottom() * s) * k, (y0 + (W - q.left()) * s) * k))
+                .adjusted(-2, -2, 2, 2);
+        };
+        const TRedInk paper = RedInk(page, onPage(plotPx), onPage(legendPx));
+        EXPECT_GT(paper.Inside, 50);
+        EXPECT_TRUE(paper.Outside.empty()) << paper.Outside.size() << " red pixels off the plot, the first at "
+                                           << paper.Outside.front().x() << "," << paper.Outside.front().y();
+
+        const std::string svg = Dir.File("zoomed.svg");
+        ASSERT_TRUE(ExportChart(*f.Chart(), svg, err)) << err;
+        QImage pic(f.Chart()->size(), QImage::Format_RGB32);
+        pic.fill(Qt::white);
+        {
+            QPainter p(&pic);
+            QSvgRenderer(QString::fromStdString(svg)).render(&p, QRectF(0, 0, W, H));
+        }
+        const TRedInk exported = RedInk(pic, QRectF(plotPx).adjusted(-1, -1, 1, 1), QRectF(legendPx));
+        EXPECT_GT(exported.Inside, 50);
+        EXPECT_TRUE(exported.Outside.empty()) << exported.Outside.size() << " red pixels off the plot, the first at "
+                                              << exported.Outside.front().x() << "," << exported.Outside.front().y();
+        Keep(pdf, "viewer_report_zoomed" + std::to_string(&c - cases) + ".pdf");
+    }
 }
 
 TEST_F(PrintReport, ExportedPicturesShowTheChart)

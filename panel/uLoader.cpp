@@ -110,10 +110,10 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
             // class answered, and the user is told which and why it is not
             // started. The probe asks a logger of a class it knows for its
             // serial number, also when the class is not accepted.
-            if (port->error == mpeCLASS && FOptions.Edition.bValidated)
-                refused = Format(rsEditionRefuses, {device,
-                                                    IsKnownCrc8Class(port->id_class) ? std::to_string(port->id_sn) : "?",
-                                                    port->port});
+            if (port->error == mpeCLASS && FOptions.Edition.bValidated) {
+                const std::string sSn = IsKnownCrc8Class(port->id_class) ? std::to_string(port->id_sn) : "?";
+                refused = Format(rsEditionRefuses, {device, sSn, port->port});
+            }
             break;
         default: device = rsNothingFound; break;
         }

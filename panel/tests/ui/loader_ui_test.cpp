@@ -276,11 +276,15 @@ TEST_F(LoaderWindow, TheValidatedEditionSaysOnTheListWhyTheQirTaIsNotStarted)
         EXPECT_FALSE(f.btnSearchOK->isEnabled());
         screenfit::ExpectFits(f, "list with the note");
         const char* dir = std::getenv("QIR_SCREENSHOT_DIR");
-        if (dir) f.grab().save(QString::fromStdString(std::string(dir) + "/loader_refused_" + std::to_string(lang) + ".png"));
+        auto shoot = [&](const std::string& name) {
+            if (dir) f.grab().save(QString::fromStdString(std::string(dir) + "/" + name + std::to_string(lang) + ".png"));
+        };
+        shoot("loader_refused_");
         QTest::mouseClick(f.btnSearchBack, Qt::LeftButton);
         EXPECT_EQ(f.onbPage->currentIndex(), loader::lpSELECT);
-        if (dir) f.grab().save(QString::fromStdString(std::string(dir) + "/loader_refused_back_" + std::to_string(lang) + ".png"));
-        EXPECT_NE(f.Memo1->toPlainText().toStdString().find(note), std::string::npos) << f.Memo1->toPlainText().toStdString();
+        shoot("loader_refused_back_");
+        const std::string hint = f.Memo1->toPlainText().toStdString();
+        EXPECT_NE(hint.find(note), std::string::npos) << hint;
         // A search again starts without the note of the last one.
         QTest::mouseClick(f.btnSearchList, Qt::LeftButton);
         EXPECT_FALSE(f.lblListNote->isVisible());

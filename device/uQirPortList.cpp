@@ -99,12 +99,16 @@ bool IsValidClass(const TQirPort& Port)
     return false;
 }
 
+bool IsKnownCrc8Class(uint16_t IdClass)
+{
+    return IdClass == 26000 || IdClass == 0x6400 || IdClass == 0x6500 || (IdClass >= 0x6600 && IdClass <= 0x6608) ||
+           IdClass == 0x660B || IdClass == 0x660C || IdClass == 0x660E || IdClass == 0x6610;
+}
+
 bool IsAcceptedCrc8Class(uint16_t IdClass, uint16_t VerPc)
 {
     if (IdClass == 26000) return static_cast<int>(VerPc) == SettingPrototypeVersionPC();
-    const bool known = IdClass == 0x6400 || IdClass == 0x6500 || (IdClass >= 0x6600 && IdClass <= 0x6608) ||
-                       IdClass == 0x660B || IdClass == 0x660C || IdClass == 0x660E || IdClass == 0x6610;
-    if (!known) return false;
+    if (!IsKnownCrc8Class(IdClass)) return false;
     TQirPort p;
     p.id_class = IdClass;
     p.id_ver_pc = VerPc;

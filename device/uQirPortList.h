@@ -67,6 +67,9 @@ void SetValidClassCount(int N);
 void SetValidClass(int Index, uint16_t IdClass, uint16_t VerPcFrom, uint16_t VerPcUntil);
 // True when the table is empty or an entry accepts the port's class and PC version.
 bool IsValidClass(const TQirPort& Port);
+// The classes the CRC-8 probe knows how to ask for a serial number: the
+// prototype and the small and Zeb loggers.
+bool IsKnownCrc8Class(uint16_t IdClass);
 // The CRC-8 probe's class check: the prototype only with the PC version of the
 // settings, the known classes when the table accepts them.
 bool IsAcceptedCrc8Class(uint16_t IdClass, uint16_t VerPc);

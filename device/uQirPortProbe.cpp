@@ -36,7 +36,10 @@ public:
         if (!Request8(1, 1, 0, 0, 0, 0, 1)) return Close();
         FPort.id_class = Word(2);
         FPort.id_ver_pc = Word(4);
-        if (!IsAcceptedCrc8Class(FPort.id_class, FPort.id_ver_pc)) {
+        const bool accepted = IsAcceptedCrc8Class(FPort.id_class, FPort.id_ver_pc);
+        // A logger of a known class that the search does not take still gives
+        // its serial number, so that the user can be told which one answered.
+        if (!accepted && !IsKnownCrc8Class(FPort.id_class)) {
             FPort.error = mpeCLASS;
             return Close();
         }
@@ -47,6 +50,10 @@ public:
         } else {
             if (!Request8(1, 3, 0, 0, 0, 0, 0)) return Close();
             FPort.id_sn = Long(1);
+        }
+        if (!accepted) {
+            FPort.error = mpeCLASS;
+            return Close();
         }
         const bool hasName = (c == 0x6601 && FPort.id_ver_pc >= 0x0306) || (c >= 0x6603 && c <= 0x6607) ||
                              c == 0x660B || c == 0x660E;

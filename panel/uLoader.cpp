@@ -76,6 +76,7 @@ void TLoader::StartSearch(HWND hWindow, int Mode)
     FView.SetProgress(0, 0);
     FView.ShowPage(lpWAIT);
     FView.ClearRows();
+    FView.SetListNote("");
     FRows.clear();
     FProgressMax = FSearch.Start(hWindow, static_cast<TQirPortThreadMode>(Mode));
     FView.SetProgress(FProgress, FProgressMax);
@@ -106,9 +107,13 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
                 name = port->id_name;
             }
             // The validated edition accepts one class: a logger of another
-            // class answered, and the user is told which and why it is not started.
-            if (port->error == mpeCLASS && FOptions.Edition.bValidated)
-                refused = Format(rsEditionRefuses, {device, std::to_string(port->id_sn), port->port});
+            // class answered, and the user is told which and why it is not
+            // started. The probe asks a logger of a class it knows for its
+            // serial number, also when the class is not accepted.
+            if (port->error == mpeCLASS && FOptions.Edition.bValidated) {
+                const std::string sSn = IsKnownCrc8Class(port->id_class) ? std::to_string(port->id_sn) : "?";
+                refused = Format(rsEditionRefuses, {device, sSn, port->port});
+            }
             break;
         default: device = rsNothingFound; break;
         }
@@ -135,8 +140,14 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
         } else {
             if (AskDemo()) return;
             ShowSearchHint(0);
-            const auto r = std::find_if(FRows.begin(), FRows.end(), [](const TRow& x) { return !x.Refused.empty(); });
-            if (r != FRows.end()) FView.SetHint(rsHintFailed.Text() + "\r\n" + r->Refused);
+            // Said on the list the user sees now, and on the first page after "Zurück".
+            std::string refused;
+            for (const TRow& r : FRows)
+                if (!r.Refused.empty()) refused += (refused.empty() ? "" : "\r\n") + r.Refused;
+            if (!refused.empty()) {
+                FView.SetHint(rsHintFailed.Text() + "\r\n" + refused);
+                FView.SetListNote(refused);
+            }
         }
         if (Mode != mptSEARCH_LIST && found == 1) {
             FView.ShowPage(lpSELECT);

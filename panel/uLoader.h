@@ -22,6 +22,9 @@ public:
     virtual ~ILoaderView() = default;
     virtual void ShowPage(TLoaderPage Page) = 0;
     virtual void SetHint(const std::string& Text) = 0; // Memo1
+    // A note above the device list, empty for none: why the loggers listed
+    // are not started.
+    virtual void SetListNote(const std::string& Text) = 0;
     virtual void SetSearchLabel(const std::string& Text) = 0;
     virtual void SetProgress(int Position, int Maximum) = 0;
     virtual void ClearRows() = 0;

@@ -133,19 +133,29 @@ TEST_F(PortProbe, NameOfAQirPeBOnlyFromPcVersion306)
     EXPECT_EQ(old.CountRequests(3, 5), 0);
 }
 
+// A logger the table does not accept is still asked for its serial number
+// when its class says how (not for its name); one of a class the probe does
+// not know is asked nothing more.
 TEST_F(PortProbe, ClassNotAcceptedAndRepliesRetried)
 {
     sim::TSimLogger we(sim::TFamily::Crc8, Crc8Logger(0x6605, 0x0101, 21, "We"));
     sim::TSimLogger ta(sim::TFamily::Crc8, Crc8Logger(0x6606, 0x0122, 22, ""));
+    sim::TSimLogger odd(sim::TFamily::Crc8, Crc8Logger(0x6609, 0x0101, 23, "Odd"));
     ta.Inject(sim::TFault::CorruptCrc, 1, 0);
     ta.Inject(sim::TFault::None, 2);
     ta.Inject(sim::TFault::AllZero, 1); // the serial-number reply
     SetValidClassCount(1);
     SetValidClass(0, 0x6606, 0x0100, 0);
-    UsePorts(we.PortName() + ";" + ta.PortName());
-    RunSearch(mptSEARCH_ALL, 2);
+    UsePorts(we.PortName() + ";" + ta.PortName() + ";" + odd.PortName());
+    RunSearch(mptSEARCH_ALL, 3);
     EXPECT_EQ(SearchPortList().GetItem(0)->error, mpeCLASS);
     EXPECT_EQ(SearchPortList().GetItem(0)->id_class, 0x6605);
+    EXPECT_EQ(SearchPortList().GetItem(0)->id_sn, 21u);
+    EXPECT_EQ(SearchPortList().GetItem(0)->id_name, "");
+    EXPECT_EQ(we.CountRequests(3, 5), 0);
+    EXPECT_EQ(SearchPortList().GetItem(2)->error, mpeCLASS);
+    EXPECT_EQ(SearchPortList().GetItem(2)->id_sn, 0u);
+    EXPECT_EQ(odd.CountRequests(1, 3), 0);
     EXPECT_EQ(SearchPortList().GetItem(1)->error, mpeOK);
     EXPECT_EQ(ta.CountRequests(0, 6), 2);
     EXPECT_EQ(ta.CountRequests(1, 3), 2);

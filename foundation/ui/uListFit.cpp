@@ -36,3 +36,12 @@ void FitColumnsToHeads(QHeaderView* h)
     if (!h) return;
     for (int c = 0; c < h->count(); ++c) h->resizeSection(c, std::max(h->sectionSize(c), h->sectionSizeHint(c)));
 }
+
+void FitColumnsToHeads(QHeaderView* h, std::initializer_list<int> Widths)
+{
+    if (!h) return;
+    int c = 0;
+    for (int w : Widths)
+        if (c < h->count()) h->resizeSection(c++, w);
+    FitColumnsToHeads(h);
+}

@@ -2,6 +2,8 @@
 // Windows that grow with what they show: a list asks for the width that
 // shows all its columns, and a window grows to hold its pages, never past the
 // usable screen and never smaller than it is.
+#include <initializer_list>
+
 class QHeaderView;
 class QTreeView;
 class QWidget;
@@ -14,3 +16,6 @@ void GrowToContents(QWidget* Window);
 void ShowAllColumns(QTreeView* View);
 // Each column at least as wide as its head (an empty list shows its heads whole).
 void FitColumnsToHeads(QHeaderView* Header);
+// The same from the widths the columns start with (the first ones given), so
+// that heads of another language find their columns as at the start.
+void FitColumnsToHeads(QHeaderView* Header, std::initializer_list<int> Widths);

@@ -143,6 +143,7 @@ void AnswerWithoutWindow(const TStartOptions& o)
     std::fflush(stderr);
     std::exit(o.bFileTool && ParamCount() > 0 ? cBadArgumentExitCode : cNoDisplayExitCode);
 }
+} // namespace
 
 // Qt's own texts (the buttons and labels of its file, colour and message
 // dialogs) in the program's language, from the system's Qt translations.
@@ -163,7 +164,6 @@ void InstallQtTranslations(int Language)
         delete t;
     }
 }
-} // namespace
 
 int RunQirProgram(int argc, char** argv, const TStartOptions& o)
 {

@@ -109,6 +109,11 @@ constexpr int cBadArgumentExitCode = 1005;
 // "--help" whose usage could not be written (standard output full or closed).
 constexpr int cUsageWriteExitCode = 1;
 
+// Qt's own texts (its file, colour, printer and message dialogs) in Language
+// (0 German, 1 English, 2 French) from the system's Qt translations, in place
+// of those installed before; the start calls it, a language change again.
+void InstallQtTranslations(int Language);
+
 // Runs the program and returns its exit code (the gate's code when it refuses).
 // Makes the QApplication unless one exists.
 int RunQirProgram(int argc, char** argv, const TStartOptions& Options);

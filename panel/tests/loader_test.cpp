@@ -64,7 +64,7 @@ TQirPort Logger(uint16_t idClass, uint16_t verPc, uint32_t sn, std::string name)
 class TFakeView : public ILoaderView {
 public:
     TLoaderPage Page = lpSELECT;
-    std::string Hint;
+    std::string Hint, ListNote;
     std::vector<V> Rows;
     std::vector<TQirPort*> RowData;
     V Events; // beeps, messages, dialogs, close
@@ -73,6 +73,7 @@ public:
 
     void ShowPage(TLoaderPage p) override { Page = p; }
     void SetHint(const std::string& s) override { Hint = s; }
+    void SetListNote(const std::string& s) override { ListNote = s; }
     void SetSearchLabel(const std::string&) override {}
     void SetProgress(int, int) override {}
     void ClearRows() override
@@ -322,34 +323,48 @@ TEST_F(Loader, TheClassSwitchAcceptsOnlyThatClass)
 }
 
 // The validated edition accepts the QirPeB only: another logger that answers
-// is named in the failed-search hint, with the reason it is not started; the
-// class switch of the standard edition adds no such line.
+// is named, with the reason it is not started, above the list the search ends
+// in and in the failed-search hint of the first page; the class switch of the
+// standard edition adds no such line. A class the probe does not know has no
+// serial number to give.
 TEST_F(Loader, ALoggerTheEditionRefusesIsNamedInTheHint)
 {
     AddPort("ttyUSB0");
     AddPort("ttyUSB1", Logger(0x6606, 0x0122, 4711, "T"));
+    const std::string ta = "Gefunden: QirTa (SN 4711) an ttyUSB1. Diese Ausgabe des Programms arbeitet nicht mit "
+                           "diesem Datenlogger.";
+    const std::string odd = "Gefunden: ? [26121] (SN ?) an ttyUSB3. Diese Ausgabe des Programms arbeitet nicht mit "
+                            "diesem Datenlogger.";
     struct TCase {
         bool validated;
         V args;
-        std::string hint;
+        bool oddLogger;
+        std::string note;
     };
     const TCase cases[] = {
-        {true, {"r:s", "a:0"},
-         cHintFailed + "\r\nGefunden: QirTa (SN 4711) an ttyUSB1. Diese Ausgabe des Programms arbeitet nicht mit "
-                       "diesem Datenlogger."},
-        {false, {"r:s", "a:0", "t:26113"}, cHintFailed},
+        {true, {"r:s", "a:0"}, false, ta},
+        {false, {"r:s", "a:0", "t:26113"}, false, ""},
+        {true, {"r:s", "a:0"}, true, ta + "\r\n" + odd},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.validated);
+        SCOPED_TRACE(c.note);
+        if (c.oddLogger) AddPort("ttyUSB3", Logger(26121, 0x0100, 99, "X"));
         View = TFakeView{};
         Edition.bValidated = c.validated;
         Run(c.args, 1);
         EXPECT_TRUE(Started.empty());
-        EXPECT_EQ(View.Hint, c.hint);
+        EXPECT_EQ(View.ListNote, c.note);
+        EXPECT_EQ(View.Hint, c.note.empty() ? cHintFailed : cHintFailed + "\r\n" + c.note);
         EXPECT_EQ(View.Page, lpLIST);
-        ASSERT_EQ(View.Rows.size(), 2u);
-        EXPECT_EQ(View.Rows[1][1], "QirTa");
+        ASSERT_EQ(View.Rows.size(), c.oddLogger ? 3u : 2u);
+        EXPECT_EQ(View.Rows[1], (V{"ttyUSB1", "QirTa", "", ""}));
     }
+    // The next search starts without the note.
+    FPorts.clear();
+    AddPort("ttyUSB0");
+    View.ListNote = "left";
+    Run({"r:s", "a:0"}, 1);
+    EXPECT_EQ(View.ListNote, "");
     // An accepted logger beside it starts as before.
     AddPort("ttyUSB2", Logger(0x6601, 0x0600, 2, "B"));
     View = TFakeView{};

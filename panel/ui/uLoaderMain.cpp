@@ -102,6 +102,9 @@ TForm1::TForm1(TLoaderOptions Options, QWidget* Parent) : QWidget(Parent)
     auto* page0 = new QWidget;
     page0->setObjectName("Auswahl");
     Memo1 = Memo("", "Memo1");
+    // The hint after a failed search may name the loggers that answered: it
+    // takes the room the page has.
+    Memo1->setMaximumHeight(QWIDGETSIZE_MAX);
     btnClose = Button(rsBtnClose, "btnClose");
     btnSerachAll = Button(rsBtnSearchAll, "btnSerachAll");
     btnSearchFast = Button(rsBtnSearchFast, "btnSearchFast");
@@ -140,7 +143,12 @@ TForm1::TForm1(TLoaderOptions Options, QWidget* Parent) : QWidget(Parent)
     btnSearchRepeat = Button(rsBtnRepeat, "btnSearchRepeat");
     btnSearchBack = Button(rsBtnBack, "btnSearchBack");
     btnSearchOK->setEnabled(false);
+    lblListNote = new QLabel;
+    lblListNote->setObjectName("lblListNote");
+    lblListNote->setWordWrap(true);
+    lblListNote->hide();
     auto* l1 = new QVBoxLayout(page1);
+    l1->addWidget(lblListNote);
     l1->addWidget(lvwComport);
     auto* b1 = new QHBoxLayout;
     b1->addStretch();
@@ -220,6 +228,12 @@ void TForm1::ShowPage(TLoaderPage Page)
 void TForm1::SetHint(const std::string& Text)
 {
     Memo1->setPlainText(Lines(Text));
+}
+
+void TForm1::SetListNote(const std::string& Text)
+{
+    lblListNote->setText(Lines(Text));
+    lblListNote->setVisible(!Text.empty());
 }
 
 void TForm1::SetSearchLabel(const std::string& Text)

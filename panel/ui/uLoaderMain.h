@@ -46,6 +46,7 @@ public:
     // ILoaderView
     void ShowPage(TLoaderPage Page) override;
     void SetHint(const std::string& Text) override;
+    void SetListNote(const std::string& Text) override;
     void SetSearchLabel(const std::string& Text) override;
     void SetProgress(int Position, int Maximum) override;
     void ClearRows() override;
@@ -61,6 +62,7 @@ public:
     QStackedWidget* onbPage;
     QPlainTextEdit *Memo1, *Memo2, *Memo3, *Memo4;
     QPushButton *btnClose, *btnSerachAll, *btnSearchFast, *btnSearchList;
+    QLabel* lblListNote;
     QTreeWidget* lvwComport;
     QPushButton *btnSearchOK, *btnSearchRepeat, *btnSearchBack;
     QLabel *Label1, *lblSearch;

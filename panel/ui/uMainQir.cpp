@@ -35,6 +35,7 @@
 #include "foundation/ui/uExeIcon.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uSingleInstance.h"
+#include "foundation/ui/uStartup.h"
 #include "panel/uLogServer.h"
 #include "panel/uLogbookTexts.h"
 #include "panel/uPanelMain.h"
@@ -514,6 +515,8 @@ void TfrmQir::LoadLanguageRes()
     }
     frmTemplate->LoadLanguageRes();
     frmEditor->LoadLanguageRes();
+    if (frmUsers) frmUsers->LoadLanguageRes();
+    if (frmLogbook) frmLogbook->LoadLanguageRes();
 }
 
 // ---- lists ----
@@ -708,11 +711,18 @@ void TfrmQir::TakeAuditDir()
 
 void TfrmQir::OutputChanged(int Index) { memReaderOut->setPlainText(Q(OutputModeText(Index))); }
 
+// What was typed on the page is taken in before its controls are filled
+// again in the new language, as leaving the page takes it.
 void TfrmQir::LanguageChanged(int Index)
 {
+    TakeSettingsPage();
     RegCommon.iRegLanguage = Index >= 0 && Index <= 2 ? Index : -1;
-    if (LanguageCallback) LanguageCallback(RegCommon.iRegLanguage);
-    else ApplyPanelLanguage(RegCommon.iRegLanguage);
+    const int iApplied =
+        LanguageCallback ? LanguageCallback(RegCommon.iRegLanguage) : ApplyPanelLanguage(RegCommon.iRegLanguage);
+    // Qt's own dialogs (the folder and file choosers, the printer set-up) and
+    // the system's reasons follow as well.
+    InstallQtTranslations(iApplied);
+    UseLanguageForSystemMessages(iApplied);
     LoadLanguageRes();
     FillToolChecks();
     FillHelpList();
@@ -720,13 +730,16 @@ void TfrmQir::LanguageChanged(int Index)
     GrowToContents(this);
 }
 
+void TfrmQir::TakeSettingsPage()
+{
+    TakeToolChecks();
+    ControlsToSettings();
+    FillView(ListTools, 1);
+}
+
 void TfrmQir::PageChanged(int Index)
 {
-    if (FPreviousTab == FSettingsTab && Index != FSettingsTab) {
-        TakeToolChecks();
-        ControlsToSettings();
-        FillView(ListTools, 1);
-    }
+    if (FPreviousTab == FSettingsTab && Index != FSettingsTab) TakeSettingsPage();
     FPreviousTab = Index;
     if (Index == 0) {
         for (auto* v : {ListProg, ListApp, ListTools}) v->clearSelection();

@@ -91,6 +91,9 @@ private:
     void FillHelpList();
     void PageChanged(int Index);
     void TreeChanged();
+    // The settings page's controls into the settings and the tool view, as
+    // leaving the page does.
+    void TakeSettingsPage();
     void LanguageChanged(int Index);
     void OutputChanged(int Index);
     void TemplateEditClick();

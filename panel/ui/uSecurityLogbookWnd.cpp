@@ -1,5 +1,7 @@
 #include "panel/ui/uSecurityLogbookWnd.h"
 
+#include "foundation/ui/uListFit.h"
+
 #include <QAbstractTableModel>
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -57,6 +59,7 @@ public:
         beginResetModel();
         endResetModel();
     }
+    void HeadsChanged() { emit headerDataChanged(Qt::Horizontal, 0, columnCount({}) - 1); }
 
 private:
     const std::vector<TLogEntry>& FRows;
@@ -67,15 +70,15 @@ TfrmSecurityLogbook::TfrmSecurityLogbook(const std::string& sAuditDir, QWidget* 
 {
     setObjectName("frmSecurityLogbook");
     auto* menu = new QMenuBar(this);
-    mnuFile = menu->addMenu(Q(rsLogMenuFile));
+    mnuFile = menu->addMenu(QString());
     mnuFile->setObjectName("mnuFile");
-    actCurrent = mnuFile->addAction(Q(rsLogCurrent));
+    actCurrent = mnuFile->addAction(QString());
     actCurrent->setObjectName("actCurrent");
-    actHistory = mnuFile->addAction(Q(rsLogHistory));
+    actHistory = mnuFile->addAction(QString());
     actHistory->setObjectName("actHistory");
     for (QAction* a : {actCurrent, actHistory}) a->setCheckable(true);
 
-    mnuFilter = menu->addMenu(Q(rsLogMenuFilter));
+    mnuFilter = menu->addMenu(QString());
     mnuFilter->setObjectName("mnuFilter");
     auto pair = [&](const char* all, const char* text, QAction*& a, QAction*& t) {
         auto* g = new QActionGroup(this);
@@ -94,11 +97,11 @@ TfrmSecurityLogbook::TfrmSecurityLogbook(const std::string& sAuditDir, QWidget* 
     mnuFilter->addSeparator();
     pair("actSNAll", "actSNText", actSNAll, actSNText);
 
-    mnuPrint = menu->addMenu(Q(rsLogMenuPrint));
+    mnuPrint = menu->addMenu(QString());
     mnuPrint->setObjectName("mnuPrint");
-    actPrintSetup = mnuPrint->addAction(Q(rsLogPrintSetup));
+    actPrintSetup = mnuPrint->addAction(QString());
     actPrintSetup->setObjectName("actPrintSetup");
-    actPreview = mnuPrint->addAction(Q(rsLogPreview));
+    actPreview = mnuPrint->addAction(QString());
     actPreview->setObjectName("actPreview");
 
     FModel = new TLogTableModel(FShown, this);
@@ -110,8 +113,6 @@ TfrmSecurityLogbook::TfrmSecurityLogbook(const std::string& sAuditDir, QWidget* 
     grdLogbook->setSelectionMode(QAbstractItemView::SingleSelection);
     grdLogbook->verticalHeader()->hide();
     grdLogbook->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {170, 110, 110, 90};
-    for (int c = 0; c < 4; ++c) grdLogbook->setColumnWidth(c, widths[c]);
 
     auto makeButton = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
@@ -128,7 +129,7 @@ TfrmSecurityLogbook::TfrmSecurityLogbook(const std::string& sAuditDir, QWidget* 
     btnNext->setIcon(st->standardIcon(QStyle::SP_MediaSeekForward));
     btnLast = makeButton("btnLast", QString());
     btnLast->setIcon(st->standardIcon(QStyle::SP_MediaSkipForward));
-    btnClose = makeButton("btnClose", Q(rsLogClose));
+    btnClose = makeButton("btnClose", QString());
     auto* nav = new QHBoxLayout;
     for (QPushButton* b : {btnFirst, btnPrior, btnNext, btnLast}) nav->addWidget(b);
     nav->addStretch();
@@ -154,7 +155,7 @@ TfrmSecurityLogbook::TfrmSecurityLogbook(const std::string& sAuditDir, QWidget* 
     connect(actSNText, &QAction::triggered, this, [this] { FilterText(fSN); });
     connect(actPrintSetup, &QAction::triggered, this, &TfrmSecurityLogbook::PrintSetupClick);
     connect(actPreview, &QAction::triggered, this, &TfrmSecurityLogbook::PreviewClick);
-    UpdateMenus();
+    LoadLanguageRes();
 
     // Shown once for a run of failed saves, after the entry that met it.
     FLogbook.OnSaveFailed = [this](const std::string& sFile) {
@@ -165,6 +166,21 @@ TfrmSecurityLogbook::TfrmSecurityLogbook(const std::string& sAuditDir, QWidget* 
 TfrmSecurityLogbook::~TfrmSecurityLogbook()
 {
     if (ActiveLogbook() == &FLogbook) SetActiveLogbook(nullptr);
+}
+
+void TfrmSecurityLogbook::LoadLanguageRes()
+{
+    mnuFile->setTitle(Q(rsLogMenuFile));
+    actCurrent->setText(Q(rsLogCurrent));
+    actHistory->setText(Q(rsLogHistory));
+    mnuFilter->setTitle(Q(rsLogMenuFilter));
+    mnuPrint->setTitle(Q(rsLogMenuPrint));
+    actPrintSetup->setText(Q(rsLogPrintSetup));
+    actPreview->setText(Q(rsLogPreview));
+    btnClose->setText(Q(rsLogClose));
+    SetCaption(); // also the filter items
+    FModel->HeadsChanged();
+    FitColumnsToHeads(grdLogbook->horizontalHeader(), {170, 110, 110, 90});
 }
 
 bool TfrmSecurityLogbook::Open()

@@ -31,6 +31,9 @@ public:
     bool Add(const std::string& sUser, const std::string& sProgram, const std::string& sMsg, const std::string& sSN,
              TDateTime Timemark);
     TSecurityLogbook& Logbook() { return FLogbook; }
+    // Every caption, menu, button and column head in the current language; the
+    // control panel calls it again after the user changed the language.
+    void LoadLanguageRes();
 
     // The logbook window, modal on Rect (also its smallest size). Every call
     // starts with the current month and all filters at "all".

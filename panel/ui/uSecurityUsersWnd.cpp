@@ -71,6 +71,7 @@ public:
         beginResetModel();
         endResetModel();
     }
+    void HeadsChanged() { emit headerDataChanged(Qt::Horizontal, 0, columnCount({}) - 1); }
 
 private:
     const TSecurityUsers& FUsers;
@@ -80,13 +81,12 @@ TfrmSecurityUsers::TfrmSecurityUsers(const std::string& sFilename, QWidget* pare
     : QDialog(parent), FFilename(sFilename), FUsers(sFilename)
 {
     setObjectName("frmSecurityUsers");
-    setWindowTitle(Q(rsUsersCaption));
 
     auto* menu = new QMenuBar(this);
-    mnuPrint = menu->addMenu(Q(rsPrintMenu));
-    actPrintSetup = mnuPrint->addAction(Q(rsPrintSetup));
+    mnuPrint = menu->addMenu(QString());
+    actPrintSetup = mnuPrint->addAction(QString());
     actPrintSetup->setObjectName("actPrintSetup");
-    actPreview = mnuPrint->addAction(Q(rsPrintPreview));
+    actPreview = mnuPrint->addAction(QString());
     actPreview->setObjectName("actPreview");
 
     FModel = new TUsersTableModel(FUsers, this);
@@ -97,24 +97,21 @@ TfrmSecurityUsers::TfrmSecurityUsers(const std::string& sFilename, QWidget* pare
     grdUsers->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdUsers->setSelectionMode(QAbstractItemView::SingleSelection);
     grdUsers->verticalHeader()->hide();
-    const int widths[] = {150, 120, 120, 120, 120};
-    for (int c = 0; c < 5; ++c) grdUsers->setColumnWidth(c, widths[c]);
-    FitColumnsToHeads(grdUsers->horizontalHeader());
 
-    auto makeButton = [this](const char* name, const TResString& text) {
-        auto* b = new QPushButton(Q(text), this);
+    auto makeButton = [this](const char* name) {
+        auto* b = new QPushButton(this);
         b->setObjectName(name);
         b->setAutoDefault(false);
         return b;
     };
-    btnFirst = makeButton("btnFirst", rsNavFirst);
-    btnPrior = makeButton("btnPrior", rsNavPrior);
-    btnNext = makeButton("btnNext", rsNavNext);
-    btnLast = makeButton("btnLast", rsNavLast);
-    btnInsert = makeButton("btnInsert", rsNavInsert);
-    btnDelete = makeButton("btnDelete", rsNavDelete);
-    btnEdit = makeButton("btnEdit", rsNavEdit);
-    btnClose = makeButton("btnClose", rsBtnCloseUsers);
+    btnFirst = makeButton("btnFirst");
+    btnPrior = makeButton("btnPrior");
+    btnNext = makeButton("btnNext");
+    btnLast = makeButton("btnLast");
+    btnInsert = makeButton("btnInsert");
+    btnDelete = makeButton("btnDelete");
+    btnEdit = makeButton("btnEdit");
+    btnClose = makeButton("btnClose");
 
     auto* nav = new QHBoxLayout;
     for (QPushButton* b : {btnFirst, btnPrior, btnNext, btnLast, btnInsert, btnDelete, btnEdit}) nav->addWidget(b);
@@ -142,6 +139,23 @@ TfrmSecurityUsers::TfrmSecurityUsers(const std::string& sFilename, QWidget* pare
         panel::TfrmReport report(&FUsers, this);
         report.Execute(Rect, cReportUsers);
     };
+    LoadLanguageRes();
+}
+
+void TfrmSecurityUsers::LoadLanguageRes()
+{
+    setWindowTitle(Q(rsUsersCaption));
+    mnuPrint->setTitle(Q(rsPrintMenu));
+    actPrintSetup->setText(Q(rsPrintSetup));
+    actPreview->setText(Q(rsPrintPreview));
+    const std::pair<QPushButton*, const TResString*> buttons[] = {
+        {btnFirst, &rsNavFirst},   {btnPrior, &rsNavPrior},   {btnNext, &rsNavNext}, {btnLast, &rsNavLast},
+        {btnInsert, &rsNavInsert}, {btnDelete, &rsNavDelete}, {btnEdit, &rsNavEdit}, {btnClose, &rsBtnCloseUsers}};
+    for (const auto& [b, text] : buttons) b->setText(Q(*text));
+    // The heads read their texts when drawn; each column is made as wide as its
+    // head needs in this language, and no narrower than it starts.
+    FModel->HeadsChanged();
+    FitColumnsToHeads(grdUsers->horizontalHeader(), {150, 120, 120, 120, 120});
 }
 
 TfrmSecurityUsers::~TfrmSecurityUsers() = default;

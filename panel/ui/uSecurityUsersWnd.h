@@ -41,6 +41,10 @@ public:
     // administrators only; returns the modal result.
     int Execute(const QRect& Rect);
 
+    // Every caption, button, menu and column head in the current language; the
+    // control panel calls it again after the user changed the language.
+    void LoadLanguageRes();
+
     TSecurityUsers& Users() { return FUsers; }
     // The user list report ("Vorschau.."), placed on the rectangle given: the
     // report window with the user list unless a caller puts its own in; the

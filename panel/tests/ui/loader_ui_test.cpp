@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
+#include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
 #include "panel/uLoaderTexts.h"
 #include "panel/ui/uLoaderMain.h"
@@ -96,7 +98,8 @@ protected:
         ResetPortSearch();
         SetCommandLine(V{"prog"});
     }
-    loader::TForm1& Open(V args, const std::vector<const sim::TSimLogger*>& loggers, int iPortSearch = 2)
+    loader::TForm1& Open(V args, const std::vector<const sim::TSimLogger*>& loggers, int iPortSearch = 2,
+                         bool bValidated = false)
     {
         const std::string ports = PortList(loggers);
         PortSearchHooks().EnumPorts = [ports] { return ParseExtraPorts(ports); };
@@ -104,6 +107,7 @@ protected:
         SetCommandLine(args);
         loader::TLoaderOptions o;
         o.iPortSearch = iPortSearch;
+        o.Edition.bValidated = bValidated;
         o.sExeFolder = FDir.Path();
         o.Run = [this](const V& a) {
             Started.push_back(a);
@@ -245,6 +249,54 @@ TEST_F(LoaderWindow, SeveralLoggersAreListedAndTheChosenOneStarts)
               (std::vector<V>{{FDir.Path() + "qirpe_set_up", "r:s", "p:" + p, "n:" + p + ", SN815, Kuehl2"}}));
 }
 
+// The validated edition takes only the QirPe B. Started from the panel with a
+// QirTa attached, the search ends in the list: above it the QirTa is named with
+// its own serial number and the reason it is not started, in each language and
+// on the screen; "Zurück" finds the same on the first page.
+TEST_F(LoaderWindow, TheValidatedEditionSaysOnTheListWhyTheQirTaIsNotStarted)
+{
+    auto ta = QirTa(4711, "Lager1");
+    FDir.Touch("qirta_reader");
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        ApplyLanguage(loader::LoaderLanguageTable(), lang);
+        auto& f = Open({"v:+", "r:s", "a:0"}, {ta.get()}, 2, true);
+        ASSERT_TRUE(WaitList());
+        const std::string p = ta->PortName();
+        const std::string note = Format(loader::rsEditionRefuses, {"QirTa", "4711", p});
+        if (lang == 0) {
+            EXPECT_EQ(note, "Gefunden: QirTa (SN 4711) an " + p +
+                                ". Diese Ausgabe des Programms arbeitet nicht mit diesem Datenlogger.");
+        }
+        EXPECT_TRUE(f.lblListNote->isVisible());
+        EXPECT_EQ(f.lblListNote->text().toStdString(), note);
+        ASSERT_EQ(f.lvwComport->topLevelItemCount(), 1);
+        EXPECT_EQ(f.lvwComport->topLevelItem(0)->text(1).toStdString(), "QirTa");
+        f.lvwComport->setCurrentItem(f.lvwComport->topLevelItem(0));
+        EXPECT_FALSE(f.btnSearchOK->isEnabled());
+        screenfit::ExpectFits(f, "list with the note");
+        const char* dir = std::getenv("QIR_SCREENSHOT_DIR");
+        auto shoot = [&](const std::string& name) {
+            if (dir) f.grab().save(QString::fromStdString(std::string(dir) + "/" + name + std::to_string(lang) + ".png"));
+        };
+        shoot("loader_refused_");
+        QTest::mouseClick(f.btnSearchBack, Qt::LeftButton);
+        EXPECT_EQ(f.onbPage->currentIndex(), loader::lpSELECT);
+        shoot("loader_refused_back_");
+        const std::string hint = f.Memo1->toPlainText().toStdString();
+        EXPECT_NE(hint.find(note), std::string::npos) << hint;
+        // A search again starts without the note of the last one.
+        QTest::mouseClick(f.btnSearchList, Qt::LeftButton);
+        EXPECT_FALSE(f.lblListNote->isVisible());
+        ASSERT_TRUE(WaitList());
+        EXPECT_TRUE(f.lblListNote->isVisible());
+        EXPECT_TRUE(Started.empty());
+        FForm.reset();
+        ResetPortSearch();
+    }
+    ApplyLanguage(loader::LoaderLanguageTable(), 0);
+}
+
 TEST_F(LoaderWindow, ClosedDuringASearchTheWindowGoesOnlyAfterItsProbes)
 {
     // A logger that never answers, probed with both families as on an old
@@ -377,7 +429,7 @@ TEST_F(LoaderProgram, ListSearchPrintsTheLoggersOfColonSeparatedExtraPorts)
     sim::TSimLogger ka(sim::TFamily::Crc16, sim::MakeQirKaWithRecordings(), 115200);
     sim::TSimLogger zeb(sim::TFamily::Crc8, sim::MakeZebWithRecordings(102, 4711));
     // The validated edition accepts only the QirPe B class: a Zeb logger is
-    // named by its kind, its serial number is not asked for.
+    // named by its kind, without its serial number.
     const std::string kaRow = ka.PortName() + "\tQirKa\t123456\t",
                       zebRow = zeb.PortName() + "\tQirPeA\t" + (IsValidatedBuild ? "\t" : "4711\t");
     for (bool noDisplay : {true, false}) {

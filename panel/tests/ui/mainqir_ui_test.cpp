@@ -44,6 +44,16 @@
 #include "panel/uSecurityUsers.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "panel/ui/uMainQir.h"
+#include "panel/uLogbookTexts.h"
+#include "panel/uSecurityTexts.h"
+#include "foundation/ui/uStartup.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <clocale>
 
 namespace {
 
@@ -204,6 +214,14 @@ protected:
         for (int i = 0; i < l->count(); ++i) out.emplace_back(l->item(i)->text().toStdString(), l->item(i)->icon());
         return out;
     }
+    // A picture for a person to look at, when QIR_SCREENSHOT_DIR names a folder.
+    static void Shoot(QWidget* w, const std::string& sName)
+    {
+        const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        QApplication::processEvents();
+        w->grab().save(dir + "/" + QString::fromStdString(sName) + ".png");
+    }
     void ClickTree(int iNode)
     {
         auto* tree = Child<QTreeWidget>("TreeViewSetup");
@@ -283,25 +301,148 @@ TEST_F(MainQir, SettingsTreeAndPagesWriteTheStore)
     EXPECT_EQ(RegReader.OutputMode, 1);
 }
 
-TEST_F(MainQir, LanguageSwitchDropsUnsavedEdits)
+// A language chosen while a typed folder and a tool's check mark wait on the
+// page: both are taken in first, as leaving the page takes them, and stay on
+// the page drawn again in the new language; the folder chooser of "..." then
+// speaks it too, Qt's own buttons included.
+TEST_F(MainQir, LanguageSwitchKeepsWhatWasTyped)
 {
     RegCommon.sRegFileDir = "/stored/";
     Make();
     EXPECT_EQ(Child<QTabWidget>("PageControl")->tabText(1), "&Einstellungen");
     Tab(1);
-    auto* dir = Child<QLineEdit>("edtGeneralFileDir");
-    dir->setFocus();
-    dir->selectAll();
-    QTest::keyClicks(dir, "/unsaved/");
+    const std::string sTyped = Dir() + "/typed/"; // the store keeps only folders that exist
+    fs::create_directories(sTyped);
+    TypeInto("edtGeneralFileDir", sTyped);
+    auto* tools = Child<QListWidget>("lstStandardTools");
+    const auto cutter = tools->findItems("Cutter ", Qt::MatchExactly);
+    ASSERT_EQ(cutter.size(), 1);
+    tools->setFocus();
+    tools->setCurrentItem(cutter[0]);
+    QTest::keyClick(tools, Qt::Key_Space);
+    ASSERT_EQ(cutter[0]->checkState(), Qt::Unchecked);
     auto* lang = Child<QComboBox>("cbxGeneralLanguage");
     lang->setFocus();
-    lang->setCurrentIndex(0);
-    QTest::keyClick(lang, Qt::Key_Down); // English
-    EXPECT_EQ(RegCommon.iRegLanguage, 1);
-    EXPECT_EQ(Child<QTabWidget>("PageControl")->tabText(1), "&Settings");
-    EXPECT_EQ(Child<QComboBox>("cbxReaderOut")->itemText(0), "Default");
-    EXPECT_EQ(dir->text(), "/stored/");
-    EXPECT_EQ(Child<QPushButton>("btnAcceptList")->text(), "Accept"); // the template editor's texts too
+    QTest::keyClick(lang, Qt::Key_End); // French
+    EXPECT_EQ(RegCommon.iRegLanguage, 2);
+    EXPECT_EQ(Child<QTabWidget>("PageControl")->tabText(1), "&Paramètres");
+    EXPECT_EQ(Child<QComboBox>("cbxReaderOut")->itemText(0), "Par défaut");
+    EXPECT_EQ(Child<QPushButton>("btnAcceptList")->text(), "Confirmer"); // the template editor's texts too
+    EXPECT_EQ(Child<QLineEdit>("edtGeneralFileDir")->text().toStdString(), sTyped);
+    const auto after = tools->findItems("Cutter ", Qt::MatchExactly);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0]->checkState(), Qt::Unchecked);
+    EXPECT_EQ(Texts("ListTools"), V{"Format"});
+
+    std::string sTitle, sCancel;
+    WhenModal(
+        [&](QWidget* w) {
+            sTitle = w->windowTitle().toStdString();
+            if (auto* box = w->findChild<QDialogButtonBox*>())
+                if (QPushButton* b = box->button(QDialogButtonBox::Cancel)) sCancel = b->text().toStdString();
+            static_cast<QDialog*>(w)->reject();
+        },
+        "QFileDialog");
+    QTest::mouseClick(Child<QPushButton>("btnFileDir"), Qt::LeftButton);
+    EXPECT_EQ(sTitle, "Choisir un dossier");
+    EXPECT_EQ(sCancel, "Annuler");
+
+    // Stored at once, as leaving the page stores it.
+    SetDefaultSettings();
+    ReadSettings("qir.exe");
+    EXPECT_EQ(RegCommon.sRegFileDir, sTyped);
+    EXPECT_EQ(RegCommon.iRegLanguage, 2);
+    FWnd.reset();
+    // Qt's and the C library's texts as the other tests of this program expect them.
+    InstallQtTranslations(-1);
+    std::setlocale(LC_MESSAGES, "");
+}
+
+// The validated edition's own windows live as long as the panel: after a
+// language change on the settings page the user administration and the audit
+// trail open in the new language, their buttons, menus and column heads, and
+// every head of the user list shows its text whole.
+TEST_F(MainQir, ValidatedWindowsOpenInTheNewLanguage)
+{
+    ValidatedInstall();
+    RegCommon.iRegLanguage = 1;
+    qirmain::ApplyPanelLanguage(1);
+    LoginAsAdministrator();
+    Make(true);
+    ASSERT_EQ(FWnd->StartState(), TfrmQir::ssNormal);
+    struct TCase {
+        int key; // on the language list: Home German, End French; 0 as started
+        const char *users, *first, *close, *print, *preview, *validTill, *file, *current, *history, *audit;
+    };
+    const TCase cases[] = {
+        {0, "User administration", "First", "&Close", "Print", "Preview..", "Password valid till", "File", "actual",
+         "History", "Audit trail"},
+        {Qt::Key_Home, "Benutzer - Administration", "Erster", "&Schließen", "Drucken", "Vorschau..",
+         "Passwort gültig bis", "Datei", "aktuell", "frühere", "Audittrail"},
+        {Qt::Key_End, "Gestion utilisateur", "Premier", "&Fermer", "Imprimer", "Aperçu avant impression..",
+         "Mot de passe valide jusqu’au", "Fichier", "actuel", "Historique", "Piste de contrôle"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.users);
+        if (c.key) {
+            Tab(1);
+            auto* lang = Child<QComboBox>("cbxGeneralLanguage");
+            lang->setFocus();
+            QTest::keyClick(lang, Qt::Key(c.key));
+        }
+        Tab(3);
+        bool bUsers = false, bAudit = false;
+        WhenModal(
+            [&](QWidget* w) {
+                bUsers = true;
+                EXPECT_EQ(w->windowTitle().toStdString(), c.users);
+                V buttons;
+                for (const char* n : {"btnFirst", "btnPrior", "btnNext", "btnLast", "btnInsert", "btnDelete",
+                                      "btnEdit", "btnClose"})
+                    buttons.push_back(w->findChild<QPushButton*>(n)->text().toStdString());
+                EXPECT_EQ(buttons, (V{c.first, rsNavPrior.Text(), rsNavNext.Text(), rsNavLast.Text(),
+                                      rsNavInsert.Text(), rsNavDelete.Text(), rsNavEdit.Text(), c.close}));
+                QMenu* print = w->findChild<QMenuBar*>()->actions().at(0)->menu();
+                EXPECT_EQ(print->title().toStdString(), c.print);
+                EXPECT_EQ(print->actions().at(0)->text().toStdString(), rsPrintSetup.Text());
+                EXPECT_EQ(print->actions().at(1)->text().toStdString(), c.preview);
+                auto* grid = w->findChild<QTableView*>("grdUsers");
+                QHeaderView* h = grid->horizontalHeader();
+                EXPECT_EQ(grid->model()->headerData(3, Qt::Horizontal).toString().toStdString(), c.validTill);
+                for (int col = 0; col < h->count(); ++col)
+                    EXPECT_GE(h->sectionSize(col), h->sectionSizeHint(col))
+                        << grid->model()->headerData(col, Qt::Horizontal).toString().toStdString();
+                Shoot(w, std::string("users_after_switch_") + c.first);
+                QTest::mouseClick(w->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
+            },
+            "TfrmSecurityUsers");
+        QTest::mouseClick(Child<QPushButton>("btnSecurityUsers"), Qt::LeftButton);
+        WhenModal(
+            [&](QWidget* w) {
+                bAudit = true;
+                EXPECT_EQ(w->windowTitle().toStdString().rfind(std::string(c.audit) + " [", 0), 0u)
+                    << w->windowTitle().toStdString();
+                auto* file = w->findChild<QMenu*>("mnuFile");
+                EXPECT_EQ(file->title().toStdString(), c.file);
+                EXPECT_EQ(w->findChild<QAction*>("actCurrent")->text().toStdString(), c.current);
+                EXPECT_EQ(w->findChild<QAction*>("actHistory")->text().toStdString(), c.history);
+                EXPECT_EQ(w->findChild<QMenu*>("mnuPrint")->title().toStdString(), c.print);
+                EXPECT_EQ(w->findChild<QAction*>("actPrintSetup")->text().toStdString(), rsLogPrintSetup.Text());
+                EXPECT_EQ(w->findChild<QAction*>("actPreview")->text().toStdString(), rsLogPreview.Text());
+                EXPECT_EQ(w->findChild<QAction*>("actUserAll")->text().toStdString(),
+                          rsLogColUser.Text() + " (" + rsLogAll.Text() + ")");
+                EXPECT_EQ(w->findChild<QPushButton*>("btnClose")->text().toStdString(), c.close);
+                Shoot(w, std::string("audit_after_switch_") + c.first);
+                QTest::mouseClick(w->findChild<QPushButton*>("btnClose"), Qt::LeftButton);
+            },
+            "TfrmSecurityLogbook");
+        QTest::mouseClick(Child<QPushButton>("btnSecurityLogbook"), Qt::LeftButton);
+        EXPECT_TRUE(bUsers && bAudit);
+    }
+    FWnd.reset();
+    ResetCurrentUser();
+    InstallQtTranslations(-1);
+    std::setlocale(LC_MESSAGES, "");
 }
 
 TEST_F(MainQir, WithoutDocTheOwnFolderAndClosingOnSettingsStores)

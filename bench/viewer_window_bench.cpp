@@ -5,7 +5,8 @@
 // zoom rectangle and a scrolling drag through the zoom handler (the model's
 // ranges, then the chart's redraw), a page move of the table with the table
 // view shown (and with the chart in view), and the table walked from its first
-// to its last row in pages, which holds no more than its window of rows. The
+// to its last row in pages, which holds no more than its window of rows, and
+// the close of a window with a file of 16,381 channels. The
 // figures with a goal are printed against the figures before the per-column
 // summary and their goal. Runs offscreen unless a platform is set; settings go
 // to a private folder.
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,25 @@ int main(int argc, char** argv)
     PrintGoal("load: thread against decode", threadMs / decodeMs, "x", "1.37-1.54", 1.3, true);
     PrintGoal("bytes per sample over empty", perSample, "B", "5.4", 6, true);
     f.close();
+
+    // a window with a file of the most channels a file holds: its close, the
+    // window's end and its chart's
+    double closeWideMs = 0;
+    {
+        auto wide = std::make_unique<TForm1>();
+        wide->resize(1200, 800);
+        wide->show();
+        wide->OpenFile(vbench::WideBenchFile());
+        while (wide->IsLoading() || wide->WorkPage() != 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        Settle(200);
+        QElapsedTimer c;
+        c.start();
+        wide->close();
+        wide.reset();
+        closeWideMs = c.nsecsElapsed() / 1e6;
+    }
+    PrintGoal("close with 16381 channels", closeWideMs, "ms", "4000", 2000, false);
     std::filesystem::remove_all(dir);
     return 0;
 }

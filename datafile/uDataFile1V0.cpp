@@ -3,6 +3,7 @@
 #include "foundation/uAtomicFile.h"
 #include "foundation/uAtomicFileTexts.h"
 #include "foundation/uCodePage.h"
+#include "foundation/uFiles1V1.h"
 #include "foundation/uWinTools1V4.h"
 
 #include <algorithm>
@@ -217,7 +218,10 @@ struct TDataFile::TDeflateAhead {
 
 std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName)
 {
-    int fd = ::open(sFileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is read: a FIFO without a writer would hold the
+    // open for ever, a device or socket the reads, and a folder reads as nothing.
+    bool bNotRegular = false;
+    int fd = OpenRegularFile(sFileName, bNotRegular);
     int err = errno;
     if (fd >= 0 && !LockShared(fd)) {
         err = errno;
@@ -226,8 +230,9 @@ std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName)
     }
     if (fd < 0)
         throw EFOpenError("Cannot open file \"" + sFileName + "\".",
-                          err == EWOULDBLOCK ? rsAfBeingWritten.Text()
-                                             : std::string(std::strerror(err)));
+                          bNotRegular          ? rsAfNotRegular.Text()
+                          : err == EWOULDBLOCK ? rsAfBeingWritten.Text()
+                                               : std::string(std::strerror(err)));
     return std::unique_ptr<TDataFile>(new TDataFile(fd, false));
 }
 

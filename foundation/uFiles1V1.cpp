@@ -1,5 +1,7 @@
 #include "foundation/uFiles1V1.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +34,34 @@ bool CheckDirExists(const std::string& Dir)
 {
     struct stat st {};
     return !Dir.empty() && stat(Dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int OpenRegularFile(const std::string& FileName, bool& bNotRegular, struct stat* pStat)
+{
+    bNotRegular = false;
+    struct stat st {};
+    if (::stat(FileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        bNotRegular = true;
+        return -1;
+    }
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // A socket put in the file's place refuses the open (ENXIO): it is no file either.
+        const int err = errno;
+        bNotRegular = ::stat(FileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        errno = err;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        bNotRegular = true;
+        return -1;
+    }
+    // A regular file's reads never wait anyway; its users get the usual mode.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (pStat) *pStat = st;
+    return fd;
 }
 
 std::string AddPathDelimiter(const std::string& Path)

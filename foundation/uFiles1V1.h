@@ -5,10 +5,20 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/stat.h>
+
 constexpr char PathDelim = '/';
 
 bool CheckFileExists(const std::string& FileName); // a file, not a folder (links followed)
 bool CheckDirExists(const std::string& Dir);       // links followed
+// Opens the regular file FileName for reading (close-on-exec, its reads wait
+// as usual) and returns the descriptor; -1 when it cannot be opened (errno
+// says why) or when the path is anything but a regular file (a FIFO, a
+// socket, a device, a folder: bNotRegular). Nothing here waits: the path is
+// looked at before it is opened, so no device or FIFO is ever opened, and the
+// open itself does not wait, so a FIFO put in the file's place meanwhile
+// cannot hold it either. pStat, where given, gets the file's status.
+int OpenRegularFile(const std::string& FileName, bool& bNotRegular, struct stat* pStat = nullptr);
 std::string AddPathDelimiter(const std::string& Path);    // "" gives "/"
 std::string RemovePathDelimiter(const std::string& Path); // one trailing "/" removed
 std::string GetFilePath(const std::string& FileName);     // folder part with "/", "" when none

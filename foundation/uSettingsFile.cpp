@@ -1,5 +1,7 @@
 #include "foundation/uSettingsFile.h"
 
+#include "foundation/uFiles1V1.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -22,20 +24,10 @@ TSettingsFileRead ReadSettingsFile(const std::string& sFileName, std::string& Te
 {
     Text.clear();
     if (Why) Why->clear();
-    // Non-blocking, so that a FIFO without a writer does not hold the program.
-    const int fd = ::open(sFileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        // A folder cannot be opened for reading everywhere; it is no file.
-        struct stat st;
-        if (errno == EISDIR || (::stat(sFileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode)))
-            return Refuse(sFileName, "not a file", Why);
-        return TSettingsFileRead::Missing;
-    }
+    bool bNotRegular = false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return Refuse(sFileName, "not a file", Why);
-    }
+    const int fd = OpenRegularFile(sFileName, bNotRegular, &st);
+    if (fd < 0) return bNotRegular ? Refuse(sFileName, "not a file", Why) : TSettingsFileRead::Missing;
     if (static_cast<unsigned long long>(st.st_size) > cMaxSettingsFileSize) {
         ::close(fd);
         return Refuse(sFileName, "file too large", Why);

@@ -3,6 +3,7 @@
 #include "datafile/uDataFile1V0.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
+#include "foundation/uStreamErrors.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -461,13 +462,16 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
     DataBase.nFileChannels = 0;
 
     std::unique_ptr<TDataFile> file;
+    std::string sReason;
     try {
         file = TDataFile::CreateLoad(DataBase.sFilename());
         if (!file->IsLoadOk()) file.reset();
     } catch (...) {
+        sReason = StreamErrorReason(std::current_exception());
         file.reset();
     }
     if (!file) {
+        if (!sReason.empty()) answer(faOPEN_REASON, sReason);
         answer(faNOT_OPENED, DataBase.sFilename());
         answer(faNO_FILE, "");
         return;

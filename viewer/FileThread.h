@@ -49,6 +49,9 @@ enum : int {
     faEND = 5,
     faMEMORY = 6,
     faDEFECT = 7,
+    // Why the file cannot be opened, in the system's words: right before
+    // faNOT_OPENED, when there is a reason.
+    faOPEN_REASON = 8,
     faCOMPLETE = -1,
     faFAILED = -2,
     faCANCELLED = -3,

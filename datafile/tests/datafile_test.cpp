@@ -1,5 +1,7 @@
 #include "datafile/uDataFile1V0.h"
 #include "TempDirTest.h"
+#include "foundation/tests/SpecialFiles.h"
+#include "foundation/uAtomicFileTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -581,6 +583,29 @@ TEST_F(DataFileTest, ReadersShareAndAWriterExcludesEveryone)
     }
     auto r = TDataFile::CreateLoad(Path("x.qir"));
     EXPECT_EQ(startOf(*r), 2.0);
+}
+
+// Only a regular file is an input: a FIFO without a writer, a socket, a device
+// and a folder are refused at once with the file's name and why, and the
+// FIFO is never opened so that it waits (the release lets a reader that
+// waits there go, so a regression fails instead of hanging).
+TEST_F(DataFileTest, AnInputThatIsNoRegularFileIsRefusedAtOnce)
+{
+    for (const TSpecialFile& f : MakeSpecialFiles(Path(""))) {
+        SCOPED_TRACE(f.sKind);
+        const TFifoRelease release(Path("fifo.qir"));
+        try {
+            TDataFile::CreateLoad(f.sPath);
+            ADD_FAILURE() << "opened";
+        } catch (const EFOpenError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + f.sPath + "\""), std::string::npos) << e.what();
+            EXPECT_EQ(e.Reason(), rsAfNotRegular.Text());
+        }
+    }
+    // A link to a regular file is read as the file.
+    TDataFile::CreateSave(Path("real.qir"))->Commit();
+    ASSERT_EQ(::symlink(Path("real.qir").c_str(), Path("link.qir").c_str()), 0);
+    EXPECT_TRUE(TDataFile::CreateLoad(Path("link.qir"))->IsLoadOk());
 }
 
 // A save that cannot finish (a killed program, a full disk) leaves the file

@@ -236,15 +236,36 @@ void TMain::SetIdle()
 void TMain::closeEvent(QCloseEvent* e)
 {
     if (FBusy) {
-        Beep();
         e->ignore();
+        if (ClosingOnSignal()) {
+            // A stop (a logout, a script's kill, Ctrl+C) ends the job as Stop
+            // does; the window closes once the job has given its last message.
+            FCloseWhenIdle = true;
+            CancelJob();
+            return;
+        }
+        Beep();
         return;
     }
     TSetupWindow::closeEvent(e);
 }
 
+void TMain::CloseIfStopped()
+{
+    if (FCloseWhenIdle && !FBusy) QTimer::singleShot(0, this, [this] { close(); });
+}
+
 void TMain::StartJob(int Job)
 {
+    // After a stop no further step of the chain starts (a box it answered
+    // with Cancel may have let the chain go on).
+    if (FCloseWhenIdle || ClosingOnSignal()) {
+        FCloseWhenIdle = true;
+        SetMeter(0);
+        SetIdle();
+        CloseIfStopped();
+        return;
+    }
     auto* t = new TSetupCommThread(FHandle, nullptr, PortName());
     t->Dialogs = JobDialogs;
     if (Job == cJobDetect) {
@@ -489,6 +510,7 @@ void TMain::WMCommThread(const TMessage& m)
     case tmPROGRESS: SetMeter(ProgressPercent(static_cast<uint32_t>(m.lParam), FwProgresMax, MeterPosition())); break;
     default: break;
     }
+    CloseIfStopped();
 }
 
 } // namespace modsetup

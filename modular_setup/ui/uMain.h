@@ -5,7 +5,8 @@
 // A read runs the job thread's detection (job 4) and then reads every frame's
 // addresses (job 1); a write detects again with the password decision (job 5)
 // and then writes every frame's list (job 2). One job thread at a time; while
-// the chain runs only Stop is offered and the window cannot be closed.
+// the chain runs only Stop is offered and the window cannot be closed; a stop
+// by SIGTERM, SIGINT or SIGHUP ends the job as Stop does and then closes it.
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,8 @@ private:
     void SetStep(const TResString& Text);
     void SetMeter(int Percent);
     void StartJob(int Job);
+    // After a stop: the window closes once no job runs.
+    void CloseIfStopped();
     TBaseFrame* AddModuleSheet(int Index);
     TBaseFrame* CreateModuleFrame(int Index, QWidget* Sheet);
     void ClearSheets();
@@ -97,6 +100,7 @@ private:
     std::vector<uint16_t> FLastReadClasses; // the classes of the last completed read
     bool FbWriteAllowed = false;
     bool FBusy = false;
+    bool FCloseWhenIdle = false; // a stop came while a job ran
     int FJob = 0;
     uint32_t FwProgresMax = 0;
     TSubstitution FSubstitution;

@@ -92,5 +92,6 @@ struct TCalcErrors {
     int nType = 0;
     int nChannel = -1; // 0-based output curve, -1 when none
     int Math = 0;      // evaluation errors of the last calculation
+    std::string sReason; // why a file failed, in the system's words (empty when not known)
 };
 extern TCalcErrors CalcErrors;

@@ -4,6 +4,7 @@
 #include "foundation/uClock.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uNumbers.h"
+#include "foundation/uStreamErrors.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/calc/uCalcExpress.h"
 
@@ -68,10 +69,11 @@ TCalcRun::TCalcRun(TCalcChannels& InChannels, TCalcChannels& OutChannels)
     SetOwnProgram(sProgramName, wMajor, wMinor);
 }
 
-void TCalcRun::Fail(int nType, int nChannel)
+void TCalcRun::Fail(int nType, int nChannel, const std::string& sReason)
 {
     CalcErrors.nType = nType;
     CalcErrors.nChannel = nChannel;
+    CalcErrors.sReason = sReason;
     throw EQir(40);
 }
 
@@ -82,17 +84,17 @@ void TCalcRun::CheckTerminated()
 
 namespace {
 
-// The input opened and checked; kind 0 when it cannot be opened or is not a
-// measurement file.
-std::unique_ptr<TDataFile> OpenInput(const std::string& sFile, const std::function<void(int, int)>& Fail)
+// The input opened and checked; Fail (which throws) when it cannot be opened,
+// with the reason in the system's words, or is not a measurement file.
+std::unique_ptr<TDataFile> OpenInput(const std::string& sFile, const std::function<void(const std::string&)>& Fail)
 {
     std::unique_ptr<TDataFile> f;
     try {
         f = TDataFile::CreateLoad(sFile);
-    } catch (const std::exception&) {
-        Fail(ceInput, -1);
+    } catch (...) {
+        Fail(StreamErrorReason(std::current_exception()));
     }
-    if (!f->IsLoadOk()) Fail(ceInput, -1);
+    if (!f->IsLoadOk()) Fail("");
     return f;
 }
 
@@ -101,7 +103,7 @@ std::unique_ptr<TDataFile> OpenInput(const std::string& sFile, const std::functi
 void TCalcRun::ReadCurveList()
 {
     CalcErrors.nChannel = -1;
-    auto f = OpenInput(FIn.sFilename, [this](int t, int c) { Fail(t, c); });
+    auto f = OpenInput(FIn.sFilename, [this](const std::string& r) { Fail(ceInput, -1, r); });
     TProgress progress(*this, tmPROGRESS);
     // The names stand before the data: once the three name blocks are read,
     // the first data block ends the list without inflating the rest of the
@@ -307,7 +309,7 @@ void TCalcRun::Calculate()
     CalcErrors.nChannel = -1;
     std::optional<TInputHeader> known;
     for (;;) {
-        auto in = OpenInput(FIn.sFilename, [this](int t, int c) { Fail(t, c); });
+        auto in = OpenInput(FIn.sFilename, [this](const std::string& r) { Fail(ceInput, -1, r); });
         // Creating the output over the input would lose the input before it is read.
         if (SameFile(FIn.sFilename, FOut.sFilename)) Fail(ceOutput, -1);
         // Curves that one file cannot hold would fail only after the whole work.

@@ -44,7 +44,7 @@ public:
 
 private:
     class TProgress;
-    [[noreturn]] void Fail(int nType, int nChannel);
+    [[noreturn]] void Fail(int nType, int nChannel, const std::string& sReason = {});
     void CheckTerminated();
     // The output curves fit in one measurement file: a record and each block
     // of names per curve within the 65535 bytes of a block.

@@ -1,12 +1,16 @@
 #include "viewer/FileThread.h"
 
 #include "ViewerFixtures.h"
+#include "foundation/tests/SpecialFiles.h"
+#include "foundation/uAtomicFileTexts.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -390,10 +394,20 @@ TEST_F(FileThread, UnreadableFilesAreNotOpened)
         ASSERT_EQ(compress(out.data(), &len, reinterpret_cast<const Bytef*>(payload.data()), payload.size()), Z_OK);
         std::ofstream(bad, std::ios::binary).write(reinterpret_cast<char*>(out.data()), long(len));
     }
-    for (const std::string& f : {bad, FDir.File("missing.qir")}) {
+    // Why a file cannot be opened comes before it is named; a file that is
+    // no measurement file is named only. A FIFO, a socket, a device or a
+    // folder is refused at once (a FIFO's open never waits for a writer).
+    std::vector<std::pair<std::string, std::string>> cases{{bad, ""},
+                                                           {FDir.File("missing.qir"), std::strerror(ENOENT)}};
+    for (const TSpecialFile& f : MakeSpecialFiles(FDir.File(""))) cases.push_back({f.sPath, rsAfNotRegular.Text()});
+    for (const auto& [f, reason] : cases) {
+        SCOPED_TRACE(f);
+        const TFifoRelease release(FDir.File("fifo.qir"));
         TDataBase db(nullptr, nullptr);
         TLoadRun r = RunLoad(db, f);
-        EXPECT_EQ(r.Answers, (std::vector<TAnswer>{{faNOT_OPENED, f}, {faNO_FILE, ""}}));
+        std::vector<TAnswer> want{{faNOT_OPENED, f}, {faNO_FILE, ""}};
+        if (!reason.empty()) want.insert(want.begin(), {faOPEN_REASON, reason});
+        EXPECT_EQ(r.Answers, want);
         EXPECT_EQ(db.sFilename(), "");
         EXPECT_EQ(db.Curve_Count(), 0);
     }

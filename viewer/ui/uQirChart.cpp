@@ -137,7 +137,16 @@ TQirChart::TQirChart(QWidget* Parent) : QCustomPlot(Parent)
     });
 }
 
-TQirChart::~TQirChart() = default;
+TQirChart::~TQirChart() { ClearSeries(); }
+
+void TQirChart::ClearSeries()
+{
+    // The legend first: each plottable that goes looks for its entry among the
+    // legend's items, which with thousands of curves takes seconds.
+    legend->clearItems();
+    clearPlottables();
+    FGraphs.clear();
+}
 
 void TQirChart::BuildLayout()
 {
@@ -206,12 +215,10 @@ void TQirChart::SetPainting(bool bOn)
         return;
     }
     // The loader fills the state next: let go of everything that reads it.
-    clearPlottables();
-    FGraphs.clear();
+    ClearSeries();
     clearItems();
     FTextItems.clear();
     FLineItems.clear();
-    legend->clearItems();
 }
 
 void TQirChart::InsertText(const std::string& sText, int X, int Y)
@@ -241,8 +248,7 @@ void TQirChart::Rebuild()
 
 void TQirChart::RebuildSeries()
 {
-    clearPlottables();
-    FGraphs.clear();
+    ClearSeries();
     for (const auto& s : FDataBase->Chart().Series) FGraphs.push_back(new TQirSeriesPlot(xAxis, yAxis, s.get()));
 }
 

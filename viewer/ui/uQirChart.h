@@ -98,6 +98,8 @@ protected:
 private:
     void BuildLayout();
     void RebuildSeries();
+    // No series, and no legend entries.
+    void ClearSeries();
     // The model's series are not the ones the plottables read.
     bool SeriesChanged() const;
     void ApplySeriesStyles();

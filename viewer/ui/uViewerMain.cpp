@@ -857,7 +857,14 @@ void TForm1::FileThreadAnswer(int Index, const std::string& sText)
     switch (Index) {
     case faERROR: viewerdlg::ShowWarning(rsFatalError.Text()); break;
     case faDEFECT: viewerdlg::ShowWarning(sText); break;
-    case faNOT_OPENED: viewerdlg::ShowWarning(Format(rsFileCannotOpen.Text(), {sText})); break;
+    case faOPEN_REASON: FOpenReason = sText; break;
+    case faNOT_OPENED: {
+        std::string s = Format(rsFileCannotOpen.Text(), {sText});
+        if (!FOpenReason.empty()) s += "\n" + FOpenReason;
+        FOpenReason.clear();
+        viewerdlg::ShowWarning(s);
+        break;
+    }
     case faBLOCK: {
         // a status text per block would cost more than the load itself
         qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -203,6 +203,7 @@ private:
     int FCfgNewPage = -1;
     bool FThreadStart = false;
     bool FCloseAfterLoad = false; // a stop came during the load
+    std::string FOpenReason;      // why the file being opened cannot be read (faOPEN_REASON)
     bool FModified = false;
     int FTextCnt = 0;
     bool FTextClick = false;

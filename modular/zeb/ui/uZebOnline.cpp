@@ -9,6 +9,7 @@
 
 #include "foundation/uQirReg1V0.h"
 #include "foundation/ui/uQtMessages.h"
+#include "foundation/ui/uSingleInstance.h"
 #include "modular/zeb/uZebSetupCommThread.h"
 #include "modular/zeb/uZebSetupView.h"
 #include "setup/common/ui/uSetupWidgets.h"
@@ -163,6 +164,8 @@ void TfrmOnline::AddValues(bool Valid)
 bool TfrmOnline::CloseRequest()
 {
     if (FTag == 2 || (FTag == 0 && !Polling())) return true;
+    // A stop does not wait two ticks: the poll is ended at once (Finish).
+    if (ClosingOnSignal()) return true;
     if (FTag == 0) {
         // The running poll ends first; the timer closes the view two ticks on.
         FTag = 1;

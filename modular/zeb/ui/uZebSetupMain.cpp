@@ -29,6 +29,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uScreenPlace.h"
+#include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular/zeb/uZebSetupCommThread.h"
 #include "modular/zeb/uZebSetupTexts.h"
@@ -126,7 +127,9 @@ void TfrmMain::TimerTick()
 
 void TfrmMain::StartJob(int Job, int State, const std::string& Status)
 {
-    if (Busy()) return;
+    // After a stop no further job starts (the read after a write, a box that
+    // the stop answered with Cancel).
+    if (Busy() || ClosingOnSignal()) return;
     SetButtons(State);
     ShowStatus(Status);
     auto self = std::make_shared<TQtWindowHandle*>(nullptr);
@@ -206,6 +209,7 @@ void TfrmMain::JobDone(int Job)
         SetZebType(FSetupData.ZebType);
         // The view is modal: open it once this message has been handled.
         QTimer::singleShot(0, this, [this] {
+            if (ClosingOnSignal()) return;
             FOnline->Start(PortName(), &FSetupData);
             if (bOnlineMode) {
                 close();
@@ -399,7 +403,9 @@ void TfrmMain::SaveUiState()
 
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
-    if (Busy() && QMessageBox::question(this, windowTitle(), Q(rsZebCloseAsk), QMessageBox::Yes | QMessageBox::No,
+    // A stop (a logout, a script's kill, Ctrl+C) asks nothing: the job ends as
+    // Cancel ends it and the window closes.
+    if (Busy() && !ClosingOnSignal() && QMessageBox::question(this, windowTitle(), Q(rsZebCloseAsk), QMessageBox::Yes | QMessageBox::No,
                                         QMessageBox::No) != QMessageBox::Yes) {
         e->ignore();
         return;

@@ -6,6 +6,7 @@
 // a usage that cannot be written is a failure; a command line's messages are
 // in the chosen language.
 #include "foundation/tests/ChildProcess.h"
+#include "foundation/tests/SpecialFiles.h"
 #include "foundation/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -145,10 +146,10 @@ TEST_F(ProgramStart, CommandLineMessagesFollowTheChosenLanguage)
     };
     const TLang langs[] = {
         {0, "de_DE.UTF-8", "FEHLER: Eingabedatei [" + none + "] kann nicht geöffnet werden ! ",
-         "Datei kann nicht zum Lesen geöffnet werden ! [" + none + "] ", "Kann Datei [" + none + "] nicht öffnen !"},
+         "Datei kann nicht zum Lesen geöffnet werden ! [" + none + "] ", "Kann Datei [" + none + "] nicht öffnen ! "},
         {2, "fr_FR.UTF-8", "ERREUR: Impossible d’ouvrir le fichier d’entrée [" + none + "] ! ",
          "Impossible d’ouvrir le fichier pour lire! [" + none + "] ",
-         "Impossible d’ouvrir le fichier [" + none + "] !"},
+         "Impossible d’ouvrir le fichier [" + none + "] ! "},
     };
     for (const TLang& l : langs) {
         SCOPED_TRACE(l.sLocale);
@@ -180,9 +181,59 @@ TEST_F(ProgramStart, CommandLineMessagesFollowTheChosenLanguage)
             const TRun r = Run(c.sName, c.params, "", "", {"LC_ALL=C", "LANG=C", "LC_MESSAGES=C"});
             EXPECT_EQ(r.nExit, c.nExit);
             EXPECT_NE(r.sErr.find(c.sText), std::string::npos) << r.sErr;
-            if (!reason.empty() && c.sName != std::string("qir_calc")) {
+            if (!reason.empty()) {
                 EXPECT_NE(r.sErr.find(c.sText + reason), std::string::npos) << r.sErr;
             }
+        }
+    }
+}
+
+// An input that is no regular file (a FIFO without a writer, a socket, a
+// device, a folder) ends every tool's command line at once with its
+// cannot-open code and a message naming the input and why; nothing is
+// written. A FIFO's open would wait for a writer: the release lets a tool
+// that waits there go, so a regression fails instead of hanging.
+TEST_F(ProgramStart, AnInputThatIsNoRegularFileIsRefusedAtOnce)
+{
+    std::filesystem::create_directories(FTmp.Path() + "config/Software/Tavorindo");
+    std::ofstream(FTmp.Path() + "config/Software/Tavorindo/QIR.ini") << "[]\nLanguage=dword:00000001\n";
+    const std::string calc = FTmp.Path() + "calc.qis";
+    std::ofstream(calc) << "[Calc0]\r\nModulName=Calc\r\nChannelName=A\r\nUnit=C\r\nFormula=a\r\n";
+    const std::string out = FTmp.Path() + "out/";
+    std::filesystem::create_directory(out);
+    std::filesystem::create_directory(FTmp.Path() + "in");
+    struct TCase {
+        const char* sName;
+        V (*Params)(const std::string& In, const std::string& Out, const std::string& Calc);
+        int nExit;
+        const char* sText; // before the input's name
+    };
+    const TCase cases[] = {
+        {"qir2csv", [](auto& i, auto& o, auto&) { return V{"q:y", i, o + "o.csv"}; }, 1002 & 0xFF,
+         "ERROR: Cannot open input file ["},
+        {"qir2csv", [](auto& i, auto& o, auto&) { return V{i, o + "o.csv"}; }, 1002 & 0xFF,
+         "ERROR: Cannot open input file ["},
+        {"qir_cutter", [](auto& i, auto& o, auto&) { return V{i, o + "o.qir", "0", "10"}; }, 1002 & 0xFF,
+         "ERROR: Cannot open input file ["},
+        {"qir_cutter", [](auto& i, auto& o, auto&) { return V{i, o + "o.csv", "0", "10", "3", "7", "csv"}; },
+         1002 & 0xFF, "ERROR: Cannot open input file ["},
+        {"qir2mat", [](auto& i, auto& o, auto&) { return V{i, o + "o.mat", "0", "10"}; }, 1002 & 0xFF,
+         "ERROR: Cannot open input file ["},
+        {"qir_resample", [](auto& i, auto& o, auto&) { return V{i, o + "o.qir"}; }, 1000 & 0xFF,
+         "Cannot open file for reading! ["},
+        {"qir_calc", [](auto& i, auto& o, auto& t) { return V{"-i:" + i, "-o:" + o + "o.qir", "-t:" + t}; }, 0,
+         "Cannot open file ["},
+    };
+    for (const TSpecialFile& f : MakeSpecialFiles(FTmp.Path() + "in/")) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.sName) + " " + f.sKind);
+            const TFifoRelease release(FTmp.Path() + "in/fifo.qir");
+            const TRun r = Run(c.sName, c.Params(f.sPath, out, calc), "", "", {"LC_ALL=C", "LANG=C", "LC_MESSAGES=C"});
+            EXPECT_EQ(r.nExit, c.nExit);
+            const std::string named = c.sText + f.sPath + "]";
+            EXPECT_NE(r.sErr.find(named), std::string::npos) << r.sErr;
+            EXPECT_NE(r.sErr.find("It exists and is not a regular file."), std::string::npos) << r.sErr;
+            EXPECT_TRUE(std::filesystem::is_empty(out));
         }
     }
 }

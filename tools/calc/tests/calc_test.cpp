@@ -2,6 +2,8 @@
 // measurement file to the written output (read back with TDataFile and with
 // the viewer's loader), with its error kinds and the worker's messages.
 #include "datafile/uDataFile1V0.h"
+#include "foundation/tests/SpecialFiles.h"
+#include "foundation/uAtomicFileTexts.h"
 #include "foundation/uClock.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uNumbers.h"
@@ -14,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -294,6 +298,25 @@ TEST_F(TempDir, ErrorKinds)
         EXPECT_EQ(CalcErrors.nType, c.type);
         EXPECT_EQ(CalcErrors.nChannel, c.channel);
         EXPECT_EQ(ReadBytes(In()), input);
+    }
+}
+
+// An input that cannot be opened carries the system's reason for the window's
+// message; a FIFO is refused without waiting for a writer.
+TEST_F(TempDir, AnInputThatCannotBeOpenedSaysWhy)
+{
+    ASSERT_EQ(::mkfifo(Path("fifo.qir").c_str(), 0600), 0);
+    const TFifoRelease release(Path("fifo.qir"));
+    const std::pair<std::string, std::string> cases[] = {{Path("none.qir"), std::strerror(ENOENT)},
+                                                         {Path("fifo.qir"), rsAfNotRegular.Text()}};
+    for (const auto& [in, reason] : cases) {
+        SCOPED_TRACE(in);
+        CalcErrors = TCalcErrors{};
+        FIn = TCalcChannels{};
+        FIn.sFilename = in;
+        EXPECT_THROW(TCalcRun(FIn, FOut).ReadCurveList(), EQir);
+        EXPECT_EQ(CalcErrors.nType, ceInput);
+        EXPECT_EQ(CalcErrors.sReason, reason);
     }
 }
 

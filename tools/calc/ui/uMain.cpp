@@ -2,15 +2,18 @@
 
 #include "foundation/ui/uListFit.h"
 
+#include "datafile/uDataFile1V0.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
+#include "foundation/uStreamErrors.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "tools/calc/uCalcThread.h"
+#include "tools/common/uToolTexts.h"
 #include "tools/calc/ui/uHelp.h"
 
 #include <QApplication>
@@ -373,7 +376,17 @@ void TForm1::ReadCommandLine()
     // Without a display no one can use the window that would open now: the
     // program says why there is no run and ends (exit code 0).
     if (QirDlg.bUnattended) {
-        const std::string s = CheckFileExists(sIn) ? Fmt(rsNoCalcTemplate, sIn) : Fmt(rsCannotOpenFile, sIn);
+        std::string s = Fmt(rsNoCalcTemplate, sIn);
+        if (!CheckFileExists(sIn)) {
+            // Why, in the words the calculation would give: missing, a folder, no access.
+            std::string why;
+            try {
+                TDataFile::CreateLoad(sIn);
+            } catch (...) {
+                why = StreamErrorReason(std::current_exception());
+            }
+            s = WithReason(Fmt(rsCannotOpenFile, sIn), why);
+        }
         Edit1->setText(Q(s));
         std::fprintf(stderr, "%s\n", s.c_str());
         ProgramExitCode = 0;
@@ -637,6 +650,16 @@ void TForm1::ShowError(const std::string& sText)
     else std::fprintf(stderr, "%s\n", sText.c_str());
 }
 
+void TForm1::ShowCancelled()
+{
+    // A stopped run is no success and no failure of the calculation: the code
+    // of a cancelled job, as the other tools end with, and a command-line run
+    // says so on standard error.
+    ProgramExitCode = cCalcCancelled;
+    Edit1->setText(Q(rsAborted));
+    if (FbAutoRun) std::fprintf(stderr, "%s\n", rsAborted.Text().c_str());
+}
+
 void TForm1::WMWorkThread(const TMessage& m)
 {
     const std::string n = std::to_string(m.lParam);
@@ -648,8 +671,11 @@ void TForm1::WMWorkThread(const TMessage& m)
             FillIn();
             Edit1->setText(Q(rsFileOpened));
             SetIdle(true);
-            // A close asked meanwhile ends the run here.
-            if (FbAutoRun && !ClosingWhenDone()) StartCalculation(FsAutoSaveFile);
+            // A close asked meanwhile (a stop) ends the run here, cancelled.
+            if (FbAutoRun) {
+                if (ClosingWhenDone()) ShowCancelled();
+                else StartCalculation(FsAutoSaveFile);
+            }
         } else {
             Edit1->setText(Q(CalcErrors.Math > 0 ? Fmt(rsCalcErrors, std::to_string(CalcErrors.Math)) : rsCalcDone.Text()));
             ProgramExitCode = 1;
@@ -661,23 +687,24 @@ void TForm1::WMWorkThread(const TMessage& m)
     case tmERROR: {
         ForgetJob(true);
         std::string s;
-        if (m.lParam == 3) {
-            s = rsAborted.Text();
-        } else if (m.lParam == 40 && CalcErrors.nType == ceFormula) {
+        if (m.lParam == 40 && CalcErrors.nType == ceFormula) {
             s = Fmt(rsFormulaError, std::to_string(CalcErrors.nChannel + 1));
         } else if (m.lParam == 40 && CalcErrors.nType == ceVariable) {
             s = Fmt(rsVariableError, std::to_string(CalcErrors.nChannel + 1));
         } else if (m.lParam == 40 && CalcErrors.nType == ceInput) {
-            s = Fmt(rsCannotOpenFile, FInChannels->sFilename);
+            s = WithReason(Fmt(rsCannotOpenFile, FInChannels->sFilename), CalcErrors.sReason);
         } else if (m.lParam == 40 && CalcErrors.nType == ceOutput) {
             s = Fmt(rsCalcCannotWrite, FOutChannels->sFilename);
         } else {
             s = GetExceptionText(static_cast<int>(m.lParam), m.sText);
         }
         SetIdle(true);
-        ProgramExitCode = 0;
-        if (m.lParam == 3) Edit1->setText(Q(s));
-        else ShowError(s);
+        if (m.lParam == 3) {
+            ShowCancelled();
+        } else {
+            ProgramExitCode = 0;
+            ShowError(s);
+        }
         if (FbAutoRun) CloseWhenDone();
         JobEnded();
         break;

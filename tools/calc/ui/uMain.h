@@ -29,8 +29,11 @@ namespace calcui {
 
 class TForm2;
 
-// The program's exit code: 1 after a calculation that ended successfully, else 0.
+// The program's exit code: 1 after a calculation that ended successfully,
+// cCalcCancelled after a cancelled one (Cancel, or a stop by SIGTERM, SIGINT or
+// SIGHUP), else 0.
 extern int ProgramExitCode;
+constexpr int cCalcCancelled = 2;
 
 // The command line names an input, output or template: a run that closes by
 // itself is asked for.
@@ -120,6 +123,8 @@ private:
     void StartThread(int Mode);
     void WMWorkThread(const TMessage& m) override;
     void ShowError(const std::string& sText);
+    // The run was cancelled: its code and its text.
+    void ShowCancelled();
     void FillIn();
     void FillOut();
     void ResetOut();

@@ -1,6 +1,8 @@
 // The viewer's main window offscreen: opening from the command line, the chart
 // of a file, recent files in the settings store, the close rules, text
 // annotations saved in the display settings.
+#include "foundation/tests/SpecialFiles.h"
+#include "foundation/uAtomicFileTexts.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "viewer/FileThread.h"
@@ -18,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 using namespace vui;
 
@@ -217,6 +220,38 @@ TEST_F(ViewerMain, UnreadableFileWarnsAndLeavesTheWindowEmpty)
     EXPECT_TRUE(f.DataBase().sFilename().empty());
     EXPECT_EQ(f.windowTitle().toStdString(), f.Title());
     EXPECT_TRUE(f.RecentFiles().empty());
+}
+
+// A FIFO, a socket, a device or a folder is refused at once with its name and
+// why; the load neither waits for a FIFO's writer nor leaves anything behind.
+TEST_F(ViewerMain, AnInputThatIsNoRegularFileWarnsWithTheReason)
+{
+    TForm1 f;
+    f.show();
+    const auto names = [&] {
+        std::set<std::string> n;
+        for (const auto& e : std::filesystem::directory_iterator(Dir.File(""))) n.insert(e.path().filename().string());
+        return n;
+    };
+    const std::vector<TSpecialFile> files = MakeSpecialFiles(Dir.File(""));
+    const std::set<std::string> made = names();
+    for (const TSpecialFile& s : files) {
+        SCOPED_TRACE(s.sKind);
+        const TFifoRelease release(Dir.File("fifo.qir"));
+        std::string text;
+        WhenModal([&](QWidget* w) {
+            auto* b = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(b, nullptr);
+            text = b->text().toStdString();
+            b->accept();
+        });
+        f.OpenFile(s.sPath);
+        ASSERT_TRUE(WaitLoaded(f));
+        EXPECT_EQ(text, "Datei [" + s.sPath + "] kann nicht geöffnet werden !\n" + rsAfNotRegular.Text());
+        EXPECT_TRUE(f.DataBase().sFilename().empty());
+    }
+    EXPECT_TRUE(f.RecentFiles().empty());
+    EXPECT_EQ(names(), made);
 }
 
 TEST_F(ViewerMain, ElevenOpensKeepTenRecentNamesInTheSettingsStore)

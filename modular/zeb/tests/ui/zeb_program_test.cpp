@@ -11,6 +11,7 @@
 #include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempDir.h"
 #include "sim/SimLogger.h"
+#include "sim/SimProgramStop.h"
 #include "sim/SimZeb.h"
 
 namespace {
@@ -62,6 +63,25 @@ TEST(ZebSetupProgram, OnlineModeOfAnotherClassEndsTheProgram)
     ASSERT_NE(pid, 0);
     EXPECT_EQ(WaitExit(pid, 30000), 0) << "the program kept running";
     EXPECT_EQ(logger.CountRequests(4, 0), 1);
+}
+
+// SIGTERM, SIGINT or SIGHUP during the read of "r:s" and of "r:o" (before its
+// online view) ends the job as Cancel does, asks nothing, and ends the
+// program at once: the logger hears no further request.
+TEST(ZebSetupProgram, AStopDuringAJobEndsTheJobAndTheProgram)
+{
+    for (const char* mode : {"r:s", "r:o"}) {
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(sig));
+            TProgramRun run;
+            sim::TSimLogger logger(sim::TFamily::Crc8, sim::MakeZeb(102, 777));
+            const sim::TStopDuringJob r =
+                sim::StopDuringJob(logger, [&] { return run.Start({mode, "p:" + logger.PortName()}); }, sig, 4);
+            EXPECT_TRUE(r.bJobRan);
+            EXPECT_EQ(r.nExit, 0) << "-1: still running at the bound";
+            EXPECT_LE(r.nRequestsAfter, 1);
+        }
+    }
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
+#include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uStartup.h"
 #include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/uLanguage1V1.h"
@@ -429,13 +430,20 @@ TEST_F(ZebWindow, OnlineModeWithAnotherClassEndsAfterTheRead)
     EXPECT_EQ(logger->CountRequests(6, 0), 2); // the type read and its check
 }
 
+// The record of a class-102 logger with five channels on, as its read leaves it.
+zeb::TSetupData Class102Record()
+{
+    zeb::TSetupData d;
+    d.ID_CLASS = 102;
+    d.CHCFG = 0x1F;
+    return d;
+}
+
 TEST(ZebOnline, TheAxisKeepsTheLast1800Seconds)
 {
     InstallQtSynchronize();
     sim::TSimLogger logger(sim::TFamily::Crc8, std::make_shared<sim::TSimZeb>(102));
-    zeb::TSetupData d;
-    d.ID_CLASS = 102;
-    d.CHCFG = 0x1F;
+    zeb::TSetupData d = Class102Record();
     TfrmOnline online;
     online.OnShown = [&] {
         online.SetTimerInterval(1);
@@ -453,6 +461,35 @@ TEST(ZebOnline, TheAxisKeepsTheLast1800Seconds)
     };
     online.Start(logger.PortName(), &d);
     EXPECT_FALSE(online.isVisible());
+}
+
+// A stop (SIGTERM) while the online view polls a logger that has fallen
+// silent ends the poll and closes the view at once, not two ticks later as a
+// close of the user does (the ticks are ten minutes apart here); the stop's
+// last resort would end the view's loop with the view still open. In a child
+// process of its own: the signal's close stays armed there.
+TEST(ZebOnline, AStopDuringAPollClosesTheViewAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InstallQtSynchronize();
+            InstallSignalClose();
+            sim::TSimLogger logger(sim::TFamily::Crc8, std::make_shared<sim::TSimZeb>(102));
+            zeb::TSetupData d = Class102Record();
+            TfrmOnline online;
+            bool polled = false;
+            online.OnShown = [&] {
+                online.SetTimerInterval(20);
+                polled = SpinUntil([&] { return online.Polling(); }, 10000);
+                logger.SetSilent(true);
+                online.SetTimerInterval(600000);
+                ::raise(SIGTERM);
+            };
+            online.Start(logger.PortName(), &d);
+            std::_Exit(polled && !online.isVisible() && !online.Polling() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The set-up starts with the user's number format: a German user's value

@@ -24,6 +24,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
+#include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "modular_setup/frames/ui/uFrameWidgets.h"
 #include "modular_setup/frames/ui/uMBase.h"
@@ -31,6 +32,7 @@
 #include "modular_setup/frames/ui/uModuleFrames.h"
 #include "modular_setup/ui/uMain.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
+#include "sim/SimProgramStop.h"
 #include "sim/SimQirKa.h"
 
 namespace {
@@ -440,6 +442,30 @@ TEST_F(QirKaSetup, MissingAddressIsShownNotFatal)
     EXPECT_TRUE(w->btnRead->isEnabled());
 }
 
+// A stop (SIGTERM) during the write ends the write as Stop does and closes the
+// window, which the close of the user refuses while a job runs; the stop's
+// last resort would end the message loop with the window still open. In a
+// child process of its own: the signal's close stays armed there.
+TEST_F(QirKaSetup, AStopDuringTheWriteEndsItAndClosesTheWindow)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InstallSignalClose();
+            auto w = Window();
+            bool ok = Run(*w, w->btnRead);
+            logger.Inject(sim::TFault::Delay, 100000, 50);
+            QTest::mouseClick(w->btnWrite, Qt::LeftButton);
+            ok = ok && SpinUntil([&] { return logger.Modify([&] { return model->Writes.size(); }) >= 3; }, 30000);
+            const int before = sim::RequestCount(logger.Frames());
+            ::raise(SIGTERM);
+            ok = ok && SpinUntil([&] { return !w->isVisible(); }, 30000) && !w->JobRunning();
+            ok = ok && sim::RequestCount(logger.Frames()) - before <= 1;
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // The program as the loader starts it reads the logger on the port given and
 // keeps running.
 TEST(QirKaSetupProgram, ReadsAtOnceOnThePortGiven)
@@ -465,6 +491,33 @@ TEST(QirKaSetupProgram, ReadsAtOnceOnThePortGiven)
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
     kill(pid, SIGTERM);
     waitpid(pid, &status, 0);
+}
+
+// SIGTERM, SIGINT or SIGHUP while the program reads the logger ends the read
+// as Stop does (the logger hears no further request) and the program at once,
+// not by the stop's last resort.
+TEST(QirKaSetupProgram, AStopDuringTheReadEndsTheJobAndTheProgram)
+{
+    namespace fs = std::filesystem;
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        TTempDir tmp;
+        fs::create_directories(tmp.Path() + "run");
+        fs::permissions(tmp.Path() + "run", fs::perms::owner_all);
+        sim::TSimLogger logger(sim::TFamily::Crc16, Logger(), 115200);
+        // Some way into the frames' bytes (job 1, after the detection).
+        const sim::TStopDuringJob r = sim::StopDuringJob(
+            logger,
+            [&] {
+                return SpawnQuiet({QIR_BIN_DIR "/qirka_set_up", "r:y", "p:" + logger.PortName()},
+                                  {"QIR_CONFIG_HOME=" + tmp.Path() + "config", "XDG_RUNTIME_DIR=" + tmp.Path() + "run",
+                                   "QT_QPA_PLATFORM=offscreen"});
+            },
+            sig, 30);
+        EXPECT_TRUE(r.bJobRan);
+        EXPECT_EQ(r.nExit, 0) << "-1: still running at the bound";
+        EXPECT_LE(r.nRequestsAfter, 1);
+    }
 }
 
 } // namespace

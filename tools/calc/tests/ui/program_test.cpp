@@ -3,10 +3,13 @@
 #include "foundation/tests/ChildProcess.h"
 #include "foundation/uWinTools1V4.h"
 #include "tools/calc/tests/ui/CalcUiFixture.h"
+#include "tools/calc/ui/uMain.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,45 @@ TEST_F(CalcProgram, ExitCodeZeroWhenTheCalculationFails)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Run(c.params), 0);
         EXPECT_EQ(ReadBytes(In()), input);
+    }
+}
+
+// SIGTERM, SIGINT or SIGHUP during the calculation stops it as Cancel does: no
+// success and no failure of a formula but the code of a cancelled job, said on
+// standard error; no hidden file is left.
+TEST_F(CalcProgram, AStopEndsWithTheCancelledCodeAndSaysSo)
+{
+    {
+        TQirFixture f(In());
+        f.Creator("qirta_reader.exe", 2, 3)
+            .Start(ExampleStart())
+            .Strings(btModule, {"M", "M"})
+            .Strings(btChannel, {"A", "B"})
+            .Strings(btUnit, {"V", "V"});
+        for (int b = 0; b < 1000; ++b) {
+            std::vector<TQirFixture::TRecord> records;
+            for (int i = 0; i < 1000; ++i) records.push_back({double(b * 1000 + i), {float(i), float(b)}});
+            f.Data(records);
+        }
+    }
+    WriteTemplate(Tmpl(), {{"Calc", "Sum", "V", "sqrt(a*a + b*b) + a/(b + 1)"}});
+    std::filesystem::create_directories(Dir() + "/config/Software/Tavorindo");
+    std::ofstream(Dir() + "/config/Software/Tavorindo/QIR.ini") << "[]\nLanguage=dword:00000001\n";
+    const std::string err = Dir() + "/stderr.txt";
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        std::filesystem::remove(Out()); // the part a cancelled run keeps
+        const pid_t pid =
+            SpawnQuiet({QIR_CALC_EXE, "-i:" + In(), "-o:" + Out(), "-t:" + Tmpl()}, {}, "/dev/null", err);
+        ASSERT_GT(pid, 0);
+        bool sent = false;
+        const int code = SignalWhenPresent(pid, Dir() + "/.out.qir.tmp", sig, &sent);
+        ASSERT_TRUE(sent) << "the calculation ended before it wrote";
+        if (code == 1) continue; // done before the stop was looked at
+        EXPECT_EQ(code, calcui::cCalcCancelled);
+        EXPECT_NE(ReadBytes(err).find("Aborted.."), std::string::npos) << ReadBytes(err);
+        for (const char* side : {"/.out.qir.tmp", "/.out.qir.lock"})
+            EXPECT_FALSE(std::filesystem::exists(Dir() + side)) << side;
     }
 }
 

@@ -3,6 +3,7 @@
 // the viewer's loader), with its error kinds and the worker's messages.
 #include "datafile/uDataFile1V0.h"
 #include "foundation/uClock.h"
+#include "foundation/tests/FileSizeLimit.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uNumbers.h"
 #include "tools/calc/uCalcExpress.h"
@@ -14,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -294,6 +297,34 @@ TEST_F(TempDir, ErrorKinds)
         EXPECT_EQ(CalcErrors.nType, c.type);
         EXPECT_EQ(CalcErrors.nChannel, c.channel);
         EXPECT_EQ(ReadBytes(In()), input);
+    }
+}
+
+// The output's failures carry the system's reason: one that cannot be
+// created, and a full disk (a file size limit in a child) that takes not
+// even the first byte or fails later on.
+TEST_F(TempDir, OutputFailuresCarryTheSystemsReason)
+{
+    WriteAB(In());
+    auto failure = [&](const std::string& sOut) {
+        Prepare({"a", "b"});
+        FOut.sFilename = sOut;
+        try {
+            TCalcRun(FIn, FOut).Calculate();
+        } catch (const EQir& e) {
+            return std::to_string(e.iException) + "/" + std::to_string(CalcErrors.nType) + " " + e.what();
+        }
+        return std::string("done");
+    };
+    EXPECT_EQ(failure(Path("none/out.qir")), "40/" + std::to_string(ceOutput) + " " + std::strerror(ENOENT));
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100)}) {
+        const int code = InChildWithFileSizeLimit(limit, [&] {
+            return failure(Out()) == "40/" + std::to_string(ceOutput) + " " + std::strerror(EFBIG) &&
+                           !std::filesystem::exists(Out())
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(code, 0) << limit;
     }
 }
 

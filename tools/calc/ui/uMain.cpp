@@ -11,6 +11,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "tools/calc/uCalcThread.h"
+#include "tools/common/uToolTexts.h"
 #include "tools/calc/ui/uHelp.h"
 
 #include <QApplication>
@@ -670,7 +671,7 @@ void TForm1::WMWorkThread(const TMessage& m)
         } else if (m.lParam == 40 && CalcErrors.nType == ceInput) {
             s = Fmt(rsCannotOpenFile, FInChannels->sFilename);
         } else if (m.lParam == 40 && CalcErrors.nType == ceOutput) {
-            s = Fmt(rsCalcCannotWrite, FOutChannels->sFilename);
+            s = WithReason(Fmt(rsCalcCannotWrite, FOutChannels->sFilename), m.sText);
         } else {
             s = GetExceptionText(static_cast<int>(m.lParam), m.sText);
         }

@@ -4,9 +4,13 @@
 #include "foundation/uFormat.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -14,6 +18,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -48,19 +53,22 @@ std::string AccountName(uid_t Uid)
     return std::to_string(Uid);
 }
 
-enum TSideFile { sfLock, sfTemporary };
-
-// A side file at sPath that keeps the writer from its target, for sReason:
+// A lock file at sPath that keeps the writer from its target, for sReason:
 // the text names the file, and its owner where that is another account (a
 // file of another user in a shared folder, or root's after a writer run with
 // sudo), who can remove it.
-std::string Blocking(TSideFile Kind, const std::string& sPath, const std::string& sReason)
+std::string Blocking(const std::string& sPath, const std::string& sReason)
 {
     struct stat st{};
-    if (::lstat(sPath.c_str(), &st) != 0 || st.st_uid == ::geteuid())
-        return Format(Kind == sfLock ? rsAfLockUnusable : rsAfTempUnusable, {sPath, sReason});
+    if (::lstat(sPath.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return Format(rsAfLockUnusable, {sPath, sReason});
     const std::string owner = AccountName(st.st_uid);
-    return Format(Kind == sfLock ? rsAfLockOfUser : rsAfTempOfUser, {sPath, owner, sReason, owner});
+    return Format(rsAfLockOfUser, {sPath, owner, sReason, owner});
+}
+
+// The account of a live holder of a lock: another account's is named.
+std::string BeingWritten(const std::string& sLock, uid_t Owner)
+{
+    return Owner == ::geteuid() ? rsAfBeingWritten.Text() : Format(rsAfBeingWrittenBy, {sLock, AccountName(Owner)});
 }
 
 // Why the side file sPath could not be opened (Err): a link is named as one.
@@ -71,8 +79,42 @@ std::string SideFileReason(const std::string& sPath, int Err)
     return Reason(Err);
 }
 
-// An existing target must be a regular file (links followed); false when
-// there is none.
+// The folder of sTarget, "." for a bare name.
+std::string FolderOf(const std::string& sTarget)
+{
+    const std::size_t slash = sTarget.rfind('/');
+    return slash == std::string::npos ? std::string(".") : sTarget.substr(0, slash + 1);
+}
+
+// Whether this process may remove other accounts' files from a folder with
+// the sticky bit (CAP_FOWNER, which root has); true where it cannot be told.
+bool MayRemoveOthersFiles()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("CapEff:", 0) == 0) {
+            constexpr unsigned long long cFowner = 1ull << 3;
+            return (std::stoull(line.substr(7), nullptr, 16) & cFowner) != 0;
+        }
+    return true;
+}
+
+// In a folder with the sticky bit (/tmp, a shared 1777 folder) only the owner
+// of a name, of the folder, or root may rename over it: the account of a
+// target that keeps this user from doing so, "" when nothing does.
+std::string StickyOwner(const std::string& sTarget)
+{
+    struct stat st{}, dir{};
+    if (::lstat(sTarget.c_str(), &st) != 0 || ::stat(FolderOf(sTarget).c_str(), &dir) != 0) return {};
+    const uid_t me = ::geteuid();
+    if ((dir.st_mode & S_ISVTX) == 0 || st.st_uid == me || dir.st_uid == me || MayRemoveOthersFiles()) return {};
+    return AccountName(st.st_uid);
+}
+
+std::string StickyReason(const std::string& sOwner) { return Format(rsAfStickyOwner, {sOwner, sOwner}); }
+
+// An existing target must be a regular file (links followed) that this user
+// may replace; false when there is none.
 bool CheckTarget(const std::string& sTarget, struct stat& st)
 {
     if (::stat(sTarget.c_str(), &st) != 0) {
@@ -81,7 +123,28 @@ bool CheckTarget(const std::string& sTarget, struct stat& st)
     }
     if (!S_ISREG(st.st_mode)) Refuse(sTarget, rsAfNotRegular);
     if (IsWriteProtected(sTarget)) Refuse(sTarget, rsAfWriteProtected);
+    if (const std::string owner = StickyOwner(sTarget); !owner.empty()) Refuse(sTarget, StickyReason(owner));
     return true;
+}
+
+// The account of another user whose process holds a flock on the file st
+// describes (from /proc/locks, whose pids are the holders'); "" when every
+// holder is this user's or none can be told (a /proc that hides them).
+std::string ForeignFlockHolder(const struct stat& st)
+{
+    std::ifstream in("/proc/locks");
+    char dev[64];
+    std::snprintf(dev, sizeof dev, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    for (std::string line; std::getline(in, line);) {
+        // "1: FLOCK  ADVISORY  READ  1234 fe:00:5678 0 EOF"; a waiter's line has "->".
+        std::istringstream f(line);
+        std::string id, kind, mode, access, pid, file;
+        if (!(f >> id >> kind >> mode >> access >> pid >> file) || kind != "FLOCK" || file != dev) continue;
+        struct stat proc{};
+        if (::stat(("/proc/" + pid).c_str(), &proc) == 0 && proc.st_uid != ::geteuid()) return AccountName(proc.st_uid);
+    }
+    return {};
 }
 
 // A measurement file that is being loaded is held with a shared flock:
@@ -101,8 +164,9 @@ int HoldTarget(const std::string& sTarget)
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
         ::close(fd);
-        if (held) Refuse(sTarget, rsAfInUse);
-        return -1;
+        if (!held) return -1;
+        const std::string holder = ForeignFlockHolder(st);
+        Refuse(sTarget, holder.empty() ? rsAfInUse.Text() : Format(rsAfInUseBy, {holder}));
     }
     return fd;
 }
@@ -148,24 +212,170 @@ void MarkLock(int fd)
 // writer's mark too.
 bool OwnPlainFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
 
-// The lock file sPath, opened as it stands (never created, never through a
-// link) and held with flock, when it is this user's own and holds the
-// writer's mark: -1 when it is not there, a live writer holds it, or it is
-// not this user's writer's.
-int HoldStaleLock(const std::string& sPath)
+// What stands at a lock file's name, as a look at it finds it.
+enum TLockLook {
+    lkGone,     // nothing, or the name changed while looking
+    lkDead,     // a lock of this user's writer that no one holds: a killed writer's
+    lkLive,     // held by a live holder
+    lkStranger, // anything else: another program's or account's, a link, a FIFO
+};
+
+// Looks at the lock file at sPath without changing it: only a regular file
+// is opened (never through a link, never created) and held with flock for
+// the look. Its descriptor, still held, for lkDead (this user's own plain
+// file by one name, with the writer's mark), else -1; Owner gets its owner.
+int LookAtLock(const std::string& sPath, TLockLook& Look, uid_t& Owner)
 {
-    const int fd = ::open(sPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
     struct stat a{}, b{};
+    Look = lkStranger;
+    if (::lstat(sPath.c_str(), &a) != 0) {
+        if (errno == ENOENT) Look = lkGone;
+        return -1;
+    }
+    Owner = a.st_uid;
+    if (!S_ISREG(a.st_mode)) return -1; // a device or a FIFO there is never opened
+    const int fd = ::open(sPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) Look = lkGone;
+        return -1; // one this user may not read stays unknown, and as it is
+    }
+    if (::fstat(fd, &a) != 0 || !S_ISREG(a.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    Owner = a.st_uid;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) Look = lkLive;
+        ::close(fd);
+        return -1;
+    }
+    // A holder removes its lock before it lets go: the name may hold another file by now.
+    if (::lstat(sPath.c_str(), &b) != 0 || !SameFile(a, b)) {
+        Look = lkGone;
+        ::close(fd);
+        return -1;
+    }
     char buf[cWriterMarkSize + 1];
     // A second name of one of this user's locks is not taken for that lock.
-    const bool ours = ::fstat(fd, &a) == 0 && OwnPlainFile(a) && a.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                      ::lstat(sPath.c_str(), &b) == 0 && SameFile(a, b) &&
-                      ::pread(fd, buf, sizeof buf, 0) == static_cast<ssize_t>(cWriterMarkSize) &&
-                      std::memcmp(buf, cWriterMark, cWriterMarkSize) == 0;
-    if (ours) return fd;
+    if (OwnPlainFile(a) && a.st_nlink == 1 && ::pread(fd, buf, sizeof buf, 0) == static_cast<ssize_t>(cWriterMarkSize) &&
+        std::memcmp(buf, cWriterMark, cWriterMarkSize) == 0) {
+        Look = lkDead;
+        return fd;
+    }
     ::close(fd);
     return -1;
+}
+
+// A lock file this writer just made: another writer or a clean-up that
+// opened it meanwhile holds it only for its look, so the writer waits for it
+// a moment.
+bool HoldNewLock(int fd)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// The writer's lock at sPath, held and marked: a new file made here (bNew),
+// or a killed writer's of this user's. -1 with sWhy empty when the name is
+// taken by a file that is not the writer's, which stays as it is; -1 with
+// sWhy when a live holder has it (bBusy) or the folder takes no file.
+int HoldWriterLock(const std::string& sPath, bool& bNew, bool& bBusy, std::string& sWhy)
+{
+    bNew = bBusy = false;
+    sWhy.clear();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = ::open(sPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) {
+            if (!HoldNewLock(fd)) {
+                const int err = errno;
+                ::unlink(sPath.c_str());
+                ::close(fd);
+                sWhy = err == EWOULDBLOCK ? rsAfLockChanging.Text() : Reason(err);
+                return -1;
+            }
+            MarkLock(fd);
+            bNew = true;
+            return fd;
+        }
+        if (errno != EEXIST) {
+            sWhy = Reason(errno);
+            return -1;
+        }
+        TLockLook look = lkGone;
+        uid_t owner = 0;
+        fd = LookAtLock(sPath, look, owner);
+        switch (look) {
+        case lkDead: return fd;
+        case lkLive:
+            bBusy = true;
+            sWhy = BeingWritten(sPath, owner);
+            return -1;
+        case lkStranger: return -1;
+        case lkGone: break; // once more
+        }
+    }
+    sWhy = rsAfLockChanging;
+    return -1;
+}
+
+// Creates the temporary file sPath (never through a link); beside a killed
+// writer's lock its temporary file, this user's plain file, is replaced.
+// -1 with errno (EEXIST: the name is taken by a file that is not the writer's).
+int CreateTemporary(const std::string& sPath, mode_t Mode, bool bDeadWritersPair)
+{
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(sPath.c_str(), flags, Mode);
+    if (fd >= 0 || errno != EEXIST || !bDeadWritersPair) return fd;
+    struct stat st{};
+    if (::lstat(sPath.c_str(), &st) != 0 || !OwnPlainFile(st)) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (::unlink(sPath.c_str()) != 0) return -1;
+    return ::open(sPath.c_str(), flags, Mode);
+}
+
+// How many pairs of names a writer tries beside its target.
+constexpr int cPairNames = 100;
+
+struct TWriterPair {
+    std::string Lock, Temp;
+    int LockFd = -1, TempFd = -1;
+};
+
+// The writer's hidden pair beside sTarget, its lock held and its temporary
+// file new: the usual ".<name>.lock" and ".<name>.tmp", else the first of
+// ".<name>~1.lock" and ".<name>~1.tmp", ~2, ... whose names are free or a
+// killed writer's of this user's. Every writer of a target walks the same
+// names, so the first one's lock keeps a second one out; what others put at
+// these names (the user's own files, another account's, links) stays as it is.
+TWriterPair TakeWriterPair(const std::string& sTarget, mode_t Mode)
+{
+    for (int k = 0; k < cPairNames; ++k) {
+        const std::string stem = k == 0 ? std::string() : "~" + std::to_string(k);
+        TWriterPair p;
+        p.Lock = SideFileName(sTarget, (stem + ".lock").c_str());
+        bool fresh = false, busy = false;
+        std::string why;
+        p.LockFd = HoldWriterLock(p.Lock, fresh, busy, why);
+        if (p.LockFd < 0) {
+            if (!why.empty()) Refuse(sTarget, why);
+            continue;
+        }
+        p.Temp = SideFileName(sTarget, (stem + ".tmp").c_str());
+        p.TempFd = CreateTemporary(p.Temp, Mode, !fresh);
+        if (p.TempFd >= 0) return p;
+        const int err = errno;
+        // Its lock is this writer's (new or a killed writer's of this user's): it goes.
+        ::unlink(p.Lock.c_str());
+        ::close(p.LockFd);
+        if (err != EEXIST) Refuse(sTarget, Reason(err));
+    }
+    Refuse(sTarget, rsAfNoUnusedName);
 }
 
 // A writer killed while it wrote (kill -9, a crash, a power cut) leaves its
@@ -190,8 +400,10 @@ void RemoveStaleTemporaries(const std::string& sDir, const std::string& sOwnLock
         if (lock == sOwnLock) continue;
         struct stat st{};
         if (::lstat(tmp.c_str(), &st) != 0 || !OwnPlainFile(st)) continue;
-        const int fd = HoldStaleLock(lock);
-        if (fd < 0) continue; // a live writer's, or not ours
+        TLockLook look = lkGone;
+        uid_t owner = 0;
+        const int fd = LookAtLock(lock, look, owner);
+        if (look != lkDead) continue; // a live writer's, or not ours
         // Held now: no one writes under this name until the lock file is gone.
         if (::lstat(tmp.c_str(), &st) == 0 && OwnPlainFile(st)) ::unlink(tmp.c_str());
         ::unlink(lock.c_str());
@@ -226,24 +438,21 @@ int HoldSideFile(const std::string& sPath, std::string& sWhy, bool& bBusy)
             }
             if (fd < 0) {
                 // Without a file there the folder refused it.
-                sWhy = PathTaken(sPath) ? Blocking(sfLock, sPath, SideFileReason(sPath, errno)) : Reason(err);
+                sWhy = PathTaken(sPath) ? Blocking(sPath, SideFileReason(sPath, errno)) : Reason(err);
                 return -1;
             }
         }
         struct stat a{}, b{};
         if (::fstat(fd, &a) != 0 || !S_ISREG(a.st_mode)) {
             ::close(fd);
-            sWhy = Blocking(sfLock, sPath, rsAfSideNotRegular);
+            sWhy = Blocking(sPath, rsAfSideNotRegular);
             return -1;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             ::close(fd);
             bBusy = err == EWOULDBLOCK;
-            sWhy = !bBusy ? Reason(err)
-                   : a.st_uid == ::geteuid()
-                       ? rsAfBeingWritten.Text()
-                       : Format(rsAfBeingWrittenBy, {sPath, AccountName(a.st_uid)});
+            sWhy = bBusy ? BeingWritten(sPath, a.st_uid) : Reason(err);
             return -1;
         }
         if (::lstat(sPath.c_str(), &b) != 0 || !SameFile(a, b)) {
@@ -322,37 +531,25 @@ TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(s
     const std::size_t slash = sTarget.rfind('/');
     const std::string name = slash == std::string::npos ? sTarget : sTarget.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") Refuse(sTarget, rsAfNotFileName);
-    FTemp = SideFileName(sTarget, ".tmp");
-    FLock = SideFileName(sTarget, ".lock");
 
     struct stat st{};
     const bool exists = CheckTarget(sTarget, st);
-
-    // The lock: a sidecar file held with flock.
-    std::string why;
-    bool busy = false;
-    FLockFd = HoldSideFile(FLock, why, busy);
-    if (FLockFd < 0) Refuse(sTarget, why);
-    MarkLock(FLockFd);
-    RemoveStaleTemporaries(slash == std::string::npos ? std::string() : sTarget.substr(0, slash + 1), FLock);
-
+    TWriterPair pair = TakeWriterPair(sTarget, iFixedMode >= 0 ? static_cast<mode_t>(iFixedMode & 0777) : 0666);
+    FLock = std::move(pair.Lock);
+    FLockFd = pair.LockFd;
+    FTemp = std::move(pair.Temp);
+    FFd = pair.TempFd;
     try {
+        RemoveStaleTemporaries(slash == std::string::npos ? std::string() : sTarget.substr(0, slash + 1), FLock);
         if (exists) FHeldFd = HoldTarget(sTarget);
-        // Under the lock no one else writes this temporary file: one that is
-        // there was left by a killed writer and is replaced.
-        for (int attempt = 0; FFd < 0; ++attempt) {
-            FFd = ::open(FTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                         iFixedMode >= 0 ? static_cast<mode_t>(iFixedMode & 0777) : 0666);
-            if (FFd >= 0) break;
-            const int err = errno;
-            if (err != EEXIST || attempt > 0) Refuse(sTarget, Reason(err));
-            if (::unlink(FTemp.c_str()) != 0) Refuse(sTarget, Blocking(sfTemporary, FTemp, Reason(errno)));
-        }
-        // A fixed mode holds whatever the umask and the replaced file had; else a
-        // replaced file keeps its permissions.
+        // A fixed mode holds whatever the umask and the replaced file had; else
+        // a file replaced keeps its permissions only where it was this user's
+        // own: one that another account put there (world-writable, say) gives
+        // none of its own to the output, which has the user's usual mode of a
+        // new file.
         if (iFixedMode >= 0) {
             if (::fchmod(FFd, static_cast<mode_t>(iFixedMode & 0777)) != 0) Refuse(sTarget, Reason(errno));
-        } else if (exists) {
+        } else if (exists && st.st_uid == ::geteuid()) {
             (void)::fchmod(FFd, st.st_mode & 07777);
         }
     } catch (...) {
@@ -406,7 +603,11 @@ bool TAtomicFile::Finish(bool bReplace)
         struct stat st;
         if (::stat(FTarget.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) fail(rsAfNotRegular);
         if (IsWriteProtected(FTarget)) fail(rsAfWriteProtected);
-        if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) fail(Reason(errno));
+        if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) {
+            const int err = errno;
+            const std::string owner = err == EPERM ? StickyOwner(FTarget) : std::string();
+            fail(owner.empty() ? Reason(err) : StickyReason(owner));
+        }
     } else if (!RenameNoReplace(FTemp, FTarget)) {
         if (errno != EEXIST) fail(Reason(errno));
         Discard(); // a file came meanwhile: it stays
@@ -414,9 +615,7 @@ bool TAtomicFile::Finish(bool bReplace)
     }
     FCommitted = true;
     // The rename itself reaches the disk with the folder.
-    const std::size_t slash = FTarget.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : FTarget.substr(0, slash + 1);
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = ::open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         (void)::fsync(dfd);
         ::close(dfd);
@@ -431,7 +630,8 @@ void TAtomicFile::Discard() noexcept
         ::close(FFd);
         FFd = -1;
     }
-    if (!FCommitted && FLockFd >= 0) ::unlink(FTemp.c_str());
+    // Only a temporary file this writer made goes (FTemp is set once it is made).
+    if (!FCommitted && FLockFd >= 0 && !FTemp.empty()) ::unlink(FTemp.c_str());
     Release();
 }
 

@@ -7,26 +7,33 @@
 // destructor removes the temporary file and the target stays as it was; a
 // killed program leaves at most the hidden temporary file with its lock, which
 // the next writer in the same folder removes (any target: only pairs whose
-// lock no live writer holds and holds the mark the writer puts into it, so a
-// ".notes.tmp" beside a ".notes.lock" of another program stays).
+// lock no live writer holds and holds the mark the writer puts into it, both
+// files the user's own, so a ".notes.tmp" beside a ".notes.lock" of another
+// program stays).
 //
 // One writer per target: the writer holds a lock on a sidecar file
 // (".<name>.lock") from construction to Commit or Discard, so a second writer
 // of the same target, in this or another program, is refused with
-// EFCreateError instead of mixing its rows with the first one's. A lock or
-// temporary file of another account (a shared folder, a writer run with
-// sudo) that keeps the writer out is named in the refusal with its owner; a
-// lock of another account that no one holds is taken over (flock needs only
-// read access), and replaced by the user's own where the user may remove it. An existing
-// target is held with an exclusive flock as well, from construction to Commit
-// or Discard: a target that a reader holds (a measurement file being loaded
-// takes a shared flock) is refused, and no reader opens it while it is being
-// replaced.
+// EFCreateError instead of mixing its rows with the first one's; a live
+// holder of another account is named in the refusal. A writer deletes or
+// reuses only side files it can tell are its user's writer's (its mark, the
+// user's own plain files): where the usual names hold anything else (the
+// user's own unmarked files, another account's, a link, a FIFO), it takes
+// the next pair of ".<name>~1.lock" and ".<name>~1.tmp", ~2, ..., which every
+// writer of the target walks alike, and leaves the others' files as they
+// are. An existing target is held with an exclusive flock as well, from
+// construction to Commit or Discard: a target that a reader holds (a
+// measurement file being loaded takes a shared flock) is refused, named with
+// the reader's account where that is another one, and no reader opens it
+// while it is being replaced.
 //
 // An existing target that is not a regular file (a device, a FIFO, a folder,
 // a socket) is refused, never replaced, and so is one the user may not write
-// (IsWriteProtected): renaming over it would get round its protection. A target that is a symbolic link to a
-// regular file is replaced by the new file; the file it pointed to is left.
+// (IsWriteProtected): renaming over it would get round its protection; and
+// one of another account in a folder with the sticky bit, which only its
+// owner may replace there, is refused with the owner's name. A target that
+// is a symbolic link to a regular file is replaced by the new file; the file
+// it pointed to is left.
 //
 //     TAtomicFile out(sFileName);      // EFCreateError: cannot be created / busy
 //     out.Write(data, size);           // EWriteError: disk full, I/O error
@@ -45,8 +52,8 @@ bool IsWriteProtected(const std::string& sFile);
 // The hidden file beside sTarget, ".<name><suffix>" in the same folder (a long
 // name shortened with its hash), as the writers and the name reservations use.
 std::string SideFileName(const std::string& sTarget, const char* sSuffix);
-// Creates or opens the side file sPath (never through a link) and holds it
-// with flock; its descriptor, or -1 with the reason in sWhy, bBusy when
+// The name reservations' side file: creates or opens sPath (never through a
+// link) and holds it with flock; its descriptor, or -1 with the reason in sWhy, bBusy when
 // another holder has it. The holder removes the file before it lets go. A
 // side file that is in the way is named in sWhy, with its owner when that is
 // another account.
@@ -78,10 +85,12 @@ public:
     // Takes the target's lock and creates the temporary file. EFCreateError
     // (the message names the target and the reason) when the target is not a
     // regular file, is write-protected, is being loaded or written by someone
-    // else, or the folder does not allow the files. iFixedMode (permission bits, for private
-    // files): the file gets exactly these, made so from the first byte on and
-    // also when it replaces a file with other permissions; -1: a new file gets
-    // 0666 less the umask and a replaced one keeps its permissions.
+    // else, or the folder does not allow the files (the system's reason: a
+    // full disk, a read-only file system). iFixedMode (permission bits, for
+    // private files): the file gets exactly these, made so from the first byte
+    // on and also when it replaces a file with other permissions; -1: a new
+    // file gets 0666 less the umask, and so does one that replaces another
+    // account's file; one that replaces the user's own keeps its permissions.
     explicit TAtomicFile(const std::string& sTarget, int iFixedMode = -1);
     // Discards the temporary file unless Commit succeeded.
     ~TAtomicFile();
@@ -92,6 +101,7 @@ public:
     // (-1 after Commit or Discard).
     int Fd() const { return FFd; }
     const std::string& Target() const { return FTarget; }
+    // The hidden temporary file (".<name>.tmp", or the pair's name taken in its stead).
     const std::string& TempName() const { return FTemp; }
     bool Committed() const { return FCommitted; }
 

@@ -3,6 +3,8 @@
 TResString rsAfNotRegular("It exists and is not a regular file.");
 TResString rsAfWriteProtected("It is write-protected.");
 TResString rsAfInUse("It is in use by another program.");
+TResString rsAfInUseBy("It is in use by another program of the user %s.");
+TResString rsAfStickyOwner("It belongs to the user %s; in this folder only %s or the owner of the folder can replace it.");
 TResString rsAfBeingWritten("It is being written by another program.");
 TResString rsAfBeingWrittenBy("It is being written by another program (its lock file \"%s\" belongs to the user %s).");
 TResString rsAfLockChanging("Its lock file keeps changing.");
@@ -11,8 +13,6 @@ TResString rsAfNotFileName("It is not a file name.");
 TResString rsAfClosed("It is closed.");
 TResString rsAfLockUnusable("Its lock file \"%s\" cannot be used (%s).");
 TResString rsAfLockOfUser("Its lock file \"%s\" belongs to the user %s (%s); %s or the owner of the folder can remove it.");
-TResString rsAfTempUnusable("Its temporary file \"%s\" cannot be used (%s).");
-TResString rsAfTempOfUser("Its temporary file \"%s\" belongs to the user %s (%s); %s or the owner of the folder can remove it.");
 TResString rsAfSymbolicLink("it is a symbolic link");
 TResString rsAfSideNotRegular("it is not a regular file");
 
@@ -27,6 +27,12 @@ const TLanguageRes cRows[] = {
     {&rsAfInUse, "It is in use by another program.",
      "Sie wird von einem anderen Programm verwendet.",
      "Il est utilisé par un autre programme."},
+    {&rsAfInUseBy, "It is in use by another program of the user %s.",
+     "Sie wird von einem anderen Programm des Benutzers %s verwendet.",
+     "Il est utilisé par un autre programme de l’utilisateur %s."},
+    {&rsAfStickyOwner, "It belongs to the user %s; in this folder only %s or the owner of the folder can replace it.",
+     "Sie gehört dem Benutzer %s; in diesem Ordner kann nur %s oder der Besitzer des Ordners sie ersetzen.",
+     "Il appartient à l’utilisateur %s ; dans ce dossier, seul %s ou le propriétaire du dossier peut le remplacer."},
     {&rsAfBeingWritten, "It is being written by another program.",
      "Sie wird gerade von einem anderen Programm geschrieben.",
      "Il est en cours d’écriture par un autre programme."},
@@ -51,12 +57,6 @@ const TLanguageRes cRows[] = {
     {&rsAfLockOfUser, "Its lock file \"%s\" belongs to the user %s (%s); %s or the owner of the folder can remove it.",
      "Ihre Sperrdatei \"%s\" gehört dem Benutzer %s (%s); %s oder der Besitzer des Ordners kann sie entfernen.",
      "Son fichier de verrouillage \"%s\" appartient à l’utilisateur %s (%s) ; %s ou le propriétaire du dossier peut le supprimer."},
-    {&rsAfTempUnusable, "Its temporary file \"%s\" cannot be used (%s).",
-     "Ihre temporäre Datei \"%s\" kann nicht verwendet werden (%s).",
-     "Son fichier temporaire \"%s\" ne peut pas être utilisé (%s)."},
-    {&rsAfTempOfUser, "Its temporary file \"%s\" belongs to the user %s (%s); %s or the owner of the folder can remove it.",
-     "Ihre temporäre Datei \"%s\" gehört dem Benutzer %s (%s); %s oder der Besitzer des Ordners kann sie entfernen.",
-     "Son fichier temporaire \"%s\" appartient à l’utilisateur %s (%s) ; %s ou le propriétaire du dossier peut le supprimer."},
     {&rsAfSymbolicLink, "it is a symbolic link",
      "sie ist ein symbolischer Link",
      "c’est un lien symbolique"},

@@ -147,15 +147,41 @@ TEST_F(AtomicFileTest, WithoutCommitTheTargetStaysAsItWas)
     EXPECT_EQ(Listing(FDir.Path()), std::vector<std::string>{"kept.qir"});
 }
 
-TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissions)
+// A replaced file of the user's own keeps its permissions; one that another
+// account put there (a world-writable one, say) gives the output none of its
+// own: it gets the user's usual mode of a new file, as a new output does.
+TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissionsOnlyWhereItWasTheUsersOwn)
 {
-    const std::string target = FDir.Touch("mode.csv", "x");
-    ::chmod(target.c_str(), 0640);
-    TAtomicFile f(target);
-    f.Commit();
-    struct stat st;
-    ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    struct TCase {
+        const char* Name;
+        int OldMode; // -1: no file before
+        uid_t Owner;
+        mode_t Expected;
+    };
+    const bool root = ::geteuid() == 0;
+    const TCase cases[] = {
+        {"own.csv", 0640, ::geteuid(), 0640},
+        {"new.csv", -1, ::geteuid(), 0644},
+        {"planted.csv", 0666, cOtherUid, 0644},
+        {"planted_x.csv", 04777, cOtherUid, 0644},
+    };
+    const mode_t old = ::umask(022);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Owner == cOtherUid && !root) continue; // files of another account need root
+        const std::string target = Path(c.Name);
+        if (c.OldMode >= 0) {
+            FDir.Touch(c.Name, "x");
+            ASSERT_EQ(::chown(target.c_str(), c.Owner, c.Owner == ::geteuid() ? ::getegid() : cOtherGid), 0);
+            ASSERT_EQ(::chmod(target.c_str(), static_cast<mode_t>(c.OldMode)), 0);
+        }
+        EXPECT_EQ(TryWrite(target, "new"), "written");
+        struct stat st{};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.Expected);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
+    ::umask(old);
 }
 
 // A private file has its mode from the first byte to the rename and after it,
@@ -308,24 +334,20 @@ TEST_F(AtomicFileTest, TargetThatIsNotARegularFileIsRefusedAndKept)
 TEST_F(AtomicFileTest, FilesPlantedAtTheSideNamesAreNotFollowed)
 {
     const std::string victim = FDir.Touch("victim", "untouched");
-    const std::string target = Path("out.qir");
-    // A link where the temporary file goes: left by no writer of ours, it is
-    // removed as a stale temporary file, and the file it points to is kept.
+    // Links where the temporary file and where the lock goes: neither is
+    // followed nor removed, and the output is written beside them.
     fs::create_symlink(victim, Path(".out.qir.tmp"));
-    {
-        TAtomicFile f(target);
-        f.Write("data", 4);
-        f.Commit();
-    }
-    EXPECT_EQ(ReadText(target), "data");
-    EXPECT_EQ(ReadText(victim), "untouched");
-    EXPECT_FALSE(fs::is_symlink(target));
-
-    // A link at the lock's name refuses the write rather than open through it.
     fs::create_symlink(victim, Path(".other.qir.lock"));
-    EXPECT_THROW(TAtomicFile f(Path("other.qir")), EFCreateError);
+    for (const char* name : {"out.qir", "other.qir"}) {
+        EXPECT_EQ(TryWrite(Path(name), "data"), "written") << name;
+        EXPECT_EQ(ReadText(Path(name)), "data") << name;
+        EXPECT_FALSE(fs::is_symlink(Path(name))) << name;
+    }
     EXPECT_EQ(ReadText(victim), "untouched");
-    EXPECT_FALSE(fs::exists(Path("other.qir")));
+    EXPECT_TRUE(fs::is_symlink(Path(".out.qir.tmp")));
+    EXPECT_TRUE(fs::is_symlink(Path(".other.qir.lock")));
+    EXPECT_EQ(Listing(FDir.Path()),
+              (std::vector<std::string>{".other.qir.lock", ".out.qir.tmp", "other.qir", "out.qir", "victim"}));
 }
 
 TEST_F(AtomicFileTest, LeftoversOfAKilledWriterDoNotBlockTheNext)
@@ -438,25 +460,72 @@ TEST_F(AtomicFileTest, CleanUpTakesOnlyTheUsersOwnPlainFiles)
     if (!foreign) GTEST_SKIP() << "files of another account need root: the checks above ran without them";
 }
 
-// A lock or temporary file that keeps the writer out is named in the
-// refusal; a stale lock the user may not write is no obstacle, and the
-// user's own read-only one goes.
-TEST_F(AtomicFileTest, SideFilesInTheWayAreNamed)
+// What stands at a writer's usual hidden names and is not its own (a FIFO, a
+// dangling link, the user's own unmarked files, an unmarked pair as large as
+// a big stale output) stays exactly as it was: the writer takes the next
+// names and writes the output. Only a live holder of the lock keeps it out.
+TEST_F(AtomicFileTest, FilesNotTheWritersOwnStayAndOnlyALiveHolderKeepsItOut)
 {
-    ASSERT_EQ(::mkfifo(Path(".fifo.csv.lock").c_str(), 0600), 0);
-    fs::create_symlink(Path("nowhere"), Path(".link.csv.lock"));
-    for (const char* name : {"fifo.csv", "link.csv"}) {
-        const std::string text = TryWrite(Path(name), "x");
-        EXPECT_NE(text.find("Its lock file \"" + Path(std::string(".") + name + ".lock") + "\""), std::string::npos)
-            << text;
-        EXPECT_FALSE(fs::exists(Path(name)));
+    struct TPlanted {
+        const char* Name;
+        const char* Kind; // "fifo", "link", or the file's text
+        mode_t Mode;
+    };
+    struct TCase {
+        const char* Target;
+        std::vector<TPlanted> Planted;
+    };
+    const std::string big(1 << 20, 'x');
+    const TCase cases[] = {
+        {"fifo.csv", {{".fifo.csv.lock", "fifo", 0600}}},
+        {"link.csv", {{".link.csv.lock", "link", 0}}},
+        {"ro.csv", {{".ro.csv.lock", "", 0444}}},
+        {"o.csv", {{".o.csv.tmp", "user's notes", 0600}, {".o.csv.lock", "user's lock", 0644}}},
+        {"big.qir", {{".big.qir.tmp", big.c_str(), 0644}, {".big.qir.lock", "", 0644}}},
+        // Taken at the next names as well.
+        {"two.csv", {{".two.csv.lock", "", 0644}, {".two.csv~1.tmp", "user's", 0644}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Target);
+        std::vector<std::string> expected = {c.Target};
+        std::vector<struct stat> before;
+        for (const TPlanted& p : c.Planted) {
+            const std::string path = Path(p.Name);
+            if (std::string(p.Kind) == "fifo") ASSERT_EQ(::mkfifo(path.c_str(), p.Mode), 0);
+            else if (std::string(p.Kind) == "link") fs::create_symlink(Path("nowhere"), path);
+            else {
+                FDir.Touch(p.Name, p.Kind);
+                ASSERT_EQ(::chmod(path.c_str(), p.Mode), 0);
+            }
+            struct stat st{};
+            ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+            before.push_back(st);
+            expected.push_back(p.Name);
+        }
+        EXPECT_EQ(TryWrite(Path(c.Target), "new"), "written");
+        EXPECT_EQ(ReadText(Path(c.Target)), "new");
+        for (std::size_t i = 0; i < c.Planted.size(); ++i) {
+            const TPlanted& p = c.Planted[i];
+            struct stat st{};
+            ASSERT_EQ(::lstat(Path(p.Name).c_str(), &st), 0) << p.Name;
+            EXPECT_EQ(st.st_ino, before[i].st_ino) << p.Name;
+            EXPECT_EQ(st.st_mode, before[i].st_mode) << p.Name;
+            EXPECT_EQ(st.st_size, before[i].st_size) << p.Name;
+            EXPECT_EQ(st.st_mtim.tv_nsec, before[i].st_mtim.tv_nsec) << p.Name;
+            if (S_ISREG(st.st_mode)) {
+                ::chmod(Path(p.Name).c_str(), 0600);
+                EXPECT_TRUE(ReadText(Path(p.Name)) == p.Kind) << p.Name;
+            }
+        }
+        // Nothing of the writer's is left beside.
+        std::vector<std::string> names;
+        for (const std::string& n : Listing(FDir.Path()))
+            if (n == c.Target || n.rfind(std::string(".") + c.Target, 0) == 0) names.push_back(n);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
     }
-    FDir.Touch(".ro.csv.lock");
-    ASSERT_EQ(::chmod(Path(".ro.csv.lock").c_str(), 0444), 0);
-    EXPECT_EQ(TryWrite(Path("ro.csv"), "new"), "written");
-    EXPECT_EQ(ReadText(Path("ro.csv")), "new");
-    EXPECT_FALSE(fs::exists(Path(".ro.csv.lock")));
-    // Held, it still keeps a second writer out.
+
+    // A held lock keeps a second writer out, whoever's file it is.
     FDir.Touch(".held.csv.lock");
     ASSERT_EQ(::chmod(Path(".held.csv.lock").c_str(), 0444), 0);
     const int fd = ::open(Path(".held.csv.lock").c_str(), O_RDONLY);
@@ -466,13 +535,34 @@ TEST_F(AtomicFileTest, SideFilesInTheWayAreNamed)
     EXPECT_FALSE(fs::exists(Path("held.csv")));
 }
 
+// A writer at the next names keeps a second writer of the same target out as
+// one at the usual names does; killed there, its pair is the next writer's
+// to remove, and the stranger's files stay.
+TEST_F(AtomicFileTest, TheNextNamesServeAsTheUsualOnes)
+{
+    FDir.Touch(".t.qir.lock", "user's lock");
+    const std::string target = FDir.Touch("t.qir", "old and whole");
+    {
+        TAtomicFile first(target);
+        EXPECT_EQ(fs::path(first.TempName()).filename(), ".t.qir~1.tmp");
+        EXPECT_NE(TryWrite(target, "second").find("being written by another program"), std::string::npos);
+    }
+    ASSERT_TRUE(KilledMidWrite(target));
+    EXPECT_EQ(ReadText(Path(".t.qir~1.tmp")), "half");
+    EXPECT_EQ(TryWrite(Path("other.csv"), "x"), "written");
+    EXPECT_EQ(Listing(FDir.Path()), (std::vector<std::string>{".t.qir.lock", "other.csv", "t.qir"}));
+    EXPECT_EQ(ReadText(Path(".t.qir.lock")), "user's lock");
+    EXPECT_EQ(ReadText(target), "old and whole");
+}
+
 // Another account's side files as a user meets them (the test runs the user
-// as another account, so it needs root): in the user's own folder a writer
-// killed under sudo leaves nothing in the way; root's live writer keeps the
-// target and is named; in a shared folder (1777) a lock or temporary file of
-// root's that the user cannot take over or remove is named with its owner,
-// and a stale readable lock serves as it stands.
-TEST_F(AtomicFileTest, AnotherAccountsSideFilesAreNamedWithTheirOwner)
+// as another account, so it needs root): a writer killed under sudo leaves a
+// pair that stays, in the user's own folder and in a shared one (1777), and
+// is no obstacle; nor are root's empty locks, readable or not. Root's live
+// writer keeps the target and is named, and so is root's reader holding the
+// target, and root as the owner of a target in the shared folder, which the
+// sticky bit keeps the user from replacing.
+TEST_F(AtomicFileTest, AnotherAccountsFilesStayAndWhatKeepsTheWriterOutIsNamed)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of another account";
     ASSERT_EQ(::chmod(FDir.Path().c_str(), 0755), 0);
@@ -497,15 +587,28 @@ TEST_F(AtomicFileTest, AnotherAccountsSideFilesAreNamedWithTheirOwner)
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(fs::exists(dir + ".a.csv.tmp") && fs::exists(dir + ".a.csv.lock"));
     }
-    EXPECT_EQ(AsOtherUser([&] { return TryWrite(home + "a.csv", "user's"); }), "written");
-    EXPECT_EQ(ReadText(home + "a.csv"), "user's");
-    EXPECT_EQ(Listing(home), std::vector<std::string>{"a.csv"});
-
-    const std::string sharedText = AsOtherUser([&] { return TryWrite(shared + "a.csv", "user's"); });
-    EXPECT_NE(sharedText.find("Its temporary file \"" + shared + ".a.csv.tmp\" belongs to the user " + root),
-              std::string::npos)
-        << sharedText;
-    EXPECT_FALSE(fs::exists(shared + "a.csv"));
+    // Root's empty locks, one readable (as a program of root's leaves one)
+    // and one only root may read.
+    FDir.Touch("shared/.c.csv.lock");
+    FDir.Touch("shared/.d.csv.lock");
+    ASSERT_EQ(::chmod((shared + ".c.csv.lock").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((shared + ".d.csv.lock").c_str(), 0600), 0);
+    struct TCase {
+        std::string Dir, Name;
+    };
+    const TCase cases[] = {{home, "a.csv"}, {shared, "a.csv"}, {shared, "c.csv"}, {shared, "d.csv"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Dir + c.Name);
+        const std::vector<std::string> before = Listing(c.Dir);
+        EXPECT_EQ(AsOtherUser([&] { return TryWrite(c.Dir + c.Name, "user's"); }), "written");
+        EXPECT_EQ(ReadText(c.Dir + c.Name), "user's");
+        std::vector<std::string> after = before;
+        after.push_back(c.Name);
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(Listing(c.Dir), after);
+    }
+    EXPECT_EQ(ReadText(home + ".a.csv.tmp"), "half");
+    EXPECT_EQ(ReadText(shared + ".a.csv.tmp"), "half");
 
     {
         TAtomicFile live(home + "b.csv");
@@ -517,18 +620,23 @@ TEST_F(AtomicFileTest, AnotherAccountsSideFilesAreNamedWithTheirOwner)
     }
     EXPECT_FALSE(fs::exists(home + "b.csv"));
 
-    // An empty lock of root's, readable (as a program of root's leaves one)
-    // and one only root may read.
-    FDir.Touch("shared/.c.csv.lock");
-    FDir.Touch("shared/.d.csv.lock");
-    ASSERT_EQ(::chmod((shared + ".c.csv.lock").c_str(), 0644), 0);
-    ASSERT_EQ(::chmod((shared + ".d.csv.lock").c_str(), 0600), 0);
-    EXPECT_EQ(AsOtherUser([&] { return TryWrite(shared + "c.csv", "user's"); }), "written");
-    EXPECT_EQ(ReadText(shared + "c.csv"), "user's");
-    const std::string text = AsOtherUser([&] { return TryWrite(shared + "d.csv", "user's"); });
-    EXPECT_NE(text.find("Its lock file \"" + shared + ".d.csv.lock\" belongs to the user " + root), std::string::npos)
-        << text;
-    EXPECT_FALSE(fs::exists(shared + "d.csv"));
+    // Root's reader holds the user's target; root's target in the shared folder.
+    const std::string held = FDir.Touch("home/held.qir", "old");
+    ASSERT_EQ(::chown(held.c_str(), cOtherUid, cOtherGid), 0);
+    const std::string planted = FDir.Touch("shared/planted.csv", "root's");
+    ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+    const int reader = ::open(held.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(reader, LOCK_SH), 0);
+    const std::string inUse = AsOtherUser([&] { return TryWrite(held, "user's"); });
+    ::close(reader);
+    EXPECT_NE(inUse.find("It is in use by another program of the user " + root + "."), std::string::npos) << inUse;
+    EXPECT_EQ(ReadText(held), "old");
+    const std::string sticky = AsOtherUser([&] { return TryWrite(planted, "user's"); });
+    EXPECT_NE(sticky.find("It belongs to the user " + root + "; in this folder only " + root), std::string::npos)
+        << sticky;
+    EXPECT_EQ(ReadText(planted), "root's");
+    EXPECT_EQ(Listing(shared), (std::vector<std::string>{".a.csv.lock", ".a.csv.tmp", ".c.csv.lock", ".d.csv.lock",
+                                                          "a.csv", "c.csv", "d.csv", "planted.csv"}));
 }
 
 // The hidden intermediate file: new and private beside its file, named as a

@@ -74,7 +74,7 @@ void TCalcRun::Fail(int nType, int nChannel, const std::string& sReason)
     CalcErrors.nType = nType;
     CalcErrors.nChannel = nChannel;
     CalcErrors.sReason = sReason;
-    throw EQir(40);
+    throw EQir(40, sReason);
 }
 
 void TCalcRun::CheckTerminated()
@@ -318,22 +318,27 @@ void TCalcRun::Calculate()
         try {
             out = TDataFile::CreateSave(FOut.sFilename);
         } catch (const std::exception&) {
-            Fail(ceOutput, -1);
+            Fail(ceOutput, -1, StreamErrorReason(std::current_exception()));
         }
         // The input is inflated on a thread of its own and the output deflated
         // on a few while this one computes: the two streams take most of a
         // calculation's time.
         in->ReadAhead();
-        out->DeflateAhead();
         // A failure from here on keeps the output written so far only where no
         // file stood under its name.
         try {
-            WriteJobOutput(*out, [&] { CalculateInto(*in, *out, known ? &*known : nullptr); });
+            WriteJobOutput(*out, [&] {
+                out->DeflateAhead(); // writes the stream's first bytes
+                CalculateInto(*in, *out, known ? &*known : nullptr);
+            });
             return;
         } catch (const TLateHeader& late) {
             // Rare: the header went out before a later block 2 or 9 of the
             // input changed it. Once more, with what the whole file gave.
             known = late.Header;
+        } catch (const EWriteError& e) {
+            // A full disk, from the first bytes on, is the output's failure.
+            Fail(ceOutput, -1, e.Reason());
         }
     }
 }

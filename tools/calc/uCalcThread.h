@@ -8,7 +8,8 @@
 // TCalcRun does it in the calling thread; TCalcThread runs it in a worker that
 // posts WM_WORK_THREAD messages to a window:
 //   tmDONE (mode), tmERROR (3 aborted, 40 a calculation error whose kind and
-//   curve stand in CalcErrors, another EQir code, 0 any other exception, its
+//   curve stand in CalcErrors, for an output that cannot be created or
+//   written with the system's reason as its message, another EQir code, 0 any other exception, its
 //   message in the message text and LastExceptionMsg), tmPROGRESS (blocks
 //   read), tmCALC_PROGRESS (points computed), tmBLOCK_WRITTEN (blocks written).
 #include "foundation/uThreads.h"

@@ -17,11 +17,11 @@ TConcatRun::TConcatRun(std::vector<std::string> Files, double TimeDelay) : FFile
     SetOwnProgram(sProgramName, wMajor, wMinor);
 }
 
-void TConcatRun::Fail(int nKind, int nIndex)
+void TConcatRun::Fail(int nKind, int nIndex, const std::string& sReason)
 {
     ConcatErrors.nKind = nKind;
     ConcatErrors.nIndex = nIndex;
-    throw EQir(40);
+    throw EQir(40, sReason);
 }
 
 void TConcatRun::Reset()
@@ -48,7 +48,10 @@ void TConcatRun::Execute()
         try {
             if (Stream(known ? &*known : nullptr, viewerExt)) return;
         } catch (const EQir& e) {
-            if (e.iException == 3) throw;
+            // A stop, and the output's own failure (a full disk), need no
+            // look at the inputs.
+            const bool output = ConcatErrors.nKind == ckWrite || (ConcatErrors.nKind == ckOpen && ConcatErrors.nIndex == 0);
+            if (e.iException == 3 || (e.iException == 40 && output)) throw;
             const std::exception_ptr failure = std::current_exception();
             Check();
             std::rethrow_exception(failure);
@@ -242,7 +245,7 @@ bool TConcatRun::Stream(const bool* KnownViewerExt, bool& ViewerExt)
     try {
         out = TDataFile::CreateSave(FFiles[0]);
     } catch (...) {
-        Fail(ckOpen, 0);
+        Fail(ckOpen, 0, StreamErrorReason(std::current_exception()));
     }
     // Block 13 is written when every input has one.
     auto allLoggerNames = [&] {
@@ -316,12 +319,12 @@ bool TConcatRun::Stream(const bool* KnownViewerExt, bool& ViewerExt)
         if (e.iException == 3 || (e.iException == 40 && ConcatErrors.nKind == ckNoData)) out->CommitNew();
         else out->Discard();
         throw;
-    } catch (const EWriteError&) {
+    } catch (const EWriteError& e) {
         try {
             out->CommitNew();
         } catch (...) {
         }
-        throw;
+        Fail(ckWrite, 0, e.Reason());
     } catch (...) {
         out->Discard();
         throw;
@@ -330,7 +333,11 @@ bool TConcatRun::Stream(const bool* KnownViewerExt, bool& ViewerExt)
         out->Discard();
         return false;
     }
-    out->Commit();
+    try {
+        out->Commit(); // a small output reaches the disk only here
+    } catch (const EWriteError& e) {
+        Fail(ckWrite, 0, e.Reason());
+    }
     return true;
 }
 

@@ -25,10 +25,12 @@
 
 // Kinds of failure 40.
 enum : int {
-    ckOpen = 0,     // a file cannot be opened or is no measurement file (index 0: the output)
+    ckOpen = 0,     // a file cannot be opened or is no measurement file (index 0: the
+                    // output, which cannot be created, the system's reason the message)
     ckTooFew = 1,   // fewer than two inputs
     ckOverlap = 2,  // a channel's samples of this input lie before the end of earlier ones
     ckNoData = 3,   // no sample in any channel
+    ckWrite = 4,    // writing the output failed (a full disk), the system's reason the message
 };
 
 // Written before EQir 40 is raised (and so before its message is posted).
@@ -55,7 +57,7 @@ public:
 
 private:
     struct TReader;
-    [[noreturn]] void Fail(int nKind, int nIndex);
+    [[noreturn]] void Fail(int nKind, int nIndex, const std::string& sReason = {});
     void Reset();
     // The merge of all inputs into the output; false when the output's block
     // 13 turned out wrong at the end (a block 13 after an input's data), and

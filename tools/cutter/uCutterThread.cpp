@@ -390,16 +390,17 @@ void TCutter::CutFile()
     }
     std::unique_ptr<TDataFile> out;
     if (!StartOutput([&] { out = TDataFile::CreateSave(FsOutFile); })) return;
-    // The input is inflated while the output is deflated, itself on several
-    // threads: the deflate takes most of a cut's time.
-    in->ReadAhead();
-    out->DeflateAhead();
 
     int block = 0;
     bool aborted = false;
     bool failed = false;
     std::exception_ptr why;
     try {
+        // The input is inflated while the output is deflated, itself on several
+        // threads: the deflate takes most of a cut's time. Its start writes the
+        // stream's first bytes, which a full disk already refuses.
+        in->ReadAhead();
+        out->DeflateAhead();
         while (NextBlock(*in, block, aborted)) {
             TDataFile& f = *in;
             TDataFile& o = *out;

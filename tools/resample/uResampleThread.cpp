@@ -3,13 +3,22 @@
 #include "datafile/uDataFile1V0.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFiles1V1.h"
+#include "foundation/uFormat.h"
 #include "foundation/uNumbers.h"
 #include "tools/common/uToolTexts.h"
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
+
+TResString rsResampleOutputOpen("Datei kann nicht zum Schreiben geöffnet werden !");
 
 namespace {
+
+const TLanguageRes cRunTable[] = {
+    {&rsResampleOutputOpen, "Cannot open file for writing!", "Datei kann nicht zum Schreiben geöffnet werden !",
+     "Impossible d’ouvrir le fichier pour écrire!"},
+};
 
 const TResamplePeriod cPeriods[cPeriodCount] = {
     {"0.1", puSecond, 100},       {"1", puSecond, 1000},        {"2", puSecond, 2000},
@@ -24,6 +33,12 @@ const TResamplePeriod cPeriods[cPeriodCount] = {
 constexpr double cMillisPerDay = 86400.0 * 1000;
 
 } // namespace
+
+std::span<const TLanguageRes> ResampleRunLanguageTable()
+{
+    static const std::vector<TLanguageRes> table = JoinLanguageTables({cRunTable, ToolTextsLanguageTable()});
+    return table;
+}
 
 const TResamplePeriod& ResamplePeriod(int Index) { return cPeriods[Index]; }
 
@@ -74,7 +89,8 @@ void TResampleRun::Execute()
     try {
         out = TDataFile::CreateSave(FOutFile);
     } catch (...) {
-        throw EQir(resOutputCreate, StreamErrorReason(std::current_exception()));
+        throw EQir(resOutputCreate, WithReason(rsResampleOutputOpen.Text() + " [" + FOutFile + "]",
+                                               StreamErrorReason(std::current_exception())));
     }
 
     // Each period goes out once it is closed in every channel: a channel
@@ -121,8 +137,9 @@ void TResampleRun::Execute()
             w.EndData(*out);
         });
     } catch (const EWriteError& e) {
-        // A full disk is the output's failure.
-        throw EQir(resOutputCreate, e.Reason());
+        // A full disk is the output's failure: a failed write, not a file that
+        // could not be opened.
+        throw EQir(resOutputCreate, WithReason(Format(rsToolOutputWrite, {FOutFile}), e.Reason()));
     }
 }
 

@@ -9,9 +9,13 @@
 // (stopped), 1000 (input cannot be read or is no measurement file), 1001
 // (input and output are one file), 1002 (no data), 1003 (output cannot be
 // created or written), another EQir code, or 0 for any other exception; the
-// message text (and LastExceptionMsg) holds the reason (1000, 1003: the
-// system's words, "No space left on device"); tmPROGRESS per data block read
+// message text (and LastExceptionMsg) holds the reason (1000: the system's
+// words or the input's own) or, for 1003, the whole status text: the output
+// that cannot be opened for writing, or whose writing failed, with the
+// system's words ("No space left on device"); tmPROGRESS per data block read
 // and tmCALC_PROGRESS per data block written, with the running count.
+#include "foundation/uLanguage1V2.h"
+#include "foundation/uResString.h"
 #include "foundation/uThreads.h"
 #include "tools/common/uToolJob.h"
 #include "tools/concat/uConcatThread.h"
@@ -20,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 enum : int {
@@ -28,6 +33,11 @@ enum : int {
     resNoData = 1002,
     resOutputCreate = 1003,
 };
+
+// The status text of an output that cannot be opened for writing, and the
+// resampler's rows with the tools' shared ones (an output whose writing failed).
+extern TResString rsResampleOutputOpen; // "Cannot open file for writing!"
+std::span<const TLanguageRes> ResampleRunLanguageTable();
 
 // The periods offered, by index: 0 = 0.1 s ... 19 = 24 h.
 enum TPeriodUnit { puSecond, puMinute, puHour };
@@ -56,7 +66,7 @@ public:
     std::function<bool()> OnTerminated;
     std::function<void(int Msg, int Count)> OnProgress;
 
-    // Raises EQir 1000..1002 or 3, or the file layer's errors.
+    // Raises EQir 1000..1003 or 3, or the file layer's errors.
     void Execute();
     const std::string& OutFile() const { return FOutFile; }
     const resample::TDataChannels& Channels() const { return FChannels; }

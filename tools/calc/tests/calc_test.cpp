@@ -5,6 +5,7 @@
 #include "foundation/tests/SpecialFiles.h"
 #include "foundation/uAtomicFileTexts.h"
 #include "foundation/uClock.h"
+#include "foundation/tests/FileSizeLimit.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uNumbers.h"
 #include "tools/calc/uCalcExpress.h"
@@ -317,6 +318,34 @@ TEST_F(TempDir, AnInputThatCannotBeOpenedSaysWhy)
         EXPECT_THROW(TCalcRun(FIn, FOut).ReadCurveList(), EQir);
         EXPECT_EQ(CalcErrors.nType, ceInput);
         EXPECT_EQ(CalcErrors.sReason, reason);
+    }
+}
+
+// The output's failures carry the system's reason: one that cannot be
+// created, and a full disk (a file size limit in a child) that takes not
+// even the first byte or fails later on.
+TEST_F(TempDir, OutputFailuresCarryTheSystemsReason)
+{
+    WriteAB(In());
+    auto failure = [&](const std::string& sOut) {
+        Prepare({"a", "b"});
+        FOut.sFilename = sOut;
+        try {
+            TCalcRun(FIn, FOut).Calculate();
+        } catch (const EQir& e) {
+            return std::to_string(e.iException) + "/" + std::to_string(CalcErrors.nType) + " " + e.what();
+        }
+        return std::string("done");
+    };
+    EXPECT_EQ(failure(Path("none/out.qir")), "40/" + std::to_string(ceOutput) + " " + std::strerror(ENOENT));
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100)}) {
+        const int code = InChildWithFileSizeLimit(limit, [&] {
+            return failure(Out()) == "40/" + std::to_string(ceOutput) + " " + std::strerror(EFBIG) &&
+                           !std::filesystem::exists(Out())
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(code, 0) << limit;
     }
 }
 

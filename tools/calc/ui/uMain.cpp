@@ -694,7 +694,7 @@ void TForm1::WMWorkThread(const TMessage& m)
         } else if (m.lParam == 40 && CalcErrors.nType == ceInput) {
             s = WithReason(Fmt(rsCannotOpenFile, FInChannels->sFilename), CalcErrors.sReason);
         } else if (m.lParam == 40 && CalcErrors.nType == ceOutput) {
-            s = Fmt(rsCalcCannotWrite, FOutChannels->sFilename);
+            s = WithReason(Fmt(rsCalcCannotWrite, FOutChannels->sFilename), m.sText);
         } else {
             s = GetExceptionText(static_cast<int>(m.lParam), m.sText);
         }

@@ -1,6 +1,7 @@
 // The concatenation: channel matching across inputs, the time checks, the
 // merged output (read back block by block), its failure kinds and the
 // worker's messages.
+#include "foundation/tests/FileSizeLimit.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uNumbers.h"
 #include "tools/concat/uConcatThread.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -259,6 +262,35 @@ TEST_F(ConcatTest, FailureKindsAndIndex)
         if (c.nKind != ckNoData) {
             EXPECT_FALSE(std::filesystem::exists(Path("out.qir")));
         }
+    }
+}
+
+// The output's own failures carry the system's reason and are not taken for
+// an input's: one that cannot be created, and a full disk (a file size limit
+// in a child) that takes not even the first byte, or fails later on.
+TEST_F(ConcatTest, OutputFailuresCarryTheSystemsReason)
+{
+    Input(Path("a.qir"), cDay0, cAB, {{0, {1, 2}}, {10, {3, 4}}});
+    Input(Path("c.qir"), cDay0, cAB, {{20, {5, 6}}});
+    auto failure = [&](const std::string& sOut) {
+        ConcatErrors = TConcatErrors{-1, -1};
+        try {
+            TConcatRun({sOut, Path("a.qir"), Path("c.qir")}, 0).Execute();
+        } catch (const EQir& e) {
+            return std::to_string(e.iException) + "/" + std::to_string(ConcatErrors.nKind) + "/" +
+                   std::to_string(ConcatErrors.nIndex) + " " + e.what();
+        }
+        return std::string("done");
+    };
+    EXPECT_EQ(failure(Path("no/out.qir")), "40/0/0 " + std::string(std::strerror(ENOENT)));
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100)}) {
+        const int code = InChildWithFileSizeLimit(limit, [&] {
+            return failure(Path("out.qir")) == "40/4/0 " + std::string(std::strerror(EFBIG)) &&
+                           !std::filesystem::exists(Path("out.qir"))
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(code, 0) << limit;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "tools/common/uToolTexts.h"
 #include "tools/concat/uConcatThread.h"
 
 #include <QApplication>
@@ -99,7 +100,7 @@ protected:
 
 std::span<const TLanguageRes> ConcatLanguageTable()
 {
-    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables(cTable, toolui::ToolLanguageTable());
+    static const std::vector<TLanguageRes> table = toolui::JoinLanguageTables({cTable, toolui::ToolLanguageTable(), ToolTextsLanguageTable()});
     return table;
 }
 
@@ -349,7 +350,9 @@ void TForm1::WMWorkThread(const TMessage& m)
             const int i = ConcatErrors.nIndex;
             const std::string file = i >= 0 && i < static_cast<int>(FFiles.size()) ? FFiles[static_cast<std::size_t>(i)] : "";
             switch (ConcatErrors.nKind) {
-            case ckOpen: s = Fmt(rsCannotOpen, file); break;
+            // The output's failures with the system's reason.
+            case ckOpen: s = WithReason(Fmt(rsCannotOpen, file), m.sText); break;
+            case ckWrite: s = WithReason(Fmt(rsToolOutputWrite, file), m.sText); break;
             case ckTooFew: s = rsTooFew.Text(); break;
             case ckOverlap: s = Fmt(rsOverlap, file); break;
             case ckNoData: s = rsNoData.Text(); break;

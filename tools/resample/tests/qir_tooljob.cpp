@@ -6,7 +6,8 @@
 // stretch prints the last answer code and exits with its low byte (a failure's
 // last status text, which says why, goes to standard error); concat and
 // resample print 1 when done, 2/CODE for an EQir error, 2/40/KIND for a
-// concatenation failure, and exit with 0 when done, else 1. Files are written
+// concatenation failure (the error's message, a reason, to standard error),
+// and exit with 0 when done, else 1. Files are written
 // as the programs write them (resample: IN with "_r.qir"). SIGTERM, SIGINT and SIGHUP
 // cancel the running job as Cancel does in the programs' windows.
 #include "foundation/uExceptions1V0.h"
@@ -79,6 +80,7 @@ int Report(TRun& Run, const std::string& sName)
     } catch (...) {
         std::string msg;
         const int code = CatchExceptionCode(std::current_exception(), msg);
+        if (!msg.empty()) std::fprintf(stderr, "%s\n", msg.c_str());
         if (code == 40) std::printf("2/40/%d\n", ConcatErrors.nKind);
         else std::printf("2/%d\n", code);
         return 1;

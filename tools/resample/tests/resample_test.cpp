@@ -197,10 +197,12 @@ TEST_F(ResampleTest, FailureCodes)
     }
 }
 
-// The message of a failure is its reason: the system's words for an output
-// that is a folder, a FIFO, write-protected or on a full disk (a file size
-// limit in a child), and for an input being written; the input's own words
-// for one that is no measurement file.
+// The message of an input's failure is its reason: the system's words for
+// an input being written, the input's own words for one that is no
+// measurement file. An output's failure is the whole status text: one that
+// cannot be opened for writing (a folder, a FIFO, write-protected), and one
+// whose writing fails on a full disk (a file size limit in a child, from the
+// first byte on), each with the system's words.
 TEST_F(ResampleTest, FailuresCarryTheirReason)
 {
     Input(Path("in.qir"), cFullMinute, {{0, {1, 2}}, {60, {3, 4}}});
@@ -218,9 +220,12 @@ TEST_F(ResampleTest, FailuresCarryTheirReason)
         }
         return std::string("done");
     };
-    EXPECT_EQ(failure(Path("in.qir"), Path("folder.qir")), "1003 It exists and is not a regular file.");
-    EXPECT_EQ(failure(Path("in.qir"), Path("fifo.qir")), "1003 It exists and is not a regular file.");
-    EXPECT_EQ(failure(Path("in.qir"), Path("protected.qir")), "1003 It is write-protected.");
+    auto opening = [&](const char* sOut, const char* sReason) {
+        return "1003 " + rsResampleOutputOpen.Text() + " [" + Path(sOut) + "] " + sReason;
+    };
+    EXPECT_EQ(failure(Path("in.qir"), Path("folder.qir")), opening("folder.qir", "It exists and is not a regular file."));
+    EXPECT_EQ(failure(Path("in.qir"), Path("fifo.qir")), opening("fifo.qir", "It exists and is not a regular file."));
+    EXPECT_EQ(failure(Path("in.qir"), Path("protected.qir")), opening("protected.qir", "It is write-protected."));
     EXPECT_EQ(failure(Path("text.qir"), Path("out.qir")), "1000 " + rsToolNoQirReason.Text());
     {
         auto writer = TDataFile::CreateSave(Path("in.qir"));
@@ -231,11 +236,16 @@ TEST_F(ResampleTest, FailuresCarryTheirReason)
 
     // A full disk, in a child that cannot write more than 4 KiB a file.
     WriteNoisyFile(Path("noisy.qir"), 20);
-    const int code = InChildWithFileSizeLimit(4096, [&] {
-        const std::string f = failure(Path("noisy.qir"), Path("full.qir"));
-        return f == "1003 " + std::string(std::strerror(EFBIG)) && !std::filesystem::exists(Path("full.qir")) ? 0 : 1;
-    });
-    EXPECT_EQ(code, 0) << "the full disk is the output's failure, 1003 with its reason";
+    for (const rlim_t limit : {rlim_t(4096), rlim_t(0)}) {
+        const int code = InChildWithFileSizeLimit(limit, [&] {
+            const std::string f = failure(Path("noisy.qir"), Path("full.qir"));
+            return f == "1003 " + Format(rsToolOutputWrite, {Path("full.qir")}) + " " + std::strerror(EFBIG) &&
+                           !std::filesystem::exists(Path("full.qir"))
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(code, 0) << limit << ": the full disk is the output's failure to write, 1003 with its reason";
+    }
 }
 
 // A full disk ends the time stretch with the output's code and the system's

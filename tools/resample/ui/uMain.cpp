@@ -32,7 +32,6 @@ TResString rsBlockRead("Block %s wird gelesen..");
 TResString rsBlockWritten("Block %s wird geschrieben..");
 TResString rsAborted("Abbruch..");
 TResString rsInputOpen("Datei kann nicht zum Lesen geöffnet werden !");
-TResString rsOutputOpen("Datei kann nicht zum Schreiben geöffnet werden !");
 TResString rsNoData("Keine Daten zum Schreiben vorhanden !");
 TResString rsSameFile("FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !");
 TResString rsStart("Starten");
@@ -54,8 +53,6 @@ const TLanguageRes cTable[] = {
     {&rsAborted, "Cancelled..", "Abbruch..", "Annulé .."},
     {&rsInputOpen, "Cannot open file for reading!", "Datei kann nicht zum Lesen geöffnet werden !",
      "Impossible d’ouvrir le fichier pour lire!"},
-    {&rsOutputOpen, "Cannot open file for writing!", "Datei kann nicht zum Schreiben geöffnet werden !",
-     "Impossible d’ouvrir le fichier pour écrire!"},
     {&rsNoData, "ERROR: No data available !", "Keine Daten zum Schreiben vorhanden !",
      "ERREUR : Aucune donnée à enregistrer !"},
     {&rsSameFile, "ERROR: Input and output files must be different!",
@@ -79,7 +76,7 @@ const TLanguageRes cTable[] = {
 std::span<const TLanguageRes> ResampleLanguageTable()
 {
     static const std::vector<TLanguageRes> table =
-        toolui::JoinLanguageTables({cTable, toolui::ToolLanguageTable(), ToolTextsLanguageTable()});
+        toolui::JoinLanguageTables({cTable, toolui::ToolLanguageTable(), ResampleRunLanguageTable()});
     return table;
 }
 
@@ -197,10 +194,10 @@ void TForm1::WMWorkThread(const TMessage& m)
             switch (code) {
             case 3: s = rsAborted.Text(); break;
             // The file's name, then the reason the message holds: missing,
-            // being written, no measurement file; a folder, a full disk.
+            // being written, no measurement file.
             case resInputOpen: s = WithReason(rsInputOpen.Text() + " [" + FInFile + "]", m.sText); break;
             case resSameFile: s = rsSameFile.Text(); break;
-            case resOutputCreate: s = WithReason(rsOutputOpen.Text() + " [" + FOutFile + "]", m.sText); break;
+            case resOutputCreate: s = m.sText; break; // the output, what failed and why: a folder, a full disk
             case resNoData: s = rsNoData.Text(); break;
             default:
                 s = GetExceptionText(code, m.sText);

@@ -418,6 +418,45 @@ TEST_F(ZebWindow, OnlineViewOfAClass102Logger)
     EXPECT_EQ(points, 0);
 }
 
+// A recording runs, the online view was opened and closed (which reads the
+// logger again), then Stop: the window shows what the logger now holds, not
+// the state read before the stop.
+TEST_F(ZebWindow, StopShowsTheStateTheLoggerNowHas)
+{
+    Logger(102);
+    TBoxWatcher boxes;
+    TfrmMain& w = OpenWith("r:s");
+    ASSERT_TRUE(WaitRead()) << Status();
+    Find<QSpinBox>("osfSec")->setValue(10);
+    Find<QPushButton>("btnStart")->click();
+    ASSERT_TRUE(SpinUntil([&] { return logger->CountRequests(4, 1) == 1 && !w.Busy() && Text("lblState1") ==
+                                                                                            "Record startet am:"; },
+                          20000)) << Status() << ::testing::PrintToString(boxes.Texts);
+    Sim([](sim::TSimZeb& m) { m.RecordCtrl = 0x01; }); // its start time has come
+
+    WhenModal(
+        [&](QWidget* d) {
+            auto* online = static_cast<TfrmOnline*>(d);
+            online->SetTimerInterval(20);
+            ASSERT_TRUE(SpinUntil([&] { return online->Chart()->graph(0)->dataCount() >= 1; }, 20000));
+            online->close();
+        },
+        "zebui::TfrmOnline");
+    Find<QPushButton>("btnOnline")->click();
+    // The read after the view shows the running recording.
+    ASSERT_TRUE(SpinUntil([&] { return !w.Online()->isVisible() && !w.Busy() && Text("lblState") == "Record aktiv"; },
+                          30000)) << Status() << Text("lblState");
+    EXPECT_EQ(Text("lblState1"), "Record:");
+
+    Find<QPushButton>("btnStop")->click();
+    ASSERT_TRUE(SpinUntil([&] { return !w.Busy() && logger->CountRequests(4, 2) == 1; }, 20000)) << Status();
+    EXPECT_EQ(Sim([](sim::TSimZeb& m) { return int(m.RecordCtrl & 1); }), 0);
+    EXPECT_EQ(Text("lblState1"), "Record:");
+    EXPECT_EQ(Text("lblState"), "inaktiv");
+    EXPECT_EQ(Text("lblFree").substr(0, 4), "100%");
+    EXPECT_TRUE(boxes.Texts.empty()) << ::testing::PrintToString(boxes.Texts);
+}
+
 TEST_F(ZebWindow, OnlineModeWithAnotherClassEndsAfterTheRead)
 {
     Logger(100);

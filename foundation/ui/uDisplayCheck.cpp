@@ -41,28 +41,43 @@ std::vector<std::string> Split(const std::string& s, char Sep)
     }
 }
 
+// The connection that found the X server, open until the platform has its
+// own: an X server resets when its last client goes, and a platform that
+// connects during that reset fails.
+struct THeldX {
+    void* Lib = nullptr;
+    void* Connection = nullptr;
+    void (*Disconnect)(void*) = nullptr;
+    void Release()
+    {
+        if (Connection) Disconnect(Connection);
+        if (Lib) ::dlclose(Lib);
+        *this = THeldX();
+    }
+};
+THeldX gHeldX;
+
 // The X server of Display accepts a connection: libxcb's own connect (which
 // the platform plugin makes too), so that an authorisation the server refuses
 // counts as no display. Without the library the plugin cannot load either.
 bool XServerReachable(const std::string& Display)
 {
-    void* lib = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
-    if (!lib) return false;
+    gHeldX.Release();
+    THeldX x;
+    x.Lib = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!x.Lib) return false;
     using TConnect = void* (*)(const char*, int*);
     using THasError = int (*)(void*);
-    using TDisconnect = void (*)(void*);
-    auto connect = reinterpret_cast<TConnect>(::dlsym(lib, "xcb_connect"));
-    auto hasError = reinterpret_cast<THasError>(::dlsym(lib, "xcb_connection_has_error"));
-    auto disconnect = reinterpret_cast<TDisconnect>(::dlsym(lib, "xcb_disconnect"));
-    bool ok = false;
-    if (connect && hasError && disconnect) {
-        if (void* c = connect(Display.c_str(), nullptr)) {
-            ok = hasError(c) == 0;
-            disconnect(c);
-        }
+    auto connect = reinterpret_cast<TConnect>(::dlsym(x.Lib, "xcb_connect"));
+    auto hasError = reinterpret_cast<THasError>(::dlsym(x.Lib, "xcb_connection_has_error"));
+    x.Disconnect = reinterpret_cast<void (*)(void*)>(::dlsym(x.Lib, "xcb_disconnect"));
+    if (connect && hasError && x.Disconnect) x.Connection = connect(Display.c_str(), nullptr);
+    if (!x.Connection || hasError(x.Connection) != 0) {
+        x.Release();
+        return false;
     }
-    ::dlclose(lib);
-    return ok;
+    gHeldX = x;
+    return true;
 }
 
 // A Wayland compositor listens on Name (a path, or a name in the runtime
@@ -180,3 +195,5 @@ TDisplayCheck CheckDisplay(const std::set<std::string>& Installed)
 }
 
 TDisplayCheck CheckDisplay() { return CheckDisplay(InstalledPlatforms()); }
+
+void ReleaseDisplayCheck() { gHeldX.Release(); }

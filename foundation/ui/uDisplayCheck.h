@@ -32,5 +32,10 @@ std::set<std::string> InstalledPlatforms();
 // XDG_RUNTIME_DIR); any other installed platform (offscreen, vnc, ...) starts
 // without a display. The reason is that of the first candidate (of those
 // Qt tries by itself, the first installed).
+// The connection to the X server that was found stays open until
+// ReleaseDisplayCheck, which the start calls once the application has its
+// own: an X server resets when its last client goes, and a platform that
+// connects during the reset fails.
 TDisplayCheck CheckDisplay(const std::set<std::string>& Installed);
 TDisplayCheck CheckDisplay();
+void ReleaseDisplayCheck();

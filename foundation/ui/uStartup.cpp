@@ -173,6 +173,7 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
             DropPlatformNotesFromNowOn();
         }
         ownApp = std::make_unique<QApplication>(argc, argv);
+        ReleaseDisplayCheck();
     }
     KeepClassicNumericLocale();
     if (o.bCommandLine && QGuiApplication::platformName() == QLatin1String("offscreen") && !QirDlg.bUnattended) {

@@ -310,7 +310,7 @@ TEST_F(ZebWindow, FormatAsksShowsProgressAndEndsWithNoRecordings)
     boxes.Answers = {QMessageBox::No};
     Find<QPushButton>("btnFormat")->click();
     ASSERT_TRUE(SpinUntil([&] { return boxes.Texts.size() == 1; }));
-    EXPECT_EQ(boxes.Texts[0], "Wollen Sie wirklich den Speicher formatieren ?,\nDieser Vorgang darf nicht unterbochen werden !");
+    EXPECT_EQ(boxes.Texts[0], "Wollen Sie wirklich den Speicher formatieren ?\nDieser Vorgang darf nicht unterbrochen werden !");
     EXPECT_FALSE(w.Busy());
     EXPECT_EQ(logger->CountRequests(10), 0);
 

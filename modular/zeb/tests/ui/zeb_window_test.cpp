@@ -455,6 +455,7 @@ TEST_F(ZebWindow, StopShowsTheStateTheLoggerNowHas)
     EXPECT_EQ(Text("lblState"), "inaktiv");
     EXPECT_EQ(Text("lblFree").substr(0, 4), "100%");
     EXPECT_TRUE(boxes.Texts.empty()) << ::testing::PrintToString(boxes.Texts);
+    Picture("zeb_stopped");
 }
 
 TEST_F(ZebWindow, OnlineModeWithAnotherClassEndsAfterTheRead)

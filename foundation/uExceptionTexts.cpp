@@ -41,7 +41,7 @@ const TLanguageRes cRows[] = {
      "Aucun testeur de vannes QIR n’a pu être détecté !"},
     {&rsExc41, "Error while formatting !", "Fehler beim Formatieren !", "Erreur lors du formatage !"},
     {&rsExc42, "The connected QIR has another serial number !\n\rPlease read the QIR again !",
-     "Der angeschlossene QIR besitzt eine andere Serienummer !\n\rBitte lesen Sie den QIR neu ein !",
+     "Der angeschlossene QIR besitzt eine andere Seriennummer !\n\rBitte lesen Sie den QIR neu ein !",
      "Le QIR connecté a un autre numéro de série !\n\rVeuillez relire le QIR !"},
     {&rsExc43, "The connected QIR has another structure !\n\rPlease read the QIR again !",
      "Der angeschlossene QIR besitzt eine andere Struktur !\n\rBitte lesen Sie den QIR neu ein !",

@@ -31,7 +31,7 @@ TResString rsExc30("Unbekannte Modulversion !\n\rBitte installieren Sie die aktu
 TResString rsExc31("Falsches Password !\n\rBitte versuchen Sie es erneut.");
 TResString rsExc32("Es kann kein QIR Ventiltester detektiert werden !");
 TResString rsExc41("Fehler beim Formatieren !");
-TResString rsExc42("Der angeschlossene QIR besitzt eine andere Serienummer !\n\rBitte lesen Sie den QIR neu ein !");
+TResString rsExc42("Der angeschlossene QIR besitzt eine andere Seriennummer !\n\rBitte lesen Sie den QIR neu ein !");
 TResString rsExc43("Der angeschlossene QIR besitzt eine andere Struktur !\n\rBitte lesen Sie den QIR neu ein !");
 TResString rsExcOther("Es ist die Exception %d aufgetreten !");
 TResString rsExcFailed("Es ist ein Fehler aufgetreten:");

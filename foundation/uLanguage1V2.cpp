@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "foundation/uAtomicFileTexts.h"
+#include "foundation/uConvertTexts.h"
 #include "foundation/uExceptionTexts.h"
 #include "foundation/uFormat.h"
 #include "foundation/uNumbers.h"
@@ -212,6 +213,7 @@ std::span<const TLanguageRes> FoundationLanguageTable()
 int ApplyFoundationLanguage(int Language)
 {
     ApplyLanguageTexts(AtomicFileLanguageTable(), Language);
+    ApplyLanguageTexts(ConvertLanguageTable(), Language);
     return ApplyLanguageTexts(FoundationLanguageTable(), Language);
 }
 

@@ -93,7 +93,8 @@ extern TResString rsSelectDirectory; // "Verzeichnis wählen"
 // buttons, the file types, the start gate, the fallback error text). The start routine applies
 // them before the program's own table, so a program row overrides them.
 std::span<const TLanguageRes> FoundationLanguageTable();
-// The foundation's rows and the reasons of the file writer and reader
-// (foundation/uAtomicFileTexts.h) in Language: what every program's start
+// The foundation's rows, the reasons of the file writer and reader
+// (foundation/uAtomicFileTexts.h) and those of a number that is none
+// (foundation/uConvertTexts.h) in Language: what every program's start
 // applies before its own table.
 int ApplyFoundationLanguage(int Language);

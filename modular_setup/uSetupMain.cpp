@@ -1,5 +1,6 @@
 #include "modular_setup/uSetupMain.h"
 
+#include "foundation/uConvertTexts.h"
 #include "foundation/uFormat.h"
 
 namespace modsetup {
@@ -13,7 +14,7 @@ uint16_t WordOf(const std::string& s)
     int64_t v = 0;
     size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
     const std::string t = b == std::string::npos ? "" : s.substr(b, e - b + 1);
-    if (!TryStrToInt(t, v) || v < 0 || v > 65535) throw EConvertError("'" + s + "' is not a valid integer value");
+    if (!TryStrToInt(t, v) || v < 0 || v > 65535) throw InvalidNumberError(rsInvalidInteger, s);
     return static_cast<uint16_t>(v);
 }
 } // namespace

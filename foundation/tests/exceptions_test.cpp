@@ -32,7 +32,7 @@ TEST(ExceptionTexts, TableOfCodes)
         {31, std::string("Falsches Password !") + kLfCr + "Bitte versuchen Sie es erneut."},
         {32, "Es kann kein QIR Ventiltester detektiert werden !"},
         {41, "Fehler beim Formatieren !"},
-        {42, std::string("Der angeschlossene QIR besitzt eine andere Serienummer !") + kLfCr +
+        {42, std::string("Der angeschlossene QIR besitzt eine andere Seriennummer !") + kLfCr +
                  "Bitte lesen Sie den QIR neu ein !"},
         {43, std::string("Der angeschlossene QIR besitzt eine andere Struktur !") + kLfCr +
                  "Bitte lesen Sie den QIR neu ein !"},

@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "foundation/ui/uDisplayCheck.h"
 #include "foundation/ui/uExeIcon.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
@@ -94,15 +95,6 @@ void DropPlatformNotes(QtMsgType Type, const QMessageLogContext& Context, const 
     else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(Type, Context, Message)));
 }
 
-bool HasDisplay()
-{
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) return true;
-    }
-    return false;
-}
-
 std::string ProgramName() { return ReplaceFileExt(GetFileName(ExeName()), ""); }
 
 void PrintUsage(std::FILE* To, const TStartOptions& o)
@@ -119,10 +111,11 @@ void PrintUsage(std::FILE* To, const TStartOptions& o)
     std::fprintf(To, "Without a complete command line it opens its window, which needs a graphical display.\n");
 }
 
-// What a shell user gets instead of a window: the usage for "--help", and on a
-// machine without a display a clear line instead of the platform plugin's
-// abort. Does not return when it answers.
-void AnswerWithoutWindow(const TStartOptions& o)
+// What a shell user gets instead of a window: the usage for "--help", and
+// where no platform can start (no display, or not the one QT_QPA_PLATFORM
+// names) a clear line instead of the platform plugin's abort. Does not return
+// when it answers; returns whether a platform can start.
+bool AnswerWithoutWindow(const TStartOptions& o)
 {
     const std::string first = ParamCount() >= 1 ? ParamStr(1) : std::string();
     if (first == "--help" || first == "-h") {
@@ -136,9 +129,9 @@ void AnswerWithoutWindow(const TStartOptions& o)
         }
         std::exit(0);
     }
-    if (o.bCommandLine || HasDisplay()) return;
-    std::fprintf(stderr, "%s: needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)\n",
-                 ProgramName().c_str());
+    const TDisplayCheck display = CheckDisplay();
+    if (o.bCommandLine || display.bAvailable) return display.bAvailable;
+    std::fprintf(stderr, "%s: needs a graphical display (%s)\n", ProgramName().c_str(), display.sReason.c_str());
     if (o.bFileTool) PrintUsage(stderr, o);
     std::fflush(stderr);
     std::exit(o.bFileTool && ParamCount() > 0 ? cBadArgumentExitCode : cNoDisplayExitCode);
@@ -170,16 +163,17 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
     SetCommandLine(argc, argv);
     std::unique_ptr<QApplication> ownApp;
     if (!QCoreApplication::instance()) {
-        AnswerWithoutWindow(o);
+        const bool display = AnswerWithoutWindow(o);
         // A stop while the application starts its platform waits in the
         // pipe for the message loop instead of killing the program.
         InstallStopSignals();
-        if (o.bCommandLine && !HasDisplay()) {
+        if (o.bCommandLine && !display) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             // Already while the application starts its platform.
             DropPlatformNotesFromNowOn();
         }
         ownApp = std::make_unique<QApplication>(argc, argv);
+        ReleaseDisplayCheck();
     }
     KeepClassicNumericLocale();
     if (o.bCommandLine && QGuiApplication::platformName() == QLatin1String("offscreen") && !QirDlg.bUnattended) {

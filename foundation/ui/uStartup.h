@@ -69,18 +69,18 @@ struct TStartOptions {
     std::string sAuditName;
 
     // The command line asks for a job that needs no one at the window (a
-    // conversion that closes by itself). Without a display (DISPLAY and
-    // WAYLAND_DISPLAY unset, no QT_QPA_PLATFORM) the program then runs on Qt's
-    // offscreen platform, and on that platform its boxes go to standard error
-    // (TQirDlg::bUnattended).
+    // conversion that closes by itself). Where no platform can start (no
+    // display, or none that QT_QPA_PLATFORM names can be reached:
+    // uDisplayCheck.h) the program then runs on Qt's offscreen platform, and
+    // on that platform its boxes go to standard error (TQirDlg::bUnattended).
     bool bCommandLine = false;
 
     // How the program is started, for "--help" (or "-h") as its first
     // parameter, which prints it on standard output and ends with 0 (with
     // cUsageWriteExitCode when it cannot be written): a file
     // tool's command lines, each without the program's name, or the one
-    // line of a window program's start parameters ("" for none). Without a
-    // display and without a command-line job the program does not start a
+    // line of a window program's start parameters ("" for none). Where no
+    // platform can start and without a command-line job the program does not start a
     // window: it writes that it needs a graphical display on standard error
     // (a file tool its command lines too) and ends with cNoDisplayExitCode,
     // a file tool given parameters that are no complete command line with

@@ -86,9 +86,9 @@
     X(rsZebStartPassed, "Abbruch, da die Startzeit schon vorbei ist !", "Cancelled, the start time has passed !")  \
     X(rsZebNoInterval, "Abbruch, da das Messintervall 0 s ist !", "Cancelled, the measuring interval is 0 s !")    \
     X(rsZebAttention, "Achtung !", "Attention !")                                                                  \
-    X(rsZebFormatAsk1, "Wollen Sie wirklich den Speicher formatieren ?,",                                          \
-      "Do you really want to format the memory ?,")                                                                \
-    X(rsZebFormatAsk2, "Dieser Vorgang darf nicht unterbochen werden !", "This operation must not be interrupted !") \
+    X(rsZebFormatAsk1, "Wollen Sie wirklich den Speicher formatieren ?",                                           \
+      "Do you really want to format the memory ?")                                                                 \
+    X(rsZebFormatAsk2, "Dieser Vorgang darf nicht unterbrochen werden !", "This operation must not be interrupted !") \
     X(rsZebCloseAsk, "Möchten Sie das Programm wirklich beenden ?", "Do you really want to end the program ?")      \
     X(rsZebNoTypeQuery, " [KEINE TYPABFRAGE]", " [NO TYPE QUERY]")                                                 \
     X(rsZebType2, "QirPe, (Beschleunigung + Luftdruck + Feuchte + Temperatur)",                                   \

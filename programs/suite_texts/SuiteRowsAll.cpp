@@ -2,6 +2,7 @@
 
 
 #include "foundation/uAtomicFileTexts.h"
+#include "foundation/uConvertTexts.h"
 #include "foundation/uExceptionTexts.h"
 #include "foundation/ui/uReportWindow.h"
 #include "modular/format/ui/uFormatMain.h"
@@ -45,6 +46,7 @@ std::vector<TSuiteRow> SuiteRows()
     for (std::span<const TLanguageRes> t : {
              FoundationLanguageTable(),
              AtomicFileLanguageTable(),
+             ConvertLanguageTable(),
              ExceptionLanguageTable(),
              ReportLanguageTable(),
              ViewerLanguageTable(),

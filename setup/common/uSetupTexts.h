@@ -162,7 +162,7 @@
     X(rsSetAttention, "ACHTUNG", "ATTENTION", "ATTENTION")                                                          \
     X(rsSetFormatButton, "Formatieren", "Format", "Formater")                                                       \
     X(rsSetFormatQuestion,                                                                                          \
-      "Wollen Sie wirklich den Speicher formatieren ?\n\rDieser Vorgang darf nicht unterbochen werden !",           \
+      "Wollen Sie wirklich den Speicher formatieren ?\n\rDieser Vorgang darf nicht unterbrochen werden !",           \
       "Do you really want to format the memory?\n\rThis process must not be interrupted!",                          \
       "Voulez-vous vraiment formater la mémoire ?\n\rCette opération ne doit pas être interrompue !")               \
     X(rsSetFormatDone, "Formatierung erfolgreich beendet !", "Formatting successfully completed!",                  \

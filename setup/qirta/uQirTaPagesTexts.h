@@ -70,7 +70,7 @@
       "Le formatage doit donc impérativement être achevé avec succès avant d’utiliser le QIR !")                  \
     X(rsTaFormatButton, "Formatieren", "Format", "Formater")                                                      \
     X(rsTaFormatQuestion,                                                                                         \
-      "Wollen Sie wirklich den Speicher formatieren ?\n\rDieser Vorgang darf nicht unterbochen werden !",         \
+      "Wollen Sie wirklich den Speicher formatieren ?\n\rDieser Vorgang darf nicht unterbrochen werden !",         \
       "Do you really want to format the memory?\n\rThis process must not be interrupted!",                        \
       "Voulez-vous vraiment formater la mémoire ?\n\rCette opération ne doit pas être interrompue !")             \
     X(rsTaFormatDone, "Formatierung erfolgreich beendet !", "Formatting successfully completed!",                 \

@@ -69,7 +69,7 @@ const char* const cVersionPrefix = "V";
 const language1v1::TLanguageRes cTexts[] = {
     {&rsWarning, cWarning,
      "All data stored in the QIR will be permanently deleted! This process takes approx. 15s per module and must not "
-     "beinterrupted! The QIR will no longer be able to save properly following an abort and for this reason "
+     "be interrupted! The QIR will no longer be able to save properly following an abort and for this reason "
      "formatting must be successfully completed before the QIR can be used!"},
     {&rsCloseQuestion, cCloseQuestion, "Formatting is not complete! Are you sure you want to exit the program?"},
     {&rsStartQuestion, cStartQuestion, "Are you sure you want to delete all data saved in the QIR? "},

@@ -193,6 +193,9 @@ void TfrmMain::JobDone(int Job)
         SetZebType(FSetupData.ZebType);
         break;
     case cJobWriteSetup:
+    case cJobStop:
+        // The state, free capacity and remaining time shown are those the
+        // logger now has, not the ones read before the change.
         StartJob(cJobReadAll, 3, rsZebStatusRead);
         break;
     case cJobFormat:
@@ -219,7 +222,7 @@ void TfrmMain::JobDone(int Job)
             }
         });
         break;
-    default: // 4, 7, 10
+    default: // 7, 10
         break;
     }
 }

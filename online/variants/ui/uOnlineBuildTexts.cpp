@@ -55,7 +55,7 @@ const TLanguageRes cErrorRows[] = {
      "Aucun testeur de valve a été détecté !"},
     {&rsExc41, "Error during formatting !", "Fehler beim Formatieren !", "Erreur pendant le formatage !"},
     {&rsExc42, "QIR has other serial number !\r\nPlease read QIR first !",
-     "Der angeschlossene QIR besitzt eine andere Serienummer !\r\nBitte lesen Sie den QIR neu ein !",
+     "Der angeschlossene QIR besitzt eine andere Seriennummer !\r\nBitte lesen Sie den QIR neu ein !",
      "QIR porte  un numéro de série différent !\r\nRenouvelez la lecture du QIR, SVP !"},
     {&rsExc43, "QIR has an other structure !\r\nPlease read QIR first !",
      "Der angeschlossene QIR besitzt eine andere Struktur !\r\nBitte lesen Sie den QIR neu ein !",

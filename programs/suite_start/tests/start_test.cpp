@@ -59,7 +59,7 @@ protected:
         std::string sOut, sErr;
     };
     // Runs a program with private settings; without a display unless
-    // sPlatform names one.
+    // sPlatform names one (Env's entries replace these).
     // sOutFile: where its standard output goes instead.
     TRun Run(const std::string& sName, const V& Params, const std::string& sPlatform = "",
              const std::string& sOutFile = "", const V& Env = {})
@@ -68,14 +68,25 @@ protected:
         args.insert(args.end(), Params.begin(), Params.end());
         const std::string out = sOutFile.empty() ? FTmp.Path() + "out.txt" : sOutFile;
         const std::string err = FTmp.Path() + "err.txt";
-        V env{"QIR_CONFIG_HOME=" + FTmp.Path() + "config", "XDG_RUNTIME_DIR=" + FTmp.Path(),
-              "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=" + sPlatform};
+        V env;
+        for (const std::string& e : V{"QIR_CONFIG_HOME=" + FTmp.Path() + "config", "XDG_RUNTIME_DIR=" + FTmp.Path(),
+                                      "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=" + sPlatform}) {
+            const std::string name = e.substr(0, e.find('=') + 1);
+            if (std::none_of(Env.begin(), Env.end(), [&](const std::string& o) { return o.rfind(name, 0) == 0; }))
+                env.push_back(e);
+        }
         env.insert(env.end(), Env.begin(), Env.end());
         const pid_t pid = SpawnQuiet(args, env, out, err);
         TRun r{pid > 0 ? WaitExit(pid, 60000) : -3, {}, {}};
         r.sOut = sOutFile.empty() ? ReadText(out) : std::string();
         r.sErr = ReadText(err);
         return r;
+    }
+    // The loader's list begins with its four column heads.
+    static bool ListHeads(const std::string& sOut)
+    {
+        const std::string first = sOut.substr(0, sOut.find('\n'));
+        return std::count(first.begin(), first.end(), '\t') == 3;
     }
     static std::string NoDisplayLine(const std::string& sName)
     {
@@ -84,11 +95,14 @@ protected:
     TTempDir FTmp;
 };
 
+// Also where QT_QPA_PLATFORM names the X platform (as some desktop profiles and
+// remote sessions set it) and no display is there.
 TEST_F(ProgramStart, WithoutADisplayEveryProgramSaysWhatItNeeds)
 {
+    for (const char* platform : {"", "xcb"})
     for (const TProgram& p : cPrograms) {
-        SCOPED_TRACE(p.sName);
-        const TRun r = Run(p.sName, {});
+        SCOPED_TRACE(std::string(p.sName) + " " + platform);
+        const TRun r = Run(p.sName, {}, platform);
         EXPECT_EQ(r.nExit, 2);
         EXPECT_EQ(r.sErr.rfind(NoDisplayLine(p.sName), 0), 0u) << r.sErr;
         // A file tool names its command lines as well, a window program nothing more.
@@ -99,6 +113,43 @@ TEST_F(ProgramStart, WithoutADisplayEveryProgramSaysWhatItNeeds)
         }
         EXPECT_EQ(r.sOut, "");
     }
+}
+
+// A display that is named but cannot be reached, or a platform that is not
+// there, is no display either: the line says which, and a command-line job
+// runs without one ("Loader r:l" lists the ports and ends).
+TEST_F(ProgramStart, ADisplayThatCannotBeHadIsNamedInTheLine)
+{
+    int x = 190; // a display number no X server here serves
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(x))) ++x;
+    const std::string display = ":" + std::to_string(x);
+    struct TCase {
+        const char* sPlatform;
+        V env;
+        std::string sReason;
+    };
+    const TCase cases[] = {
+        {"", {"DISPLAY=" + display}, "the display \"" + display + "\" cannot be reached"},
+        {"xcb", {"DISPLAY=" + display}, "the display \"" + display + "\" cannot be reached"},
+        {"nosuch", {}, "the platform \"nosuch\" is not installed"},
+    };
+    for (const TCase& c : cases) {
+        for (const char* name : {"qir", "qir_viewer", "qir2csv", "Loader"}) {
+            SCOPED_TRACE(std::string(name) + " " + c.sPlatform + " " + c.sReason);
+            const TRun r = Run(name, {}, c.sPlatform, "", c.env);
+            EXPECT_EQ(r.nExit, 2);
+            EXPECT_EQ(r.sErr.rfind(std::string(name) + ": needs a graphical display (" + c.sReason + ")\n", 0), 0u)
+                << r.sErr;
+        }
+        SCOPED_TRACE(std::string("Loader r:l ") + c.sPlatform);
+        const TRun r = Run("Loader", {"r:l"}, c.sPlatform, "", c.env);
+        EXPECT_EQ(r.nExit, 0) << r.sErr;
+        EXPECT_TRUE(ListHeads(r.sOut)) << r.sOut;
+    }
+    // Where QT_QPA_PLATFORM names the X platform and there is no display.
+    const TRun r = Run("Loader", {"r:l"}, "xcb");
+    EXPECT_EQ(r.nExit, 0) << r.sErr;
+    EXPECT_TRUE(ListHeads(r.sOut)) << r.sOut;
 }
 
 TEST_F(ProgramStart, HelpPrintsTheUsageWithAndWithoutADisplay)

@@ -9,7 +9,7 @@ namespace card {
 
 namespace {
 const TLanguageRes cCardRows[] = {
-    {&rsCardLabel5, "This program can read the data of provided microSD card 4GB.",
+    {&rsCardLabel5, "This program can read the data of the provided 4GB microSD card.",
      "Mit diesem Programm können die Daten der mitgelieferten microSD-Karte 4GB gelesen werden.",
      "Ce programme peut lire les données sur la carte mémoire SD 4GB ci-incluse."},
     {&rsReadCardDir, "Read SD card directory..", "Lesen des SD-Kartenverzeichnisses..",

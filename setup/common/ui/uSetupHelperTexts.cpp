@@ -10,10 +10,10 @@ TResString rsForecastMemoryTa("Kapazität des internen Speichers ausreichend fü
 TResString rsForecastCapacity("Akku-Kapazität");
 TResString rsForecastBattery("Lebensdauer");
 TResString rsForecastCard("Kapazität der SD-Karte ausreichend für");
-TResString rsForecastNote("Hinweis:\n\rDie Limit-Einstellung werden nicht berücksichtigt");
+TResString rsForecastNote("Hinweis:\n\rDie Limit-Einstellungen werden nicht berücksichtigt");
 TResString rsForecastMemoryWe("Speicherdauer");
 TResString rsForecastBatteryWe("Lebensdauer");
-TResString rsForecastNoteWe("Hinweis:\r\nDie Limit-Einstellung werden nicht berücksichtigt");
+TResString rsForecastNoteWe("Hinweis:\r\nDie Limit-Einstellungen werden nicht berücksichtigt");
 
 TResString rsCalCaption("Kalibrierung");
 TResString rsCalMeasure("messen");
@@ -68,7 +68,7 @@ const TLanguageRes Table[] = {
     {&rsForecastMemoryWe, "Storage time", "Speicherdauer", "Durée de stockage"},
     {&rsForecastBatteryWe, "Lifetime", "Lebensdauer", "Durée de vie"},
     {&rsForecastNoteWe, "Note:\r\nThe limit settings are not taken into account",
-     "Hinweis:\r\nDie Limit-Einstellung werden nicht berücksichtigt",
+     "Hinweis:\r\nDie Limit-Einstellungen werden nicht berücksichtigt",
      "NB :\r\nLes réglages des limites ne sont pas pris en compte"},
     {&forecast::rsDays, "days", "Tage", "jours"},
     {&rsCalCaption, "Calibration", "Kalibrierung", "Calibrage"},

@@ -3,6 +3,7 @@
 
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
+#include "foundation/uConvertTexts.h"
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
@@ -49,11 +50,11 @@ const TLanguageRes cWindowTable[] = {
 };
 
 // Numbers of the command line, with the "." fixed at start; the conversion
-// error as the platform words it.
+// error in the chosen language.
 double ParamFloat(const std::string& s)
 {
     double v = 0;
-    if (!TryStrToFloat(s, v)) throw EConvertError("'" + s + "' is not a valid floating point value");
+    if (!TryStrToFloat(s, v)) throw InvalidNumberError(rsInvalidFloat, s);
     return v;
 }
 
@@ -63,7 +64,7 @@ int ParamInt(const std::string& s)
     for (char c : s)
         if (c < '0' || c > '9') digits = false;
     int64_t v = 0;
-    if (!digits || !TryStrToInt(s, v) || v > 65535) throw EConvertError("'" + s + "' is not a valid integer value");
+    if (!digits || !TryStrToInt(s, v) || v > 65535) throw InvalidNumberError(rsInvalidInteger, s);
     return static_cast<int>(v);
 }
 
@@ -73,7 +74,7 @@ int ParamInt(const std::string& s)
 std::string ParamMask(const std::string& s)
 {
     if (s.empty() || !std::isxdigit(static_cast<unsigned char>(s[0])))
-        throw EConvertError("'" + s + "' is not a valid hexadecimal value");
+        throw InvalidNumberError(rsInvalidHex, s);
     return s;
 }
 

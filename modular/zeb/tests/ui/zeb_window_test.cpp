@@ -311,7 +311,7 @@ TEST_F(ZebWindow, FormatAsksShowsProgressAndEndsWithNoRecordings)
     boxes.Answers = {QMessageBox::No};
     Find<QPushButton>("btnFormat")->click();
     ASSERT_TRUE(SpinUntil([&] { return boxes.Texts.size() == 1; }));
-    EXPECT_EQ(boxes.Texts[0], "Wollen Sie wirklich den Speicher formatieren ?,\nDieser Vorgang darf nicht unterbochen werden !");
+    EXPECT_EQ(boxes.Texts[0], "Wollen Sie wirklich den Speicher formatieren ?\nDieser Vorgang darf nicht unterbrochen werden !");
     EXPECT_FALSE(w.Busy());
     EXPECT_EQ(logger->CountRequests(10), 0);
 
@@ -417,6 +417,46 @@ TEST_F(ZebWindow, OnlineViewOfAClass102Logger)
     EXPECT_EQ(titles[0], "T" + FormatValueText(1, "", 23.0) + " " + cDegC);
     for (size_t k = 1; k < 9; ++k) EXPECT_EQ(titles[k].substr(titles[k].size() - 3), "= ?") << titles[k];
     EXPECT_EQ(points, 0);
+}
+
+// A recording runs, the online view was opened and closed (which reads the
+// logger again), then Stop: the window shows what the logger now holds, not
+// the state read before the stop.
+TEST_F(ZebWindow, StopShowsTheStateTheLoggerNowHas)
+{
+    Logger(102);
+    TBoxWatcher boxes;
+    TfrmMain& w = OpenWith("r:s");
+    ASSERT_TRUE(WaitRead()) << Status();
+    Find<QSpinBox>("osfSec")->setValue(10);
+    Find<QPushButton>("btnStart")->click();
+    ASSERT_TRUE(SpinUntil([&] { return logger->CountRequests(4, 1) == 1 && !w.Busy() && Text("lblState1") ==
+                                                                                            "Record startet am:"; },
+                          20000)) << Status() << ::testing::PrintToString(boxes.Texts);
+    Sim([](sim::TSimZeb& m) { m.RecordCtrl = 0x01; }); // its start time has come
+
+    WhenModal(
+        [&](QWidget* d) {
+            auto* online = static_cast<TfrmOnline*>(d);
+            online->SetTimerInterval(20);
+            ASSERT_TRUE(SpinUntil([&] { return online->Chart()->graph(0)->dataCount() >= 1; }, 20000));
+            online->close();
+        },
+        "zebui::TfrmOnline");
+    Find<QPushButton>("btnOnline")->click();
+    // The read after the view shows the running recording.
+    ASSERT_TRUE(SpinUntil([&] { return !w.Online()->isVisible() && !w.Busy() && Text("lblState") == "Record aktiv"; },
+                          30000)) << Status() << Text("lblState");
+    EXPECT_EQ(Text("lblState1"), "Record:");
+
+    Find<QPushButton>("btnStop")->click();
+    ASSERT_TRUE(SpinUntil([&] { return !w.Busy() && logger->CountRequests(4, 2) == 1; }, 20000)) << Status();
+    EXPECT_EQ(Sim([](sim::TSimZeb& m) { return int(m.RecordCtrl & 1); }), 0);
+    EXPECT_EQ(Text("lblState1"), "Record:");
+    EXPECT_EQ(Text("lblState"), "inaktiv");
+    EXPECT_EQ(Text("lblFree").substr(0, 4), "100%");
+    EXPECT_TRUE(boxes.Texts.empty()) << ::testing::PrintToString(boxes.Texts);
+    Picture("zeb_stopped");
 }
 
 TEST_F(ZebWindow, OnlineModeWithAnotherClassEndsAfterTheRead)

@@ -67,7 +67,7 @@ TEST(ForecastWindow, QirWeTextsAsItsOwn)
         int Language;
         const char *Memory, *Battery, *Note;
     } cases[] = {
-        {0, "Speicherdauer", "Lebensdauer", "Hinweis:\nDie Limit-Einstellung werden nicht berücksichtigt"},
+        {0, "Speicherdauer", "Lebensdauer", "Hinweis:\nDie Limit-Einstellungen werden nicht berücksichtigt"},
         {1, "Storage time", "Lifetime", "Note:\nThe limit settings are not taken into account"},
     };
     for (const auto& c : cases) {

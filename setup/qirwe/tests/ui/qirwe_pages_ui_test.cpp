@@ -431,7 +431,7 @@ TEST_F(QirWePages, FormatAsksFirst)
     std::string text;
     AnswerBox(&text, "Cancel");
     page.btnFormat->click();
-    EXPECT_EQ(text, "Wollen Sie wirklich den Speicher formatieren ?\nDieser Vorgang darf nicht unterbochen werden !");
+    EXPECT_EQ(text, "Wollen Sie wirklich den Speicher formatieren ?\nDieser Vorgang darf nicht unterbrochen werden !");
     EXPECT_TRUE(requests.empty());
 
     ReadLogger();

@@ -181,6 +181,7 @@ TEST_F(CutterProgram, AnInputBeingReadIsSharedOneBeingWrittenIsNot)
 // error, without a display and without a box.
 TEST_F(CutterProgram, BadParametersEndWithAMessage)
 {
+    Save("LC_ALL", "C.UTF-8"); // the language the settings leave to the environment: English
     WriteThreeChannels(In());
     const std::string out = Dir() + "/out.x";
     struct TCase {
@@ -202,6 +203,37 @@ TEST_F(CutterProgram, BadParametersEndWithAMessage)
         SCOPED_TRACE(c.args[3] + " " + c.args[4]);
         EXPECT_EQ(RunToEnd(c.args, Dir() + "/stderr.txt"), c.code);
         EXPECT_EQ(ReadBytes(Dir() + "/stderr.txt"), c.text);
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+// The reasons follow the language of the settings, as the tools' other texts
+// do, where the environment speaks English.
+TEST_F(CutterProgram, AParameterThatIsNoNumberIsAnsweredInTheChosenLanguage)
+{
+    Save("LC_ALL", "C.UTF-8");
+    WriteThreeChannels(In());
+    const std::string out = Dir() + "/out.x", err = Dir() + "/stderr.txt";
+    struct TCase {
+        int language;
+        std::vector<std::string> args;
+        std::string text;
+    };
+    const TCase cases[] = {
+        {2, {QIR_CUTTER_EXE, In(), out, "abc", "100"}, "'abc' n’est pas une valeur à virgule flottante valide\n"},
+        {2, {QIR2MAT_EXE, In(), out, "0", "100", "99999", "7"}, "'99999' n’est pas une valeur entière valide\n"},
+        {2, {QIR_CUTTER_EXE, In(), out, "0", "100", "8", "ZZ"}, "'ZZ' n’est pas une valeur hexadécimale valide\n"},
+        {0, {QIR_CUTTER_EXE, In(), out, "abc", "100"}, "'abc' ist kein gültiger Gleitkommawert\n"},
+        {0, {QIR_CUTTER_EXE, In(), out, "0", "100", "x3", "7", "csv"}, "'x3' ist kein gültiger ganzzahliger Wert\n"},
+        {0, {QIR2MAT_EXE, In(), out, "0", "100", "3", "G1"}, "'G1' ist kein gültiger Hexadezimalwert\n"},
+        {1, {QIR_CUTTER_EXE, In(), out, "abc", "100"}, "'abc' is not a valid floating point value\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.language) + " " + c.args[3] + " " + c.args[4]);
+        RegCommon.iRegLanguage = c.language;
+        WriteSettings("qir.exe"); // the control panel stores the language
+        EXPECT_EQ(RunToEnd(c.args, err), cutBadParameter & 0xFF);
+        EXPECT_EQ(ReadBytes(err), c.text);
         EXPECT_FALSE(fs::exists(out));
     }
 }

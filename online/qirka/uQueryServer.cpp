@@ -149,7 +149,7 @@ private:
             }
             for (int i = 0; i < n; ++i) Dispatch(events[i]);
             Expire();
-            if (FPaused && TClock::now() >= FPausedAt + cRetry) Resume();
+            if (FPaused && TClock::now() >= FRetryAt) Resume();
             if (FResumed) {
                 FResumed = false;
                 Accept();
@@ -161,7 +161,7 @@ private:
     {
         TTime next = TTime::max();
         if (!FDeadlines.empty()) next = std::get<0>(*FDeadlines.begin());
-        if (FPaused) next = std::min(next, FPausedAt + cRetry);
+        if (FPaused) next = std::min(next, FRetryAt);
         if (FResumed) return 0;
         if (next == TTime::max()) return -1;
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(next - TClock::now()).count();
@@ -366,18 +366,21 @@ private:
         while (!FDeadlines.empty() && std::get<0>(*FDeadlines.begin()) <= now) Remove(std::get<1>(*FDeadlines.begin()));
     }
 
+    // When the client that never asked and came first may be closed for a newcomer.
+    TTime NewcomerTimeOver() const
+    {
+        if (FNeverAsked.empty()) return TTime::max();
+        return FClients.at(FNeverAsked.begin()->second).Connected + std::chrono::milliseconds(FOwner.FNewcomerMs.load());
+    }
+
     // Closes the client that shows it wants the least; false when every
-    // client asked and reads its answers.
+    // client is a newcomer still in its time to ask or one that asked and
+    // reads its answers.
     bool MakeRoom()
     {
         int victim = -1;
-        if (!FNeverAsked.empty()) {
-            const int fd = FNeverAsked.begin()->second;
-            if (TClock::now() - FClients.at(fd).Connected >= std::chrono::milliseconds(FOwner.FNewcomerMs.load()))
-                victim = fd;
-        }
-        if (victim < 0 && !FStalled.empty()) victim = FStalled.begin()->second;
-        if (victim < 0 && !FNeverAsked.empty()) victim = FNeverAsked.begin()->second;
+        if (TClock::now() >= NewcomerTimeOver()) victim = FNeverAsked.begin()->second;
+        else if (!FStalled.empty()) victim = FStalled.begin()->second;
         if (victim < 0) return false;
         Remove(victim);
         return true;
@@ -398,7 +401,8 @@ private:
     }
 
     // The listener rests while there is no room, and is woken by room (a
-    // client that left or may now be closed) or by the retry. The newcomer
+    // client that left or may now be closed: one that stalls, or the first
+    // newcomer whose time to ask is over) or by the retry. The newcomer
     // held meanwhile is taken in after the round's work on the clients, never
     // inside it: taking it in could close the client being served.
     void Pause()
@@ -406,7 +410,7 @@ private:
         if (FPaused) return;
         ::epoll_ctl(FEpoll, EPOLL_CTL_DEL, FListen, nullptr);
         FPaused = true;
-        FPausedAt = TClock::now();
+        FRetryAt = std::min(TClock::now() + cRetry, NewcomerTimeOver());
     }
     void Resume()
     {
@@ -437,7 +441,8 @@ private:
     std::unordered_map<int, TClient> FClients;
     // (connection order, descriptor) of the clients that never asked, and
     // (order of stalling, descriptor) of the stalled ones: the first of each
-    // is the one a full server closes first.
+    // is the one a full server closes first, the first that never asked
+    // only once its time to ask is over.
     std::set<std::pair<uint64_t, int>> FNeverAsked;
     std::set<std::pair<uint64_t, int>> FStalled;
     std::set<std::tuple<TTime, int, uint64_t>> FDeadlines;
@@ -446,7 +451,7 @@ private:
     int FHeld = -1; // a newcomer that found no room
     bool FPaused = false;
     bool FResumed = false;
-    TTime FPausedAt;
+    TTime FRetryAt;
     std::atomic<bool> FStop{false};
     std::thread FThread;
     char FBuffer[cMaxRequestBytes];

@@ -20,11 +20,12 @@
 // unread, and when a begun "QIR?" does not come whole in time. Only when the
 // server is full is one closed for a newcomer, first what shows it wants
 // nothing: the one connected the longest without ever sending a whole
-// "QIR?" (once it has had a newcomer's time to ask), then one that is in the
-// middle of a request or leaves answers unread (the longest so first), then
-// the newcomer connected the longest. A client that asked and reads its
-// answers is never closed for a newcomer; when all are such clients, the
-// newcomer waits until one leaves.
+// "QIR?" once it has had a newcomer's time to ask (cNewcomerMilliseconds),
+// then one that is in the middle of a request or leaves answers unread (the
+// longest so first). Neither a newcomer in its time to ask nor a client that
+// asked and reads its answers is closed for a newcomer; when all are such,
+// the newcomer waits, unread, until one leaves or the time of the first is
+// over.
 //
 // Answer, OnConnectionsChanged and OnError run on the server's thread (set
 // them before Open); nothing here shows a box.

@@ -100,7 +100,7 @@ inline constexpr int cMaxQueuedBytes = 64 * 1024;
 // closed, so that clients trickling a byte now and then are not kept.
 inline constexpr int cIncompleteMilliseconds = 5 * 1000;
 // A newcomer's time for its first request: a full server closes one that has
-// never asked only after this, unless it finds nothing else to close.
+// never asked only after this.
 inline constexpr int cNewcomerMilliseconds = 1000;
 
 } // namespace online_qirka

@@ -175,22 +175,26 @@ TEST_F(QueryServer, HoldsEverySilentCrowdAndAnswersAFreshPeer)
 }
 
 // A full server closes for a newcomer first the client that never asked and
-// has been connected the longest, then one in the middle of a request, then a
-// newcomer that has not asked yet; never one that asked and reads its
-// answers: a newcomer then waits until one leaves.
+// has been connected the longest, once its time to ask is over, then one in
+// the middle of a request; never a newcomer in its time to ask, nor one that
+// asked and reads its answers: a newcomer then waits, and is taken in once
+// one leaves or the time of the first is over.
 TEST_F(QueryServer, WhenFullWhatWantsNothingGoesFirst)
 {
     const struct {
         const char* name;
         int newcomerMs;
         // The crowd in the order it connects; which of it goes for each of
-        // the newcomers that ask, in turn (-1: the newcomer waits).
+        // the newcomers that ask, in turn (-1: the newcomer waits until the
+        // first of the crowd leaves).
         std::vector<char> crowd;
         std::vector<int> closedInTurn;
+        bool waitsForTime = false; // the first closed only after the newcomer waited
     } cases[] = {
         // a: asked and read; s: silent; t: asked, read, and began another "QIR?".
-        {"a silent one that had its time goes before a trickling one", 0, {'a', 's', 't', 's'}, {1, 3, 2, -1}},
-        {"a trickling one goes before silent newcomers", 10 * 60 * 1000, {'a', 's', 't', 's'}, {2, 1, 3, -1}},
+        {"a silent one whose time is over goes before a trickling one", 0, {'a', 's', 't', 's'}, {1, 3, 2, -1}},
+        {"newcomers in their time to ask stay", 10 * 60 * 1000, {'a', 's', 't', 's'}, {2, -1}},
+        {"a newcomer waits for the time of the first to be over", 2000, {'a', 's', 's'}, {1, 2}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,17 +214,17 @@ TEST_F(QueryServer, WhenFullWhatWantsNothingGoesFirst)
         for (const int closed : c.closedInTurn) {
             newcomers.push_back(std::make_unique<TPeer>(Port()));
             TPeer& n = *newcomers.back();
-            if (closed < 0) {
-                // Every client asked and reads: none goes, and the newcomer
-                // is answered once one leaves.
-                ASSERT_TRUE(n.Send("QIR?"));
-                EXPECT_EQ(n.Read(6, 300), "");
+            ASSERT_TRUE(n.Send("QIR?"));
+            if (closed < 0 || (c.waitsForTime && newcomers.size() == 1)) {
+                EXPECT_EQ(n.Read(6, 300), "") << "it waits";
                 for (size_t i = 0; i < crowd.size(); ++i) EXPECT_EQ(crowd[i]->Closed(), bool(gone[i])) << i;
+            }
+            if (closed < 0) {
                 crowd.front().reset();
                 EXPECT_EQ(n.Read(6), "[QIR?]");
                 break;
             }
-            EXPECT_EQ(n.Ask("QIR?", 6), "[QIR?]");
+            EXPECT_EQ(n.Read(6), "[QIR?]");
             ASSERT_TRUE(crowd[size_t(closed)]->ClosedWithin(30000)) << closed;
             gone[size_t(closed)] = true;
             for (size_t i = 0; i < crowd.size(); ++i) EXPECT_EQ(crowd[i]->Closed(), bool(gone[i])) << i;
@@ -259,9 +263,11 @@ TEST_F(QueryServer, ClientsThatAskWithoutAPauseDoNotKeepOutANewcomer)
 // In a server kept full by silent clients that connect again each time they
 // are closed (and a crowd of silent ones that do not), a peer that asks is
 // answered at each try, and one that asked and reads keeps its connection.
+// (A short time to ask lets the crowd through quickly.)
 TEST_F(QueryServer, ReconnectingClientsDoNotKeepOutOneThatAsks)
 {
     server->SetCapacity(16);
+    server->SetNewcomerTime(std::chrono::milliseconds(100));
     TPeer kept(Port());
     ASSERT_EQ(kept.Ask("QIR?", 6), "[QIR?]");
     TSilentCrowd silent(Port(), 300);

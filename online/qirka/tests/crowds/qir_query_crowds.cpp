@@ -86,6 +86,17 @@ long ResidentKb(pid_t Pid)
     return 0;
 }
 
+// The descriptors Pid has open.
+int OpenFiles(pid_t Pid)
+{
+    std::error_code ec;
+    int n = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(Pid) + "/fd", ec), end; !ec && it != end;
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
 // A loopback port that was free a moment ago.
 int FreePort()
 {
@@ -241,42 +252,56 @@ int main(int argc, char** argv)
 
     long largestKb = 0;
     std::string keptResult;
+    const int idleFiles = OpenFiles(program.Pid());
+    // A crowd is in once the program holds it: when its connections are
+    // still in the system's queue, a fresh client would be timed against
+    // the queue.
+    auto settle = [&](int Clients) {
+        WaitFor([&] { return OpenFiles(program.Pid()) >= idleFiles + Clients; }, 10000);
+    };
     for (const TRow& row : rows) {
         if (row.Largest) SleepUntil(keptAsked, cKeptQuietMs - cLargestHeldMs);
-        TSilentCrowd silent(port, row.Silent);
-        TReconnectingCrowd returning(port, row.Returning);
-        TReconnectingCrowd asking(port, row.Asking, "QIR?", cAnswer);
-        // The crowd is there, and the askers are being answered.
-        const bool up = WaitFor([&] { return returning.Up() && asking.Answers() >= 10 * row.Asking; }, 60000);
-        std::atomic<bool> sampling{row.Largest};
-        std::atomic<long> peakKb{0};
-        std::thread sampler([&] {
-            while (sampling) {
-                peakKb = std::max(peakKb.load(), ResidentKb(program.Pid()));
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        bool rowOk = false, up = false;
+        TFresh fresh;
+        {
+            TSilentCrowd silent(port, row.Silent);
+            TReconnectingCrowd returning(port, row.Returning);
+            TReconnectingCrowd asking(port, row.Asking, "QIR?", cAnswer);
+            // The crowd is there, and the askers are being answered.
+            up = WaitFor([&] { return returning.Up() && asking.Answers() >= 10 * row.Asking; }, 60000);
+            settle(row.Silent + row.Returning + row.Asking);
+            std::atomic<bool> sampling{row.Largest};
+            std::atomic<long> peakKb{0};
+            std::thread sampler([&] {
+                while (sampling) {
+                    peakKb = std::max(peakKb.load(), ResidentKb(program.Pid()));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                }
+            });
+            fresh = TimeFreshClients(port);
+            if (row.Largest) {
+                // The kept peer asks again after its quiet, with the crowd still there.
+                SleepUntil(keptAsked, cKeptQuietMs);
+                const auto asked = TSteady::now();
+                const bool answered = kept.Ask("QIR?", cAnswer.size(), cLatestMs) == cAnswer;
+                keptResult = answered ? "answered in " + std::to_string(MsSince(asked)) + " ms after " +
+                                            std::to_string(MsSince(keptAsked) / 1000) + " s"
+                                      : "NOT answered";
+                ok = ok && answered;
+                sampling = false;
             }
-        });
-        const TFresh fresh = TimeFreshClients(port);
-        if (row.Largest) {
-            // The kept peer asks again after its quiet, with the crowd still there.
-            SleepUntil(keptAsked, cKeptQuietMs);
-            const auto asked = TSteady::now();
-            const bool answered = kept.Ask("QIR?", cAnswer.size(), cLatestMs) == cAnswer;
-            keptResult = answered ? "answered in " + std::to_string(MsSince(asked)) + " ms after " +
-                                        std::to_string(MsSince(keptAsked) / 1000) + " s"
-                                  : "NOT answered";
-            ok = ok && answered;
-            sampling = false;
+            sampler.join();
+            largestKb = std::max(largestKb, peakKb.load());
+            rowOk = up && silent.Connected() == row.Silent && fresh.Answered >= cFreshClients - 1 &&
+                    fresh.AllAnswered && fresh.Slowest <= cLatestMs && asking.Wrong() == 0;
         }
-        sampler.join();
-        largestKb = std::max(largestKb, peakKb.load());
-        const bool rowOk = up && silent.Connected() == row.Silent && fresh.Answered >= cFreshClients - 1 &&
-                           fresh.AllAnswered && fresh.Slowest <= cLatestMs && asking.Wrong() == 0;
         ok = ok && rowOk;
         std::printf("%-4s %-62s %2d/%d within 1 s, slowest %5lld ms;%s%s\n", rowOk ? "ok" : "FAIL", row.Name.c_str(),
                     fresh.Answered, cFreshClients, static_cast<long long>(fresh.Slowest), fresh.Times.c_str(),
                     up ? "" : " (the crowd did not come up)");
         std::fflush(stdout);
+        // The next crowd comes once this one has gone.
+        WaitFor([&] { return OpenFiles(program.Pid()) <= idleFiles; }, 10000);
     }
     const bool memoryOk = idleKb > 0 && largestKb - idleKb <= cMemoryBoundKb;
     ok = ok && memoryOk;

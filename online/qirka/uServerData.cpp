@@ -49,9 +49,27 @@ std::string BuildServerReply(const TServerDataList& List, uint8_t RecState, cons
 std::string AnswerRequest(const std::string& Received, const TServerDataList& List, uint8_t RecState,
                           const TFormatSettings& Settings)
 {
+    return AnswerRequest(Received, Utf8ToCp1252(BuildServerReply(List, RecState, Settings)));
+}
+
+std::string AnswerRequest(const std::string& Received, const std::string& Reply)
+{
     // The peer's bytes come back as they were: only the appended text is ours.
-    if (Received == cServerRequest) return Received + Utf8ToCp1252(BuildServerReply(List, RecState, Settings));
+    if (Received == cServerRequest) return Received + Reply;
     return Received + " not supported";
+}
+
+void TServerReply::Set(const TServerDataList& List, uint8_t RecState, const TFormatSettings& Settings)
+{
+    std::string reply = Utf8ToCp1252(BuildServerReply(List, RecState, Settings));
+    const std::lock_guard<std::mutex> lock(FLock);
+    FReply.swap(reply);
+}
+
+std::string TServerReply::Answer(const std::string& Received) const
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    return AnswerRequest(Received, FReply);
 }
 
 bool TakeRequest(std::string& Pending, std::string& Request)

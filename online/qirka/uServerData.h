@@ -8,6 +8,7 @@
 // written with the user's decimal separator; texts go out in Windows-1252.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,21 @@ std::string BuildServerReply(const TServerDataList& List, uint8_t RecState, cons
 // The bytes a peer gets for the bytes it sent (both Windows-1252).
 std::string AnswerRequest(const std::string& Received, const TServerDataList& List, uint8_t RecState,
                           const TFormatSettings& Settings);
+// The same with the reply to "QIR?" made already (BuildServerReply in Windows-1252).
+std::string AnswerRequest(const std::string& Received, const std::string& Reply);
+
+// The reply to "QIR?" as the window last made it, for the server's thread:
+// the window sets it after each poll, the server answers from it and never
+// waits for the window.
+class TServerReply {
+public:
+    void Set(const TServerDataList& List, uint8_t RecState, const TFormatSettings& Settings);
+    std::string Answer(const std::string& Received) const;
+
+private:
+    mutable std::mutex FLock;
+    std::string FReply = " "; // what an empty list gives
+};
 // The caption's suffix for Count connected clients: none for 0,
 // " [1 Verbindung]", " [n Verbindungen]".
 std::string ConnectionSuffix(int Count);
@@ -71,21 +87,20 @@ bool IsClientAllowed(const std::string& Address, const std::string& AllowList);
 // not the request). True when Request was taken.
 bool TakeRequest(std::string& Pending, std::string& Request);
 
-// At most this many bytes are taken as one request, and at most this many
-// clients are connected at once (a newcomer takes the slot of the one that has
-// been quiet the longest, once it has been quiet for a while).
+// At most this many bytes are taken as one request.
 inline constexpr int cMaxRequestBytes = 4096;
-inline constexpr int cMaxClients = 16;
+// Open files the server leaves to the rest of the program (its port, the
+// files it saves and reads, its settings) when it counts how many clients
+// it can hold.
+inline constexpr int cReserveDescriptors = 128;
 // A client that reads no answers is closed once this much waits unsent for it,
 // so one peer cannot make the program grow.
 inline constexpr int cMaxQueuedBytes = 64 * 1024;
 // A client whose "QIR?" has begun but not come whole within this time is
-// closed, so that clients trickling a byte now and then keep no slot.
+// closed, so that clients trickling a byte now and then are not kept.
 inline constexpr int cIncompleteMilliseconds = 5 * 1000;
-// A client is closed for a newcomer only once it has been quiet this long
-// (since it connected or since its last "QIR?"), unless every client has
-// asked: a newcomer has this time for its first request however busy the
-// others are.
-inline constexpr int cMinQuietMilliseconds = 500;
+// A newcomer's time for its first request: a full server closes one that has
+// never asked only after this.
+inline constexpr int cNewcomerMilliseconds = 1000;
 
 } // namespace online_qirka

@@ -23,7 +23,7 @@
 #include "online/qirka/uOnlineCommThread.h"
 #include "online/qirka/uQirKaPoll.h"
 #include "online/qirka/uQirKaTexts.h"
-#include "online/qirka/ui/uQirKaServer.h"
+#include "online/qirka/uQueryServer.h"
 #include "online/uOnlineTexts.h"
 #include "online/ui/uOnlineChart.h"
 
@@ -202,6 +202,7 @@ void TForm1::ViewSeriesMade()
         Chart().SetSeriesFormat(i, CurveValueFormat(c.wbDP));
         FServerDataList.Add(new TServerData{c.sModulName, c.sChannelName, c.sUnitName, c.wbDP, 0, 0});
     }
+    ServeValues();
     lblRecordState->setText("?");
 }
 
@@ -227,6 +228,7 @@ void TForm1::PollResult()
             d->fTime = c.fTime;
         }
     }
+    ServeValues();
     RescaleChart();
 }
 
@@ -252,16 +254,16 @@ bool TForm1::OpenQueryServer(int Port)
         allow = reg.ReadS("ServerAllow", "");
         reg.CloseKey();
     }
-    FServer = std::make_unique<TQueryServer>([this](const std::string& r) { return AnswerRequest(r); });
+    FServer.reset();
+    FServer = std::make_unique<TQueryServer>([this](const std::string& r) { return FReply.Answer(r); });
+    // On the server's thread: only flags and a queued call.
     FServer->OnConnectionsChanged = [this](int) {
-        FServerError.clear();
-        CaptionChanged();
+        FCountChanged = true;
+        ServerNews();
     };
-    // A peer must not be able to raise boxes: errors go into the caption.
     FServer->OnError = [this](int Code, const std::string&) {
-        if (!RegOnline.ShowServerError) return;
-        FServerError = " - " + rsKaServerError.Text() + std::to_string(Code);
-        CaptionChanged();
+        FPendingError = Code;
+        ServerNews();
     };
     if (FServer->Open(ServerBindAddress(bind), Port, allow)) return true;
     FServerError = " - " + rsKaServerError.Text() + FServer->ErrorText();
@@ -269,10 +271,23 @@ bool TForm1::OpenQueryServer(int Port)
     return false;
 }
 
-std::string TForm1::AnswerRequest(const std::string& Received) const
+void TForm1::ServerNews()
 {
-    return online_qirka::AnswerRequest(Received, FServerDataList, FRecState, FormatSettings);
+    if (FNewsQueued.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FNewsQueued = false;
+            if (FCountChanged.exchange(false)) FServerError.clear();
+            // A peer must not be able to raise boxes: errors go into the caption.
+            if (const int code = FPendingError.exchange(0); code != 0 && RegOnline.ShowServerError)
+                FServerError = " - " + rsKaServerError.Text() + std::to_string(code);
+            CaptionChanged();
+        },
+        Qt::QueuedConnection);
 }
+
+void TForm1::ServeValues() { FReply.Set(FServerDataList, FRecState, FormatSettings); }
 
 void TForm1::ShowPage(int Page, int State)
 {

@@ -7,6 +7,7 @@
 // button; no value monitor and no status bar; the rates 0.05 s and 0.1 s;
 // curve names editable on the properties page; and the TCP query server,
 // whose connection count the caption shows.
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -36,8 +37,6 @@ public:
     // above 0.
     bool OpenQueryServer(int Port);
     TQueryServer* QueryServer() const { return FServer.get(); }
-    // The bytes a peer gets for the bytes it sent.
-    std::string AnswerRequest(const std::string& Received) const;
 
     // The frame's pages; the caption then shows the connection count.
     void ShowPage(int Page, int State) override;
@@ -59,14 +58,22 @@ private:
     TChannelList& All() const;
     TChannelList& Used() const;
     void CaptionChanged();
+    // The server's news (its count, an error) reach the caption from the UI
+    // thread, at most one call on its way however busy the server is.
+    void ServerNews();
+    void ServeValues();
     void WaitForSave();
     void MakeCurveNamesEditable();
 
     TPortHandle FhPort = INVALID_HANDLE_VALUE;
     uint8_t FRecState = 0;
     TServerDataList FServerDataList;
+    TServerReply FReply; // what the server's thread answers from
     std::unique_ptr<TQueryServer> FServer;
     std::string FServerError;
+    std::atomic<bool> FNewsQueued{false};
+    std::atomic<bool> FCountChanged{false};
+    std::atomic<int> FPendingError{0};
     const TChannelList* FUsedList = nullptr; // what the frame's device adapter reads
     bool FPortParamApplied = false;
 };

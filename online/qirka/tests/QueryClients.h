@@ -1,0 +1,240 @@
+#pragma once
+// Clients of the QirKa query server on loopback, as programs and crowds are
+// ones: plain blocking sockets for a single peer, and crowds on a thread of
+// their own each (so that what they do does not wait on the test): silent
+// ones, silent ones that connect again when closed, and ones that ask again
+// as soon as their answer has come.
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace querytest {
+
+using TSteady = std::chrono::steady_clock;
+
+inline int64_t MsSince(TSteady::time_point Start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(TSteady::now() - Start).count();
+}
+
+// A blocking socket connected to Port on loopback, with a receive buffer of
+// ReceiveBuffer bytes when it is above 0; -1 when it cannot connect.
+inline int ConnectedSocket(uint16_t Port, int ReceiveBuffer = 0)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (ReceiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &ReceiveBuffer, sizeof ReceiveBuffer);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(Port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+inline void SetNonBlocking(int Fd) { ::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) | O_NONBLOCK); }
+
+inline bool SendAll(int Fd, const std::string& s)
+{
+    return Fd >= 0 && ::send(Fd, s.data(), s.size(), MSG_NOSIGNAL) == ssize_t(s.size());
+}
+
+// What comes on Fd within TimeoutMs, until Size bytes have come or the
+// connection ended (*pEnded then true).
+inline std::string ReadFor(int Fd, size_t Size, int TimeoutMs, bool* pEnded = nullptr)
+{
+    std::string got;
+    bool ended = false;
+    const auto start = TSteady::now();
+    while (!ended && got.size() < Size) {
+        const int64_t left = TimeoutMs - MsSince(start);
+        if (left <= 0) break;
+        pollfd p{Fd, POLLIN, 0};
+        if (::poll(&p, 1, int(left)) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = ::recv(Fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) got.append(buf, size_t(n));
+        else ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+    if (pEnded) *pEnded = ended;
+    return got;
+}
+
+// Whether the server has closed Fd (what it sent before is read and dropped).
+inline bool IsClosed(int Fd)
+{
+    for (;;) {
+        char buf[256];
+        const ssize_t n = ::recv(Fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) continue;
+        return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+}
+
+// Waits up to TimeoutMs for Done.
+template <class F>
+bool WaitFor(F&& Done, int TimeoutMs = 30000)
+{
+    const auto start = TSteady::now();
+    while (!Done()) {
+        if (MsSince(start) > TimeoutMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// One peer as a program is one: connects, and asks when told.
+class TPeer {
+public:
+    explicit TPeer(uint16_t Port, int ReceiveBuffer = 0) : FFd(ConnectedSocket(Port, ReceiveBuffer)) {}
+    ~TPeer()
+    {
+        if (FFd >= 0) ::close(FFd);
+    }
+    TPeer(const TPeer&) = delete;
+    TPeer& operator=(const TPeer&) = delete;
+    int Fd() const { return FFd; }
+    bool Send(const std::string& s) { return SendAll(FFd, s); }
+    // What came for Request (less than Size bytes when the connection ended
+    // or nothing came in time).
+    std::string Ask(const std::string& Request, size_t Size, int TimeoutMs = 30000)
+    {
+        return Send(Request) ? ReadFor(FFd, Size, TimeoutMs) : std::string();
+    }
+    std::string Read(size_t Size, int TimeoutMs = 30000) { return ReadFor(FFd, Size, TimeoutMs); }
+    bool Closed() const { return FFd < 0 || IsClosed(FFd); }
+    // Whether the server closes it within TimeoutMs.
+    bool ClosedWithin(int TimeoutMs) const
+    {
+        return WaitFor([this] { return Closed(); }, TimeoutMs);
+    }
+
+private:
+    int FFd;
+};
+
+// N clients that connect and send nothing.
+class TSilentCrowd {
+public:
+    TSilentCrowd(uint16_t Port, int N)
+    {
+        for (int i = 0; i < N; ++i) FFds.push_back(ConnectedSocket(Port));
+    }
+    ~TSilentCrowd()
+    {
+        for (const int fd : FFds)
+            if (fd >= 0) ::close(fd);
+    }
+    TSilentCrowd(const TSilentCrowd&) = delete;
+    TSilentCrowd& operator=(const TSilentCrowd&) = delete;
+    int Size() const { return int(FFds.size()); }
+    int Connected() const
+    {
+        int n = 0;
+        for (const int fd : FFds) n += fd >= 0;
+        return n;
+    }
+    int CountClosed() const
+    {
+        int n = 0;
+        for (const int fd : FFds) n += fd < 0 || IsClosed(fd);
+        return n;
+    }
+
+private:
+    std::vector<int> FFds;
+};
+
+// N clients on a thread of their own, each connected again at once when the
+// server closes it. With Request they ask it as soon as they are connected
+// and again as soon as Answer (its first Answer.size() bytes) has come; without
+// one they stay silent.
+class TReconnectingCrowd {
+public:
+    TReconnectingCrowd(uint16_t Port, int N, std::string Request = {}, std::string Answer = {})
+        : FPort(Port), FRequest(std::move(Request)), FAnswer(std::move(Answer)), FThread([this, N] { Run(N); })
+    {
+    }
+    ~TReconnectingCrowd()
+    {
+        FStop = true;
+        FThread.join();
+    }
+    TReconnectingCrowd(const TReconnectingCrowd&) = delete;
+    TReconnectingCrowd& operator=(const TReconnectingCrowd&) = delete;
+    // Every one of them is connected (once).
+    bool Up() const { return FUp; }
+    int Answers() const { return FAnswers; }
+    int Wrong() const { return FWrong; }
+    int Reconnects() const { return FReconnects; }
+
+private:
+    struct TOne {
+        int Fd = -1;
+        std::string Got;
+    };
+    void Connect(TOne& One)
+    {
+        if (One.Fd >= 0) ::close(One.Fd);
+        One.Got.clear();
+        One.Fd = ConnectedSocket(FPort);
+        if (One.Fd < 0) return;
+        SetNonBlocking(One.Fd);
+        if (!FRequest.empty()) SendAll(One.Fd, FRequest);
+    }
+    void Run(int N)
+    {
+        std::vector<TOne> all(static_cast<size_t>(N));
+        for (TOne& one : all) Connect(one);
+        FUp = true;
+        std::vector<pollfd> p(all.size());
+        while (!FStop) {
+            for (size_t i = 0; i < all.size(); ++i) p[i] = {all[i].Fd, POLLIN | POLLRDHUP, 0};
+            ::poll(p.data(), p.size(), 10);
+            for (size_t i = 0; i < all.size(); ++i) {
+                TOne& one = all[i];
+                if (one.Fd < 0) {
+                    Connect(one);
+                    continue;
+                }
+                if (!(p[i].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR))) continue;
+                char buf[4096];
+                const ssize_t n = ::recv(one.Fd, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    ++FReconnects;
+                    Connect(one);
+                    continue;
+                }
+                one.Got.append(buf, size_t(n));
+                while (!FAnswer.empty() && one.Got.size() >= FAnswer.size()) {
+                    if (one.Got.compare(0, FAnswer.size(), FAnswer) == 0) ++FAnswers;
+                    else ++FWrong;
+                    one.Got.erase(0, FAnswer.size());
+                    SendAll(one.Fd, FRequest);
+                }
+            }
+        }
+        for (TOne& one : all)
+            if (one.Fd >= 0) ::close(one.Fd);
+    }
+
+    uint16_t FPort;
+    std::string FRequest, FAnswer;
+    std::atomic<bool> FStop{false}, FUp{false};
+    std::atomic<int> FAnswers{0}, FWrong{0}, FReconnects{0};
+    std::thread FThread;
+};
+
+} // namespace querytest

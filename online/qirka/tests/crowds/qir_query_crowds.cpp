@@ -1,0 +1,314 @@
+// qir_query_crowds: qirka_online, serving a simulated QirKa, against every
+// crowd of other local clients its query server was changed for, all in one
+// run. A kept peer asks once at the start and then only after 75 s of quiet,
+// through every crowd: the last and largest comes for the last 20 s of its
+// quiet (so that its askers do not take two processors for a minute) and is
+// still there when it asks. In every crowd 20 fresh clients, one after
+// another, each connect and ask 50 ms later. Under the largest crowd the
+// program's memory is sampled against its idle figure.
+//
+//   qir_query_crowds <qirka_online>
+//
+// Passes (exit code 0) when in every crowd at least 19 of the 20 fresh
+// clients are answered within 1 s of connecting and none later than 3 s, the
+// kept peer is answered after its quiet, and the program's resident memory
+// under the largest crowd stays within 64 MB of its idle figure. The largest
+// crowd is scaled down when the hard limit of open files would not let the
+// program and this driver hold it (the figure is printed).
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "foundation/tests/ChildProcess.h"
+#include "foundation/tests/TempDir.h"
+#include "foundation/uQirReg1V0.h"
+#include "online/qirka/tests/QueryClients.h"
+#include "online/qirka/uQueryServer.h"
+#include "online/qirka/uServerData.h"
+#include "sim/SimLogger.h"
+#include "sim/SimQirKa.h"
+
+namespace {
+
+using namespace querytest;
+
+// Before any view the program answers "QIR?" with the request and a blank.
+const std::string cAnswer = "QIR? ";
+constexpr int cFreshClients = 20;
+constexpr int cAskAfterMs = 50;
+constexpr int cWithinMs = 1000;
+constexpr int cLatestMs = 3000;
+constexpr int cKeptQuietMs = 75 * 1000;
+constexpr int cLargestHeldMs = 20 * 1000;
+constexpr long cMemoryBoundKb = 64 * 1024;
+constexpr int cLargestSilent = 2000;
+
+struct TRow {
+    std::string Name;
+    int Silent = 0;      // connect and never send
+    int Returning = 0;   // silent, connect again whenever closed
+    int Asking = 0;      // ask without a pause, connect again whenever closed
+    bool Largest = false; // memory sampled; the kept peer asks again in it
+};
+
+struct TFresh {
+    int Answered = 0; // within cWithinMs
+    int64_t Slowest = 0;
+    bool AllAnswered = true;
+    std::string Times;
+};
+
+// The resident memory of Pid in KiB (0 when it cannot be read).
+long ResidentKb(pid_t Pid)
+{
+    std::ifstream f("/proc/" + std::to_string(Pid) + "/status");
+    std::string key;
+    long kb = 0;
+    while (f >> key) {
+        if (key == "VmRSS:") {
+            f >> kb;
+            return kb;
+        }
+        f.ignore(1 << 20, '\n');
+    }
+    return 0;
+}
+
+// The descriptors Pid has open.
+int OpenFiles(pid_t Pid)
+{
+    std::error_code ec;
+    int n = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(Pid) + "/fd", ec), end; !ec && it != end;
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
+// A loopback port that was free a moment ago.
+int FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
+void SleepUntil(TSteady::time_point Start, int64_t Ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max<int64_t>(0, Ms - MsSince(Start))));
+}
+
+// The fresh clients of one crowd, on a thread that does nothing else: each
+// connects, asks cAskAfterMs later and waits for its answer; the time counts
+// from the start of its connection.
+TFresh TimeFreshClients(uint16_t Port)
+{
+    TFresh r;
+    std::thread([&] {
+        for (int i = 0; i < cFreshClients; ++i) {
+            const auto start = TSteady::now();
+            TPeer fresh(Port);
+            std::this_thread::sleep_for(std::chrono::milliseconds(cAskAfterMs));
+            const bool answered = fresh.Ask("QIR?", cAnswer.size(), cLatestMs + 2000) == cAnswer;
+            const int64_t ms = MsSince(start);
+            r.Answered += answered && ms <= cWithinMs;
+            r.AllAnswered = r.AllAnswered && answered;
+            r.Slowest = std::max(r.Slowest, ms);
+            r.Times += " " + std::to_string(ms) + (answered ? "" : "!");
+        }
+    }).join();
+    return r;
+}
+
+class TProgram {
+public:
+    TProgram(const std::string& Exe, const std::string& Dir, const std::string& Pty) : FExe(Exe), FDir(Dir), FPty(Pty)
+    {
+    }
+    ~TProgram() { Stop(); }
+    // Starts the program with its server on a free port and waits for its
+    // first answer; tries another port when one was taken meanwhile.
+    bool Start()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            FPort = uint16_t(FreePort());
+            TQirRegistry reg;
+            reg.OpenKeyWrite("\\online");
+            reg.WriteI("Port", FPort);
+            reg.CloseKey();
+            FPid = SpawnQuiet({FExe, "r:y", "p:" + FPty}, {"QT_QPA_PLATFORM=offscreen"}, FDir + "stdout.txt",
+                              FDir + "stderr.txt");
+            if (FPid == 0) return false;
+            const auto start = TSteady::now();
+            while (MsSince(start) < 60000) {
+                if (::waitpid(FPid, nullptr, WNOHANG) == FPid) {
+                    FPid = 0;
+                    return false;
+                }
+                if (TPeer(FPort).Ask("QIR?", cAnswer.size(), 2000) == cAnswer) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            Stop();
+        }
+        return false;
+    }
+    void Stop()
+    {
+        if (FPid == 0) return;
+        ::kill(FPid, SIGTERM);
+        WaitExit(FPid, 30000);
+        FPid = 0;
+    }
+    pid_t Pid() const { return FPid; }
+    uint16_t Port() const { return FPort; }
+    std::string Errors() const
+    {
+        std::ifstream f(FDir + "stderr.txt");
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+
+private:
+    std::string FExe, FDir, FPty;
+    pid_t FPid = 0;
+    uint16_t FPort = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: qir_query_crowds <qirka_online>\n");
+        return 2;
+    }
+    // Settings and the single-instance socket of its own.
+    TTempDir temp;
+    setenv("QIR_CONFIG_HOME", (temp.Path() + "config").c_str(), 1);
+    std::filesystem::create_directories(temp.Path() + "run");
+    ::chmod((temp.Path() + "run").c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", (temp.Path() + "run").c_str(), 1);
+
+    // This driver holds each crowd as the program does, beside its own few:
+    // the largest crowd is what both can open below the hard limit.
+    online_qirka::RaiseOpenFileLimit();
+    rlimit lim{};
+    ::getrlimit(RLIMIT_NOFILE, &lim);
+    const long hard = lim.rlim_max == RLIM_INFINITY ? 1L << 20 : long(lim.rlim_max);
+    const int margin = online_qirka::cReserveDescriptors + 60 + 200;
+    const int largest = int(std::clamp<long>(hard - margin, 300, cLargestSilent));
+    std::printf("hard limit of open files %ld: the largest crowd is %d silent + 60 asking\n", hard, largest);
+
+    const std::vector<TRow> rows = {
+        {"16 asking without a pause, back when closed", 0, 0, 16},
+        {"33 silent", 33},
+        {"100 silent", 100},
+        {"300 silent", 300},
+        {"300 silent + 40 silent, back when closed", 300, 40},
+        {"24 silent, back when closed", 0, 24},
+        {"32 silent, back when closed", 0, 32},
+        {"64 silent, back when closed", 0, 64},
+        {"128 silent, back when closed", 0, 128},
+        {std::to_string(largest) + " silent + 60 asking without a pause, back when closed", largest, 0, 60, true},
+    };
+
+    sim::TSimLogger logger(sim::TFamily::Crc16, sim::MakeQirKa(), 115200);
+    TProgram program(argv[1], temp.Path(), logger.PortName());
+    if (!program.Start()) {
+        std::printf("FAILED: qirka_online did not answer\n%s\n", program.Errors().c_str());
+        return 1;
+    }
+    const uint16_t port = program.Port();
+    // The scan of "r:y" is over long before this.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long idleKb = ResidentKb(program.Pid());
+
+    bool ok = true;
+    TPeer kept(port);
+    const auto keptAsked = TSteady::now();
+    if (kept.Ask("QIR?", cAnswer.size(), cLatestMs) != cAnswer) {
+        std::printf("FAILED: the kept peer's first request was not answered\n");
+        return 1;
+    }
+
+    long largestKb = 0;
+    std::string keptResult;
+    const int idleFiles = OpenFiles(program.Pid());
+    // A crowd is in once the program holds it: when its connections are
+    // still in the system's queue, a fresh client would be timed against
+    // the queue.
+    auto settle = [&](int Clients) {
+        WaitFor([&] { return OpenFiles(program.Pid()) >= idleFiles + Clients; }, 10000);
+    };
+    for (const TRow& row : rows) {
+        if (row.Largest) SleepUntil(keptAsked, cKeptQuietMs - cLargestHeldMs);
+        bool rowOk = false, up = false;
+        TFresh fresh;
+        {
+            TSilentCrowd silent(port, row.Silent);
+            TReconnectingCrowd returning(port, row.Returning);
+            TReconnectingCrowd asking(port, row.Asking, "QIR?", cAnswer);
+            // The crowd is there, and the askers are being answered.
+            up = WaitFor([&] { return returning.Up() && asking.Answers() >= 10 * row.Asking; }, 60000);
+            settle(row.Silent + row.Returning + row.Asking);
+            std::atomic<bool> sampling{row.Largest};
+            std::atomic<long> peakKb{0};
+            std::thread sampler([&] {
+                while (sampling) {
+                    peakKb = std::max(peakKb.load(), ResidentKb(program.Pid()));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                }
+            });
+            fresh = TimeFreshClients(port);
+            if (row.Largest) {
+                // The kept peer asks again after its quiet, with the crowd still there.
+                SleepUntil(keptAsked, cKeptQuietMs);
+                const auto asked = TSteady::now();
+                const bool answered = kept.Ask("QIR?", cAnswer.size(), cLatestMs) == cAnswer;
+                keptResult = answered ? "answered in " + std::to_string(MsSince(asked)) + " ms after " +
+                                            std::to_string(MsSince(keptAsked) / 1000) + " s"
+                                      : "NOT answered";
+                ok = ok && answered;
+                sampling = false;
+            }
+            sampler.join();
+            largestKb = std::max(largestKb, peakKb.load());
+            rowOk = up && silent.Connected() == row.Silent && fresh.Answered >= cFreshClients - 1 &&
+                    fresh.AllAnswered && fresh.Slowest <= cLatestMs && asking.Wrong() == 0;
+        }
+        ok = ok && rowOk;
+        std::printf("%-4s %-62s %2d/%d within 1 s, slowest %5lld ms;%s%s\n", rowOk ? "ok" : "FAIL", row.Name.c_str(),
+                    fresh.Answered, cFreshClients, static_cast<long long>(fresh.Slowest), fresh.Times.c_str(),
+                    up ? "" : " (the crowd did not come up)");
+        std::fflush(stdout);
+        // The next crowd comes once this one has gone.
+        WaitFor([&] { return OpenFiles(program.Pid()) <= idleFiles; }, 10000);
+    }
+    const bool memoryOk = idleKb > 0 && largestKb - idleKb <= cMemoryBoundKb;
+    ok = ok && memoryOk;
+    std::printf("%-4s kept peer: %s\n", keptResult.rfind("answered", 0) == 0 ? "ok" : "FAIL", keptResult.c_str());
+    std::printf("%-4s resident memory: idle %ld KiB, under the largest crowd %ld KiB (+%ld KiB)\n",
+                memoryOk ? "ok" : "FAIL", idleKb, largestKb, largestKb - idleKb);
+    program.Stop();
+    if (!ok) std::printf("FAILED\n%s\n", program.Errors().c_str());
+    return ok ? 0 : 1;
+}

@@ -89,6 +89,32 @@ void KeepFrenchPunctuation(QTextDocument& doc)
     }
 }
 
+void KeepCodeSpansWhole(QTextDocument& doc)
+{
+    // A word joiner after each "-" and "/" takes away the line breaks the
+    // layout would make there; the PDF's text keeps only the visible signs,
+    // so a copied command line stays as written.
+    constexpr QChar WordJoiner(0x2060);
+    constexpr int MaxWhole = 24;
+    QVector<int> at;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (IsCodeBlock(b)) continue;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            if (!IsCodeFormat(fr.charFormat()) || fr.length() > MaxWhole) continue;
+            const QString t = fr.text();
+            for (qsizetype k = 0; k + 1 < t.size(); ++k)
+                if (t[k] == u'-' || t[k] == u'/') at.push_back(fr.position() + int(k) + 1);
+        }
+    }
+    // From the end, so that the positions still to come stay where they were.
+    for (qsizetype i = at.size() - 1; i >= 0; --i) {
+        QTextCursor c(&doc);
+        c.setPosition(at[i]);
+        c.insertText(QString(WordJoiner), c.charFormat());
+    }
+}
+
 namespace {
 
 // The Markdown import gives a heading's font only to the text before its

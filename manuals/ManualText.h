@@ -20,6 +20,10 @@ QString LanguageOf(const QString& sFileName);
 // blocks stay as written.
 void KeepFrenchPunctuation(QTextDocument& doc);
 
+// A short code span ("--help", "/dev/ttyUSB0") is never split over two lines
+// at its hyphens or slashes; a long one (a path) still may be.
+void KeepCodeSpansWhole(QTextDocument& doc);
+
 // Room above the headings, and code blocks set off from the text.
 void TidyBlocks(QTextDocument& doc);
 

@@ -85,6 +85,7 @@ int main(int argc, char** argv)
     if (!sPictureError.isEmpty()) return Fail(args[1] + QStringLiteral(": ") + sPictureError);
     // After the pictures, so that their captions keep French spaces too.
     if (sLanguage == u"fr") KeepFrenchPunctuation(doc);
+    KeepCodeSpansWhole(doc);
     const TContents contents = InsertContents(doc, sLanguage, paper.width() * toPx96);
 
     // The page numbers in the contents can change how the pages break only

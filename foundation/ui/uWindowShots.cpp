@@ -4,9 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -148,17 +150,43 @@ void Click(QWidget* MainWindow, const QString& sItem)
     std::fprintf(stderr, "QIR_SHOT: nothing to click for \"%s\"\n", qPrintable(sItem));
 }
 
-void Save(QWidget* w, const QString& sPath, const QRect& Crop = QRect())
-{
-    QPixmap picture = w->grab();
-    if (Crop.isValid()) picture = picture.copy(Crop.intersected(picture.rect()));
-    if (!picture.save(sPath, "PNG")) std::fprintf(stderr, "QIR_SHOT: cannot write %s\n", qPrintable(sPath));
-}
-
 QString EnvText(const char* Name)
 {
     const char* v = std::getenv(Name);
     return v ? QString::fromLocal8Bit(v).trimmed() : QString();
+}
+
+// The window's caption as a title bar above the picture: a screen of the
+// picture run has no window manager to draw one, and some captions tell what
+// the manual speaks of (demo mode, which tool a window belongs to).
+QPixmap WithTitleBar(const QPixmap& Picture, const QWidget* w)
+{
+    const QString sTitle = w->window()->windowTitle();
+    QFont font = w->window()->font();
+    font.setBold(true);
+    const int h = QFontMetrics(font).height() + 10;
+    QPixmap out(Picture.width(), Picture.height() + h);
+    out.fill(w->palette().color(QPalette::Window));
+    QPainter p(&out);
+    p.fillRect(0, 0, out.width(), h, w->palette().color(QPalette::Window).darker(118));
+    p.setFont(font);
+    p.setPen(w->palette().color(QPalette::WindowText));
+    p.drawText(QRect(8, 0, out.width() - 16, h), Qt::AlignVCenter | Qt::AlignLeft, sTitle);
+    p.drawPixmap(0, h, Picture);
+    return out;
+}
+
+void Save(QWidget* w, const QString& sPath, const QRect& Crop = QRect())
+{
+    QPixmap picture = w->grab();
+    if (Crop.isValid()) picture = picture.copy(Crop.intersected(picture.rect()));
+    if (EnvText("QIR_SHOT_TITLE") == u"1") picture = WithTitleBar(picture, w);
+    // QIR_SHOT_FIT: a window that cannot be made narrower than the printed
+    // page allows is scaled down whole rather than cut.
+    int64_t fit = 0;
+    if (TryStrToInt(EnvText("QIR_SHOT_FIT").toStdString(), fit) && fit > 0 && picture.width() > fit)
+        picture = picture.scaledToWidth(int(fit), Qt::SmoothTransformation);
+    if (!picture.save(sPath, "PNG")) std::fprintf(stderr, "QIR_SHOT: cannot write %s\n", qPrintable(sPath));
 }
 
 // "<x>,<y>,<w>,<h>" or "<w>x<h>" as numbers; false when the text is not that.

@@ -27,6 +27,9 @@
 //                          shown page of the largest tab widget, whole
 //   QIR_SHOT_CROP=x,y,w,h  the main picture (or the part) cut to this
 //                          rectangle, in pixels from its top left corner
+//   QIR_SHOT_TITLE=1       every picture gets its window's caption drawn as
+//                          a title bar above it
+//   QIR_SHOT_FIT=<w>       a picture wider than w pixels is scaled down to w
 //
 // 1500 ms after the last click it writes <prefix>.png (the main window, or
 // its part), <prefix>-t<N>.png per enabled, visible tab and <prefix>-w<N>.png

@@ -16,6 +16,7 @@ it on the same page; a picture that would print at more than 160 pixels per
 inch fails the run with its name; a list leaves no item of one line alone on
 either side of a page break; in a French manual « » : ; ! ? keep their word;
 a heading that begins or goes on with code prints as large as the others; a
+short code span is not split over two lines and its text reads as written; a
 missing picture fails the run with its name.
 """
 import os
@@ -204,6 +205,25 @@ for name, want in (("french.en.md", True), ("french.fr.md", False)):
         lines = [l for page in pages_of(pdf) for l in page]
         found = [l for l in lines if alone.search(l)]
         check(bool(found) == want, f"{name}: lines that begin or end with the sign alone: {found[:3]}")
+
+# ---- a short code span stays on one line; its text copies as written ----
+# Words of random length put "--help" and "/dev/ttyUSB0" at every place of a
+# line, so some fall at its end; a long path may still break at its slashes.
+random.seed(11)
+spans = ["`--help`", "`/dev/ttyUSB0`", "`p:/dev/pts/3`"]
+text = " ".join(random.choice(["a", "bb", "ccc", "dddd", "eeeee"]) + " " + random.choice(spans + [""])
+                for _ in range(600))
+r, pdf = run("codespans.de.md", "# T\n\n" + text + "\n")
+check(r.returncode == 0, f"code spans: exit {r.returncode}: {r.stderr}")
+if r.returncode == 0:
+    lines = [l.strip() for page in pages_of(pdf) for l in page]
+    split = [l for l in lines if re.search(r"(^|\s)-?-$|/$|(^|\s)(-?help|dev/|ttyUSB0|pts/)", l)]
+    check(not split, f"code spans split over lines: {split[:3]}")
+    joined = " ".join(lines)
+    # (A line carried over a page break may stand twice in the PDF's text.)
+    words = set(re.findall(r"\S*(?:help|ttyUSB0|pts/3)", joined))
+    check(words == {"--help", "/dev/ttyUSB0", "p:/dev/pts/3"} and "\u2060" not in joined,
+          f"the text of the code spans is not as written: {sorted(words)[:5]}")
 
 # ---- a picture too wide for 160 pixels per inch fails, naming itself ----
 r, pdf = run("toowide.en.md", "# T\n\n![Too wide](shots/toowide.png)\n", os.path.join(work, "shots"))

@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -241,6 +243,16 @@ QLabel* AddStatusBar(QWidget* Window, QVBoxLayout* Layout)
     bar->setFrameShape(QFrame::StyledPanel);
     Layout->addWidget(bar);
     return bar;
+}
+
+void LimitTextField(QLineEdit* Edit, int Chars)
+{
+    Edit->setMaxLength(Chars);
+    // As wide as Chars of a wide letter, with the frame and margins the style gives a field.
+    QStyleOptionFrame o;
+    o.initFrom(Edit);
+    const QSize text(Edit->fontMetrics().horizontalAdvance(QString(Chars, u'W')), Edit->fontMetrics().height());
+    Edit->setMinimumWidth(Edit->style()->sizeFromContents(QStyle::CT_LineEdit, &o, text, Edit).width() + 8);
 }
 
 void AddLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2,

@@ -140,6 +140,10 @@ void ConnectPortRefresh(QToolButton* Button, QWidget* Window, TPortSearchOwner& 
 // The status bar under the pages (StatusBar1).
 QLabel* AddStatusBar(QWidget* Window, QVBoxLayout* Layout);
 
+// A text field that takes at most Chars characters, wide enough to show them
+// all (a layout would otherwise give it only what its column has left).
+void LimitTextField(QLineEdit* Edit, int Chars);
+
 // The limit value cells L1 and L2 of one row of a limit table: float entries
 // that hand an edit on when it ends (Edited gets the column and value).
 void AddLimitValueCells(QTableWidget* Table, int Row, int ColL1, int ColL2,

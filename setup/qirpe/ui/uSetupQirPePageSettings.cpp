@@ -60,7 +60,7 @@ QWidget* TfrmSetupQirPe::BuildSettingsPage()
     auto* ig = new QHBoxLayout(gbxSettingsInfo);
     ig->addWidget(new QLabel(Q(rsSetLoggerName), gbxSettingsInfo));
     edtQIRName = setupui::Named<QLineEdit>(gbxSettingsInfo, "edtQIRName");
-    edtQIRName->setMaxLength(cNameLength);
+    setupui::LimitTextField(edtQIRName, cNameLength);
     ig->addWidget(edtQIRName);
     left->addWidget(gbxSettingsInfo);
 

@@ -91,7 +91,7 @@ void TfrmQirTaSettingsPage::Build()
         auto* g = new QGridLayout(gbxSettingsInfo);
         g->addWidget(Caption(gbxSettingsInfo, "lblLoggerName"), 0, 0);
         edtQirName = setupui::Named<QLineEdit>(gbxSettingsInfo, "edtQirName");
-        edtQirName->setMaxLength(cNameLength);
+        setupui::LimitTextField(edtQirName, cNameLength);
         g->addWidget(edtQirName, 0, 1);
     }
     left->addWidget(gbxSettingsInfo);

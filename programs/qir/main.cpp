@@ -15,7 +15,15 @@
 #include "panel/ui/uMainQir.h"
 
 namespace {
-using qirmain::ApplyPanelLanguage;
+// The panel's texts, Qt's own dialogs and the system's reasons in one
+// language: a first start takes it from qir.ini only after the start applied
+// the stored one.
+void ApplyPanelLanguage(int Language)
+{
+    const int iApplied = qirmain::ApplyPanelLanguage(Language);
+    InstallQtTranslations(iApplied);
+    UseLanguageForSystemMessages(iApplied);
+}
 
 // The installation check: a new installation asks whether the previous
 // settings stay, a first start takes the defaults and the ini file's language.

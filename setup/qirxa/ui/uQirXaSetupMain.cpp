@@ -371,8 +371,9 @@ void TForm1::WMCommThread(const TMessage& m)
             FillSensorList();
             break;
         case qirxa::cJobWriteSensorTiming:
-            // After a new frame number every sensor is unregistered and the
-            // list read anew. The thread of this job is still ending.
+            // After a new frame number every sensor is unregistered: the reset
+            // empties the list until the sensors are listed again. The thread
+            // of this job is still ending.
             QTimer::singleShot(0, this, [this] {
                 WaitForJob();
                 btnReset->click();

@@ -597,8 +597,8 @@ bool TCalcExpress::CalcRun(std::size_t m, const double* const* Columns, std::siz
                     continue;
                 case lxVariable: {
                     const double* c = Columns[static_cast<std::size_t>(s.Index)];
-                    const std::size_t ahead = Base + b + cAhead;
-                    for (std::size_t i = ahead; i < std::min(ahead + cBlock, N); i += cLine) Prefetch(c + i);
+                    if (const std::size_t ahead = Base + b + cAhead; ahead + cBlock <= N)
+                        for (std::size_t i = 0; i < cBlock; i += cLine) Prefetch(c + ahead + i);
                     *sp++ = TOperand{c + Base + b, 0};
                     continue;
                 }

@@ -50,7 +50,7 @@ int main(int argc, char** argv)
 
     std::vector<TBenchRow> rows = {
         {"formula alone", "numpy's expression", {}, {}, "1.0-1.2", 0.7},
-        {"whole process", "Python: decode, numpy, write", {}, {}, "0.87-0.96", 0.7},
+        {"whole process", "Python: decode, numpy, write", {}, {}, "0.35-0.41", 0.7},
     };
     bool ok = true;
     for (int run = 0; run < runs; ++run) {

@@ -676,7 +676,7 @@ void TCalcExpress::CalcColumns(std::size_t n, const double* const* Columns, doub
     // at. Each point goes through the same operations in the same order as in
     // Calc, so its value and whether it fails are the same.
     constexpr std::size_t cRun = cColumnRun;
-    FColumns.resize((FStack.size() + 1) * cRun);
+    FColumns.resize(FStack.size() * cRun);
     FOperands.resize(FStack.size());
     for (std::size_t base = 0; base < n; base += cRun) {
         const std::size_t m = std::min(cRun, n - base);

@@ -184,7 +184,7 @@ private:
     };
     std::vector<TStep> FProgram;
     std::vector<double> FStack;
-    std::vector<double> FColumns; // CalcColumns' stack, a column per slot, and one more (CalcRun's blocks too)
+    std::vector<double> FColumns; // CalcColumns' stack, a column per slot; CalcRun's blocks in it too
     std::vector<TCalcOperand> FOperands; // CalcRun's stack
     std::vector<TVariable*> FVariables; // of the program, in index order
 };

@@ -72,15 +72,23 @@ inline double PythonProcessSeconds(const std::string& Dir, const std::string& sc
     return ok ? s : -1;
 }
 
+// A script's own times (it prints them first, one a line); none when it
+// failed.
+inline std::vector<double> PythonSecondsList(const std::string& Dir, const std::string& script, const std::string& args)
+{
+    const std::string out = Dir + "/py.txt";
+    if (!BenchShell(BenchPython() + " " + Dir + "/" + script + " " + args + " > " + out)) return {};
+    std::ifstream in(out);
+    std::vector<double> seconds;
+    for (double s; in >> s;) seconds.push_back(s);
+    return seconds;
+}
+
 // A script's own time (it prints it first); -1 when it failed.
 inline double PythonSeconds(const std::string& Dir, const std::string& script, const std::string& args)
 {
-    const std::string out = Dir + "/py.txt";
-    if (!BenchShell(BenchPython() + " " + Dir + "/" + script + " " + args + " > " + out)) return -1;
-    std::ifstream in(out);
-    double s = -1;
-    in >> s;
-    return s;
+    const std::vector<double> s = PythonSecondsList(Dir, script, args);
+    return s.empty() ? -1 : s.front();
 }
 
 // decode(name, n): the blocks other than data as (type, body), and the data

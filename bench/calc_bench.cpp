@@ -4,13 +4,17 @@
 //   formula alone   the formula over the channels' values in memory, widened
 //                   to double, as the calculation evaluates it, against
 //                   numpy's expression on the same arrays; both timed inside
-//                   their processes, after the set-up
+//                   their processes after the set-up and a first run, the
+//                   median of every repetition after it (cFormulaRepeats in
+//                   each of the pairs)
 //   whole process   qir_calc in its command-line mode (curve list, then the
 //                   calculation into a new file) against a Python process
 //                   decoding the file, evaluating with numpy and writing the
 //                   result; both timed from outside, start-up included (the
 //                   program's, Python's interpreter with its imports)
-// Python is Debian's python3 with python3-numpy.
+// Python is Debian's python3 with python3-numpy. On a shared machine the
+// figures are only as steady as the load; pinning the bench to one processor
+// (taskset) pins qir_calc's threads with it.
 //   build/bench/calc_bench [--records=N] [--runs=N]
 #include "bench/BenchFiles.h"
 #include "bench/CalcBench.h"
@@ -45,13 +49,13 @@ int main(int argc, char** argv)
     const auto columns = BenchColumns(records);
 
     std::vector<TBenchRow> rows = {
-        {"formula alone", "numpy's expression", {}, {}, "1.9-2.0", 1.0},
-        {"whole process", "Python: decode, numpy, write", {}, {}, "0.87-0.96", 0.7},
+        {"formula alone", "numpy's expression", {}, {}, "1.0-1.2", 0.7},
+        {"whole process", "Python: decode, numpy, write", {}, {}, "0.35-0.41", 0.7},
     };
     bool ok = true;
     for (int run = 0; run < runs; ++run) {
-        rows[0].Ours.push_back(CalcFormulaSeconds(columns));
-        rows[0].Theirs.push_back(PythonSeconds(dir, "tb_formula.py", std::to_string(records)));
+        for (double s : CalcFormulaSeconds(columns)) rows[0].Ours.push_back(s);
+        for (double s : NumpyFormulaSeconds(dir, records)) rows[0].Theirs.push_back(s);
 #ifdef QIR_CALC_EXE
         rows[1].Ours.push_back(BenchSeconds([&] {
             ok &= RunBenchProgram(dir, QIR_CALC_EXE, "-i:" + qir + " -o:" + dir + "/calc.qir -t:" + calcTemplate, 1);

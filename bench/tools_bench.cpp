@@ -5,7 +5,7 @@
 //               of the measurement file plus scipy's savemat
 //   qir_calc    the program in its command-line mode (curve list, then the
 //               calculation) against numpy decoding, evaluating and writing
-//               the same file; and the formula alone against numpy's
+//               the same file (the formula alone is calc_bench's)
 //   qir2csv     "0.000" (the time in "0.000000" seconds) against numpy's
 //               savetxt of the same table with "%.3f" ("%.6f" for the time)
 //   qir_cutter  the program (window, worker, measurement file) cutting the
@@ -14,8 +14,8 @@
 // Each ratio is measured the same way on both sides: where a row names a
 // program, both sides are whole processes timed from outside (start-up
 // included: the window system's, Python's interpreter with its imports, the
-// C program's); the formula alone and the CSV writer are timed inside their
-// processes on both sides (after the set-up, after Python's imports).
+// C program's); the CSV writer is timed inside its process on both sides
+// (after the set-up, after Python's imports).
 // Python is Debian's python3 with python3-numpy and python3-scipy (the
 // scripts' names must not hide a module of Python's own, as "csv.py" would).
 // The programs run on the offscreen platform with settings in a temporary
@@ -105,7 +105,6 @@ int main(int argc, char** argv)
     WriteScripts();
     const std::string calcTemplate = gDir + "/calc.qis";
     WriteCalcTemplate(calcTemplate);
-    const auto columns = BenchColumns(gRecords);
     const std::string n = std::to_string(gRecords);
     // The middle half, in seconds (one record a second).
     const std::string first = std::to_string(gRecords / 4), last = std::to_string(3 * gRecords / 4);
@@ -113,7 +112,6 @@ int main(int argc, char** argv)
     std::vector<TBenchRow> rows = {
         {"qir2mat", "Python decoder + scipy savemat", {}, {}, "0.66-0.81", 1.0},
         {"qir_calc", "numpy reading, evaluating, writing", {}, {}, "0.83-0.92", 0.7},
-        {"qir_calc formula alone", "numpy expression", {}, {}, "1.8-3.4", 1.0},
         {"qir2csv \"0.000\"", "numpy savetxt('%.3f')", {}, {}, "0.32-0.36", 0.5},
         {"qir_cutter", "the same cut by a C program with zlib", {}, {}, "0.98", 0.85},
         {"qir_cutter every record", "the same cut by a C program with zlib", {}, {}, "-", 0.85},
@@ -130,12 +128,10 @@ int main(int argc, char** argv)
         }));
 #endif
         rows[1].Theirs.push_back(PythonProcessSeconds(gDir, "tb_calc.py", qir + " " + gDir + "/py_calc.qir"));
-        rows[2].Ours.push_back(CalcFormulaSeconds(columns));
-        rows[2].Theirs.push_back(PythonSeconds(gDir, "tb_formula.py", n));
-        rows[3].Ours.push_back(BenchSeconds([&] { ok &= Csv(qir, gDir + "/out.csv"); }));
-        rows[3].Theirs.push_back(PythonSeconds(gDir, "tb_csv.py", n + " " + gDir + "/py.csv"));
+        rows[2].Ours.push_back(BenchSeconds([&] { ok &= Csv(qir, gDir + "/out.csv"); }));
+        rows[2].Theirs.push_back(PythonSeconds(gDir, "tb_csv.py", n + " " + gDir + "/py.csv"));
 #if defined(QIR_CUTTER_EXE) && defined(CUT_IN_C_EXE)
-        for (const auto& [row, from, to] : {std::tuple{4, first, last}, std::tuple{5, std::string("0"), n}}) {
+        for (const auto& [row, from, to] : {std::tuple{3, first, last}, std::tuple{4, std::string("0"), n}}) {
             rows[row].Ours.push_back(
                 BenchSeconds([&] { ok &= RunProgram(QIR_CUTTER_EXE, qir + " " + gDir + "/cut.qir " + from + " " + to, 3); }));
             rows[row].Theirs.push_back(BenchSeconds([&] {

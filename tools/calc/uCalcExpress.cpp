@@ -434,165 +434,224 @@ using TOperand = TCalcOperand;
 // into the sign bit exactly when it is all ones (an infinity or a NaN).
 constexpr uint64_t cExponent = 0x7FF0000000000000, cExponentOne = 0x0010000000000000;
 RUN_LOOP uint64_t NotFinite(double v) { return (std::bit_cast<uint64_t>(v) & cExponent) + cExponentOne; }
+RUN_LOOP bool Finite(uint64_t bad) { return (bad >> 63) == 0; }
 
-RUN_LOOP bool AllFinite(const double* x, std::size_t m)
+// The points a run's fast way takes through the whole program at once: a
+// column of the stack per slot, small enough that they stay in the
+// first-level cache, long enough that the dispatch of the steps costs little.
+constexpr std::size_t cBlock = 128;
+// How many blocks ahead an input column is asked into the cache as it is
+// used: the program reads each column in bursts, too short for the
+// processor's own prefetching to keep ahead of them.
+constexpr std::size_t cAhead = 2 * cBlock;
+constexpr std::size_t cLine = 64 / sizeof(double); // values in a cache line
+
+RUN_LOOP void Prefetch(const double* p)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+RUN_LOOP uint64_t NotFinite(const double* x, std::size_t m)
 {
     uint64_t bad = 0;
     for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(x[i]);
-    return (bad >> 63) == 0;
+    return bad;
 }
 
-RUN_LOOP bool NoZero(const TOperand& y, std::size_t m)
-{
-    if (!y.p) return y.c != 0;
-    std::size_t zero = 0;
-    for (std::size_t i = 0; i < m; ++i) zero += y.p[i] == 0;
-    return zero == 0;
-}
+// Where a run looks for values that are not finite. Such a value stays one
+// through +, -, *, a dividend, negation, abs, sqrt and a power to a whole
+// exponent above 0 (NaN stays NaN, an infinity an infinity or NaN), so it
+// shows in the formula's result; it can vanish only as a divisor (x/inf is
+// 0), as the base of a power to 0 or below, in pow and in the other functions
+// (sgn(inf) is 1). Those operands are looked at as they are used, the result
+// at the end. A constant is looked at when it is made.
+enum : int { ckNone = 0, ckX = 1, ckY = 2 };
 
-// out[i] = f(x[i], y[i]) over the run, the constant cases apart so that each
-// loop is a plain one over columns; false when a result is not finite.
-template <class F>
-RUN_LOOP bool Map2(const TOperand& x, const TOperand& y, double* out, std::size_t m, F f)
+// f(x, y) over the run, the constant cases apart so that each loop is a plain
+// one over columns; two constants give a constant.
+template <int Check, class F>
+RUN_LOOP TOperand Map2(const TOperand& x, const TOperand& y, double* out, std::size_t m, uint64_t& bad, F f)
 {
-    uint64_t bad = 0;
+    uint64_t b = 0;
     if (x.p && y.p) {
-        for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(out[i] = f(x.p[i], y.p[i]));
+        for (std::size_t i = 0; i < m; ++i) {
+            if constexpr ((Check & ckX) != 0) b |= NotFinite(x.p[i]);
+            if constexpr ((Check & ckY) != 0) b |= NotFinite(y.p[i]);
+            out[i] = f(x.p[i], y.p[i]);
+        }
     } else if (x.p) {
         const double c = y.c;
-        for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(out[i] = f(x.p[i], c));
+        for (std::size_t i = 0; i < m; ++i) {
+            if constexpr ((Check & ckX) != 0) b |= NotFinite(x.p[i]);
+            out[i] = f(x.p[i], c);
+        }
     } else if (y.p) {
         const double c = x.c;
-        for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(out[i] = f(c, y.p[i]));
+        for (std::size_t i = 0; i < m; ++i) {
+            if constexpr ((Check & ckY) != 0) b |= NotFinite(y.p[i]);
+            out[i] = f(c, y.p[i]);
+        }
     } else {
         const double r = f(x.c, y.c);
-        std::fill(out, out + m, r);
-        bad = NotFinite(r);
+        bad |= NotFinite(r);
+        return TOperand{nullptr, r};
     }
-    return (bad >> 63) == 0;
+    bad |= b;
+    return TOperand{out, 0};
 }
 
-template <class F>
-RUN_LOOP bool Map1(const TOperand& x, double* out, std::size_t m, F f)
+template <bool Check, class F>
+RUN_LOOP TOperand Map1(const TOperand& x, double* out, std::size_t m, uint64_t& bad, F f)
 {
-    uint64_t bad = 0;
-    if (x.p) {
-        for (std::size_t i = 0; i < m; ++i) bad |= NotFinite(out[i] = f(x.p[i]));
-    } else {
+    if (!x.p) {
         const double r = f(x.c);
-        std::fill(out, out + m, r);
-        bad = NotFinite(r);
+        bad |= NotFinite(r);
+        return TOperand{nullptr, r};
     }
-    return (bad >> 63) == 0;
+    uint64_t b = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        if constexpr (Check) b |= NotFinite(x.p[i]);
+        out[i] = f(x.p[i]);
+    }
+    bad |= b;
+    return TOperand{out, 0};
 }
 
 // a^n for a whole exponent |n| <= 1024 over the run: the multiplications of
-// Power, in its order, one pass over the run per step. False where Power
-// would fail for a point.
-RUN_LOOP bool PowerWhole(const TOperand& a, double b, double* out, double* x, std::size_t m)
+// Power in its order (the product starts as 1 * x, which is x), the last
+// square and its product in one pass.
+RUN_LOOP TOperand PowerWhole(const double* a, double b, double* out, double* scratch, std::size_t m, uint64_t& bad)
 {
     auto n = static_cast<long>(std::fabs(b));
-    Map1(a, x, m, [](double v) { return v; });
-    bool bSet = false; // out holds the product so far (else it is 1)
-    while (n > 0) {
+    if (n == 0 || b < 0) bad |= NotFinite(a, m);
+    if (n == 0) return TOperand{nullptr, 1.0};
+    const double* r = nullptr; // the product so far, null while it is 1
+    const double* x = a;       // a to the next power of two
+    for (;;) {
         if (n & 1) {
-            if (bSet) {
-                for (std::size_t i = 0; i < m; ++i) out[i] *= x[i];
+            if (!r && x != scratch) {
+                r = x;
+            } else if (!r) {
+                std::copy(x, x + m, out); // the next square goes to scratch
+                r = out;
             } else {
-                std::copy(x, x + m, out); // 1 * x
-                bSet = true;
+                for (std::size_t i = 0; i < m; ++i) out[i] = r[i] * x[i];
+                r = out;
             }
         }
         n >>= 1;
-        if (n > 0)
-            for (std::size_t i = 0; i < m; ++i) x[i] *= x[i];
+        if (n == 0) break;
+        if (n == 1) {
+            if (r)
+                for (std::size_t i = 0; i < m; ++i) out[i] = r[i] * (x[i] * x[i]);
+            else
+                for (std::size_t i = 0; i < m; ++i) out[i] = x[i] * x[i];
+            r = out;
+            break;
+        }
+        for (std::size_t i = 0; i < m; ++i) scratch[i] = x[i] * x[i];
+        x = scratch;
     }
-    if (!bSet) std::fill(out, out + m, 1.0);
-    if (b < 0) {
-        if (!NoZero(TOperand{out, 0}, m)) return false;
-        for (std::size_t i = 0; i < m; ++i) out[i] = 1 / out[i];
-    }
-    return AllFinite(out, m);
+    if (b > 0) return TOperand{r, 0};
+    for (std::size_t i = 0; i < m; ++i) out[i] = 1 / r[i];
+    return TOperand{out, 0};
 }
 
 } // namespace
 
-// One run of m points with no point failing, one pass over the run per step
-// of the program; the operands are the input columns themselves, constants or
-// the columns of the stack. False as soon as a step fails for any point (the
-// caller then takes the run point by point); the values of the points are
-// those of Calc, since each goes through the same operations in the same
-// order.
+// One run of m points from Base with no point failing: the whole program over
+// blocks of cBlock points, whose stack columns stay in the first-level cache
+// while the input columns are read once (and asked for ahead, up to the N
+// points they hold); the operands are the input columns themselves, constants
+// or the columns of the stack, the one at the bottom Result itself. False
+// when any point of the run fails (the caller then takes the run point by
+// point); the values of the points are those of Calc, since each goes through
+// the same operations in the same order.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-// Also built for AVX2 and chosen when the processor has it: wider registers,
-// the same operations (FMA is not enabled, so no multiply and add is fused).
-__attribute__((target_clones("avx2", "default")))
+// Also built for AVX-512 and AVX2, the widest the processor has chosen at run
+// time: wider registers, the same operations (no multiply and add is fused).
+__attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
-bool TCalcExpress::CalcRun(std::size_t m, const double* const* Columns, std::size_t Base, double* Result)
+bool TCalcExpress::CalcRun(std::size_t m, const double* const* Columns, std::size_t Base, std::size_t N, double* Result)
 {
-    constexpr std::size_t cRun = cColumnRun;
-    double* scratch = FColumns.data() + FStack.size() * cRun; // the one slot past the stack
-    TOperand* sp = FOperands.data();                          // next free operand
-    auto slot = [&](const TOperand* o) { return FColumns.data() + static_cast<std::size_t>(o - FOperands.data()) * cRun; };
+    TOperand* const bottom = FOperands.data();
+    double* const columns = FColumns.data(); // a block's column per slot of the stack but the bottom one
     try {
-        for (const TStep& s : FProgram) {
-            switch (s.Type) {
-            case lxNumber:
-                if (!std::isfinite(s.Number)) return false;
-                *sp++ = TOperand{nullptr, s.Number};
-                continue;
-            case lxVariable: {
-                const double* c = Columns[static_cast<std::size_t>(s.Index)] + Base;
-                if (!AllFinite(c, m)) return false;
-                *sp++ = TOperand{c, 0};
-                continue;
-            }
-            case lxToggleSign: return false; // never here: it depends on the points before
-            default: break;
-            }
-            if (s.Type == lxPlus || s.Type == lxMinus || s.Type == lxMul || s.Type == lxDiv || s.Type == lxPower) {
-                --sp;
-                const TOperand x = sp[-1], y = sp[0];
-                double* out = slot(sp - 1);
-                bool finite;
+        for (std::size_t b = 0; b < m; b += cBlock) {
+            const std::size_t k = std::min(cBlock, m - b);
+            double* const result = Result + b;
+            auto slot = [&](const TOperand* o) {
+                return o == bottom ? result : columns + static_cast<std::size_t>(o - bottom) * cBlock;
+            };
+            uint64_t bad = 0;
+            TOperand* sp = bottom; // next free operand
+            for (const TStep& s : FProgram) {
                 switch (s.Type) {
-                case lxPlus: finite = Map2(x, y, out, m, [](double u, double v) { return u + v; }); break;
-                case lxMinus: finite = Map2(x, y, out, m, [](double u, double v) { return u - v; }); break;
-                case lxMul: finite = Map2(x, y, out, m, [](double u, double v) { return u * v; }); break;
+                case lxNumber:
+                    if (!std::isfinite(s.Number)) return false;
+                    *sp++ = TOperand{nullptr, s.Number};
+                    continue;
+                case lxVariable: {
+                    const double* c = Columns[static_cast<std::size_t>(s.Index)];
+                    if (const std::size_t ahead = Base + b + cAhead; ahead + cBlock <= N)
+                        for (std::size_t i = 0; i < cBlock; i += cLine) Prefetch(c + ahead + i);
+                    *sp++ = TOperand{c + Base + b, 0};
+                    continue;
+                }
+                case lxToggleSign: return false; // never here: it depends on the points before
+                case lxPlus:
+                case lxMinus:
+                case lxMul:
                 case lxDiv:
-                    finite = NoZero(y, m) && Map2(x, y, out, m, [](double u, double v) { return u / v; });
-                    break;
-                default:
-                    if (!y.p && y.c == std::trunc(y.c) && std::fabs(y.c) <= 1024)
-                        finite = PowerWhole(x, y.c, out, scratch, m);
-                    else
-                        finite = Map2(x, y, out, m, [](double u, double v) { return Power(u, v); });
+                case lxPower: {
+                    --sp;
+                    const TOperand x = sp[-1], y = sp[0];
+                    double* out = slot(sp - 1);
+                    switch (s.Type) {
+                    case lxPlus: sp[-1] = Map2<ckNone>(x, y, out, k, bad, [](double u, double v) { return u + v; }); break;
+                    case lxMinus: sp[-1] = Map2<ckNone>(x, y, out, k, bad, [](double u, double v) { return u - v; }); break;
+                    case lxMul: sp[-1] = Map2<ckNone>(x, y, out, k, bad, [](double u, double v) { return u * v; }); break;
+                    case lxDiv: sp[-1] = Map2<ckY>(x, y, out, k, bad, [](double u, double v) { return u / v; }); break;
+                    default:
+                        if (x.p && !y.p && y.c == std::trunc(y.c) && std::fabs(y.c) <= 1024)
+                            sp[-1] = PowerWhole(x.p, y.c, out, slot(sp), k, bad); // y's column is free
+                        else
+                            sp[-1] = Map2<ckX | ckY>(x, y, out, k, bad, [](double u, double v) { return Power(u, v); });
+                        break;
+                    }
+                    continue;
+                }
+                default: break;
+                }
+                const TOperand x = sp[-1];
+                double* out = slot(sp - 1);
+                switch (s.Type) {
+                case lxNegate: sp[-1] = Map1<false>(x, out, k, bad, [](double u) { return -u; }); break;
+                case lxAbs: sp[-1] = Map1<false>(x, out, k, bad, [](double u) { return std::fabs(u); }); break;
+                case lxSqrt: sp[-1] = Map1<false>(x, out, k, bad, [](double u) { return std::sqrt(u); }); break; // NaN below 0
+                default: {
+                    const int type = s.Type;
+                    sp[-1] = Map1<true>(x, out, k, bad, [type](double u) { return Function(type, u); });
                     break;
                 }
-                if (!finite) return false;
-                sp[-1] = TOperand{out, 0};
-                continue;
+                }
             }
-            const TOperand x = sp[-1];
-            double* out = slot(sp - 1);
-            bool finite;
-            switch (s.Type) {
-            case lxNegate: finite = Map1(x, out, m, [](double u) { return -u; }); break;
-            case lxAbs: finite = Map1(x, out, m, [](double u) { return std::fabs(u); }); break;
-            case lxSqrt: finite = Map1(x, out, m, [](double u) { return std::sqrt(u); }); break; // NaN below 0
-            default: {
-                const int type = s.Type;
-                finite = Map1(x, out, m, [type](double u) { return Function(type, u); });
-                break;
+            const TOperand r = bottom[0];
+            if (!r.p) {
+                std::fill(result, result + k, r.c);
+            } else {
+                if (r.p != result) std::copy(r.p, r.p + k, result);
+                bad |= NotFinite(result, k);
             }
-            }
-            if (!finite) return false;
-            sp[-1] = TOperand{out, 0};
+            if (!Finite(bad)) return false;
         }
     } catch (const ECalcMath&) {
         return false;
     }
-    Map1(FOperands[0], Result, m, [](double u) { return u; });
     return true;
 }
 
@@ -617,13 +676,13 @@ void TCalcExpress::CalcColumns(std::size_t n, const double* const* Columns, doub
     // at. Each point goes through the same operations in the same order as in
     // Calc, so its value and whether it fails are the same.
     constexpr std::size_t cRun = cColumnRun;
-    FColumns.resize((FStack.size() + 1) * cRun);
+    FColumns.resize(FStack.size() * cRun);
     FOperands.resize(FStack.size());
     for (std::size_t base = 0; base < n; base += cRun) {
         const std::size_t m = std::min(cRun, n - base);
         uint8_t* bad = Failed + base;
         std::fill(bad, bad + m, 0);
-        if (CalcRun(m, Columns, base, Result + base)) continue;
+        if (CalcRun(m, Columns, base, n, Result + base)) continue;
         double* sp = FColumns.data(); // next free column
         auto binary = [&](auto op) {
             sp -= cRun;

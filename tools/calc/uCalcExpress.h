@@ -118,6 +118,7 @@ public:
     // v, Result[i] gets the value of point i and Failed[i] 1 where Calc would
     // raise ECalcMath for it (Result[i] is then meaningless, 0 otherwise).
     // The same values as Calc point by point, in a fraction of the time.
+    // Result is written while the columns are read: it must not overlap them.
     void CalcColumns(std::size_t N, const double* const* Columns, double* Result, uint8_t* Failed);
     // CalcColumns takes the points in runs of this many.
     static constexpr std::size_t cColumnRun = 1024;
@@ -158,7 +159,7 @@ private:
     int Factor(int Depth);
     int NewNode(int Type, std::string Token = {}, int Op1 = -1, int Op2 = -1);
     void Compile();
-    bool CalcRun(std::size_t m, const double* const* Columns, std::size_t Base, double* Result);
+    bool CalcRun(std::size_t m, const double* const* Columns, std::size_t Base, std::size_t N, double* Result);
 
     std::string FFormula;
     char FDecimalSeparator = '.';
@@ -183,7 +184,7 @@ private:
     };
     std::vector<TStep> FProgram;
     std::vector<double> FStack;
-    std::vector<double> FColumns; // CalcColumns' stack, a column per slot, and one more
+    std::vector<double> FColumns; // CalcColumns' stack, a column per slot; CalcRun's blocks in it too
     std::vector<TCalcOperand> FOperands; // CalcRun's stack
     std::vector<TVariable*> FVariables; // of the program, in index order
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ double Eval(TCalcExpress& e, const TValueCase& c)
     for (int i = 0; i < e.Variables.Count() && i < static_cast<int>(c.Values.size()); ++i)
         e.Variables[i].Value = c.Values[static_cast<std::size_t>(i)];
     return e.Calc();
+}
+
+// Calc for point i of the columns (one per variable); none where it raises.
+std::optional<double> CallAt(TCalcExpress& e, const std::vector<const double*>& columns, std::size_t i)
+{
+    for (int v = 0; v < e.Variables.Count(); ++v) e.Variables[v].Value = columns[static_cast<std::size_t>(v)][i];
+    try {
+        return e.Calc();
+    } catch (const ECalcMath&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -270,7 +282,7 @@ TEST(CalcExpress, ColumnsEvaluateAsCallsDo)
          {"a+b", "a-b*c", "a/b", "(a+b)/2", "1/(a-b)", "a^b", "a^2+b^2", "a^(-1)", "b^a", "sqrt(a)", "ln(a)", "exp(a)*c",
           "arcsin(a)+arccos(b)", "arctan(a)-arcctg(b)", "ctg(a)", "tan(a)*cos(b)/sin(c)", "sinh(a)/cosh(b)", "tanh(a)",
           "ctgh(a)", "sgn(a)*abs(b)", "-a", "togglesign(a)+b", "1e999+a", "sqrt(a^2+b^2)+(c-a)*b/(abs(c)+1)", "7",
-          "a^3*b^(-2)-c^0+a^1.5", "2^a", "(a-b)^7/c", "2*3-a", "a/(b-b)", "(a*1e300)*(b*1e300)"}) {
+          "a^3*b^(-2)-c^0+a^1.5", "2^a", "(a-b)^7/c", "2*3-a", "a/(b-b)", "(a*1e300)*(b*1e300)", "a/(1e300*1e300)"}) {
         SCOPED_TRACE(std::string(set.sName) + ": " + formula);
         const std::vector<double>&a = set.a, &b = set.b, &c = set.c;
         TCalcExpress one, many;
@@ -285,16 +297,132 @@ TEST(CalcExpress, ColumnsEvaluateAsCallsDo)
         std::vector<uint8_t> failed(a.size());
         many.CalcColumns(a.size(), columns.data(), result.data(), failed.data());
         for (std::size_t i = 0; i < a.size(); ++i) {
-            for (int v = 0; v < one.Variables.Count(); ++v) one.Variables[v].Value = columns[static_cast<std::size_t>(v)][i];
-            bool raised = false;
-            double r = 0;
-            try {
-                r = one.Calc();
-            } catch (const ECalcMath&) {
-                raised = true;
-            }
-            ASSERT_EQ(failed[i] != 0, raised) << "point " << i << ": " << a[i] << " " << b[i] << " " << c[i];
-            if (!raised) { ASSERT_EQ(std::memcmp(&r, &result[i], sizeof r), 0) << "point " << i << ": " << r << " " << result[i]; }
+            const std::optional<double> r = CallAt(one, columns, i);
+            ASSERT_EQ(failed[i] != 0, !r) << "point " << i << ": " << a[i] << " " << b[i] << " " << c[i];
+            if (r) { ASSERT_EQ(std::memcmp(&*r, &result[i], sizeof(double)), 0) << "point " << i << ": " << *r << " " << result[i]; }
         }
+    }
+}
+
+// A single failing point in runs that are otherwise sound is found, also
+// where its value that is not finite would vanish further on (b/inf is 0,
+// inf^(-1) is 0, NaN^0 and 1^NaN are 1, sgn(inf) is 1), at the start, in the
+// middle and at the end of the points.
+TEST(CalcExpress, ColumnsFindASingleFailingPoint)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct TCase {
+        const char* sFormula;
+        double Bad; // the value of a at the failing point
+    };
+    const TCase cases[] = {
+        {"b/a", inf},
+        {"b/(a*1e300)", 1e10},
+        {"b/(a-2)", 2},
+        {"a^(-1)", inf},
+        {"(a*1e300)^(-2)", 1e10},
+        {"a^0", nan},
+        {"1^a", nan},
+        {"2^a", -inf},
+        {"sgn(a)+b", inf},
+        {"arctan(a*1e300)", 1e10},
+        {"exp(-a)", inf},
+        {"a*a", 1e300},
+        {"sqrt(a)*b", -1},
+        {"b+a-a", inf},
+    };
+    constexpr std::size_t n = 1500;
+    for (const TCase& c : cases)
+        for (std::size_t at : {std::size_t{0}, std::size_t{700}, n - 1}) {
+            SCOPED_TRACE(std::string(c.sFormula) + " at " + std::to_string(at));
+            std::vector<double> a(n), b(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                a[i] = 0.5 + static_cast<double>(i % 100) * 0.01;
+                b[i] = 1 + static_cast<double>(i % 7) * 0.1;
+            }
+            a[at] = c.Bad;
+            TCalcExpress one, many;
+            one.SetFormula(c.sFormula);
+            many.SetFormula(c.sFormula);
+            std::vector<const double*> columns;
+            for (int v = 0; v < many.Variables.Count(); ++v) columns.push_back(many.Variables[v].sName == "a" ? a.data() : b.data());
+            std::vector<double> result(n);
+            std::vector<uint8_t> failed(n);
+            many.CalcColumns(n, columns.data(), result.data(), failed.data());
+            for (std::size_t i = 0; i < n; ++i) {
+                ASSERT_EQ(failed[i] != 0, i == at) << "point " << i;
+                const std::optional<double> r = CallAt(one, columns, i);
+                ASSERT_EQ(!r, i == at) << "point " << i;
+                if (r) { ASSERT_EQ(std::memcmp(&*r, &result[i], sizeof(double)), 0) << "point " << i; }
+            }
+        }
+}
+
+// A large output of the column evaluation, fixed as a hash of every point's
+// value and failure: the exactly rounded operations only (no library function
+// whose last bit may change with the C library), over values with three
+// decimals and a few points that fail in different ways, so that runs take
+// both the fast way and the point-by-point way. The values are those of
+// Calc too.
+TEST(CalcExpress, ColumnsOfALargeOutputKeepTheirValues)
+{
+    constexpr std::size_t n = 300007; // the last run a short one
+    std::vector<std::vector<double>> cols(8, std::vector<double>(n));
+    uint64_t state = 88172645463325252ULL;
+    for (auto& col : cols)
+        for (double& v : col) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            v = static_cast<double>(static_cast<int64_t>(state % 2000001) - 1000000) / 1000.0;
+        }
+    const double inf = std::numeric_limits<double>::infinity();
+    cols[0][1000] = cols[1][1000] = 0;     // a/b, b^(-2)
+    cols[2][77777] = inf;                  // an input that is not finite
+    cols[3][150000] = std::nan("");
+    cols[6][250000] = cols[7][250000] = 1e200; // g*h beyond a Double
+    cols[0][123456] = 1e50;                    // a^7 beyond a Double
+    cols[5][200000] = -1;                      // a zero divisor abs(f)-1
+    struct TCase {
+        const char* sFormula;
+        uint64_t Hash;
+        std::size_t nFailed;
+    };
+    const TCase cases[] = {
+        {"sqrt(a^2+b^2)+(c-d)*e/(abs(f)+1)+g*h", 0x2f75bacc968363e7ULL, 3},
+        {"(a+b)/2", 0xf1d8c98bb38ed9bfULL, 0},
+        {"a/b", 0xa0f6fb2a92e12653ULL, 1},
+        {"a^3*b^(-2)-c^0+a^7/1e6", 0x2d4da8bde30edc2cULL, 3},
+        {"-a*sgn(b)+abs(c)/(abs(f)-1)", 0x3b2d150219de6926ULL, 2},
+        {"sqrt(abs(a))*b-c/(2*3)+d^2^3", 0x79c8a6e890bd456bULL, 2},
+        {"sqrt(a+999)", 0xcf848c75137dd950ULL, 155},
+        {"h", 0x20e3fc4c703579e2ULL, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.sFormula);
+        TCalcExpress many, one;
+        many.SetFormula(c.sFormula);
+        one.SetFormula(c.sFormula);
+        std::vector<const double*> columns;
+        for (int v = 0; v < many.Variables.Count(); ++v)
+            columns.push_back(cols[static_cast<std::size_t>(many.Variables[v].sName[0] - 'a')].data());
+        std::vector<double> result(n);
+        std::vector<uint8_t> failed(n);
+        many.CalcColumns(n, columns.data(), result.data(), failed.data());
+        uint64_t hash = 14695981039346656037ULL;
+        auto mix = [&](const void* p, std::size_t size) {
+            for (std::size_t k = 0; k < size; ++k) hash = (hash ^ static_cast<const uint8_t*>(p)[k]) * 1099511628211ULL;
+        };
+        std::size_t nFailed = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            mix(&failed[i], 1);
+            nFailed += failed[i];
+            if (!failed[i]) mix(&result[i], sizeof(double));
+            const std::optional<double> r = CallAt(one, columns, i);
+            ASSERT_EQ(failed[i] != 0, !r) << "point " << i;
+            if (r) { ASSERT_EQ(std::memcmp(&*r, &result[i], sizeof(double)), 0) << "point " << i; }
+        }
+        EXPECT_EQ(nFailed, c.nFailed);
+        EXPECT_EQ(hash, c.Hash);
     }
 }

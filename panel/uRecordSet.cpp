@@ -45,6 +45,7 @@ class TReader {
 public:
     TReader(const uint8_t* p, std::size_t n) : FP(p), FN(n) {}
     std::size_t Left() const { return FN - FPos; }
+    std::size_t Pos() const { return FPos; }
     const uint8_t* Take(std::size_t n)
     {
         if (n > Left()) throw std::runtime_error("the packet is cut short");
@@ -81,6 +82,65 @@ private:
 std::size_t MinValueSize(TFieldType t)
 {
     return t == ftDateTime ? 8 : 2;
+}
+
+// The magic, the version and the field definitions; the reader then stands
+// at the record count. MinRecord: the fewest bytes a record takes.
+std::vector<TFieldDef> ReadHead(TReader& r, std::size_t Len, std::size_t& MinRecord)
+{
+    if (Len < sizeof cMagic || std::memcmp(r.Take(sizeof cMagic), cMagic, sizeof cMagic) != 0)
+        throw std::runtime_error("not a record-set packet");
+    if (r.U8() != cVersion) throw std::runtime_error("unknown packet version");
+    const uint16_t nFields = r.U16();
+    std::vector<TFieldDef> defs;
+    MinRecord = 0;
+    for (uint16_t i = 0; i < nFields; ++i) {
+        TFieldDef d;
+        const uint8_t len = r.U8();
+        if (len == 0 || len > 64) throw std::runtime_error("bad field name");
+        const uint8_t* p = r.Take(len);
+        d.Name.assign(reinterpret_cast<const char*>(p), len);
+        const uint8_t t = r.U8();
+        if (t < ftString || t > ftWord) throw std::runtime_error("unknown type of field " + d.Name);
+        d.Type = static_cast<TFieldType>(t);
+        d.Width = r.U16();
+        for (const auto& e : defs)
+            if (SameText(e.Name, d.Name)) throw std::runtime_error("field " + d.Name + " twice");
+        MinRecord += MinValueSize(d.Type);
+        defs.push_back(std::move(d));
+    }
+    return defs;
+}
+
+// One record's values, in the packet's field order.
+void ReadRecord(TReader& r, const std::vector<TFieldDef>& Defs, std::vector<TRecordSet::TValue>& Values)
+{
+    for (std::size_t k = 0; k < Defs.size(); ++k) {
+        switch (Defs[k].Type) {
+        case ftString: {
+            const uint16_t len = r.U16();
+            if (len > 4u * Defs[k].Width) throw std::runtime_error("text longer than field " + Defs[k].Name);
+            const uint8_t* p = r.Take(len);
+            Values[k] = std::string(reinterpret_cast<const char*>(p), len);
+            break;
+        }
+        case ftDateTime: Values[k] = r.F64(); break;
+        case ftWord: Values[k] = r.U16(); break;
+        }
+    }
+}
+
+void PutHead(std::vector<uint8_t>& o, const std::vector<TFieldDef>& Fields)
+{
+    o.insert(o.end(), cMagic, cMagic + sizeof cMagic);
+    o.push_back(cVersion);
+    Put16(o, static_cast<uint16_t>(Fields.size()));
+    for (const auto& f : Fields) {
+        o.push_back(static_cast<uint8_t>(f.Name.size()));
+        o.insert(o.end(), f.Name.begin(), f.Name.end());
+        o.push_back(f.Type);
+        Put16(o, f.Type == ftString ? f.Width : 0);
+    }
 }
 
 } // namespace
@@ -162,64 +222,71 @@ void TRecordSet::SetWord(std::size_t Rec, int Field, uint16_t v)
 
 std::vector<uint8_t> TRecordSet::SaveToBytes() const
 {
-    std::vector<uint8_t> o(cMagic, cMagic + sizeof cMagic);
-    o.push_back(cVersion);
-    Put16(o, static_cast<uint16_t>(FFields.size()));
-    for (const auto& f : FFields) {
-        o.push_back(static_cast<uint8_t>(f.Name.size()));
-        o.insert(o.end(), f.Name.begin(), f.Name.end());
-        o.push_back(f.Type);
-        Put16(o, f.Type == ftString ? f.Width : 0);
-    }
+    std::vector<uint8_t> o;
+    PutHead(o, FFields);
     Put32(o, static_cast<uint32_t>(FRecords.size()));
-    for (const auto& rec : FRecords) {
-        for (std::size_t i = 0; i < FFields.size(); ++i) {
-            switch (FFields[i].Type) {
-            case ftString: {
-                const auto& s = std::get<std::string>(rec[i]);
-                Put16(o, static_cast<uint16_t>(s.size()));
-                o.insert(o.end(), s.begin(), s.end());
-                break;
-            }
-            case ftDateTime: {
-                uint64_t bits;
-                double d = std::get<double>(rec[i]);
-                std::memcpy(&bits, &d, sizeof bits);
-                for (int b = 0; b < 8; ++b) o.push_back(static_cast<uint8_t>(bits >> (8 * b)));
-                break;
-            }
-            case ftWord: Put16(o, std::get<uint16_t>(rec[i])); break;
-            }
+    for (std::size_t r = 0; r < FRecords.size(); ++r) AppendRecordBytes(r, o);
+    return o;
+}
+
+std::size_t TRecordSet::CountOffset() const
+{
+    std::vector<uint8_t> o;
+    PutHead(o, FFields);
+    return o.size();
+}
+
+void TRecordSet::AppendRecordBytes(std::size_t Rec, std::vector<uint8_t>& o) const
+{
+    const auto& rec = FRecords.at(Rec);
+    for (std::size_t i = 0; i < FFields.size(); ++i) {
+        switch (FFields[i].Type) {
+        case ftString: {
+            const auto& s = std::get<std::string>(rec[i]);
+            Put16(o, static_cast<uint16_t>(s.size()));
+            o.insert(o.end(), s.begin(), s.end());
+            break;
+        }
+        case ftDateTime: {
+            uint64_t bits;
+            double d = std::get<double>(rec[i]);
+            std::memcpy(&bits, &d, sizeof bits);
+            for (int b = 0; b < 8; ++b) o.push_back(static_cast<uint8_t>(bits >> (8 * b)));
+            break;
+        }
+        case ftWord: Put16(o, std::get<uint16_t>(rec[i])); break;
         }
     }
-    return o;
+}
+
+bool TRecordSet::CountRecords(const uint8_t* Data, std::size_t Len, std::size_t& CountOffset, uint32_t& Stated,
+                              uint32_t& Held)
+{
+    try {
+        TReader r(Data, Len);
+        std::size_t minRecord = 0;
+        const std::vector<TFieldDef> defs = ReadHead(r, Len, minRecord);
+        CountOffset = r.Pos();
+        Stated = r.U32();
+        Held = 0;
+        if (minRecord == 0) return r.Left() == 0;
+        std::vector<TValue> values(defs.size());
+        while (r.Left() > 0) {
+            ReadRecord(r, defs, values);
+            if (++Held == UINT32_MAX) return false;
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool TRecordSet::LoadFromBytes(const uint8_t* Data, std::size_t Len, std::string& sError)
 {
     try {
         TReader r(Data, Len);
-        if (Len < sizeof cMagic || std::memcmp(r.Take(sizeof cMagic), cMagic, sizeof cMagic) != 0)
-            throw std::runtime_error("not a record-set packet");
-        if (r.U8() != cVersion) throw std::runtime_error("unknown packet version");
-        const uint16_t nFields = r.U16();
-        std::vector<TFieldDef> defs;
         std::size_t minRecord = 0;
-        for (uint16_t i = 0; i < nFields; ++i) {
-            TFieldDef d;
-            const uint8_t len = r.U8();
-            if (len == 0 || len > 64) throw std::runtime_error("bad field name");
-            const uint8_t* p = r.Take(len);
-            d.Name.assign(reinterpret_cast<const char*>(p), len);
-            const uint8_t t = r.U8();
-            if (t < ftString || t > ftWord) throw std::runtime_error("unknown type of field " + d.Name);
-            d.Type = static_cast<TFieldType>(t);
-            d.Width = r.U16();
-            for (const auto& e : defs)
-                if (SameText(e.Name, d.Name)) throw std::runtime_error("field " + d.Name + " twice");
-            minRecord += MinValueSize(d.Type);
-            defs.push_back(std::move(d));
-        }
+        const std::vector<TFieldDef> defs = ReadHead(r, Len, minRecord);
         // Where each of this set's fields comes from.
         std::vector<int> from(FFields.size(), -1);
         for (std::size_t i = 0; i < FFields.size(); ++i) {
@@ -236,19 +303,7 @@ bool TRecordSet::LoadFromBytes(const uint8_t* Data, std::size_t Len, std::string
         records.reserve(nRecords);
         std::vector<TValue> values(defs.size());
         for (uint32_t n = 0; n < nRecords; ++n) {
-            for (std::size_t k = 0; k < defs.size(); ++k) {
-                switch (defs[k].Type) {
-                case ftString: {
-                    const uint16_t len = r.U16();
-                    if (len > 4u * defs[k].Width) throw std::runtime_error("text longer than field " + defs[k].Name);
-                    const uint8_t* p = r.Take(len);
-                    values[k] = std::string(reinterpret_cast<const char*>(p), len);
-                    break;
-                }
-                case ftDateTime: values[k] = r.F64(); break;
-                case ftWord: values[k] = r.U16(); break;
-                }
-            }
+            ReadRecord(r, defs, values);
             std::vector<TValue> rec;
             rec.reserve(FFields.size());
             for (std::size_t i = 0; i < FFields.size(); ++i) {

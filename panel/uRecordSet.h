@@ -63,11 +63,24 @@ public:
     void SetWord(std::size_t Rec, int Field, uint16_t v);
 
     std::vector<uint8_t> SaveToBytes() const;
+    // Where SaveToBytes puts the record count: the bytes before it (magic,
+    // version, field definitions) depend on the fields only.
+    std::size_t CountOffset() const;
+    // The bytes of record Rec as SaveToBytes writes them, appended to Out: a
+    // packet of these fields grows by them and by one in its count.
+    void AppendRecordBytes(std::size_t Rec, std::vector<uint8_t>& Out) const;
     // Replaces the records by those of a packet. Every field of this set must be
     // in the packet with the same type; the packet's other fields are skipped.
     // False with a reason in sError (and the set left as it was) when the packet
     // is not one, is cut short, has bytes after its end, or lacks a field.
     bool LoadFromBytes(const uint8_t* Data, std::size_t Len, std::string& sError);
+
+    // For a packet whose count may not match its records (a save cut short
+    // between writing the records and the count): where its count lies, what
+    // it states and how many whole records follow up to the end. False when
+    // the bytes are no packet even so (not one, or not ending at a record).
+    static bool CountRecords(const uint8_t* Data, std::size_t Len, std::size_t& CountOffset, uint32_t& Stated,
+                             uint32_t& Held);
 
 private:
     std::vector<TFieldDef> FFields;

@@ -53,6 +53,9 @@ public:
     // Reads sFilename; on cSF_OK the stream holds the content at position 0,
     // otherwise it is empty. Never cSF_ERR_SAVE. No exception leaves either call.
     TResSF Load(const std::string& sFilename);
+    // The same for the bytes of a file already read (ReadWholeFile):
+    // cSF_OK, cSF_UNKNOWN or cSF_ERR_SIZE.
+    TResSF Take(std::vector<uint8_t> FileBytes);
 
     // The CRC of the last Save or Load.
     uint16_t Crc() const { return FCrc; }
@@ -65,3 +68,14 @@ private:
 
 // CRC-16/MODBUS of a byte range (start $FFFF, reflected polynomial $A001).
 uint16_t SecurityCrc(const uint8_t* Data, std::size_t Len);
+// The CRC of a range continued over more bytes after it.
+uint16_t SecurityCrcMore(uint16_t Crc, const uint8_t* Data, std::size_t Len);
+// The CRC of Len bytes whose CRC was Crc, after Count of them at Offset
+// changed from Old to New; without reading the others (the CRC is linear in
+// the bytes), in a time that grows with the logarithm of Len only.
+uint16_t SecurityCrcChanged(uint16_t Crc, std::size_t Len, std::size_t Offset, const uint8_t* Old, const uint8_t* New,
+                            std::size_t Count);
+
+// A regular file's bytes from fd (open, not blocking): false when it is not
+// one or cannot be read.
+bool ReadWholeFile(int Fd, std::vector<uint8_t>& Bytes);

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +71,75 @@ std::string MonthFile(const std::string& sDir, int Year, int Month)
     char name[32];
     std::snprintf(name, sizeof name, "QIR-%04d-%02d.mat", Year, Month);
     return WithDelimiter(sDir) + name;
+}
+
+// A folder as the audit trail needs it, from its status; bAccess: this user
+// may create and replace files in it.
+TAuditFolderState FolderStateOf(const struct stat& st, bool bAccess)
+{
+    if (!S_ISDIR(st.st_mode)) return afNotFolder;
+    // Whoever owns the folder or may write in it can put a forged month there
+    // or take the real one away.
+    if (st.st_uid != ::geteuid()) return afNotOwn;
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return afOpenToOthers;
+    return bAccess ? afReady : afNoAccess;
+}
+
+bool WriteAllAt(int Fd, const uint8_t* p, std::size_t n, off_t Pos)
+{
+    while (n > 0) {
+        const ssize_t w = ::pwrite(Fd, p, n, Pos);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+        Pos += w;
+    }
+    return true;
+}
+
+void PutCount(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A file the user marked read-only stays as it is, as a read-only target
+// does for TSecurityFile (also for root).
+bool IsOwnWritable(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR);
+}
+
+// The records of a month file read from Fd. A file whose CRC fits only once
+// its record count is set to the whole records it holds is a save that ended
+// between its two writes (the records, then the count): it holds every entry
+// that save wrote, or every one before it.
+TResSF ReadLogbook(int Fd, TRecordSet& Set, std::vector<uint8_t>* pContent = nullptr)
+{
+    std::vector<uint8_t> raw;
+    if (!ReadWholeFile(Fd, raw)) return cSF_ERR_OPEN;
+    TSecurityFile file;
+    TResSF r = file.Take(raw);
+    std::vector<uint8_t> content;
+    if (r == cSF_OK) {
+        content = file.Bytes();
+    } else if (r == cSF_UNKNOWN) {
+        content.assign(raw.begin(), raw.end() - 2);
+        const uint16_t stored = static_cast<uint16_t>(raw[raw.size() - 2] | (raw[raw.size() - 1] << 8));
+        std::size_t at = 0;
+        uint32_t stated = 0, held = 0;
+        if (!TRecordSet::CountRecords(content.data(), content.size(), at, stated, held) || held == stated)
+            return cSF_UNKNOWN;
+        PutCount(content.data() + at, held);
+        if (SecurityCrc(content.data(), content.size()) != stored) return cSF_UNKNOWN;
+        r = cSF_OK;
+    } else {
+        return r;
+    }
+    std::string sError;
+    if (!Set.LoadFromBytes(content.data(), content.size(), sError)) return cSF_UNKNOWN;
+    if (pContent) *pContent = std::move(content);
+    return cSF_OK;
 }
 
 } // namespace
@@ -160,32 +230,52 @@ std::vector<TLogEntry> FilteredEntries(const std::vector<TLogEntry>& All, const 
     return v;
 }
 
+TResSF LoadLogbookFd(int Fd, std::vector<TLogEntry>& Entries)
+{
+    TRecordSet set(LogbookFields());
+    const TResSF r = ReadLogbook(Fd, set);
+    if (r == cSF_OK) Entries = LogEntriesOf(set);
+    return r;
+}
+
 TResSF LoadLogbookFile(const std::string& sFile, std::vector<TLogEntry>& Entries)
 {
-    TSecurityFile file;
-    const TResSF r = file.Load(sFile);
-    if (r != cSF_OK) return r;
-    TRecordSet set(LogbookFields());
-    std::string sError;
-    if (!set.LoadFromBytes(file.Bytes().data(), file.Size(), sError)) return cSF_UNKNOWN;
-    Entries = LogEntriesOf(set);
-    return cSF_OK;
+    // Non-blocking, so that a FIFO under the name does not hang the panel.
+    const int fd = ::open(sFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return cSF_ERR_OPEN;
+    const TResSF r = LoadLogbookFd(fd, Entries);
+    ::close(fd);
+    return r;
+}
+
+std::vector<std::string> EarlierLogbookFilesIn(int DirFd, const std::string& sActiveName)
+{
+    std::vector<std::string> names;
+    const int fd = ::openat(DirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return names;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        struct stat st {};
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".mat") != 0 || name == sActiveName) continue;
+        if (::fstatat(DirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<std::string> EarlierLogbookFiles(const std::string& sDir, const std::string& sActiveFile)
 {
-    namespace fs = std::filesystem;
-    std::vector<std::string> names;
-    std::error_code ec;
-    const std::string active = GetFileName(sActiveFile);
-    for (fs::directory_iterator it(sDir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code ec2;
-        if (!it->is_regular_file(ec2)) continue;
-        const std::string name = it->path().filename().string();
-        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".mat") != 0 || name == active) continue;
-        names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
+    const int fd = ::open(sDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::vector<std::string> names = EarlierLogbookFilesIn(fd, GetFileName(sActiveFile));
+    ::close(fd);
     return names;
 }
 
@@ -202,12 +292,7 @@ TAuditFolderState PrepareAuditFolder(const std::string& sDir, bool bCreate)
         if (::mkdir(dir.c_str(), 0700) != 0 || ::chmod(dir.c_str(), 0700) != 0) return afNotCreated;
         return afReady;
     }
-    if (!S_ISDIR(st.st_mode)) return afNotFolder;
-    // Whoever owns the folder or may write in it can put a forged month there
-    // or take the real one away.
-    if (st.st_uid != ::geteuid()) return afNotOwn;
-    if (st.st_mode & (S_IWGRP | S_IWOTH)) return afOpenToOthers;
-    return ::access(dir.c_str(), W_OK | X_OK) == 0 ? afReady : afNoAccess;
+    return FolderStateOf(st, ::access(dir.c_str(), W_OK | X_OK) == 0);
 }
 
 std::string AuditFolderReason(TAuditFolderState State, const std::string& sDir)
@@ -232,6 +317,21 @@ std::string AuditFolderReason(TAuditFolderState State, const std::string& sDir)
 
 TSecurityLogbook::TSecurityLogbook(std::string sDir) : FDir(WithDelimiter(std::move(sDir))), FSet(LogbookFields()) {}
 
+TSecurityLogbook::~TSecurityLogbook()
+{
+    if (FDirFd >= 0) ::close(FDirFd);
+}
+
+TSecurityLogbook::THold::THold(TSecurityLogbook* Logbook) : FLogbook(Logbook)
+{
+    if (FLogbook) ++FLogbook->FHolds;
+}
+
+TSecurityLogbook::THold::~THold()
+{
+    if (FLogbook && --FLogbook->FHolds == 0 && FLogbook->Unsaved() > 0) FLogbook->Save();
+}
+
 bool TSecurityLogbook::Open(TDateTime Today)
 {
     FOpen = false;
@@ -240,52 +340,75 @@ bool TSecurityLogbook::Open(TDateTime Today)
     FLastTime = 0;
     FSaveFailing = false;
     FSaved = 0;
+    FDisk = {};
+    FFileIsLink = false;
+    if (FDirFd >= 0) ::close(FDirFd);
+    // The folder is checked as it is held: what a link in its path points to
+    // later is no concern of this logbook.
+    FDirFd = FDir.empty() ? -1 : ::open(FDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
-    if (FDir.empty() || ::stat(FDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (FDirFd < 0 || ::fstat(FDirFd, &st) != 0) {
+        FFolderState = FDir.empty() || errno == ENOENT ? afMissing : errno == ENOTDIR ? afNotFolder : afNoAccess;
         FOpenResult = orNoFolder;
         return false;
     }
-    const TAuditFolderState folder = PrepareAuditFolder(FDir, false);
-    if (folder == afOpenToOthers || folder == afNotOwn) {
+    FFolderState = FolderStateOf(st, ::faccessat(FDirFd, ".", W_OK | X_OK, AT_EACCESS) == 0);
+    if (FFolderState == afOpenToOthers || FFolderState == afNotOwn) {
         FOpenResult = orUnsafe;
         return false;
     }
     FFilename = LogbookFileName(FDir, Today);
-    if (::lstat(FFilename.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-            FOpenResult = orUnreadable;
-            return false;
+    FName = GetFileName(FFilename);
+    // Non-blocking, so that a FIFO under the name does not hang the panel.
+    const int fd = ::openat(FDirFd, FName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            FOpenResult = orOpened; // a new month
+            FOpen = true;
+            return true;
         }
-        FOpenResult = orOpened; // a new month
-        FOpen = true;
-        return true;
+        // A link would make the save write where it points.
+        FFileIsLink = errno == ELOOP;
+        FOpenResult = FFileIsLink ? orNotOwn : orUnreadable;
+        return false;
     }
-    // Lines of someone else's are no part of this user's audit trail, and a
-    // link would make the save write where it points.
-    if (S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        FOpenResult = orUnreadable;
+        return false;
+    }
+    // Lines of someone else's are no part of this user's audit trail.
+    if (st.st_uid != ::geteuid()) {
+        ::close(fd);
+        FFileOwner = st.st_uid;
         FOpenResult = orNotOwn;
         return false;
     }
-    TSecurityFile file;
-    const TResSF r = file.Load(FFilename);
+    std::vector<uint8_t> content;
+    const TResSF r = ReadLogbook(fd, FSet, &content);
+    ::close(fd);
     if (r == cSF_ERR_OPEN) {
         FOpenResult = orUnreadable;
         return false;
     }
-    std::string sError;
-    if (r == cSF_OK && FSet.LoadFromBytes(file.Bytes().data(), file.Size(), sError)) {
+    if (r == cSF_OK) {
         for (std::size_t i = 0; i < FSet.RecordCount(); ++i)
             FLastTime = std::max(FLastTime, FSet.AsDateTime(i, iTIMEMARK));
         FSaved = FSet.RecordCount();
+        // Appended to only as it is: written in this logbook's layout with
+        // exactly these records (not cut short, no fields of another version).
+        const std::vector<uint8_t> ours = FSet.SaveToBytes();
+        if (ours == content) {
+            FDisk = {true, st.st_dev, st.st_ino, content.size() + 2, SecurityCrc(ours.data(), ours.size()),
+                     static_cast<uint32_t>(FSet.RecordCount())};
+        }
         FOpenResult = orOpened;
         FOpen = true;
         return true;
     }
     // Damaged: kept under a name of its own, never written over.
     FSet.Clear();
-    FAside = MakeNumberedFileName(FFilename + ".damaged-" + FormatDateTime("yyyymmdd-hhnnss", Now()), "");
-    if (std::rename(FFilename.c_str(), FAside.c_str()) != 0) {
-        FAside.clear();
+    if (!KeepAside()) {
         FOpenResult = orNotKept;
         return false;
     }
@@ -295,20 +418,29 @@ bool TSecurityLogbook::Open(TDateTime Today)
     return true;
 }
 
+bool TSecurityLogbook::KeepAside()
+{
+    const std::string base = FName + ".damaged-" + FormatDateTime("yyyymmdd-hhnnss", Now());
+    std::string name = base;
+    struct stat st {};
+    for (uint64_t i = 1; ::fstatat(FDirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0; ++i)
+        name = base + "_" + std::to_string(i);
+    if (::renameat(FDirFd, FName.c_str(), FDirFd, name.c_str()) != 0) return false;
+    FAside = FDir + name;
+    return true;
+}
+
 std::string TSecurityLogbook::OpenFailure() const
 {
     switch (FOpen ? orOpened : FOpenResult) {
     case orOpened: break;
     case orNoFolder:
-    case orUnsafe: return AuditFolderReason(PrepareAuditFolder(FDir, false), FDir);
+    case orUnsafe: return AuditFolderReason(FFolderState, FDir);
     case orUnreadable: return Format(rsAuditFileUnreadable, {GetFileName(FFilename)});
     case orNotKept: return Format(rsAuditFileNotKept, {GetFileName(FFilename)});
-    case orNotOwn: {
-        struct stat st {};
-        if (::lstat(FFilename.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-            return Format(rsAuditFileLink, {GetFileName(FFilename)});
-        return Format(rsAuditFileNotOwn, {GetFileName(FFilename), UserName(st.st_uid)});
-    }
+    case orNotOwn:
+        if (FFileIsLink) return Format(rsAuditFileLink, {GetFileName(FFilename)});
+        return Format(rsAuditFileNotOwn, {GetFileName(FFilename), UserName(FFileOwner)});
     }
     return {};
 }
@@ -324,18 +456,108 @@ bool TSecurityLogbook::Add(const std::string& sUser, const std::string& sProgram
     FSet.SetString(i, iPROGRAM, sProgram);
     FSet.SetString(i, iMSG, sMsg);
     FSet.SetString(i, iSN, sSN);
-    return Save();
+    return FHolds > 0 || Save();
 }
 
 bool TSecurityLogbook::Save()
 {
-    TSecurityFile file;
-    file.CopyFrom(FSet.SaveToBytes());
-    const bool ok = file.Save(FFilename) == cSF_OK;
+    if (!FOpen) return false;
+    const bool ok = FDisk.Known ? Append() : WriteWhole();
     if (ok) FSaved = FSet.RecordCount();
     if (!ok && !FSaveFailing && OnSaveFailed) OnSaveFailed(FFilename);
     FSaveFailing = !ok;
     return ok;
+}
+
+bool TSecurityLogbook::Append()
+{
+    const int fd = ::openat(FDirFd, FName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT && WriteWhole(); // taken away: written anew, whole
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !IsOwnWritable(st)) {
+        ::close(fd);
+        return false;
+    }
+    if (st.st_dev != FDisk.Dev || st.st_ino != FDisk.Ino || static_cast<std::size_t>(st.st_size) != FDisk.Size) {
+        // Not the file this logbook wrote last: replaced by the whole month.
+        ::close(fd);
+        return WriteWhole();
+    }
+    const std::size_t content = FDisk.Size - 2, countAt = FSet.CountOffset();
+    const uint32_t count = static_cast<uint32_t>(FSet.RecordCount());
+    std::vector<uint8_t> tail;
+    for (std::size_t r = FDisk.Count; r < count; ++r) FSet.AppendRecordBytes(r, tail);
+    uint8_t oldCount[4], newCount[4];
+    PutCount(oldCount, FDisk.Count);
+    PutCount(newCount, count);
+    uint16_t crc = SecurityCrcChanged(FDisk.Crc, content, countAt, oldCount, newCount, 4);
+    crc = SecurityCrcMore(crc, tail.data(), tail.size());
+    tail.push_back(static_cast<uint8_t>(crc & 0xFF));
+    tail.push_back(static_cast<uint8_t>(crc >> 8));
+    // First the records with the new CRC over the old one, then the count: a
+    // stop between the two leaves a file that reads as all its records.
+    if (!WriteAllAt(fd, tail.data(), tail.size(), static_cast<off_t>(content))) {
+        const uint8_t oldCrc[2] = {static_cast<uint8_t>(FDisk.Crc & 0xFF), static_cast<uint8_t>(FDisk.Crc >> 8)};
+        if (::ftruncate(fd, static_cast<off_t>(FDisk.Size)) != 0 ||
+            !WriteAllAt(fd, oldCrc, 2, static_cast<off_t>(content)))
+            FDisk.Known = false; // what is on disk now is unsure: the next save writes it whole
+        ::close(fd);
+        return false;
+    }
+    const bool ok = WriteAllAt(fd, newCount, 4, static_cast<off_t>(countAt)) && ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (!ok) {
+        FDisk.Known = false;
+        return false;
+    }
+    FDisk.Size = content + tail.size();
+    FDisk.Crc = crc;
+    FDisk.Count = count;
+    return true;
+}
+
+bool TSecurityLogbook::WriteWhole()
+{
+    struct stat st {};
+    if (::fstatat(FDirFd, FName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !IsOwnWritable(st)) return false;
+    std::vector<uint8_t> data = FSet.SaveToBytes();
+    const uint16_t crc = SecurityCrc(data.data(), data.size());
+    data.push_back(static_cast<uint8_t>(crc & 0xFF));
+    data.push_back(static_cast<uint8_t>(crc >> 8));
+    // Into a file of its own beside the month, renamed over it when complete.
+    std::string tmp;
+    int fd = -1;
+    for (int i = 0; fd < 0 && i < 100; ++i) {
+        tmp = "." + FName + "." + std::to_string(::getpid()) + "-" + std::to_string(i) + ".tmp";
+        fd = ::openat(FDirFd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, cSecurityFileMode);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, cSecurityFileMode) == 0 && WriteAllAt(fd, data.data(), data.size(), 0) &&
+              ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::renameat(FDirFd, tmp.c_str(), FDirFd, FName.c_str()) != 0) {
+        ::unlinkat(FDirFd, tmp.c_str(), 0);
+        return false;
+    }
+    (void)::fsync(FDirFd);
+    FDisk = {true, st.st_dev, st.st_ino, data.size(), crc, static_cast<uint32_t>(FSet.RecordCount())};
+    return true;
+}
+
+std::vector<std::string> TSecurityLogbook::EarlierFiles() const
+{
+    return FDirFd >= 0 ? EarlierLogbookFilesIn(FDirFd, FName) : std::vector<std::string>();
+}
+
+TResSF TSecurityLogbook::LoadEarlier(const std::string& sName, std::vector<TLogEntry>& Entries) const
+{
+    if (FDirFd < 0 || sName.empty() || sName.find('/') != std::string::npos) return cSF_ERR_OPEN;
+    const int fd = ::openat(FDirFd, sName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return cSF_ERR_OPEN;
+    const TResSF r = LoadLogbookFd(fd, Entries);
+    ::close(fd);
+    return r;
 }
 
 // ---- the control panel's logbook ----

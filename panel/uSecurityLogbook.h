@@ -14,6 +14,18 @@
 // loaded file when the clock was set back. Every entry is saved at once; a
 // failed save keeps the entry in memory, is reported once (OnSaveFailed) and
 // is retried with the next entry; Unsaved() tells how many wait.
+//
+// Open holds the audit folder it checked (an open descriptor) and reaches the
+// month file only through it, never through a link, so that a link in the
+// folder's path that is pointed elsewhere later changes nothing. A save
+// appends the new entries to the month file in place (the records after the
+// last, the record count, the CRC updated from the old one), so its cost does
+// not grow with the month; the whole file is written anew (into a temporary
+// file renamed over it) only for a new month or when the file is not the one
+// the logbook last wrote. A save cut short between its two writes leaves a
+// file whose record count is off: it is read as the entries it holds.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -78,10 +90,14 @@ std::vector<TLogEntry> FilteredEntries(const std::vector<TLogEntry>& All, const 
 // Reads a month file for viewing. cSF_OK with the entries, or the container's
 // result; a file whose content is no logbook packet gives cSF_UNKNOWN.
 TResSF LoadLogbookFile(const std::string& sFile, std::vector<TLogEntry>& Entries);
+// The same from an open descriptor of the file.
+TResSF LoadLogbookFd(int Fd, std::vector<TLogEntry>& Entries);
 
 // The earlier months of the folder: its regular files whose name ends exactly
 // in ".mat", without the current month's file, sorted by name (names only).
 std::vector<std::string> EarlierLogbookFiles(const std::string& sDir, const std::string& sActiveFile);
+// The same in the folder open as DirFd, without the file named sActiveName.
+std::vector<std::string> EarlierLogbookFilesIn(int DirFd, const std::string& sActiveName);
 
 // The audit folder as the validated edition needs it: a folder of this user
 // (its owner) in which this user may create and replace files and nobody else
@@ -108,6 +124,22 @@ public:
 
     // sDir: the audit folder; a path delimiter is added when it lacks one.
     explicit TSecurityLogbook(std::string sDir);
+    ~TSecurityLogbook();
+    TSecurityLogbook(const TSecurityLogbook&) = delete;
+    TSecurityLogbook& operator=(const TSecurityLogbook&) = delete;
+
+    // While one lives, Add keeps its entries in memory; when the last one
+    // ends they are saved together (a burst of audit lines costs one write).
+    class THold {
+    public:
+        explicit THold(TSecurityLogbook* Logbook);
+        ~THold();
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+
+    private:
+        TSecurityLogbook* FLogbook;
+    };
 
     // Opens the month of Today. False (and the logbook unusable) on any result
     // but orOpened; LastOpenResult() tells which.
@@ -121,9 +153,10 @@ public:
     // Why the last Open failed, in the current language; empty when it did not.
     std::string OpenFailure() const;
 
-    // Appends an entry (its time mark from NextTimemark) and saves the month.
-    // False when the logbook is not open or the save failed; the entry stays
-    // in memory either way and goes to disk with the next successful save.
+    // Appends an entry (its time mark from NextTimemark) and saves the month
+    // (under a THold: when the hold ends). False when the logbook is not open
+    // or the save failed; the entry stays in memory either way and goes to
+    // disk with the next successful save.
     bool Add(const std::string& sUser, const std::string& sProgram, const std::string& sMsg,
              const std::string& sSN, TDateTime Timemark);
     TDateTime LastTime() const { return FLastTime; }
@@ -135,6 +168,11 @@ public:
     std::vector<TLogEntry> Entries() const { return LogEntriesOf(FSet); }
     const TRecordSet& Records() const { return FSet; }
 
+    // The earlier months (as EarlierLogbookFiles) and one of them read (as
+    // LoadLogbookFile, never through a link), in the folder Open checked.
+    std::vector<std::string> EarlierFiles() const;
+    TResSF LoadEarlier(const std::string& sName, std::vector<TLogEntry>& Entries) const;
+
     // Called with the file name when a save fails after the last one had not
     // (once per run of failures).
     std::function<void(const std::string& sFile)> OnSaveFailed;
@@ -142,12 +180,31 @@ public:
 
 private:
     bool Save();
+    // The month file as it is on disk, when it holds the first Count records
+    // of FSet in FSet's layout and nothing else.
+    struct TOnDisk {
+        bool Known = false;
+        dev_t Dev = 0;
+        ino_t Ino = 0;
+        std::size_t Size = 0;
+        uint16_t Crc = 0; // of the content, the file without its last two bytes
+        uint32_t Count = 0;
+    };
+    bool Append();
+    bool WriteWhole();
+    bool KeepAside();
 
-    std::string FDir, FFilename, FAside;
+    std::string FDir, FFilename, FName, FAside;
+    int FDirFd = -1;
     TRecordSet FSet;
+    TOnDisk FDisk;
     TDateTime FLastTime = 0;
     TOpenResult FOpenResult = orNoFolder;
+    TAuditFolderState FFolderState = afMissing;
+    bool FFileIsLink = false;
+    uid_t FFileOwner = 0;
     std::size_t FSaved = 0;
+    int FHolds = 0;
     bool FOpen = false;
     bool FSaveFailing = false;
 };

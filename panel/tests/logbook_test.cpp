@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "foundation/uFiles1V1.h"
@@ -18,6 +19,12 @@
 #include "panel/uSecurityLogbook.h"
 
 namespace {
+
+unsigned ModeOf(const std::string& f)
+{
+    struct stat st {};
+    return ::stat(f.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 std::string ReadBytes(const std::string& f)
 {
@@ -315,6 +322,175 @@ TEST_F(Logbook, EntryPointsWriteOnlyInTheValidatedEdition)
     EXPECT_EQ(e[1].User + "|" + e[1].Msg, "Schmidt|bad login, try: 1");
     EXPECT_EQ(e[2].User + "|" + e[2].Program + "|" + e[2].SN + "|" + e[2].Msg, "Mueller|qirta_reader|12345|read");
     EXPECT_EQ(e[3].Program + "|" + e[3].Msg, "|p;x");
+}
+
+// The audit folder is taken as Open found it. Reached through a link that
+// someone points at another folder later (one every user may write in), the
+// months still go to, and come from, the folder that was checked.
+TEST_F(Logbook, ALinkSwappedAfterTheCheckChangesNothing)
+{
+    const std::string real = FDir.Path() + "real", other = FDir.Path() + "other", link = FDir.Path() + "audit";
+    ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(other.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(other.c_str(), 01777), 0);
+    {
+        TSecurityLogbook april(real);
+        ASSERT_TRUE(april.Open(At(2012, 4, 30, 12, 0)));
+        ASSERT_TRUE(april.Add("Mueller", "QIR", "april", "", At(2012, 4, 30, 12, 0)));
+    }
+    FDir.Touch("other/QIR-2012-03.mat", "forged");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    TSecurityLogbook lb(link);
+    ASSERT_TRUE(lb.Open(Now()));
+    ASSERT_EQ(::unlink(link.c_str()), 0);
+    ASSERT_EQ(::symlink(other.c_str(), link.c_str()), 0);
+
+    ASSERT_TRUE(lb.Add("Mueller", "QIR", "login", "", Now()));
+    ASSERT_TRUE(lb.Add("Mueller", "QIR", "logout", "", Now()));
+    std::vector<TLogEntry> back;
+    ASSERT_EQ(LoadLogbookFile(real + "/QIR-2012-05.mat", back), cSF_OK);
+    EXPECT_EQ(back.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(other + "/QIR-2012-05.mat"));
+    EXPECT_EQ(lb.EarlierFiles(), (std::vector<std::string>{"QIR-2012-04.mat"}));
+    ASSERT_EQ(lb.LoadEarlier("QIR-2012-04.mat", back), cSF_OK);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].Msg, "april");
+    EXPECT_EQ(lb.LoadEarlier("QIR-2012-03.mat", back), cSF_ERR_OPEN);
+}
+
+std::vector<TLogEntry> StrictlyRead(const std::string& f)
+{
+    TSecurityFile file;
+    TRecordSet set(LogbookFields());
+    std::string sError;
+    if (file.Load(f) != cSF_OK || !set.LoadFromBytes(file.Bytes().data(), file.Size(), sError)) return {};
+    return LogEntriesOf(set);
+}
+
+// A save adds the new records to the file where it stands (the file is not
+// replaced), and the file stays one that any reader takes.
+TEST_F(Logbook, SavesAppendInPlace)
+{
+    TSecurityLogbook lb(FDir.Path());
+    ASSERT_TRUE(lb.Open(Now()));
+    ASSERT_TRUE(lb.Add("Mueller", "QIR", "login", "", Now()));
+    struct stat first {};
+    ASSERT_EQ(::stat(Month().c_str(), &first), 0);
+    {
+        TSecurityLogbook::THold hold(&lb);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(lb.Add("Mueller", "Reader", "line " + std::to_string(i), "7", Now()));
+        EXPECT_EQ(lb.Unsaved(), 3u) << "held";
+    }
+    EXPECT_EQ(lb.Unsaved(), 0u);
+    ASSERT_TRUE(lb.Add("O'Neill", "QIR", "logout", "", Now()));
+    struct stat now {};
+    ASSERT_EQ(::stat(Month().c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, first.st_ino);
+    EXPECT_EQ(now.st_mode & 07777, 0600u);
+    const auto e = StrictlyRead(Month());
+    ASSERT_EQ(e.size(), 5u);
+    EXPECT_EQ(e[2].Msg, "line 1");
+    EXPECT_EQ(e[4].User, "O'Neill");
+
+    // and the next run goes on appending to what this one wrote
+    TSecurityLogbook next(FDir.Path());
+    ASSERT_TRUE(next.Open(Now()));
+    ASSERT_TRUE(next.Add("Mueller", "QIR", "login", "", Now()));
+    EXPECT_EQ(StrictlyRead(Month()).size(), 6u);
+    ASSERT_EQ(::stat(Month().c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, first.st_ino);
+}
+
+// A stop between a save's two writes (the records, the count) leaves a file
+// whose count is off by what that save added; it reads as the entries it
+// holds, and the next save makes it whole again.
+TEST_F(Logbook, ASaveCutShortReadsAsTheEntriesItHolds)
+{
+    std::string two, three;
+    {
+        TSecurityLogbook lb(FDir.Path());
+        ASSERT_TRUE(lb.Open(Now()));
+        ASSERT_TRUE(lb.Add("Mueller", "QIR", "one", "", Now()));
+        ASSERT_TRUE(lb.Add("Mueller", "QIR", "two", "", Now()));
+        two = ReadBytes(Month());
+        ASSERT_TRUE(lb.Add("Mueller", "QIR", "three", "", Now()));
+        three = ReadBytes(Month());
+    }
+    const std::size_t at = TRecordSet(LogbookFields()).CountOffset();
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        std::size_t Entries;
+    };
+    std::string recordsOnly = three, countOnly = two;
+    recordsOnly[at] = 2;  // the records and the CRC are there, the count is not
+    countOnly[at] = 3;    // the count is there, the records and the CRC are not
+    const TCase Cases[] = {{"records written", recordsOnly, 3}, {"count written", countOnly, 2}};
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        std::ofstream(Month(), std::ios::binary | std::ios::trunc) << c.Bytes;
+        std::vector<TLogEntry> back;
+        ASSERT_EQ(LoadLogbookFile(Month(), back), cSF_OK);
+        EXPECT_EQ(back.size(), c.Entries);
+        TSecurityLogbook lb(FDir.Path());
+        ASSERT_TRUE(lb.Open(Now()));
+        EXPECT_TRUE(lb.AsideName().empty()) << "not damaged";
+        ASSERT_TRUE(lb.Add("Mueller", "QIR", "next", "", Now()));
+        const auto e = StrictlyRead(Month());
+        ASSERT_EQ(e.size(), c.Entries + 1);
+        EXPECT_EQ(e.back().Msg, "next");
+    }
+    // Any other change is damage.
+    std::string wrong = three;
+    wrong[at + 4] ^= 1; // the first time mark
+    std::ofstream(Month(), std::ios::binary | std::ios::trunc) << wrong;
+    std::vector<TLogEntry> back;
+    EXPECT_EQ(LoadLogbookFile(Month(), back), cSF_UNKNOWN);
+}
+
+// A month file that is not the one the logbook wrote last (taken away,
+// replaced by an older copy, written by a later version with a field more)
+// is written anew with every entry the logbook holds.
+TEST_F(Logbook, AFileChangedMeanwhileIsWrittenWhole)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string& sOlder)> Change;
+    };
+    const TCase Cases[] = {
+        {"taken away", [&](const std::string&) { std::filesystem::remove(Month()); }},
+        {"an older copy", [&](const std::string& older) { std::ofstream(Month(), std::ios::binary) << older; }},
+        {"a later version's", [&](const std::string&) {}},
+    };
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(Month());
+        if (std::string(c.Name) == "a later version's") {
+            std::vector<TFieldDef> fields = LogbookFields();
+            fields.push_back({"Station", ftString, 10});
+            TRecordSet later(fields);
+            later.Append();
+            later.SetString(0, 1, "Mueller");
+            later.SetString(0, 5, "S1");
+            TSecurityFile f;
+            f.CopyFrom(later.SaveToBytes());
+            ASSERT_EQ(f.Save(Month()), cSF_OK);
+        }
+        TSecurityLogbook lb(FDir.Path());
+        ASSERT_TRUE(lb.Open(Now()));
+        const std::size_t before = lb.Count();
+        ASSERT_TRUE(lb.Add("Mueller", "QIR", "a", "", Now()));
+        const std::string older = ReadBytes(Month());
+        ASSERT_TRUE(lb.Add("Mueller", "QIR", "b", "", Now()));
+        c.Change(older);
+        ASSERT_TRUE(lb.Add("Mueller", "QIR", "c", "", Now()));
+        const auto e = StrictlyRead(Month());
+        ASSERT_EQ(e.size(), before + 3);
+        EXPECT_EQ(e[before + 1].Msg, "b");
+        EXPECT_EQ(ModeOf(Month()), 0600u);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(FDir.Path()))
+        EXPECT_NE(e.path().filename().string().front(), '.') << "no temporary file left: " << e.path();
 }
 
 } // namespace

@@ -163,6 +163,30 @@ TEST(SecurityFile, SavedFilesArePrivate)
     EXPECT_EQ(back.Bytes(), Bytes{'b'});
 }
 
+// The CRC after a change of a few bytes, from the old CRC alone, is the CRC
+// of the changed bytes: at the start, in the middle, at the end, of short and
+// long contents.
+TEST(SecurityFile, CrcOfAChangedContentFollowsFromTheOldOne)
+{
+    struct {
+        std::size_t len, at, count;
+    } cases[] = {{1, 0, 1}, {9, 0, 4}, {9, 5, 4}, {100, 37, 4}, {1 << 20, 12, 4}, {(1 << 20) + 3, (1 << 19) + 1, 7}};
+    for (const auto& c : cases) {
+        Bytes b(c.len);
+        for (std::size_t i = 0; i < c.len; ++i) b[i] = static_cast<uint8_t>(i * 131 + (i >> 8));
+        const uint16_t before = SecurityCrc(b.data(), b.size());
+        const Bytes old(b.begin() + c.at, b.begin() + c.at + c.count);
+        for (std::size_t i = 0; i < c.count; ++i) b[c.at + i] = static_cast<uint8_t>(~b[c.at + i] + i);
+        EXPECT_EQ(SecurityCrcChanged(before, c.len, c.at, old.data(), b.data() + c.at, c.count),
+                  SecurityCrc(b.data(), b.size()))
+            << c.len << " at " << c.at;
+    }
+    const Bytes abc = {'a', 'b', 'c'}, more = {'d', 'e'};
+    Bytes all = abc;
+    all.insert(all.end(), more.begin(), more.end());
+    EXPECT_EQ(SecurityCrcMore(SecurityCrc(abc.data(), 3), more.data(), 2), SecurityCrc(all.data(), all.size()));
+}
+
 TEST(SecurityFile, StreamReadsWritesAndPositions)
 {
     TSecurityFile sf;

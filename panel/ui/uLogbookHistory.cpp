@@ -32,10 +32,10 @@ TfrmLogbookHistory::TfrmLogbookHistory(QWidget* Parent) : QDialog(Parent)
     connect(lbxFiles, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }
 
-bool TfrmLogbookHistory::ShowAndGet(const std::string& sDir, const std::string& sActiveFile, std::string& sFile)
+bool TfrmLogbookHistory::ShowAndGet(const std::vector<std::string>& Files, std::string& sFile)
 {
     lbxFiles->clear();
-    for (const std::string& n : EarlierLogbookFiles(sDir, sActiveFile)) lbxFiles->addItem(QString::fromStdString(n));
+    for (const std::string& n : Files) lbxFiles->addItem(QString::fromStdString(n));
     if (lbxFiles->count() > 0) lbxFiles->setCurrentRow(0);
     if (exec() != QDialog::Accepted || !lbxFiles->currentItem()) return false;
     sFile = lbxFiles->currentItem()->text().toStdString();

@@ -3,6 +3,7 @@
 // folder without the current month's, sorted by name.
 #include <QDialog>
 #include <string>
+#include <vector>
 
 class QListWidget;
 class QPushButton;
@@ -11,10 +12,10 @@ class TfrmLogbookHistory : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmLogbookHistory(QWidget* Parent = nullptr);
-    // Lists the earlier months of sDir (the first one chosen); OK or a double
-    // click on an entry gives its name in sFile and true; Cancel, or a folder
-    // without earlier months, false.
-    bool ShowAndGet(const std::string& sDir, const std::string& sActiveFile, std::string& sFile);
+    // Lists the earlier months (the names of TSecurityLogbook::EarlierFiles,
+    // the first one chosen); OK or a double click on an entry gives its name
+    // in sFile and true; Cancel, or no earlier months, false.
+    bool ShowAndGet(const std::vector<std::string>& Files, std::string& sFile);
 
 private:
     QListWidget* lbxFiles;

@@ -223,10 +223,10 @@ void TfrmSecurityLogbook::HistoryClick()
     UpdateMenus(); // a cancelled choice keeps the check where it was
     TfrmLogbookHistory dlg(this);
     std::string name;
-    if (!dlg.ShowAndGet(FLogbook.Dir(), FLogbook.FileName(), name)) return;
+    if (!dlg.ShowAndGet(FLogbook.EarlierFiles(), name)) return;
     std::vector<TLogEntry> entries;
     // A month that does not load changes nothing.
-    if (LoadLogbookFile(FLogbook.Dir() + name, entries) != cSF_OK) return;
+    if (FLogbook.LoadEarlier(name, entries) != cSF_OK) return;
     FsFilename2 = FLogbook.Dir() + name;
     FHistory = std::move(entries);
     FShowHistory = true;

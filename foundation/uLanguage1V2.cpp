@@ -12,8 +12,10 @@
 #include "foundation/uConvertTexts.h"
 #include "foundation/uExceptionTexts.h"
 #include "foundation/uFormat.h"
+#include "foundation/uLogging.h"
 #include "foundation/uNumbers.h"
 #include "foundation/uQirValidateSW.h"
+#include "foundation/uUserDirs.h"
 
 int CurrentLanguage = -1;
 std::function<int(int Language)> LanguageCallback;
@@ -203,6 +205,42 @@ std::span<const TLanguageRes> FoundationLanguageTable()
          "Vous n’êtes pas autorisé à démarrer ce programme !"},
         {&rsLeaveValidated, "You are leaving the validated area !", "Sie verlassen den validierten Bereich !",
          "Vous quittez la zone validée !"},
+        // why the programs find no private folder for their links, and what
+        // becomes of their audit lines then
+        {&rsRuntimeDirNone, "There is no folder that only you can enter for the link to the control panel.",
+         "Es gibt keinen Ordner, den nur Sie betreten können, für die Verbindung zum Bedienfeld.",
+         "Il n’y a aucun dossier accessible à vous seul pour la liaison avec le panneau de commande."},
+        {&rsRuntimeXdgUnset, "XDG_RUNTIME_DIR is not set.", "XDG_RUNTIME_DIR ist nicht gesetzt.",
+         "XDG_RUNTIME_DIR n’est pas défini."},
+        {&rsRuntimeXdgNotPrivate, "XDG_RUNTIME_DIR [%s] is not a folder of yours that only you can enter.",
+         "XDG_RUNTIME_DIR [%s] ist kein Ordner, der Ihnen gehört und nur Ihnen zugänglich ist.",
+         "XDG_RUNTIME_DIR [%s] n’est pas un dossier à vous, accessible à vous seul."},
+        {&rsRuntimeDirOtherOwner, "[%s] belongs to the account %s.", "[%s] gehört dem Konto %s.",
+         "[%s] appartient au compte %s."},
+        {&rsRuntimeDirNotPrivate, "[%s] is not a folder that only you can enter.",
+         "[%s] ist kein Ordner, der nur Ihnen zugänglich ist.", "[%s] n’est pas un dossier accessible à vous seul."},
+        {&rsRuntimeDirNotMade, "[%s] cannot be made (%s).", "[%s] kann nicht angelegt werden (%s).",
+         "[%s] ne peut pas être créé (%s)."},
+        {&rsRuntimeDirWhatToDo,
+         "Start the programs in a session of your own (not after su or from cron), or have [%s] removed.",
+         "Starten Sie die Programme in Ihrer eigenen Anmeldung (nicht nach su oder aus cron) oder lassen Sie [%s] "
+         "entfernen.",
+         "Démarrez les programmes dans votre propre session (pas après su ni depuis cron), ou faites supprimer [%s]."},
+        {&rsAuditLinkNone, "What this program does cannot be written to the audit trail. %s\r\nThe program does not start.",
+         "Die Aktionen dieses Programms können nicht in den Audit-Trail geschrieben werden. %s\r\nDas Programm "
+         "startet nicht.",
+         "Les actions de ce programme ne peuvent pas être écrites dans la piste de contrôle. %s\r\nLe programme ne "
+         "démarre pas."},
+        {&rsAuditPanelSilent, "The control panel does not answer at [%s]. Start the programs from the control panel.",
+         "Das Bedienfeld antwortet nicht an [%s]. Starten Sie die Programme aus dem Bedienfeld.",
+         "Le panneau de commande ne répond pas à [%s]. Démarrez les programmes depuis le panneau de commande."},
+        {&rsAuditLinkLost,
+         "The link to the control panel's audit trail is broken: what this program does can no longer be written "
+         "to it.\r\nThe program ends.",
+         "Die Verbindung zum Audit-Trail des Bedienfelds ist unterbrochen: die Aktionen dieses Programms können nicht "
+         "mehr hineingeschrieben werden.\r\nDas Programm wird beendet.",
+         "La liaison avec la piste de contrôle du panneau de commande est interrompue : les actions de ce programme "
+         "ne peuvent plus y être écrites.\r\nLe programme se termine."},
         // the choices of a curve's settings (viewer, template editor)
         {&rsAxisSideList, "inactive,left,right", "inaktiv,links,rechts", "inactif,gauche,droite"},
         {&rsLineTypeList, "Line,Line+point,Point", "Linie,Linie+Punkt,Punkt", "Ligne,Ligne+point,Point"},

@@ -11,16 +11,29 @@
 #include <memory>
 
 #include "foundation/uClock.h"
+#include "foundation/uFormat.h"
 #include "foundation/uQirValidateSW.h"
 #include "foundation/uUserDirs.h"
 #include "foundation/uWinTools1V4.h"
 
 extern char** environ;
 
+TResString rsAuditLinkNone("Die Aktionen dieses Programms können nicht in den Audit-Trail geschrieben werden. "
+                           "%s\r\nDas Programm startet nicht.");
+TResString rsAuditPanelSilent("Das Bedienfeld antwortet nicht an [%s]. Starten Sie die Programme aus dem Bedienfeld.");
+TResString rsAuditLinkLost("Die Verbindung zum Audit-Trail des Bedienfelds ist unterbrochen: die Aktionen dieses "
+                           "Programms können nicht mehr hineingeschrieben werden.\r\nDas Programm wird beendet.");
+
+std::string AuditSocketPath(std::string& sWhy)
+{
+    const std::string dir = PrivateRuntimeDir(sWhy);
+    return dir.empty() ? std::string() : dir + "/qir.DdeLogTopic";
+}
+
 std::string AuditSocketPath()
 {
-    std::string dir = PrivateRuntimeDir();
-    return dir.empty() ? std::string() : dir + "/qir.DdeLogTopic";
+    std::string sWhy;
+    return AuditSocketPath(sWhy);
 }
 
 std::string AuditLineText(const std::string& sIn)
@@ -68,6 +81,12 @@ void TAuditLink::SetStarter(TStarter Starter)
     FStarter = std::move(Starter);
 }
 
+void TAuditLink::SetOnLost(TLost OnLost)
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    FOnLost = std::move(OnLost);
+}
+
 bool TAuditLink::Connect()
 {
     sockaddr_un addr{};
@@ -87,56 +106,102 @@ bool TAuditLink::Connect()
     return true;
 }
 
+bool TAuditLink::Link(const std::string& sProgName, std::string& sWhy, int iWaitMs)
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    FProgName = sProgName;
+    sWhy.clear();
+    if (FPath.empty()) {
+        PrivateRuntimeDir(sWhy);
+        return false;
+    }
+    if (FFd < 0 && !Connect()) {
+        if (FStarter && FStarter()) {
+            for (int waited = 0; waited < iWaitMs && !Connect(); waited += 100) Clock().SleepMs(100);
+        }
+    }
+    if (FFd < 0) sWhy = Format(rsAuditPanelSilent, {FPath});
+    return FFd >= 0;
+}
+
 bool TAuditLink::Open(const std::string& sProgName, int iWaitMs)
 {
-    {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FProgName = sProgName;
-        if (FFd < 0 && !Connect()) {
-            if (FStarter && FStarter()) {
-                for (int waited = 0; waited < iWaitMs && !Connect(); waited += 100) Clock().SleepMs(100);
-            }
-        }
-        if (FFd < 0) return false;
-    }
-    Send("Open");
+    std::string sWhy;
+    if (!Link(sProgName, sWhy, iWaitMs)) return false;
+    SendOpen();
     return true;
 }
 
-void TAuditLink::WriteLine(const std::string& sLine)
+bool TAuditLink::WriteLine(const std::string& sLine)
 {
     std::string data = sLine + "\n";
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::send(FFd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
         if (n <= 0) {
-            // The other side went away: the rest of the lines are lost.
+            // The other side went away: no later line can reach it.
             ::close(FFd);
             FFd = -1;
-            return;
+            return false;
         }
         done += static_cast<size_t>(n);
     }
+    return true;
+}
+
+// The program hears of the first line that is lost, once.
+void TAuditLink::Sent(bool bOk)
+{
+    TLost tell;
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (bOk || FLost) return;
+        FLost = true;
+        tell = FOnLost;
+    }
+    if (tell) tell();
+}
+
+void TAuditLink::SendOpen()
+{
+    bool ok = true;
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (FFd < 0) return;
+        FOpened = true;
+        ok = WriteLine(AuditLine(FProgName, "", "Open"));
+    }
+    Sent(ok);
 }
 
 void TAuditLink::Send(const std::string& sText)
 {
-    std::lock_guard<std::mutex> lock(FMutex);
-    if (FFd >= 0) WriteLine(AuditLine(FProgName, "", sText));
+    bool ok = true;
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        ok = FFd >= 0 && WriteLine(AuditLine(FProgName, "", sText));
+    }
+    Sent(ok);
 }
 
 void TAuditLink::SendSN(int SN, const std::string& sText)
 {
-    std::lock_guard<std::mutex> lock(FMutex);
-    if (FFd >= 0) WriteLine(AuditLine(FProgName, std::to_string(SN), sText));
+    bool ok = true;
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        ok = FFd >= 0 && WriteLine(AuditLine(FProgName, std::to_string(SN), sText));
+    }
+    Sent(ok);
 }
 
 void TAuditLink::Close()
 {
-    Send("Close");
+    // The program ends anyway: a "Close" that does not arrive is not told.
     std::lock_guard<std::mutex> lock(FMutex);
+    if (FFd >= 0 && FOpened) WriteLine(AuditLine(FProgName, "", "Close"));
     if (FFd >= 0) ::close(FFd);
     FFd = -1;
+    FLost = true; // what is sent after the end is not the link's loss
 }
 
 bool TAuditLink::Connected() const
@@ -158,22 +223,38 @@ std::shared_ptr<TAuditLink> Link()
 }
 } // namespace
 
-void StartAuditLog(const std::string& ProgName)
+bool LinkAuditLog(const std::string& ProgName, bool bValidated, const std::string& sSocketPath, std::string& sWhy,
+                  TAuditLink::TStarter Starter, TAuditLink::TLost OnLost)
 {
-    StartAuditLog(ProgName, IsValidatedBuild, AuditSocketPath());
-}
-
-void StartAuditLog(const std::string& ProgName, bool bValidated, const std::string& sSocketPath,
-                   TAuditLink::TStarter Starter)
-{
-    if (!bValidated) return;
+    sWhy.clear();
+    if (!bValidated) return true;
     auto link = std::make_shared<TAuditLink>(sSocketPath);
     if (Starter) link->SetStarter(std::move(Starter));
+    link->SetOnLost(std::move(OnLost));
     {
         std::lock_guard<std::mutex> lock(gLinkMutex);
         gLink = link;
     }
-    link->Open(ProgName);
+    return link->Link(ProgName, sWhy);
+}
+
+void AnnounceAuditLog()
+{
+    if (auto l = Link()) l->SendOpen();
+}
+
+bool StartAuditLog(const std::string& ProgName)
+{
+    return StartAuditLog(ProgName, IsValidatedBuild, AuditSocketPath());
+}
+
+bool StartAuditLog(const std::string& ProgName, bool bValidated, const std::string& sSocketPath,
+                   TAuditLink::TStarter Starter)
+{
+    std::string sWhy;
+    if (!LinkAuditLog(ProgName, bValidated, sSocketPath, sWhy, std::move(Starter))) return false;
+    AnnounceAuditLog();
+    return true;
 }
 
 void SendAuditLog(const std::string& Text)

@@ -1,10 +1,26 @@
 #include "foundation/uUserDirs.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+
+#include "foundation/uFormat.h"
+#include "foundation/uResString.h"
+
+TResString rsRuntimeDirNone("Es gibt keinen Ordner, den nur Sie betreten können, für die Verbindung zum Bedienfeld.");
+TResString rsRuntimeXdgUnset("XDG_RUNTIME_DIR ist nicht gesetzt.");
+TResString rsRuntimeXdgNotPrivate("XDG_RUNTIME_DIR [%s] ist kein Ordner, der Ihnen gehört und nur Ihnen zugänglich "
+                                  "ist.");
+TResString rsRuntimeDirOtherOwner("[%s] gehört dem Konto %s.");
+TResString rsRuntimeDirNotPrivate("[%s] ist kein Ordner, der nur Ihnen zugänglich ist.");
+TResString rsRuntimeDirNotMade("[%s] kann nicht angelegt werden (%s).");
+TResString rsRuntimeDirWhatToDo("Starten Sie die Programme in Ihrer eigenen Anmeldung (nicht nach su oder aus cron) "
+                                "oder lassen Sie [%s] entfernen.");
 
 namespace {
 std::string Env(const char* name)
@@ -43,6 +59,12 @@ bool IsPrivateFolder(const std::string& dir)
     if (lstat(dir.c_str(), &st) != 0) return false;
     return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
+
+std::string AccountName(uid_t Uid)
+{
+    const passwd* pw = ::getpwuid(Uid);
+    return pw && pw->pw_name ? std::string(pw->pw_name) : std::to_string(Uid);
+}
 } // namespace
 
 std::string QirConfigHome()
@@ -65,13 +87,42 @@ std::string UserDocumentsDir()
     return Home() + "/Documents";
 }
 
+std::string PrivateFolderProblem(const std::string& sDir)
+{
+    struct stat st{};
+    if (lstat(sDir.c_str(), &st) != 0) return Format(rsRuntimeDirNotMade, {sDir, std::strerror(errno)});
+    if (S_ISDIR(st.st_mode) && st.st_uid != getuid()) return Format(rsRuntimeDirOtherOwner, {sDir, AccountName(st.st_uid)});
+    if (!S_ISDIR(st.st_mode) || (st.st_mode & 077) != 0) return Format(rsRuntimeDirNotPrivate, {sDir});
+    return {};
+}
+
+std::string PrivateRuntimeDirOf(const std::string& sXdg, const std::string& sFallback, std::string& sWhy)
+{
+    sWhy.clear();
+    if (!sXdg.empty() && IsPrivateFolder(sXdg)) return sXdg;
+    // Another account may have made it first, to read or answer what the
+    // programs send each other: taken only when it is ours and closed to others.
+    if (::mkdir(sFallback.c_str(), 0700) != 0 && errno != EEXIST) {
+        sWhy = Format(rsRuntimeDirNotMade, {sFallback, std::strerror(errno)});
+    } else if (IsPrivateFolder(sFallback)) {
+        return sFallback;
+    } else {
+        sWhy = PrivateFolderProblem(sFallback);
+    }
+    const std::string xdg = sXdg.empty() ? rsRuntimeXdgUnset.Text() : Format(rsRuntimeXdgNotPrivate, {sXdg});
+    sWhy = rsRuntimeDirNone.Text() + " " + xdg + " " + sWhy + " " + Format(rsRuntimeDirWhatToDo, {sFallback});
+    return {};
+}
+
+std::string PrivateRuntimeDir(std::string& sWhy)
+{
+    return PrivateRuntimeDirOf(Env("XDG_RUNTIME_DIR"), "/tmp/qir-" + std::to_string(getuid()), sWhy);
+}
+
 std::string PrivateRuntimeDir()
 {
-    std::string s = Env("XDG_RUNTIME_DIR");
-    if (!s.empty() && IsPrivateFolder(s)) return s;
-    std::string dir = "/tmp/qir-" + std::to_string(getuid());
-    mkdir(dir.c_str(), 0700); // may exist already; checked below
-    return IsPrivateFolder(dir) ? dir : std::string();
+    std::string sWhy;
+    return PrivateRuntimeDir(sWhy);
 }
 
 std::string FolderOf(const std::string& sPath)

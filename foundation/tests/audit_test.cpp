@@ -1,8 +1,11 @@
 #include "foundation/uLogging.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -13,6 +16,8 @@
 
 #include "foundation/tests/TempSettings.h"
 #include "foundation/uClock.h"
+#include "foundation/uFormat.h"
+#include "foundation/uLanguage1V2.h"
 #include "foundation/uUserDirs.h"
 #include "foundation/uWinTools1V4.h"
 
@@ -45,6 +50,12 @@ public:
         ::close(c);
         return all;
     }
+    // Accepts one connection and hangs up on it at once.
+    void HangUpOnClient()
+    {
+        const int c = ::accept(FFd, nullptr, nullptr);
+        if (c >= 0) ::close(c);
+    }
     // Whether a client is waiting, without blocking.
     bool HasClient()
     {
@@ -71,10 +82,17 @@ protected:
     {
         StopAuditLog();
         SetClock(nullptr);
+        ApplyFoundationLanguage(0);
         TTempSettings::TearDown();
     }
     std::shared_ptr<TFakeClock> FClock;
 };
+
+std::string AccountName(uid_t Uid)
+{
+    const passwd* pw = ::getpwuid(Uid);
+    return pw ? std::string(pw->pw_name) : std::to_string(Uid);
+}
 
 TEST_F(AuditLink, SocketLivesInThePrivateRuntimeFolder)
 {
@@ -134,6 +152,137 @@ TEST_F(AuditLink, WithoutServerThePanelIsStartedOnceAndLinesAreLost)
     EXPECT_TRUE(link.Open("Card Reader"));
     link.Close();
     EXPECT_EQ(late->ReadClient(), "Card Reader;;Open\nCard Reader;;Close\n");
+}
+
+// The runtime folder is XDG_RUNTIME_DIR when it is the user's own and closed
+// to others, else /tmp/qir-<uid> when that is; when neither is, no folder,
+// and the reason names both and what to do.
+TEST_F(AuditLink, ThePrivateRuntimeFolderIsTakenOnlyWhenItIsOurs)
+{
+    ApplyFoundationLanguage(1);
+    const bool asRoot = ::geteuid() == 0;
+    const std::string xdg = Dir() + "/xdg", fallback = Dir() + "/qir-fallback", elsewhere = Dir() + "/elsewhere";
+    struct TCase {
+        const char* Name;
+        bool RootOnly;
+        std::function<std::string()> Prepare; // the value of XDG_RUNTIME_DIR
+        std::string Found;                    // the folder taken, empty: none
+        std::vector<std::string> Says;
+    };
+    const auto folder = [](const std::string& d, mode_t m) {
+        std::filesystem::create_directories(d);
+        ::chmod(d.c_str(), m);
+    };
+    const std::string whatToDo = "(not after su or from cron), or have [" + fallback + "] removed.";
+    const TCase Cases[] = {
+        {"XDG_RUNTIME_DIR private", false, [&] { folder(xdg, 0700); return xdg; }, xdg, {}},
+        {"XDG_RUNTIME_DIR open: the fallback is made", false, [&] { folder(xdg, 0755); return xdg; }, fallback, {}},
+        {"no XDG_RUNTIME_DIR, the fallback open to all", false,
+         [&] {
+             folder(fallback, 0755);
+             return std::string();
+         },
+         "",
+         {"There is no folder that only you can enter for the link to the control panel. XDG_RUNTIME_DIR is not set. [" +
+              fallback + "] is not a folder that only you can enter.",
+          whatToDo}},
+        {"the fallback a link to a private folder", false,
+         [&] {
+             folder(xdg, 0755);
+             folder(elsewhere, 0700);
+             std::filesystem::create_directory_symlink(elsewhere, fallback);
+             return xdg;
+         },
+         "",
+         {"XDG_RUNTIME_DIR [" + xdg + "] is not a folder of yours that only you can enter.",
+          "[" + fallback + "] is not a folder that only you can enter.", whatToDo}},
+        {"both another account's", true,
+         [&] {
+             folder(xdg, 0700);
+             folder(fallback, 0700);
+             EXPECT_EQ(::chown(xdg.c_str(), 65534, 65534), 0);
+             EXPECT_EQ(::chown(fallback.c_str(), 65534, 65534), 0);
+             return xdg;
+         },
+         "",
+         {"XDG_RUNTIME_DIR [" + xdg + "] is not a folder of yours",
+          "[" + fallback + "] belongs to the account " + AccountName(65534) + ".", whatToDo}},
+    };
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.RootOnly && !asRoot) continue;
+        for (const std::string& d : {xdg, fallback, elsewhere}) std::filesystem::remove_all(d);
+        const std::string sXdg = c.Prepare();
+        std::string why = "?";
+        EXPECT_EQ(PrivateRuntimeDirOf(sXdg, fallback, why), c.Found);
+        if (c.Says.empty()) EXPECT_EQ(why, "");
+        for (const std::string& part : c.Says) EXPECT_NE(why.find(part), std::string::npos) << why;
+    }
+    if (!asRoot) std::cout << "[ INFO ] not root: folders of another account were not tried\n";
+}
+
+// Another account made /tmp/qir-<uid> first, and XDG_RUNTIME_DIR is not the
+// user's (as after su): a validated program finds no link and says why,
+// naming the folder and its owner. Run as a user of its own, since /tmp/qir-0
+// is the folder of every root process on the machine.
+TEST_F(AuditLink, AFolderAnotherAccountMadeFirstLeavesNoLinkAndSaysWhose)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as a user whose /tmp folder it can take";
+    uid_t uid = 0;
+    std::string squatted;
+    for (uid_t u = 45000; u < 46000 && uid == 0; ++u) {
+        squatted = "/tmp/qir-" + std::to_string(u);
+        if (!::getpwuid(u) && ::mkdir(squatted.c_str(), 0700) == 0) uid = u;
+    }
+    ASSERT_NE(uid, 0u) << "no free user number";
+    ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
+    ::chmod((Dir() + "/run").c_str(), 0700); // root's: not the user's own
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        if (::setgid(65534) != 0 || ::setuid(uid) != 0) _exit(3);
+        ApplyFoundationLanguage(1);
+        std::string why;
+        const bool linked = LinkAuditLog("Reader", true, AuditSocketPath(), why, [] { return false; });
+        const ssize_t n = ::write(out[1], why.data(), why.size());
+        _exit(linked ? 4 : n == static_cast<ssize_t>(why.size()) ? 0 : 5);
+    }
+    ::close(out[1]);
+    std::string why;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) why.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::rmdir(squatted.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    EXPECT_NE(why.find("XDG_RUNTIME_DIR [" + Dir() + "/run] is not a folder of yours"), std::string::npos) << why;
+    EXPECT_NE(why.find("[" + squatted + "] belongs to the account " + AccountName(65534) + "."), std::string::npos)
+        << why;
+}
+
+// A link that cannot be made says why; one that breaks is told once, when
+// a line is lost, and not for the last line.
+TEST_F(AuditLink, ALinkThatCannotBeMadeOrBreaksIsTold)
+{
+    ApplyFoundationLanguage(1);
+    std::string why;
+    EXPECT_FALSE(LinkAuditLog("Reader", true, AuditSocketPath(), why, [] { return false; }));
+    EXPECT_EQ(why, Format("The control panel does not answer at [%s]. Start the programs from the control panel.",
+                          {AuditSocketPath()}));
+    EXPECT_TRUE(LinkAuditLog("Reader", false, "", why)) << "the normal edition needs no link";
+
+    TTestServer server(AuditSocketPath());
+    int lost = 0;
+    ASSERT_TRUE(LinkAuditLog("Reader", true, AuditSocketPath(), why, nullptr, [&] { ++lost; }));
+    AnnounceAuditLog();
+    server.HangUpOnClient();
+    SendAuditLog("one");
+    SendAuditLogSN(5, "two");
+    StopAuditLog();
+    EXPECT_EQ(lost, 1);
 }
 
 TEST_F(AuditLink, ControlPanelIsNeverTakenFromPath)

@@ -44,13 +44,23 @@ void QtPlainBox(const std::string& sText)
     box.exec();
 }
 
-void QtWarningBox(const std::string& sText)
+void QtBox(QMessageBox::Icon Icon, const TResString& Title, const std::string& sText)
 {
     if (ToStandardError(sText)) return;
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(rsMsgDlgWarning.Text()),
-                    QString::fromStdString(sText), QMessageBox::Ok);
+    QMessageBox box(Icon, QString::fromStdString(Title.Text()), QString::fromStdString(sText), QMessageBox::Ok);
     box.exec();
 }
+
+void QtWarningBox(const std::string& sText) { QtBox(QMessageBox::Warning, rsMsgDlgWarning, sText); }
+void QtErrorBox(const std::string& sText) { QtBox(QMessageBox::Critical, rsMsgDlgError, sText); }
+
+// A validated program whose audit link broke: the box says so and the main
+// window closes as when the user closes it (a question to save still comes).
+struct TAuditLoss {
+    std::function<void(const std::string&)> Box;
+    QPointer<QWidget> MainWindow;
+    bool bLost = false;
+};
 
 // Returns the language applied: 0 German, 1 English, 2 French.
 int ApplyProgramLanguage(const TStartOptions& o)
@@ -225,15 +235,41 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
         SetApplicationTitle(o.sInstanceTitle);
     }
 
-    // 5. forms
+    // 5. the audit link, before any window: a program that cannot log shows none
+    const auto loss = std::make_shared<TAuditLoss>();
+    loss->Box = o.ErrorBox ? o.ErrorBox : QtErrorBox;
+    if (!o.sAuditName.empty()) {
+        std::string sWhy;
+        const std::string sSocket = o.sAuditSocket.empty() ? AuditSocketPath() : o.sAuditSocket;
+        const auto onLost = [loss] {
+            QMetaObject::invokeMethod(
+                qApp,
+                [loss] {
+                    if (loss->bLost) return;
+                    loss->bLost = true;
+                    loss->Box(rsAuditLinkLost);
+                    if (loss->MainWindow) loss->MainWindow->close();
+                },
+                Qt::QueuedConnection);
+        };
+        if (!LinkAuditLog(o.sAuditName, o.bValidatedEdition, sSocket, sWhy, o.AuditStarter, onLost)) {
+            StopAuditLog();
+            loss->Box(Format(rsAuditLinkNone, {sWhy}));
+            return cNoAuditTrailExitCode;
+        }
+    }
+
+    // 6. forms
     QPointer<QWidget> mainWindow = o.CreateForms ? o.CreateForms() : nullptr;
-    if (!mainWindow) return 0;
+    if (!mainWindow) {
+        StopAuditLog();
+        return 0;
+    }
+    loss->MainWindow = mainWindow;
     ArmWindowShots(mainWindow);
 
-    // 6. "Open", 7. message loop, 8. "Close"
-    if (!o.sAuditName.empty())
-        StartAuditLog(o.sAuditName, o.bValidatedEdition, o.sAuditSocket.empty() ? AuditSocketPath() : o.sAuditSocket,
-                      o.AuditStarter);
+    // 7. "Open", 8. message loop, 9. "Close"
+    AnnounceAuditLog();
     int result = 0;
     CloseAgainOnSignal();
     try {
@@ -245,6 +281,7 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
     }
     StopAuditLog();
     delete mainWindow.data();
+    if (loss->bLost) result = cNoAuditTrailExitCode;
     // Threads the window let go of at their end may still be closing a port or
     // a file; they finish before the program's globals are torn down.
     WaitForThreadsToEnd(5000);

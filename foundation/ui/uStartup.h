@@ -1,8 +1,14 @@
 #pragma once
 // The start of every program, in one place: command line, settings, language,
-// the validated-edition gate, single instance, forms, the audit "Open", the
-// message loop, the audit "Close" and, for the programs that own settings,
-// writing them back.
+// the validated-edition gate, single instance, the audit link, forms, the
+// audit "Open", the message loop, the audit "Close" and, for the programs that
+// own settings, writing them back.
+//
+// In the validated edition a program with an audit name does not run without
+// its audit trail: when the link cannot be made, a box says why and the
+// program ends with cNoAuditTrailExitCode before any window is made; when it
+// breaks later, a box says so and the main window is closed, and the program
+// ends with the same code.
 //
 //   int main(int argc, char** argv)
 //   {
@@ -101,6 +107,7 @@ struct TStartOptions {
     TAuditLink::TStarter AuditStarter;   // empty: start the control panel
     std::function<void(const std::string&)> PlainMessageBox; // empty: a QMessageBox
     std::function<void(const std::string&)> WarningBox;      // empty: a QMessageBox
+    std::function<void(const std::string&)> ErrorBox;        // empty: a QMessageBox
 };
 
 // The exit codes of a start without a display (see TStartOptions::Usage).
@@ -108,6 +115,8 @@ constexpr int cNoDisplayExitCode = 2;
 constexpr int cBadArgumentExitCode = 1005;
 // "--help" whose usage could not be written (standard output full or closed).
 constexpr int cUsageWriteExitCode = 1;
+// The validated edition's program that could not write to the audit trail.
+constexpr int cNoAuditTrailExitCode = 3;
 
 // Qt's own texts (its file, colour, printer and message dialogs) in Language
 // (0 German, 1 English, 2 French) from the system's Qt translations, in place

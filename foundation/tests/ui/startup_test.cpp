@@ -1,6 +1,7 @@
 #include "foundation/ui/uStartup.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -28,6 +29,22 @@
 namespace {
 
 TResString rsMainCaption("Auslesen");
+
+// A main window that notes its closing.
+class TCloseWatch : public QWidget {
+public:
+    explicit TCloseWatch(bool& bClosed) : FClosed(bClosed) {}
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        FClosed = true;
+        QWidget::closeEvent(e);
+    }
+
+private:
+    bool& FClosed;
+};
 const TLanguageRes ReaderTable[] = {{&rsMainCaption, "Read out", "Auslesen", "Lecture"}};
 
 class Startup : public TTempSettings {
@@ -221,6 +238,58 @@ TEST_F(Startup, ValidatedRunAnnouncesOpenAndCloseAndWritesItsSettings)
     s.Load();
     ASSERT_TRUE(s.GetValue("\\reader", "MultipleQir").has_value());
     EXPECT_EQ(s.GetValue("\\reader", "MultipleQir")->iData, 1u);
+}
+
+// A validated program that cannot write to the audit trail does not run: the
+// box says why before any window is made, and the exit code says it failed.
+TEST_F(Startup, ValidatedProgramWithoutItsAuditTrailSaysWhyAndDoesNotStart)
+{
+    Store("Language", 1);
+    TStartOptions o = ReaderOptions();
+    o.bValidatedEdition = true;
+    o.sAuditSocket = Dir() + "/run/nobody-listens";
+    o.ErrorBox = [this](const std::string& s) { FSteps.push_back("error " + s); };
+    EXPECT_EQ(Run(o, {"qirta_reader", "v:+"}), cNoAuditTrailExitCode);
+    EXPECT_EQ(FSteps, (std::vector<std::string>{
+                          "instance QirTa Reader",
+                          "error What this program does cannot be written to the audit trail. The control panel does "
+                          "not answer at [" + o.sAuditSocket +
+                              "]. Start the programs from the control panel.\r\nThe program does not start."}));
+}
+
+// The link breaks while the program runs (the control panel went away): the
+// next line that is lost is told, the main window closes, and the program
+// ends with the code of a missing audit trail.
+TEST_F(Startup, ValidatedProgramWhoseAuditLinkBreaksSaysSoAndEnds)
+{
+    const std::string path = Dir() + "/run/audit.sock";
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(QString::fromStdString(path)));
+    TStartOptions o = ReaderOptions();
+    o.bValidatedEdition = true;
+    o.bWriteSettingsAtEnd = false;
+    o.sAuditSocket = path;
+    o.ErrorBox = [this](const std::string& s) { FSteps.push_back("error " + s); };
+    bool closed = false;
+    o.CreateForms = [&]() -> QWidget* {
+        auto* w = new TCloseWatch(closed);
+        w->show();
+        // Once the server has taken the link in: the panel is gone.
+        auto* poll = new QTimer(w);
+        QObject::connect(poll, &QTimer::timeout, w, [&server, poll] {
+            if (!server.hasPendingConnections()) return;
+            poll->stop();
+            delete server.nextPendingConnection();
+            SendAuditLog("s");
+            SendAuditLogSN(1, "Read data");
+        });
+        poll->start(10);
+        QTimer::singleShot(20000, qApp, [] { QApplication::exit(99); }); // failsafe only
+        return w;
+    };
+    EXPECT_EQ(Run(o, {"qirta_reader", "v:+"}), cNoAuditTrailExitCode);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(FSteps, (std::vector<std::string>{"instance QirTa Reader", "error " + rsAuditLinkLost.Text()}));
 }
 
 TEST_F(Startup, RunningInstanceEndsTheStartUnlessMultipleInstancesAreAllowed)

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,24 +14,23 @@
 #include <cstring>
 
 #include "foundation/uClock.h"
+#include "foundation/uFormat.h"
 #include "foundation/uLogging.h"
 #include "foundation/uUserDirs.h"
+#include "panel/uLogbookTexts.h"
 
 namespace {
 
 // A folder that belongs to us and that nobody else can enter or list.
 bool IsOwnPrivateFolder(const std::string& sDir, std::string& sError)
 {
-    struct stat st {};
-    if (::lstat(sDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        sError = "no folder " + sDir;
-        return false;
-    }
-    if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-        sError = "the folder " + sDir + " is open to other users";
-        return false;
-    }
-    return true;
+    sError = PrivateFolderProblem(sDir);
+    return sError.empty();
+}
+
+std::string SystemReason(const std::string& sPath, int iErr)
+{
+    return "[" + sPath + "]: " + std::strerror(iErr);
 }
 
 } // namespace
@@ -47,7 +47,7 @@ bool TLogServer::Listen(const std::string& sPath, std::string& sError)
     Close();
     sockaddr_un addr{};
     if (sPath.empty() || sPath.size() >= sizeof addr.sun_path) {
-        sError = "no usable socket path";
+        sError = SystemReason(sPath, sPath.empty() ? ENOENT : ENAMETOOLONG);
         return false;
     }
     if (!IsOwnPrivateFolder(FolderOf(sPath), sError)) return false;
@@ -55,13 +55,13 @@ bool TLogServer::Listen(const std::string& sPath, std::string& sError)
     if (::lstat(sPath.c_str(), &st) == 0) {
         // A socket left by an earlier run goes; nothing else is removed.
         if (!S_ISSOCK(st.st_mode) || ::unlink(sPath.c_str()) != 0) {
-            sError = sPath + " exists and is not an old socket";
+            sError = Format(rsLogSocketTaken, {sPath});
             return false;
         }
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
-        sError = std::strerror(errno);
+        sError = SystemReason(sPath, errno);
         return false;
     }
     addr.sun_family = AF_UNIX;
@@ -71,7 +71,7 @@ bool TLogServer::Listen(const std::string& sPath, std::string& sError)
     const int b = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::umask(old);
     if (b != 0 || ::listen(fd, 16) != 0) {
-        sError = std::strerror(errno);
+        sError = SystemReason(sPath, errno);
         ::close(fd);
         return false;
     }
@@ -122,16 +122,38 @@ void TLogServer::Receive(TClient& c)
         c.Ended = true;
 }
 
+void TLogServer::ReceiveAll(TClient& c, bool bToEnd)
+{
+    // What is queued now, not what a client keeps adding meanwhile.
+    int queued = 0;
+    if (!bToEnd && ::ioctl(c.Fd, FIONREAD, &queued) != 0) queued = 0;
+    // At least one try, which also finds that the client hung up.
+    std::size_t left = queued > 0 ? static_cast<std::size_t>(queued) : 1;
+    char buf[65536];
+    while (!c.Ended && (bToEnd || left > 0)) {
+        const ssize_t n = ::recv(c.Fd, buf, bToEnd ? sizeof buf : std::min(sizeof buf, left), 0);
+        if (n > 0) {
+            c.Raw.append(buf, static_cast<std::size_t>(n));
+            left -= std::min(left, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) c.Ended = true;
+            break;
+        }
+    }
+}
+
 void TLogServer::Deliver(TClient& c, const std::string& sLine)
 {
     c.Tokens -= 1;
     if (FOnLine) FOnLine(AuditLineText(sLine));
 }
 
-void TLogServer::TakeLines(TClient& c)
+void TLogServer::TakeLines(TClient& c, bool bAll)
 {
     std::size_t i = 0;
-    while (i < c.Raw.size() && c.Tokens >= 1) {
+    while (i < c.Raw.size() && (bAll || c.Tokens >= 1)) {
         const char ch = c.Raw[i++];
         if (ch == '\n') {
             if (!c.Skipping) Deliver(c, c.Line);
@@ -184,11 +206,15 @@ void TLogServer::Poll(int iTimeoutMs)
         if (fds[0].revents & POLLIN) Accept();
     }
 
-    // Clients that hung up go once all they sent is taken.
+    DropEnded(false);
+}
+
+void TLogServer::DropEnded(bool bAll)
+{
     for (auto it = FClients.begin(); it != FClients.end();) {
         if (it->Ended && it->Raw.empty()) {
-            if (!it->Line.empty() && !it->Skipping) {
-                if (it->Tokens < 1) {
+            if (!it->Line.empty() && !it->Skipping && !it->CutOff) {
+                if (!bAll && it->Tokens < 1) {
                     ++it; // its last line waits for the budget
                     continue;
                 }
@@ -200,4 +226,45 @@ void TLogServer::Poll(int iTimeoutMs)
             ++it;
         }
     }
+}
+
+void TLogServer::TakeAll()
+{
+    // A client whose connect went through waits in the backlog: it is one of
+    // ours, and its lines count as well.
+    if (FListenFd >= 0) Accept();
+    for (TClient& c : FClients) {
+        ReceiveAll(c, false);
+        TakeLines(c, true);
+    }
+    DropEnded(true);
+}
+
+void TLogServer::Drain(int iGraceMs)
+{
+    if (FListenFd < 0) return;
+    Accept();
+    ::close(FListenFd);
+    FListenFd = -1;
+    ::unlink(FPath.c_str());
+    const int64_t deadline = Clock().NowMs() + std::max(0, iGraceMs);
+    for (;;) {
+        TakeAll();
+        const int64_t left = deadline - Clock().NowMs();
+        if (FClients.empty() || left <= 0) break;
+        std::vector<pollfd> fds;
+        for (const TClient& c : FClients) fds.push_back({c.Fd, POLLIN, 0});
+        ::poll(fds.data(), fds.size(), static_cast<int>(std::min<int64_t>(left, 100)));
+    }
+    // What a client sends from now on fails on its side (EPIPE); what it sent
+    // before is in its socket and is taken to the end.
+    for (TClient& c : FClients) {
+        ::shutdown(c.Fd, SHUT_RD);
+        c.CutOff = true;
+        ReceiveAll(c, true);
+        TakeLines(c, true);
+        c.Ended = true;
+    }
+    DropEnded(true);
+    Close();
 }

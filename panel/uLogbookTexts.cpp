@@ -44,6 +44,10 @@ TResString rsAuditFileNotOwn("Die Datei [%s] darin gehört dem Benutzer %s, nich
 TResString rsAuditFileLink("Die Datei [%s] darin ist ein Verweis, keine Datei. Bitte den Verweis aus dem Verzeichnis "
                            "entfernen.");
 
+TResString rsAuditLinkUnusable("Die Programme können nicht in den Audit-Trail schreiben: %s\r\nOhne Audit-Trail startet "
+                               "QIR nicht.");
+TResString rsLogSocketTaken("An [%s] steht etwas anderes als ein Socket; es bleibt, wie es ist.");
+
 namespace {
 const TLanguageRes cTable[] = {
     {&rsLogCaption, "Audit trail", "Audittrail", "Piste de contrôle"},
@@ -113,6 +117,14 @@ const TLanguageRes cTable[] = {
     {&rsAuditFileLink, "Its file [%s] is a link, not a file. Please move the link out of the directory.",
      "Die Datei [%s] darin ist ein Verweis, keine Datei. Bitte den Verweis aus dem Verzeichnis entfernen.",
      "Son fichier [%s] est un lien, pas un fichier. Retirez le lien du répertoire."},
+    {&rsAuditLinkUnusable,
+     "The programs cannot write to the audit trail: %s\r\nQIR does not start without its audit trail.",
+     "Die Programme können nicht in den Audit-Trail schreiben: %s\r\nOhne Audit-Trail startet QIR nicht.",
+     "Les programmes ne peuvent pas écrire dans la piste de contrôle : %s\r\nQIR ne démarre pas sans sa piste de "
+     "contrôle."},
+    {&rsLogSocketTaken, "Something other than a socket stands at [%s]; it is left as it is.",
+     "An [%s] steht etwas anderes als ein Socket; es bleibt, wie es ist.",
+     "Autre chose qu’un socket se trouve à [%s] ; il reste tel quel."},
 };
 } // namespace
 

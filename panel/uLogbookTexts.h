@@ -17,5 +17,7 @@ extern TResString rsAuditDirUnusable, rsAuditDirStays, rsAuditDirQuit;
 extern TResString rsAuditDirMissing, rsAuditDirNotFolder, rsAuditDirNoAccess, rsAuditDirNotCreated;
 extern TResString rsAuditDirOpenToOthers, rsAuditDirNotOwn;
 extern TResString rsAuditFileUnreadable, rsAuditFileNotKept, rsAuditFileNotOwn, rsAuditFileLink;
+// Why the other programs cannot reach the logbook (the log socket), at the start.
+extern TResString rsAuditLinkUnusable, rsLogSocketTaken;
 
 std::span<const TLanguageRes> LogbookLanguageTable();

@@ -151,4 +151,46 @@ TEST_F(LogServer, PeerOfAnotherUserIsRefusedAndNothingOfItTaken)
     EXPECT_EQ(FLines, (std::vector<std::string>{"Reader;;Open", "Reader;;Close"}));
 }
 
+// At the end nothing a client sent waits for its budget: TakeAll takes it
+// while the server goes on, Drain takes it and then ends. A last line without
+// a line feed counts from a client that hung up, not from one the end cut off,
+// whose next line fails on its side.
+TEST_F(LogServer, TheEndTakesEveryLineSentWhateverTheBudget)
+{
+    auto clock = std::make_shared<TFakeClock>();
+    SetClock(clock);
+    const auto lines = [](const char* who, int from, int to) {
+        std::string d;
+        for (int i = from; i < to; ++i) d += std::string(who) + ";;" + std::to_string(i) + "\n";
+        return d;
+    };
+    const int flood = RawClient(), gone = RawClient(), cut = RawClient();
+    const std::string first = lines("A", 0, 300);
+    ASSERT_EQ(::send(flood, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
+    ASSERT_EQ(::send(gone, "B;;bye", 6, 0), 6);
+    ::close(gone);
+    ASSERT_EQ(::send(cut, "C;;half", 7, 0), 7);
+    ASSERT_TRUE(PollUntil([&] { return FLines.size() >= TLogServer::cLineBurst + 1 && FServer.ClientCount() == 2; }));
+
+    FServer.TakeAll();
+    EXPECT_EQ(FLines.size(), 301u) << "all of A and B";
+    EXPECT_TRUE(FServer.Listening());
+    const std::string more = lines("A", 300, 350);
+    ASSERT_EQ(::send(flood, more.data(), more.size(), 0), static_cast<ssize_t>(more.size()));
+
+    FServer.Drain(0);
+    EXPECT_FALSE(FServer.Listening());
+    EXPECT_FALSE(std::filesystem::exists(FPath));
+    std::vector<std::string> fromA;
+    for (const auto& l : FLines) {
+        if (l[0] == 'A') fromA.push_back(l);
+        else EXPECT_EQ(l, "B;;bye");
+    }
+    ASSERT_EQ(fromA.size(), 350u);
+    for (int i = 0; i < 350; ++i) EXPECT_EQ(fromA[i], "A;;" + std::to_string(i));
+    EXPECT_LT(::send(cut, "lf\n", 3, MSG_NOSIGNAL), 0) << "a line after the end is not taken for sent";
+    ::close(flood);
+    ::close(cut);
+}
+
 } // namespace

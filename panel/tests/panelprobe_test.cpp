@@ -9,15 +9,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "foundation/tests/TempDir.h"
 #include "foundation/uLogging.h"
+#include "panel/uLogServer.h"
 #include "panel/uPasswordHash.h"
 
 extern char** environ;
@@ -335,4 +343,68 @@ TEST(PanelProbe, LogServeRefusesWhatOthersCouldForgeAndTellsOfLostLines)
     r = Probe(dir, {"log-serve", audit});
     EXPECT_EQ(r.exit, 1);
     EXPECT_NE(r.err.find(std::filesystem::path(month).filename().string()), std::string::npos) << r.err;
+}
+
+// Clients flood the log server far past its budget and it is stopped: every
+// line a client got into its socket is in the month file, in order; the
+// lines it could not send any more it knows of (its send failed).
+TEST(PanelProbe, AStopSavesEveryLineTheServerAccepted)
+{
+    TTempDir dir;
+    const std::string audit = dir.Path() + "audit";
+    ASSERT_EQ(::mkdir(audit.c_str(), 0700), 0);
+    TLogServeProbe server(dir, audit);
+    ASSERT_FALSE(server.Socket().empty());
+    constexpr int cClients = 8;
+    std::atomic<int> sent[cClients] = {};
+    std::vector<std::thread> clients;
+    for (int k = 0; k < cClients; ++k) {
+        clients.emplace_back([&, k] {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::strncpy(a.sun_path, server.Socket().c_str(), sizeof a.sun_path - 1);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                // One line a send: a line counts only when all of it went.
+                for (int n = 0;; ++n) {
+                    const std::string line = "F" + std::to_string(k) + ";;" + std::to_string(n) + "\n";
+                    if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) break;
+                    sent[k] = n + 1;
+                }
+            }
+            ::close(fd);
+        });
+    }
+    // Well past what the budget lets through (failsafe deadline only).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto allPast = [&] {
+        for (const auto& n : sent)
+            if (n < 2 * TLogServer::cLineBurst) return false;
+        return true;
+    };
+    while (!allPast() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(allPast());
+    EXPECT_EQ(server.Stop(), 0) << "nothing left unsaved";
+    for (auto& t : clients) t.join();
+
+    const TRun r = Probe(dir, {"log-list", audit});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::vector<std::vector<std::string>> got(cClients);
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);) {
+        const auto p = l.find(R"("program":"F)"), m = l.find(R"("msg":")");
+        ASSERT_TRUE(p != std::string::npos && m != std::string::npos) << l;
+        const int k = std::stoi(l.substr(p + 12));
+        ASSERT_TRUE(k >= 0 && k < cClients) << l;
+        got[k].push_back(l.substr(m + 7, l.find('"', m + 7) - m - 7));
+    }
+    int total = 0;
+    for (int k = 0; k < cClients; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(got[k].size(), static_cast<std::size_t>(sent[k].load()));
+        for (int n = 0; n < sent[k]; ++n) ASSERT_EQ(got[k][n], std::to_string(n));
+        total += sent[k];
+    }
+    std::cout << "[ INFO ] " << total << " lines accepted and saved\n";
 }

@@ -214,16 +214,24 @@ void TfrmQir::ValidatedStart()
         FStartState = ssLogbookFailed;
         return;
     }
-    SetActiveLogbook(&frmLogbook->Logbook(), true);
-    if (!FOptions.sAuditSocket.empty()) {
-        FLogServer = std::make_unique<TLogServer>(LogbookAddLine);
-        std::string sError;
-        if (FLogServer->Listen(FOptions.sAuditSocket, sError)) {
-            FLogTimer = new QTimer(this);
-            connect(FLogTimer, &QTimer::timeout, this, [this] { FLogServer->Poll(0); });
-            FLogTimer->start(50);
-        }
+    // Without its socket the other programs cannot log: they would refuse to
+    // run, so the panel does not start either.
+    FLogServer = std::make_unique<TLogServer>(LogbookAddLine);
+    std::string sError = FOptions.sNoAuditSocket;
+    if (FOptions.sAuditSocket.empty() || !FLogServer->Listen(FOptions.sAuditSocket, sError)) {
+        FLogServer.reset();
+        FStartError = Format(rsAuditLinkUnusable, {sError});
+        FStartState = ssLogbookFailed;
+        return;
     }
+    SetActiveLogbook(&frmLogbook->Logbook(), true);
+    FLogTimer = new QTimer(this);
+    connect(FLogTimer, &QTimer::timeout, this, [this] {
+        // A burst of lines goes to disk in one write.
+        TSecurityLogbook::THold hold(ActiveLogbook());
+        FLogServer->Poll(0);
+    });
+    FLogTimer->start(50);
     frmUsers = std::make_unique<TfrmSecurityUsers>(
         FOptions.sUsersFile.empty() ? UsersFileName(WithSlash(FOptions.sExeFolder) + FOptions.sExeName)
                                     : FOptions.sUsersFile,
@@ -818,6 +826,12 @@ void TfrmQir::ExitSteps()
     // what they lose: there is no next entry to take them along.
     TSecurityLogbook* Logbook = ActiveLogbook();
     if (Logbook) Logbook->OnSaveFailed = nullptr;
+    // The lines the programs have sent come before the panel's own last ones.
+    if (FLogTimer) FLogTimer->stop();
+    if (FLogServer) {
+        TSecurityLogbook::THold hold(Logbook);
+        FLogServer->TakeAll();
+    }
     const std::string sName = cExitScript;
     const std::string sScript = WithSlash(FOptions.sExeFolder) + sName;
     std::error_code ec;
@@ -826,11 +840,15 @@ void TfrmQir::ExitSteps()
         LogbookAdd("QIR", "", "run " + sName);
     else LogbookAdd("QIR", "", "can't run " + sName);
     LogbookAdd("QIR", "", "logout");
-    if (Logbook && Logbook->Unsaved() > 0)
-        QirDlg.ShowErrMsg(Format(rsLogLost, {Logbook->FileName(), int(Logbook->Unsaved())}));
     if (FStartState != ssLogbookFailed && FStartState != ssUsersFailed) ControlsToSettings();
     FProgs.CloseSuitePrograms(FOptions.CloseOther);
-    if (FLogServer) FLogServer->Close();
+    // Their "Close" and every line they sent before it still go in.
+    if (FLogServer) {
+        TSecurityLogbook::THold hold(Logbook);
+        FLogServer->Drain(cLastLinesWaitMs);
+    }
+    if (Logbook && Logbook->Unsaved() > 0)
+        QirDlg.ShowErrMsg(Format(rsLogLost, {Logbook->FileName(), int(Logbook->Unsaved())}));
 }
 
 TfrmQir* StartControlPanel(const TMainQirOptions& Options, int& iExitCode)

@@ -38,7 +38,8 @@ struct TMainQirOptions {
     bool bOem = false;
     bool bValidated = false;
     std::string sUsersFile;          // validated edition: the users file
-    std::string sAuditSocket;        // validated edition: where the other programs' lines arrive; empty none
+    std::string sAuditSocket;        // validated edition: where the other programs' lines arrive
+    std::string sNoAuditSocket;      // why there is none (sAuditSocket empty), as AuditSocketPath says
     // Program starts and elevation of the program list (defaults as there).
     std::function<bool(const std::vector<std::string>&)> Run;
     std::shared_ptr<IElevation> Elevation;
@@ -160,9 +161,13 @@ private:
 // The control panel's exit code when its validated start failed on the audit
 // trail (the box said why).
 constexpr int cExitAuditTrailUnusable = 1;
+// How long the validated panel's end waits for the programs it asked to close
+// to send their last audit lines.
+constexpr int cLastLinesWaitMs = 1000;
 
 // Makes the main window of the program. A failed validated start ends before
 // anything is shown: null, after the box that says why when the audit trail
-// cannot be used (iExitCode cExitAuditTrailUnusable); a refused login gives null
-// with iExitCode 0.
+// cannot be used (the audit folder, its month file, or the socket the other
+// programs log through: iExitCode cExitAuditTrailUnusable); a refused login
+// gives null with iExitCode 0.
 TfrmQir* StartControlPanel(const TMainQirOptions& Options, int& iExitCode);

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         mo.sExeFolder = std::filesystem::path(ExeName()).parent_path().string();
         mo.bOem = QuendalEdition;
         mo.bValidated = IsValidatedBuild;
-        if (mo.bValidated) mo.sAuditSocket = AuditSocketPath();
+        if (mo.bValidated) mo.sAuditSocket = AuditSocketPath(mo.sNoAuditSocket);
         // An unusable audit trail and a refused login end the program before
         // anything is shown.
         TfrmQir* w = StartControlPanel(mo, iStartExit);

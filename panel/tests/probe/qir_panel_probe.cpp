@@ -7,6 +7,7 @@
 //   qir_panel_probe log-serve DIR                       opens the logbook of this month in the audit folder
 //                                                       DIR, serves the audit socket, prints its path on the
 //                                                       first line and writes every line received until SIGTERM
+//                                                       or SIGINT, then every line accepted before it
 //   qir_panel_probe log-list DIR [YYYY-MM]              prints the entries of the month (default: this one),
 //                                                       oldest first, one JSON object a line: timemark, user,
 //                                                       program, msg, sn
@@ -116,7 +117,8 @@ int LogServe(const std::string& sDir)
     SetActiveLogbook(&logbook, true);
     TLogServer server(LogbookAddLine);
     std::string err;
-    if (!server.Listen(AuditSocketPath(), err)) {
+    const std::string socket = AuditSocketPath(err);
+    if (socket.empty() || !server.Listen(socket, err)) {
         std::fprintf(stderr, "cannot listen: %s\n", err.c_str());
         return 1;
     }
@@ -126,8 +128,15 @@ int LogServe(const std::string& sDir)
     sigaction(SIGINT, &sa, nullptr);
     std::printf("%s\n", server.Path().c_str());
     std::fflush(stdout);
-    while (!gStop) server.Poll(200);
-    server.Close();
+    while (!gStop) {
+        TSecurityLogbook::THold hold(&logbook);
+        server.Poll(200);
+    }
+    {
+        // Every line accepted before the stop is saved, whatever the clients' budget.
+        TSecurityLogbook::THold hold(&logbook);
+        server.Drain(0);
+    }
     SetActiveLogbook(nullptr);
     if (logbook.Unsaved() > 0) {
         std::fprintf(stderr, "%s\n", Format(rsLogLost, {logbook.FileName(), int(logbook.Unsaved())}).c_str());

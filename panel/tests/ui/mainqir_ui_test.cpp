@@ -33,6 +33,8 @@
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
 #include "foundation/uInstallConfig.h"
+#include "foundation/uUserDirs.h"
+#include "foundation/uLogging.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
 #include "panel/uPanelMain.h"
@@ -59,6 +61,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using V = std::vector<std::string>;
+
+std::string ReadText(const std::string& f)
+{
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Turns away every login dialog that comes up while it lives, and counts them.
 class TLoginRefuser {
@@ -113,6 +121,8 @@ protected:
         TMainQirOptions o;
         o.sExeFolder = FBin;
         o.bValidated = bValidated;
+        // The other programs' lines arrive in the test's private runtime folder.
+        if (bValidated) o.sAuditSocket = AuditSocketPath(o.sNoAuditSocket);
         o.bOem = bOem;
         o.Run = [this](const V& a) {
             Started.push_back(a);
@@ -901,6 +911,83 @@ TEST_F(MainQir, ValidatedStartWithAnUnusableAuditFolderSaysWhyAndFails)
     }
     EXPECT_FALSE(fs::exists(sGone)) << "a folder set by hand is never made";
     qirmain::ApplyPanelLanguage(0);
+    ResetCurrentUser();
+}
+
+// Without the socket the other programs log through (no private runtime
+// folder, or its name taken by something else) the validated panel does not
+// start either: the box says why, before the login, with the exit code of an
+// unusable audit trail; what stood in the way stays.
+TEST_F(MainQir, ValidatedStartWithoutTheLogSocketSaysWhyAndFails)
+{
+    const std::string squatted = Dir() + "/qir-squatted", taken = Dir() + "/run/qir.DdeLogTopic";
+    ::mkdir(squatted.c_str(), 0755);
+    ::chmod(squatted.c_str(), 0755);
+    qirmain::ApplyPanelLanguage(1);
+    std::string sNoFolder;
+    ASSERT_EQ(PrivateRuntimeDirOf("", squatted, sNoFolder), "");
+    struct TCase {
+        const char* Name;
+        std::function<void(TMainQirOptions&)> Prepare;
+        std::string Says;
+    };
+    const TCase Cases[] = {
+        {"no private runtime folder",
+         [&](TMainQirOptions& o) {
+             o.sAuditSocket.clear();
+             o.sNoAuditSocket = sNoFolder;
+         },
+         "[" + squatted + "] is not a folder that only you can enter."},
+        {"its name taken", [&](TMainQirOptions&) { std::ofstream(taken) << "keep"; },
+         "Something other than a socket stands at [" + taken + "]; it is left as it is."},
+    };
+    ValidatedInstall();
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        TMainQirOptions o = Options(true);
+        c.Prepare(o);
+        TLoginRefuser logins;
+        TBoxWatcher boxes;
+        int iExit = -1;
+        TfrmQir* w = StartControlPanel(o, iExit);
+        EXPECT_EQ(w, nullptr);
+        delete w;
+        EXPECT_EQ(iExit, cExitAuditTrailUnusable);
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_EQ(boxes.Texts[0].rfind("The programs cannot write to the audit trail: ", 0), 0u) << boxes.Texts[0];
+        EXPECT_NE(boxes.Texts[0].find(c.Says), std::string::npos) << boxes.Texts[0];
+        EXPECT_NE(boxes.Texts[0].find("QIR does not start without its audit trail."), std::string::npos);
+        EXPECT_EQ(logins.Count, 0);
+        EXPECT_EQ(ActiveLogbook(), nullptr);
+    }
+    EXPECT_EQ(ReadText(taken), "keep");
+    qirmain::ApplyPanelLanguage(0);
+    ResetCurrentUser();
+}
+
+// At its end the panel first takes every line the programs have sent (none
+// was polled yet here), then writes its own last lines.
+TEST_F(MainQir, ValidatedExitSavesEveryLineSentBeforeItsOwn)
+{
+    ValidatedInstall();
+    LoginAsAdministrator();
+    Make(true);
+    ASSERT_EQ(FWnd->StartState(), TfrmQir::ssNormal);
+    TAuditLink link(AuditSocketPath());
+    ASSERT_TRUE(link.Open("Reader"));
+    for (int i = 0; i < 100; ++i) link.SendSN(i, "Read data");
+    link.Close();
+    FWnd->close();
+    TSecurityLogbook back(RegCommon.sRegValAuditDir);
+    ASSERT_TRUE(back.Open(Clock().NowDateTime()));
+    std::vector<std::string> msgs;
+    for (const auto& e : back.Entries()) msgs.push_back(e.Program + ";" + e.SN + ";" + e.Msg);
+    ASSERT_EQ(msgs.size(), 1u + 102u + 2u) << "login, the reader's lines, the backup line and logout";
+    EXPECT_EQ(msgs[1], "Reader;;Open");
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(msgs[2 + i], "Reader;" + std::to_string(i) + ";Read data");
+    EXPECT_EQ(msgs[102], "Reader;;Close");
+    EXPECT_EQ(msgs.back(), "QIR;;logout");
+    FWnd.reset();
     ResetCurrentUser();
 }
 

@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 
 #include "foundation/tests/CommaLocale.h"
 #include "foundation/tests/TempSettings.h"
+#include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uRegistryStore.h"
@@ -255,6 +257,26 @@ TEST_F(Startup, ValidatedProgramWithoutItsAuditTrailSaysWhyAndDoesNotStart)
                           "error What this program does cannot be written to the audit trail. The control panel does "
                           "not answer at [" + o.sAuditSocket +
                               "]. Start the programs from the control panel.\r\nThe program does not start."}));
+}
+
+// Pictures of the box of a validated program without its audit trail, in
+// each language; only with QIR_SCREENSHOT_DIR set.
+TEST_F(Startup, NoAuditTrailBoxScreenshots)
+{
+    const QString dir = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set QIR_SCREENSHOT_DIR to take the pictures";
+    for (int lang : {0, 1, 2}) {
+        Store("Language", lang);
+        TStartOptions o = ReaderOptions();
+        o.bValidatedEdition = true;
+        o.sAuditSocket = "/run/user/1000/qir.DdeLogTopic";
+        WhenModal([&](QWidget* w) {
+            QApplication::processEvents();
+            w->grab().save(dir + QString("/no_audit_trail_%1.png").arg(lang));
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        EXPECT_EQ(Run(o, {"qirta_reader", "v:+"}), cNoAuditTrailExitCode);
+    }
 }
 
 // The link breaks while the program runs (the control panel went away): the

@@ -1109,6 +1109,20 @@ TEST_F(MainQir, AuditFolderBoxScreenshots)
             QTest::keyClick(w, Qt::Key_Return);
         });
         delete StartControlPanel(Options(true), iExit);
+        // No private runtime folder for the other programs' lines.
+        RegCommon.sRegValAuditDir = Dir() + "/audit/";
+        fs::create_directories(RegCommon.sRegValAuditDir);
+        TMainQirOptions o = Options(true);
+        o.sAuditSocket.clear();
+        const std::string squatted = Dir() + "/qir-1000";
+        fs::create_directories(squatted);
+        fs::permissions(squatted, fs::perms::all);
+        PrivateRuntimeDirOf("/run/user/1000", squatted, o.sNoAuditSocket);
+        WhenModal([&](QWidget* w) {
+            shoot(w, QString("qir_audit_no_socket_%1").arg(lang));
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        delete StartControlPanel(o, iExit);
 
         // The settings refuse a folder that does not exist.
         RegCommon.sRegValAuditDir = Dir() + "/audit/";

@@ -4,39 +4,15 @@
 // line of the first stays the same from 1,000 to 50,000 entries (BigO about
 // O(1)); the second grows with the month.
 //   build/bench/logbook_bench
+#include "bench/BenchDir.h"
 #include "panel/uSecurityFile.h"
 #include "panel/uSecurityLogbook.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-class TBenchDir {
-public:
-    explicit TBenchDir(const char* tag)
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        FDir = std::string(tmp ? tmp : "/tmp") + "/qir_logbook_bench_" + std::to_string(getpid()) + "_" + tag;
-        fs::create_directories(FDir);
-        fs::permissions(FDir, fs::perms::owner_all, fs::perm_options::replace);
-    }
-    ~TBenchDir()
-    {
-        std::error_code ec;
-        fs::remove_all(FDir, ec);
-    }
-    const std::string& Path() const { return FDir; }
-
-private:
-    std::string FDir;
-};
 
 constexpr TDateTime cDay = 41039.5; // 2012-05-10 12:00
 
@@ -52,7 +28,7 @@ void Fill(TSecurityLogbook& Logbook, int n)
 void BM_LogbookLineAppended(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    TBenchDir dir("append");
+    TBenchDir dir("logbook_bench", "append");
     TSecurityLogbook logbook(dir.Path());
     if (!logbook.Open(cDay)) state.SkipWithError("open failed");
     Fill(logbook, n);
@@ -65,7 +41,7 @@ void BM_LogbookLineAppended(benchmark::State& state)
 void BM_LogbookLineWholeMonthWritten(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    TBenchDir dir("whole");
+    TBenchDir dir("logbook_bench", "whole");
     TSecurityLogbook logbook(dir.Path());
     if (!logbook.Open(cDay)) state.SkipWithError("open failed");
     Fill(logbook, n);

@@ -7,6 +7,7 @@
 // growth (BigO, RMS) show whether a look-up that walks the file is back: then
 // the larger N takes about a hundred times as long instead of ten.
 //   build/bench/settings_bench
+#include "bench/BenchDir.h"
 #include "datafile/uDataFile1V0.h"
 #include "datafile/uQisSettings1V2.h"
 #include "foundation/uRegistryStore.h"
@@ -25,30 +26,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // A private folder for the files (and the settings store) of one benchmark.
-class TBenchDir {
+class TSettingsBenchDir : public TBenchDir {
 public:
-    explicit TBenchDir(const char* tag)
+    explicit TSettingsBenchDir(const char* tag) : TBenchDir("settings_bench", tag)
     {
-        const char* tmp = std::getenv("TMPDIR");
-        FDir = std::string(tmp ? tmp : "/tmp") + "/qir_settings_bench_" + std::to_string(getpid()) + "_" + tag;
-        fs::create_directories(FDir + "/config");
-        setenv("QIR_CONFIG_HOME", (FDir + "/config").c_str(), 1);
+        std::filesystem::create_directories(Path() + "/config");
+        setenv("QIR_CONFIG_HOME", (Path() + "/config").c_str(), 1);
     }
-    ~TBenchDir()
-    {
-        std::error_code ec;
-        fs::remove_all(FDir, ec);
-    }
-    std::string File(const std::string& name) const { return FDir + "/" + name; }
-
-private:
-    std::string FDir;
 };
 
 void BM_RegistryStoreOneLargeKey(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    TBenchDir dir("reg");
+    TSettingsBenchDir dir("reg");
     const std::string root = "\\Software\\Tavorindo\\QIR";
     const std::string file = TRegistryStore::FileNameOf(root);
     fs::create_directories(fs::path(file).parent_path());
@@ -75,7 +65,7 @@ void BM_RegistryStoreOneLargeKey(benchmark::State& state)
 void BM_QisSettingsManyCurves(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    TBenchDir dir("qis");
+    TSettingsBenchDir dir("qis");
     const std::string path = dir.File("t.qis");
     for (auto _ : state) {
         TQisSettings q;
@@ -104,7 +94,7 @@ void BM_QisSettingsManyCurves(benchmark::State& state)
 void BM_Qir2CsvLargeTemplate(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    TBenchDir dir("csv");
+    TSettingsBenchDir dir("csv");
     const std::string in = dir.File("in.qir");
     {
         auto f = TDataFile::CreateSave(in);

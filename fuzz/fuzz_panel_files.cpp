@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size)
     // A logbook month and an audit line as the server takes it apart.
     TRecordSet month(LogbookFields());
     if (month.LoadFromBytes(Data, Size, err)) (void)FilteredEntries(LogEntriesOf(month), TLogFilter{}, true);
+    // ... and one whose save was cut short: its whole records are counted.
+    std::size_t at = 0;
+    uint32_t stated = 0, held = 0;
+    if (TRecordSet::CountRecords(Data, Size, at, stated, held) && at + 4 > Size) __builtin_trap();
     const std::string line = AuditLineText(text);
     if (line.size() > cAuditLineMax) __builtin_trap();
     std::string program, sn, msg;

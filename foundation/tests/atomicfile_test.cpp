@@ -1,5 +1,6 @@
 #include "foundation/uAtomicFile.h"
 #include "foundation/uAtomicFileTexts.h"
+#include "foundation/tests/AsUser.h"
 #include "foundation/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -63,35 +64,12 @@ bool KilledMidWrite(const std::string& Target)
 constexpr uid_t cOtherUid = 65534;
 constexpr gid_t cOtherGid = 65534;
 
-std::string AccountOf(uid_t Uid)
-{
-    const passwd* pw = ::getpwuid(Uid);
-    return pw ? pw->pw_name : std::to_string(Uid);
-}
-
 // Body run in a child process as the other user: its text (a refusal's
 // message, "written") comes back; "" when the child could not become that user.
 template <class F>
 std::string AsOtherUser(F&& Body)
 {
-    int p[2];
-    if (::pipe(p) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(p[0]);
-        if (::setgid(cOtherGid) != 0 || ::setuid(cOtherUid) != 0) _exit(1);
-        const std::string text = Body();
-        (void)!::write(p[1], text.data(), text.size());
-        _exit(0);
-    }
-    ::close(p[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-    ::close(p[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return text;
+    return AsUser(cOtherUid, cOtherGid, std::forward<F>(Body));
 }
 
 // Writes Text to Target; "written", or the refusal's message.

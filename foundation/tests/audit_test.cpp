@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "foundation/tests/AsUser.h"
 #include "foundation/tests/TempSettings.h"
 #include "foundation/uClock.h"
 #include "foundation/uFormat.h"
@@ -88,11 +89,7 @@ protected:
     std::shared_ptr<TFakeClock> FClock;
 };
 
-std::string AccountName(uid_t Uid)
-{
-    const passwd* pw = ::getpwuid(Uid);
-    return pw ? std::string(pw->pw_name) : std::to_string(Uid);
-}
+
 
 TEST_F(AuditLink, SocketLivesInThePrivateRuntimeFolder)
 {
@@ -206,7 +203,7 @@ TEST_F(AuditLink, ThePrivateRuntimeFolderIsTakenOnlyWhenItIsOurs)
          },
          "",
          {"XDG_RUNTIME_DIR [" + xdg + "] is not a folder of yours",
-          "[" + fallback + "] belongs to the account " + AccountName(65534) + ".", whatToDo}},
+          "[" + fallback + "] belongs to the account " + AccountOf(65534) + ".", whatToDo}},
     };
     for (const TCase& c : Cases) {
         SCOPED_TRACE(c.Name);
@@ -215,7 +212,9 @@ TEST_F(AuditLink, ThePrivateRuntimeFolderIsTakenOnlyWhenItIsOurs)
         const std::string sXdg = c.Prepare();
         std::string why = "?";
         EXPECT_EQ(PrivateRuntimeDirOf(sXdg, fallback, why), c.Found);
-        if (c.Says.empty()) EXPECT_EQ(why, "");
+        if (c.Says.empty()) {
+            EXPECT_EQ(why, "");
+        }
         for (const std::string& part : c.Says) EXPECT_NE(why.find(part), std::string::npos) << why;
     }
     if (!asRoot) std::cout << "[ INFO ] not root: folders of another account were not tried\n";
@@ -237,29 +236,17 @@ TEST_F(AuditLink, AFolderAnotherAccountMadeFirstLeavesNoLinkAndSaysWhose)
     ASSERT_NE(uid, 0u) << "no free user number";
     ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
     ::chmod((Dir() + "/run").c_str(), 0700); // root's: not the user's own
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(out[0]);
-        if (::setgid(65534) != 0 || ::setuid(uid) != 0) _exit(3);
+    // The child's answer: "linked", or why there is no link.
+    const std::string why = AsUser(uid, 65534, [] {
         ApplyFoundationLanguage(1);
-        std::string why;
-        const bool linked = LinkAuditLog("Reader", true, AuditSocketPath(), why, [] { return false; });
-        const ssize_t n = ::write(out[1], why.data(), why.size());
-        _exit(linked ? 4 : n == static_cast<ssize_t>(why.size()) ? 0 : 5);
-    }
-    ::close(out[1]);
-    std::string why;
-    char buf[512];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) why.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        std::string sWhy;
+        return LinkAuditLog("Reader", true, AuditSocketPath(), sWhy, [] { return false; }) ? std::string("linked")
+                                                                                             : sWhy;
+    });
     ::rmdir(squatted.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    ASSERT_FALSE(why.empty()) << "the child could not become that user";
     EXPECT_NE(why.find("XDG_RUNTIME_DIR [" + Dir() + "/run] is not a folder of yours"), std::string::npos) << why;
-    EXPECT_NE(why.find("[" + squatted + "] belongs to the account " + AccountName(65534) + "."), std::string::npos)
+    EXPECT_NE(why.find("[" + squatted + "] belongs to the account " + AccountOf(65534) + "."), std::string::npos)
         << why;
 }
 

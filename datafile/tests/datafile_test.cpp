@@ -1,6 +1,6 @@
 #include "datafile/uDataFile1V0.h"
 #include "TempDirTest.h"
-#include "foundation/tests/SpecialFiles.h"
+#include "foundation/tests/NonRegularFiles.h"
 #include "foundation/uAtomicFileTexts.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "viewer/FileThread.h"
 
 #include "ViewerFixtures.h"
-#include "foundation/tests/SpecialFiles.h"
+#include "foundation/tests/NonRegularFiles.h"
 #include "foundation/uAtomicFileTexts.h"
 
 #include <gtest/gtest.h>

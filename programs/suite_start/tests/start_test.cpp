@@ -6,7 +6,7 @@
 // a usage that cannot be written is a failure; a command line's messages are
 // in the chosen language.
 #include "foundation/tests/ChildProcess.h"
-#include "foundation/tests/SpecialFiles.h"
+#include "foundation/tests/NonRegularFiles.h"
 #include "foundation/tests/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // measurement file to the written output (read back with TDataFile and with
 // the viewer's loader), with its error kinds and the worker's messages.
 #include "datafile/uDataFile1V0.h"
-#include "foundation/tests/SpecialFiles.h"
+#include "foundation/tests/NonRegularFiles.h"
 #include "foundation/uAtomicFileTexts.h"
 #include "foundation/uClock.h"
 #include "foundation/tests/FileSizeLimit.h"

@@ -1,7 +1,7 @@
 // The viewer's main window offscreen: opening from the command line, the chart
 // of a file, recent files in the settings store, the close rules, text
 // annotations saved in the display settings.
-#include "foundation/tests/SpecialFiles.h"
+#include "foundation/tests/NonRegularFiles.h"
 #include "foundation/uAtomicFileTexts.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/ui/uSingleInstance.h"

@@ -1,6 +1,8 @@
 #include "foundation/uAtomicFile.h"
 
 #include "foundation/uAtomicFileTexts.h"
+#include "foundation/uFiles1V1.h"
+#include "foundation/uUserDirs.h"
 #include "foundation/uFormat.h"
 
 #include <cerrno>
@@ -43,16 +45,6 @@ std::string Reason(int err) { return std::strerror(err); }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The account name of Uid, its number where the system knows no name.
-std::string AccountName(uid_t Uid)
-{
-    std::vector<char> buf(16384);
-    passwd pw{}, *found = nullptr;
-    if (::getpwuid_r(Uid, &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name && *found->pw_name)
-        return found->pw_name;
-    return std::to_string(Uid);
-}
-
 // A lock file at sPath that keeps the writer from its target, for sReason:
 // the text names the file, and its owner where that is another account (a
 // file of another user in a shared folder, or root's after a writer run with
@@ -77,13 +69,6 @@ std::string SideFileReason(const std::string& sPath, int Err)
     struct stat st{};
     if (::lstat(sPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return rsAfSymbolicLink;
     return Reason(Err);
-}
-
-// The folder of sTarget, "." for a bare name.
-std::string FolderOf(const std::string& sTarget)
-{
-    const std::size_t slash = sTarget.rfind('/');
-    return slash == std::string::npos ? std::string(".") : sTarget.substr(0, slash + 1);
 }
 
 // Whether this process may remove other accounts' files from a folder with
@@ -154,13 +139,10 @@ std::string ForeignFlockHolder(const struct stat& st)
 // cannot be opened (the rename decides).
 int HoldTarget(const std::string& sTarget)
 {
-    int fd = ::open(sTarget.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
+    bool bNotRegular = false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
+    const int fd = OpenRegularFile(sTarget, bNotRegular, &st);
+    if (fd < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
         ::close(fd);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "foundation/uFormat.h"
 #include "foundation/uResString.h"
@@ -60,12 +61,17 @@ bool IsPrivateFolder(const std::string& dir)
     return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
-std::string AccountName(uid_t Uid)
-{
-    const passwd* pw = ::getpwuid(Uid);
-    return pw && pw->pw_name ? std::string(pw->pw_name) : std::to_string(Uid);
-}
 } // namespace
+
+std::string AccountName(unsigned Uid)
+{
+    std::vector<char> buf(16384);
+    passwd pw{}, *found = nullptr;
+    if (::getpwuid_r(uid_t(Uid), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name &&
+        *found->pw_name)
+        return found->pw_name;
+    return std::to_string(Uid);
+}
 
 std::string QirConfigHome()
 {

@@ -12,6 +12,9 @@ extern TResString rsRuntimeDirNone, rsRuntimeXdgUnset, rsRuntimeXdgNotPrivate, r
 
 // $QIR_CONFIG_HOME, else $XDG_CONFIG_HOME/tavorindo, else ~/.config/tavorindo.
 // No trailing delimiter. Read anew on every call (tests change the environment).
+// The account name of Uid, its number where the system knows no name.
+std::string AccountName(unsigned Uid);
+
 std::string QirConfigHome();
 
 // The user's documents folder: XDG_DOCUMENTS_DIR of the environment or of

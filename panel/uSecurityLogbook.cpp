@@ -12,6 +12,7 @@
 
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
+#include "foundation/uUserDirs.h"
 #include "panel/uLogbookTexts.h"
 #include "panel/uSecurityUsers.h"
 
@@ -51,13 +52,6 @@ char32_t FoldedAt(const std::string& s, std::size_t& i)
     }
     ++i;
     return 0x110000 + c; // outside Unicode: compared as the byte itself
-}
-
-// The login name of Uid, or its number when it has none.
-std::string UserName(uid_t Uid)
-{
-    const passwd* pw = ::getpwuid(Uid);
-    return pw && pw->pw_name ? std::string(pw->pw_name) : std::to_string(Uid);
 }
 
 std::string WithoutDelimiter(std::string s)
@@ -307,7 +301,7 @@ std::string AuditFolderReason(TAuditFolderState State, const std::string& sDir)
     case afNotOwn: {
         struct stat st {};
         const std::string dir = WithoutDelimiter(sDir);
-        return Format(rsAuditDirNotOwn, {::stat(dir.c_str(), &st) == 0 ? UserName(st.st_uid) : std::string("?")});
+        return Format(rsAuditDirNotOwn, {::stat(dir.c_str(), &st) == 0 ? AccountName(st.st_uid) : std::string("?")});
     }
     }
     return {};
@@ -440,7 +434,7 @@ std::string TSecurityLogbook::OpenFailure() const
     case orNotKept: return Format(rsAuditFileNotKept, {GetFileName(FFilename)});
     case orNotOwn:
         if (FFileIsLink) return Format(rsAuditFileLink, {GetFileName(FFilename)});
-        return Format(rsAuditFileNotOwn, {GetFileName(FFilename), UserName(FFileOwner)});
+        return Format(rsAuditFileNotOwn, {GetFileName(FFilename), AccountName(FFileOwner)});
     }
     return {};
 }

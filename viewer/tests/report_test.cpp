@@ -1,5 +1,6 @@
 #include "viewer/Report.h"
 #include "viewer/DataBaseCalc.h"
+#include "viewer/PictureFile.h"
 #include "foundation/uFormat.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,28 @@ TEST(PrintRect, MarginsInPercentOfThePage)
         {333, 333, {10, 10, 10, 10}, {33, 33, 299, 299}},
     };
     for (const auto& c : cases) EXPECT_EQ(PrintRect(c.W, c.H, c.m), c.want) << c.W << "x" << c.H;
+}
+
+// The names the export dialog's types write under, beyond the dialog's own
+// cases: a folder with a dot, a final dot, a JPEG name in capitals.
+TEST(ChartPicture, NamesAndKindsOfTheTypes)
+{
+    const struct {
+        const char* Typed;
+        TChartPicture Kind;
+        const char* Written;
+    } names[] = {
+        {"/data.2024/chart", ckPng, "/data.2024/chart.png"},
+        {"chart.", ckSvg, "chart.svg"},
+        {"chart.JFIF", ckJpeg, "chart.JFIF"},
+        {"chart.svg", ckBmp, "chart.svg.bmp"},
+        {"chart.png", ckByExtension, "chart.png"},
+    };
+    for (const auto& c : names) EXPECT_EQ(PictureFileName(c.Typed, c.Kind), c.Written) << c.Typed;
+    EXPECT_EQ(PictureKindOfName("x.JPEG"), ckJpeg);
+    EXPECT_EQ(PictureKindOfName("x.Svg"), ckSvg);
+    EXPECT_EQ(PictureKindOfName("x.tif"), ckBmp);
+    EXPECT_EQ(PictureKindOfName("/a.png/x"), ckBmp);
 }
 
 TEST(Report, ColumnGroupsOfFiveShownCurves)

@@ -255,6 +255,8 @@ bool TQirDlg::SaveFile(const std::string& sTitle, const std::string& sInFile, co
     return WithMouse(*this, [&] {
         std::string sDir, sName;
         SaveDialogStart(sInFile, "", bOnlyDir, sDir, sName);
+        // a start name that is only an extension (a folder with ".bmp" added) proposes none
+        if (!sName.empty() && sName[0] == '.' && sName.find('.', 1) == std::string::npos) sName.clear();
         TTypedSaveDialog d(MainWindow(), Type);
         // No default extension: the chosen type gives the name its own.
         PrepareFileDialog(d, sTitle, sDir, "", sFilter);

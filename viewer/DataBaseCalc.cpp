@@ -285,6 +285,22 @@ std::string FormatDuration(double Days)
 
 // ---- window rows ----
 
+namespace {
+
+// The average of a curve in the curve's value format. Without one it has the
+// seven significant digits its samples hold (and every digit before the
+// point), so that it reads like the minimum and maximum beside it ("21.035",
+// not the "21.0349998474121" of the Singles widened).
+std::string AverageText(const TDataBase& db, int Curve, double Avg, const TFormatSettings& fs)
+{
+    if (!db.Curve_FormatGet(Curve).empty() || !std::isfinite(Avg)) return db.Curve_ValueText(Curve, Avg, fs);
+    int whole = 1;
+    for (double a = std::fabs(Avg); a >= 10 && whole < 15; a /= 10) ++whole;
+    return FloatToStrF(Avg, ffGeneral, std::max(7, whole), 0, fs);
+}
+
+} // namespace
+
 TCalcRows StatisticsRows(TDataBase& DataBase)
 {
     TCalcRows rows;
@@ -297,7 +313,7 @@ TCalcRows StatisticsRows(TDataBase& DataBase)
         // the extremes are samples
         c.SMin = DataBase.Curve_SampleText(k, static_cast<float>(st.Min), fs);
         c.SMax = DataBase.Curve_SampleText(k, static_cast<float>(st.Max), fs);
-        c.SAvg = DataBase.Curve_ValueText(k, st.Avg, fs);
+        c.SAvg = AverageText(DataBase, k, st.Avg, fs);
         c.SStd = st.ShowCalc > 1 ? FormatFloat(cStdFormat, st.Std, fs) : "";
         rows.push_back({DataBase.Curve_NameUnitGet(k), rsCalcMinimum.Text(), c.SMin});
         rows.push_back({"", rsCalcMaximum.Text(), c.SMax});

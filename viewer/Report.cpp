@@ -62,7 +62,7 @@ TReportParams ReportParams(const TDataBase& db, TReportType Report, TDateTime No
         if (fixed++) axes += ", ";
         axes += names[a];
     }
-    p["TAXIS"] = fixed == 0 ? "No axes !" : fixed == 1 ? "Axis:" : "Axes:";
+    p["TAXIS"] = fixed == 0 ? "No fixed axes !" : fixed == 1 ? "Axis:" : "Axes:";
     p["AXES"] = axes;
     std::size_t points = 0;
     for (const auto& s : db.Chart().Series) points += s->Count();
@@ -85,7 +85,7 @@ bool NextColumnGroup(const TDataBase& db, int& p, TColumnGroup& Cols)
 
 std::vector<std::string> TableTitles(const TDataBase& db, const TColumnGroup& Cols)
 {
-    std::vector<std::string> t{"date"};
+    std::vector<std::string> t{"Time"};
     for (int c : Cols) t.push_back(c >= 0 ? db.Curve_NameUnitGet(c) : "");
     return t;
 }
@@ -216,7 +216,7 @@ TResString rsRepLeftAxis("linke Y-Achse");
 TResString rsRepRightAxis("rechte Y-Achse");
 TResString rsRepOriginal("Originaldaten");
 TResString rsRepNoOriginal("Keine Originaldaten");
-TResString rsRepDate("Datum");
+TResString rsRepTime("Zeit");
 TResString rsRepCurve("Kurve");
 TResString rsRepMinimum("Minimum");
 TResString rsRepMaximum("Maximum");
@@ -238,7 +238,7 @@ const TLanguageRes cLayoutRows[] = {
     {&rsRepHeader, "Header", "Kopfdaten", "En-tête"},
     {&rsRepGraphic, "Graphic", "Grafik", "Graphique"},
     {&rsRepTable, "Table", "Tabelle", "Tableau"},
-    {&rsRepNoAxes, "No axes !", "Keine festen Achsen !", "Aucun axe fixe !"},
+    {&rsRepNoAxes, "No fixed axes !", "Keine festen Achsen !", "Aucun axe fixe !"},
     {&rsRepAxis, "Axis:", "Achse:", "Axe :"},
     {&rsRepAxes, "Axes:", "Achsen:", "Axes :"},
     {&rsRepXAxis, "X-axis", "X-Achse", "Axe X"},
@@ -246,7 +246,7 @@ const TLanguageRes cLayoutRows[] = {
     {&rsRepRightAxis, "right Y-Axis", "rechte Y-Achse", "Axe Y droit"},
     {&rsRepOriginal, "Original data", "Originaldaten", "Données originales"},
     {&rsRepNoOriginal, "No original data", "Keine Originaldaten", "Pas de données originales"},
-    {&rsRepDate, "date", "Datum", "Date"},
+    {&rsRepTime, "Time", "Zeit", "Temps"},
     {&rsRepCurve, "Curve", "Kurve", "Courbe"},
     {&rsRepMinimum, "Minimum", "Minimum", "Minimum"},
     {&rsRepMaximum, "Maximum", "Maximum", "Maximum"},
@@ -372,14 +372,13 @@ public:
                       const TReportRowSource& Rows)
         : FDb(db), FParams(Params), FL(Layout), FRows(Rows), FT0(db.Table_GetFirstTime())
     {
-        const double cw = (FL.PageW - 45) / 5;
-        FWidths = {45, cw, cw, cw, cw, cw};
+        FColumnW = (FL.PageW - 45) / 5;
         // The rows a page holds below its header and column titles.
         {
             TPageBuilder b(FL);
             b.NewPage();
             PageHeader(b, FDb, FParams, FL);
-            b.Row(FWidths, std::vector<std::string>(6), FL.TitleRowH, true);
+            b.Row({45, FColumnW}, std::vector<std::string>(2), FL.TitleRowH, true);
             while (b.Left() >= FL.RowH && FPerPage < 100000) {
                 b.Skip(FL.RowH);
                 ++FPerPage;
@@ -441,9 +440,20 @@ public:
         TPageBuilder b(FL);
         b.NewPage();
         PageHeader(b, FDb, FParams, FL);
-        std::vector<std::string> titles = TableTitles(FDb, g.Cols);
+        // The time and the columns that hold a curve; a group of fewer than
+        // five curves prints no empty columns.
+        std::vector<double> widths{45};
+        for (int c : g.Cols)
+            if (c >= 0) widths.push_back(FColumnW);
+        auto shown = [&](const auto& Cells) {
+            std::vector<std::string> out{Cells[0]};
+            for (std::size_t k = 0; k < g.Cols.size(); ++k)
+                if (g.Cols[k] >= 0) out.push_back(Cells[k + 1]);
+            return out;
+        };
+        std::vector<std::string> titles = shown(TableTitles(FDb, g.Cols));
         titles[0] = ReportShownText(titles[0]);
-        b.Row(FWidths, titles, FL.TitleRowH, true);
+        b.Row(widths, titles, FL.TitleRowH, true);
         TReportRowProc next = FRows(FDb, g.Cols, from);
         TReportRow r;
         bool more = true;
@@ -451,7 +461,7 @@ public:
         }
         std::int64_t n = 0;
         while (more && n < FPerPage && (more = next(r))) {
-            b.Row(FWidths, std::vector<std::string>(r.Cells.begin(), r.Cells.end()), FL.RowH, false);
+            b.Row(widths, shown(r.Cells), FL.RowH, false);
             ++n;
         }
         FNext.Valid = more && n == FPerPage && next(r);
@@ -487,7 +497,7 @@ private:
     // The table window's first time when the report began: every walk of the
     // rows sets the window back there.
     double FT0 = 0;
-    std::vector<double> FWidths;
+    double FColumnW = 0; // of a curve's column
     std::int64_t FPerPage = 0;
     std::vector<TGroup> FGroups;
     int FCount = 0;

@@ -43,7 +43,8 @@ using TColumnGroup = std::array<int, 5>;
 // looked at. True when at least one column was filled.
 bool NextColumnGroup(const TDataBase& db, int& p, TColumnGroup& Cols);
 
-// "date", then each column's curve name with unit (empty for an empty column).
+// "Time" (the table view's head), then each column's curve name with unit
+// (empty for an empty column; the page leaves such a column out).
 std::vector<std::string> TableTitles(const TDataBase& db, const TColumnGroup& Cols);
 
 // "Curve", "Minimum", "Maximum", "Average", "STDEF", "Out of limits time",

@@ -11,9 +11,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -218,6 +220,61 @@ bool TQirDlg::SaveFile(const std::string& sTitle, const std::string& sInFile, co
 }
 
 namespace {
+
+// The save dialog of SaveFile with a chosen type: on confirming, the name
+// becomes the one written for the chosen filter entry before the dialog's
+// own check for a file of that name.
+class TTypedSaveDialog : public QFileDialog {
+public:
+    TTypedSaveDialog(QWidget* Parent, const TQirDlg::TSaveType& Type) : QFileDialog(Parent), FType(Type) {}
+
+    int ChosenIndex() const { return std::max(0, static_cast<int>(nameFilters().indexOf(selectedNameFilter()))); }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && FType.Name) {
+            const QString named = Q(FType.Name(S(files.first()), ChosenIndex()));
+            // The name field, not selectFile: that leaves a field with the
+            // focus alone, and the field has it when Enter confirmed it.
+            if (named != files.first())
+                if (auto* edit = findChild<QLineEdit*>("fileNameEdit")) edit->setText(named);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    const TQirDlg::TSaveType& FType;
+};
+
+} // namespace
+
+bool TQirDlg::SaveFile(const std::string& sTitle, const std::string& sInFile, const std::string& sFilter,
+                       bool bOnlyDir, TSaveType& Type, std::string& sFile)
+{
+    return WithMouse(*this, [&] {
+        std::string sDir, sName;
+        SaveDialogStart(sInFile, "", bOnlyDir, sDir, sName);
+        // a start name that is only an extension (a folder with ".bmp" added) proposes none
+        if (!sName.empty() && sName[0] == '.' && sName.find('.', 1) == std::string::npos) sName.clear();
+        TTypedSaveDialog d(MainWindow(), Type);
+        // No default extension: the chosen type gives the name its own.
+        PrepareFileDialog(d, sTitle, sDir, "", sFilter);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+        d.setOption(QFileDialog::DontConfirmOverwrite, false);
+        const QStringList filters = d.nameFilters();
+        if (Type.Index >= 0 && Type.Index < filters.size()) d.selectNameFilter(filters[Type.Index]);
+        if (!sName.empty()) d.selectFile(Q(sName));
+        sFile = sName;
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+        sFile = S(d.selectedFiles().first());
+        Type.Index = d.ChosenIndex();
+        return true;
+    });
+}
+
+namespace {
 constexpr TOpenOptions kSaveOptions = ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing;
 }
 
@@ -244,7 +301,7 @@ bool TQirDlg::SaveBmpFile(const std::string& sInFile, bool bOnlyDir, std::string
 
 bool TQirDlg::SaveJpgFile(const std::string& sInFile, bool bOnlyDir, std::string& sOutFile)
 {
-    return SaveFile("", sInFile, ".jpg", "JEPG (*.jpg)|*.jpg", kSaveOptions, bOnlyDir, sOutFile);
+    return SaveFile("", sInFile, ".jpg", "JPEG (*.jpg)|*.jpg", kSaveOptions, bOnlyDir, sOutFile);
 }
 
 bool TQirDlg::SaveCsvFile(const std::string& sInFile, bool bOnlyDir, std::string& sOutFile)

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,17 @@ public:
 
     bool SaveFile(const std::string& sTitle, const std::string& sInFile, const std::string& sDefExt,
                   const std::string& sFilter, TOpenOptions oOptions, bool bOnlyDir, std::string& sFile);
+    // A save dialog whose chosen file type (the filter's entry) decides the
+    // name: Type.Index is the entry offered first and, when confirmed, the one
+    // chosen; Type.Name turns the name the user gave into the name written
+    // for that entry, before the dialog asks whether to replace a file of
+    // that name.
+    struct TSaveType {
+        int Index = 0;
+        std::function<std::string(const std::string& sFile, int Index)> Name;
+    };
+    bool SaveFile(const std::string& sTitle, const std::string& sInFile, const std::string& sFilter,
+                  bool bOnlyDir, TSaveType& Type, std::string& sFile);
     bool SaveQirFile(const std::string& sInFile, bool bOnlyDir, std::string& sOutFile);
     bool SaveQisFile(const std::string& sInFile, bool bOnlyDir, std::string& sOutFile);
     bool SaveMatlabFile(const std::string& sInFile, bool bOnlyDir, std::string& sOutFile);

@@ -358,11 +358,13 @@ void TReportWindow::btnPrintClick()
     accept();
 }
 
+std::string TReportWindow::PdfProposal() const { return GetFilePath(RegCommon.sRegFileDir); }
+
 void TReportWindow::btnPDFClick()
 {
     std::string file;
-    if (QirDlg.SaveFile(rsReportPdfTitle, GetFilePath(RegCommon.sRegFileDir), ".pdf", "PDF-File (*.pdf)|*.pdf",
-                        ofHideReadOnly | ofPathMustExist | ofEnableSizing, true, file)) {
+    if (QirDlg.SaveFile(rsReportPdfTitle, PdfProposal(), ".pdf", "PDF-File (*.pdf)|*.pdf",
+                        ofHideReadOnly | ofPathMustExist | ofEnableSizing, false, file)) {
         std::string err;
         if (!SavePdf(file, err)) QirDlg.ShowErrMsg(err);
     }

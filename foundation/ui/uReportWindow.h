@@ -80,6 +80,9 @@ protected:
     virtual std::vector<TReportPage> MakePages(const TReportLayout&) { return {}; }
     virtual std::unique_ptr<TReportPageSource> MakePageSource(const TReportLayout& Layout);
     virtual void PaintChart(QPainter&, const QRectF&) {}
+    // Where "PDF erstellen" starts and the name it proposes: by default the
+    // data folder without a name.
+    virtual std::string PdfProposal() const;
     // Places the window on Rect (its smallest size as well).
     void PlaceOn(const QRect& Rect);
     void SetLanguageTexts();

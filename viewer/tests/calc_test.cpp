@@ -356,19 +356,20 @@ TEST(WindowRows, StatisticsAndLimitsOfTheShownCurves)
     EXPECT_EQ(lim.SNormalTime, "0+00:00:10");
 }
 
-TEST(WindowRows, CurveWithoutFormatShowsItsSinglesAndFifteenDigitAverages)
+TEST(WindowRows, CurveWithoutFormatShowsItsSinglesAndAveragesWithTheirDigits)
 {
     // A file's channels come without a value format: a sample is shown with the
-    // digits its Single holds (20.67, not 20.6700000762939), averages with 15
-    // significant digits; values one apart stay apart near 2^24.
+    // digits its Single holds (20.67, not 20.6700000762939), an average with
+    // the seven significant digits of its samples and every digit before the
+    // point, so it reads like them; values one apart stay apart near 2^24.
     const struct {
         std::vector<TPt> Pts;
         const char *Min, *Max, *Avg;
     } cases[] = {
-        {{{0, 20.67f}, {10, 21.4f}}, "20.67", "21.4", "21.0349998474121"},
-        {{{0, 0}, {10, 0}, {20, 10}}, "0", "10", "3.33333333333333"},
+        {{{0, 20.67f}, {10, 21.4f}}, "20.67", "21.4", "21.035"},
+        {{{0, 0}, {10, 0}, {20, 10}}, "0", "10", "3.333333"},
         {{{0, 16777200}, {10, 16777202}}, "16777200", "16777202", "16777201"},
-        {{{0, -0.001f}, {10, 1e-7f}}, "-0.001", "1E-7", "-0.000499950023748141"},
+        {{{0, -0.001f}, {10, 1e-7f}}, "-0.001", "1E-7", "-0.00049995"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Min);

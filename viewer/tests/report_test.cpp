@@ -1,5 +1,6 @@
 #include "viewer/Report.h"
 #include "viewer/DataBaseCalc.h"
+#include "viewer/PictureFile.h"
 #include "foundation/uFormat.h"
 
 #include <gtest/gtest.h>
@@ -51,16 +52,20 @@ int CountRows(TDataBase& db, const TColumnGroup& cols)
     return n;
 }
 
-// The table rows the pages print: their framed cells in rows of six, as
-// "time|first value|second value".
-std::vector<std::string> PrintedRows(const std::vector<TReportPage>& Pages)
+// The rows the pages print: the framed cells of each line joined by "|"
+// ("time|first value|second value"); Bold for the title rows.
+std::vector<std::string> PrintedRows(const std::vector<TReportPage>& Pages, bool Bold = false)
 {
     std::vector<std::string> rows;
     for (const TReportPage& pg : Pages) {
-        std::vector<std::string> cells;
-        for (const TReportItem& it : pg.Items)
-            if (it.Frame && !it.Bold) cells.push_back(it.Text);
-        for (std::size_t i = 0; i + 5 < cells.size(); i += 6) rows.push_back(cells[i] + "|" + cells[i + 1] + "|" + cells[i + 2]);
+        double y = -1;
+        for (const TReportItem& it : pg.Items) {
+            if (!it.Frame || it.Bold != Bold) continue;
+            if (it.Y != y) rows.emplace_back();
+            else rows.back() += "|";
+            rows.back() += it.Text;
+            y = it.Y;
+        }
     }
     return rows;
 }
@@ -81,6 +86,28 @@ TEST(PrintRect, MarginsInPercentOfThePage)
     for (const auto& c : cases) EXPECT_EQ(PrintRect(c.W, c.H, c.m), c.want) << c.W << "x" << c.H;
 }
 
+// The names the export dialog's types write under, beyond the dialog's own
+// cases: a folder with a dot, a final dot, a JPEG name in capitals.
+TEST(ChartPicture, NamesAndKindsOfTheTypes)
+{
+    const struct {
+        const char* Typed;
+        TChartPicture Kind;
+        const char* Written;
+    } names[] = {
+        {"/data.2024/chart", ckPng, "/data.2024/chart.png"},
+        {"chart.", ckSvg, "chart.svg"},
+        {"chart.JFIF", ckJpeg, "chart.JFIF"},
+        {"chart.svg", ckBmp, "chart.svg.bmp"},
+        {"chart.png", ckByExtension, "chart.png"},
+    };
+    for (const auto& c : names) EXPECT_EQ(PictureFileName(c.Typed, c.Kind), c.Written) << c.Typed;
+    EXPECT_EQ(PictureKindOfName("x.JPEG"), ckJpeg);
+    EXPECT_EQ(PictureKindOfName("x.Svg"), ckSvg);
+    EXPECT_EQ(PictureKindOfName("x.tif"), ckBmp);
+    EXPECT_EQ(PictureKindOfName("/a.png/x"), ckBmp);
+}
+
 TEST(Report, ColumnGroupsOfFiveShownCurves)
 {
     TDataBase db(nullptr, nullptr);
@@ -93,13 +120,22 @@ TEST(Report, ColumnGroupsOfFiveShownCurves)
     EXPECT_EQ(g, (TColumnGroup{6, 8, -1, -1, -1}));
     EXPECT_FALSE(NextColumnGroup(db, p, g));
     EXPECT_EQ(TableTitles(db, {6, 8, -1, -1, -1}),
-              (std::vector<std::string>{"date", "C6,V", "C8,V", "", "", ""}));
+              (std::vector<std::string>{"Time", "C6,V", "C8,V", "", "", ""}));
 
-    // no shown curve: still one table page, with empty columns
+    // the pages head the time as the table view does and print only the
+    // columns that hold a curve: five, then two
+    auto pages = BuildReport(db, repTable, ReportParams(db, repTable, 0, "F"), TReportLayout{}, ReportTableRows);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(PrintedRows(pages, true),
+              (std::vector<std::string>{"Zeit|C0,V|C1,V|C2,V|C4,V|C5,V", "Zeit|C6,V|C8,V"}));
+    EXPECT_EQ(PrintedRows({pages[1]})[0], db.GetXValueStr(1, 0) + "|600|800");
+
+    // no shown curve: still one table page, with the time column alone
     TDataBase none(nullptr, nullptr);
     AddCurves(none, 2, {});
-    auto pages = BuildReport(none, repTable, ReportParams(none, repTable, 0, "F"), TReportLayout{}, ReportTableRows);
-    EXPECT_EQ(pages.size(), 1u);
+    pages = BuildReport(none, repTable, ReportParams(none, repTable, 0, "F"), TReportLayout{}, ReportTableRows);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(PrintedRows(pages, true), std::vector<std::string>{"Zeit"});
 }
 
 TEST(Report, FixedAxesAndDataState)
@@ -107,7 +143,7 @@ TEST(Report, FixedAxesAndDataState)
     TDataBase db(nullptr, nullptr);
     AddCurves(db, 2, {0, 1});
     TReportParams p = ReportParams(db, repGraphic, Date2000, "Firma");
-    EXPECT_EQ(p["TAXIS"], "No axes !");
+    EXPECT_EQ(p["TAXIS"], "No fixed axes !");
     EXPECT_EQ(p["AXES"], "");
     EXPECT_EQ(p["DATASTATE"], "No original data");
     EXPECT_EQ(p["CHANNELS"], "2");

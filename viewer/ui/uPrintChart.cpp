@@ -235,11 +235,7 @@ void StoreOrientation(const QPrinter& Printer, TDataBase& db)
 
 bool ExportChart(TQirChart& Chart, const std::string& sFile, std::string& sError, TChartPicture Kind)
 {
-    if (Kind == ckByExtension) {
-        std::string ext = GetFileExt(sFile);
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        Kind = ext == ".svg" ? ckSvg : ext == ".png" ? ckPng : ext == ".jpg" || ext == ".jpeg" ? ckJpeg : ckBmp;
-    }
+    if (Kind == ckByExtension) Kind = PictureKindOfName(sFile);
     const int w = std::max(1, Chart.width()), h = std::max(1, Chart.height());
     QByteArray bytes;
     QBuffer buf(&bytes);

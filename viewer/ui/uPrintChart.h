@@ -5,6 +5,7 @@
 // page of the main window, and the chart written as BMP, PNG, JPEG or SVG.
 #include "foundation/ui/uReportWindow.h"
 #include "viewer/DataBase.h"
+#include "viewer/PictureFile.h"
 
 #include <QWidget>
 #include <functional>
@@ -54,13 +55,9 @@ void PrintChartJob(TQirChart& Chart, TDataBase& db);
 void ApplyOrientation(QPrinter& Printer, const TDataBase& db);
 void StoreOrientation(const QPrinter& Printer, TDataBase& db);
 
-// The picture kinds of ExportChart; ckByExtension takes the file's extension
-// (".png", ".jpg"/".jpeg", ".svg", anything else a bitmap).
-enum TChartPicture { ckByExtension, ckBmp, ckPng, ckJpeg, ckSvg };
-
-// Writes the chart at its screen size as a picture of the kind Kind (JPEG at
-// quality 100). The file appears complete or not at all. False with the
-// reason in sError.
+// Writes the chart at its screen size as a picture of the kind Kind
+// (viewer/PictureFile.h; JPEG at quality 100) under the name sFile. The file
+// appears complete or not at all. False with the reason in sError.
 bool ExportChart(TQirChart& Chart, const std::string& sFile, std::string& sError,
                  TChartPicture Kind = ckByExtension);
 

@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "foundation/uFiles1V1.h"
 #include "foundation/uQirReg1V0.h"
 #include "viewer/ui/uPrintChart.h"
 #include "viewer/ui/uQirChart.h"
@@ -34,6 +35,12 @@ std::unique_ptr<TReportPageSource> TfrmReport::MakePageSource(const TReportLayou
     if (!FDataBase) return std::make_unique<TReportPageList>(std::vector<TReportPage>{});
     const TReportParams params = ReportParams(*FDataBase, FReport, Now(), RegCommon.sRegValReportFirma);
     return ReportPages(*FDataBase, FReport, params, Layout, RowSource);
+}
+
+std::string TfrmReport::PdfProposal() const
+{
+    if (!FDataBase || FDataBase->sFilename().empty()) return TReportWindow::PdfProposal();
+    return ReplaceFileExt(FDataBase->sFilename(), ".pdf");
 }
 
 void TfrmReport::PaintChart(QPainter& Painter, const QRectF& Target)

@@ -26,6 +26,8 @@ public:
 protected:
     std::unique_ptr<TReportPageSource> MakePageSource(const TReportLayout& Layout) override;
     void PaintChart(QPainter& Painter, const QRectF& Target) override;
+    // The measurement file's name with ".pdf", as the chart's print proposes.
+    std::string PdfProposal() const override;
 
 private:
     TReportType FReport = repGraphic;

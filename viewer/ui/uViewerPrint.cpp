@@ -16,6 +16,8 @@
 #include <QPrinter>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 void TForm1::ConnectPrintCommands()
 {
     connect(spbPrint, &QAction::triggered, this, &TForm1::GUI_PrintChart);
@@ -79,17 +81,23 @@ void TForm1::GUI_PrintReport()
 void TForm1::GUI_ExportPicture(bool bJpeg)
 {
     const std::string base = FDataBase->sFilename().empty() ? RegCommon.sRegFileDir : FDataBase->sFilename();
+    // The entries of each dialog and the picture each of them writes.
+    static const TChartPicture bitmapKinds[] = {ckBmp, ckPng, ckSvg};
+    static const TChartPicture jpegKinds[] = {ckJpeg};
+    const TChartPicture* kinds = bJpeg ? jpegKinds : bitmapKinds;
+    const int count = bJpeg ? 1 : 3;
+    TQirDlg::TSaveType type;
+    type.Name = [&](const std::string& sFile, int Index) {
+        return PictureFileName(sFile, kinds[std::clamp(Index, 0, count - 1)]);
+    };
     std::string file;
-    const bool ok =
-        bJpeg ? QirDlg.SaveJpgFile(ReplaceFileExt(base, ".jpg"), false, file)
-              : QirDlg.SaveFile("", ReplaceFileExt(base, ".bmp"), ".bmp",
-                                "Bitmap (*.bmp)|*.bmp|PNG (*.png)|*.png|SVG (*.svg)|*.svg",
-                                ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing, false, file);
-    if (!ok) return;
-    if (bJpeg && GetFileExt(file).empty()) file += ".jpg";
+    if (!QirDlg.SaveFile("", ReplaceFileExt(base, bJpeg ? ".jpg" : ".bmp"),
+                         bJpeg ? "JPEG (*.jpg)|*.jpg" : "Bitmap (*.bmp)|*.bmp|PNG (*.png)|*.png|SVG (*.svg)|*.svg",
+                         false, type, file))
+        return;
     SetBusy(true);
     QApplication::processEvents();
     std::string err;
-    // The JPEG dialog writes a JPEG whatever the name's extension (".jpe", ".jfif", ...).
-    if (!ExportChart(*FChart, file, err, bJpeg ? ckJpeg : ckByExtension)) QirDlg.ShowErrMsg(err);
+    // The chosen entry decides the picture, whatever the name's extension.
+    if (!ExportChart(*FChart, file, err, kinds[std::clamp(type.Index, 0, count - 1)])) QirDlg.ShowErrMsg(err);
 }

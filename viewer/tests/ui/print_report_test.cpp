@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QMessageBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -29,6 +31,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 
 using namespace vui;
 
@@ -169,7 +172,7 @@ TEST_F(PrintReport, LongTableReportPagesPerColumnGroup)
     EXPECT_EQ(PdfPages(pdf), 2 * perGroup);
     Keep(pdf, "viewer_report_table.pdf");
     const std::string text = PdfText(pdf);
-    for (const std::string& want : {std::string("Tabelle"), std::string("seven.qir"), std::string("Datum"),
+    for (const std::string& want : {std::string("Tabelle"), std::string("seven.qir"), std::string("Zeit"),
                                     f.DataBase().Curve_NameUnitGet(0), f.DataBase().Curve_NameUnitGet(6),
                                     ReportPageText(2 * perGroup, 2 * perGroup),
                                     f.DataBase().GetXValueStr(1, records - 1)})
@@ -189,7 +192,11 @@ TEST_F(PrintReport, PdfButtonWritesTheChosenFileAndCloses)
             auto* d = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(d, nullptr);
             EXPECT_EQ(d->windowTitle().toStdString(), rsReportPdfTitle.Text());
-            d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(pdf));
+            // the measurement file's name, as every save dialog of the viewer proposes one
+            auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+            EXPECT_EQ(edit->text().toStdString(), "three.pdf");
+            EXPECT_EQ(AddPathDelimiter(d->directory().absolutePath().toStdString()), GetFilePath(file));
+            edit->setText(QString::fromStdString(pdf));
             static_cast<QDialog*>(d)->accept();
         },
         "QFileDialog");
@@ -684,4 +691,74 @@ TEST_F(PrintReport, TheJpegExportWritesAJpegForEveryExtension)
         ASSERT_GE(bytes.size(), 3u);
         EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF"); // the JPEG start-of-image marker
     }
+}
+
+// Both export dialogs, typed into and confirmed with Enter: the chosen entry
+// decides the picture written and its extension, for a name typed without an
+// extension, with the entry's own and with another one. The question whether
+// to replace a file asks for the name written.
+TEST_F(PrintReport, ThePictureTypeChosenDecidesTheFileWritten)
+{
+    std::string file = ThreeChannelFile();
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    const std::string bmp = "BM", png = "\x89PNG", jpeg = "\xFF\xD8\xFF", svg = "<?xml";
+    struct TCase {
+        const char* Action;
+        int Entry; // of the dialog's type box
+        const char* Typed;
+        const char* Written;
+        const std::string& Magic;
+    };
+    const TCase cases[] = {
+        {"menFileExportBmp", 0, "a", "a.bmp", bmp},       {"menFileExportBmp", 0, "b.bmp", "b.bmp", bmp},
+        {"menFileExportBmp", 0, "c.png", "c.png.bmp", bmp}, {"menFileExportBmp", 1, "d", "d.png", png},
+        {"menFileExportBmp", 1, "e.PNG", "e.PNG", png},     {"menFileExportBmp", 1, "f.jpg", "f.jpg.png", png},
+        {"menFileExportBmp", 2, "g", "g.svg", svg},       {"menFileExportBmp", 2, "h.svg", "h.svg", svg},
+        {"menFileExportBmp", 2, "i.bmp", "i.bmp.svg", svg}, {"menFileExportJpg", 0, "j", "j.jpg", jpeg},
+        {"menFileExportJpg", 0, "k.jpeg", "k.jpeg", jpeg}, {"menFileExportJpg", 0, "l.png", "l.png.jpg", jpeg},
+    };
+    std::map<std::string, QStringList> types;
+    auto exportAs = [&](const TCase& c) {
+        WhenModal(
+            [&](QWidget* w) {
+                auto* d = qobject_cast<QFileDialog*>(w);
+                ASSERT_NE(d, nullptr);
+                types[c.Action] = d->nameFilters();
+                auto* box = d->findChild<QComboBox*>("fileTypeCombo");
+                ASSERT_NE(box, nullptr);
+                box->setFocus();
+                for (int k = 0; k < c.Entry; ++k) QTest::keyClick(box, Qt::Key_Down);
+                auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, c.Typed);
+                QTest::keyClick(edit, Qt::Key_Return);
+                // still open after a question answered No
+                if (d->isVisible()) d->reject();
+            },
+            "QFileDialog");
+        f.findChild<QAction*>(c.Action)->trigger();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Action) + " " + std::to_string(c.Entry) + " " + c.Typed);
+        exportAs(c);
+        const std::string bytes = ReadText(Dir.File(c.Written));
+        EXPECT_EQ(bytes.substr(0, c.Magic.size()), c.Magic);
+        // nothing under the typed name when it is another
+        if (std::string(c.Typed) != c.Written) {
+            EXPECT_FALSE(CheckFileExists(Dir.File(c.Typed)));
+        }
+    }
+    EXPECT_EQ(types["menFileExportBmp"], (QStringList{"Bitmap (*.bmp)", "PNG (*.png)", "SVG (*.svg)"}));
+    EXPECT_EQ(types["menFileExportJpg"], QStringList{"JPEG (*.jpg)"});
+    // "d" as PNG again: the question names d.png, and No leaves it as it was
+    const std::string before = ReadText(Dir.File("d.png"));
+    TBoxWatcher boxes;
+    boxes.Answers = {QMessageBox::No};
+    exportAs({"menFileExportBmp", 1, "d", "d.png", png});
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_NE(boxes.Texts[0].find("d.png"), std::string::npos) << boxes.Texts[0];
+    EXPECT_EQ(ReadText(Dir.File("d.png")), before);
 }

@@ -114,8 +114,9 @@ function(qir_ui_tests name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_compile_options(${name} PRIVATE ${QIR_TEST_OPTIONS})
   qir_pch(${name} qir_pch_ui_tests)
+  # Labelled "ui": CI runs the window tests once more under a French locale.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QIR_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QIR_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS ui)
 endfunction()
 
 # qir_program(<name> SOURCES ... DEPS ...): one deliverable executable.

@@ -317,6 +317,12 @@ TEST_F(MainQir, SettingsTreeAndPagesWriteTheStore)
 // speaks it too, Qt's own buttons included.
 TEST_F(MainQir, LanguageSwitchKeepsWhatWasTyped)
 {
+    // A German desktop, whatever the locale the test runs in: the list shows it
+    // without a stored choice, so that choosing French is a change.
+    SetUserLanguageIdProvider([] { return 0x0407; });
+    struct TDesktopReset {
+        ~TDesktopReset() { SetUserLanguageIdProvider(nullptr); }
+    } desktopReset;
     RegCommon.sRegFileDir = "/stored/";
     Make();
     EXPECT_EQ(Child<QTabWidget>("PageControl")->tabText(1), "&Einstellungen");

@@ -1145,7 +1145,7 @@ TEST_F(MainQir, BuiltProgramsWhereNothingIsSeenPrintTheirRefusalAndEnd)
          "You are not authorized to start this program !\n"},
         {"audit folder", {FBin + "qir"}, true, cExitAuditTrailUnusable,
          "[" + FBin + "audit/]"},
-        // No panel answers and none can be started beside it.
+        // No panel answers: the one beside it ends at once, its audit folder unusable.
         {"no audit trail", {FBin + "qir_viewer"}, true, cNoAuditTrailExitCode,
          "What this program does cannot be written to the audit trail."},
     };

@@ -8,6 +8,7 @@
 #include "foundation/ui/uExeIcon.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
+#include "foundation/ui/uScreenPlace.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uWindowShots.h"
 #include "foundation/uFiles1V1.h"
@@ -200,6 +201,7 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
         DropPlatformNotesFromNowOn();
     }
     InstallQtSynchronize();
+    KeepEveryWindowOnScreen();
     InstallSignalClose();
     SetProgramWindowIcon();
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -519,6 +519,13 @@ TEST_F(LoaderWindow, EveryPageFitsTheScreenInEachLanguage)
             static_cast<QDialog*>(w)->reject();
         });
         f.frmDemo->Execute();
+        // Shown again where a window manager once put its wait page, half
+        // under the task bar: it opens on the screen.
+        f.hide();
+        f.move(f.x(), 404);
+        f.show();
+        QApplication::processEvents();
+        screenfit::ExpectFits(f, "wait, shown low");
         FForm.reset();
         ResetPortSearch();
     }

@@ -103,6 +103,24 @@ protected:
         argv.push_back(nullptr);
         return RunQirProgram(static_cast<int>(args.size()), argv.data(), o);
     }
+    // A shown main window that, once the server has taken the link in, drops
+    // it (the panel is gone) and sends two lines; Closed notes its closing.
+    static QWidget* WindowWhoseAuditLinkBreaks(QLocalServer& Server, bool& Closed)
+    {
+        auto* w = new TCloseWatch(Closed);
+        w->show();
+        auto* poll = new QTimer(w);
+        QObject::connect(poll, &QTimer::timeout, w, [&Server, poll] {
+            if (!Server.hasPendingConnections()) return;
+            poll->stop();
+            delete Server.nextPendingConnection();
+            SendAuditLog("s");
+            SendAuditLogSN(1, "Read data");
+        });
+        poll->start(10);
+        QTimer::singleShot(20000, qApp, [] { QApplication::exit(99); }); // failsafe only
+        return w;
+    }
     std::vector<std::string> FSteps;
     bool FInstanceFree = true;
 };
@@ -294,22 +312,7 @@ TEST_F(Startup, ValidatedProgramWhoseAuditLinkBreaksSaysSoAndEnds)
     o.sAuditSocket = path;
     o.ErrorBox = [this](const std::string& s) { FSteps.push_back("error " + s); };
     bool closed = false;
-    o.CreateForms = [&]() -> QWidget* {
-        auto* w = new TCloseWatch(closed);
-        w->show();
-        // Once the server has taken the link in: the panel is gone.
-        auto* poll = new QTimer(w);
-        QObject::connect(poll, &QTimer::timeout, w, [&server, poll] {
-            if (!server.hasPendingConnections()) return;
-            poll->stop();
-            delete server.nextPendingConnection();
-            SendAuditLog("s");
-            SendAuditLogSN(1, "Read data");
-        });
-        poll->start(10);
-        QTimer::singleShot(20000, qApp, [] { QApplication::exit(99); }); // failsafe only
-        return w;
-    };
+    o.CreateForms = [&] { return WindowWhoseAuditLinkBreaks(server, closed); };
     EXPECT_EQ(Run(o, {"qirta_reader", "v:+"}), cNoAuditTrailExitCode);
     EXPECT_TRUE(closed);
     EXPECT_EQ(FSteps, (std::vector<std::string>{"instance QirTa Reader", "error " + rsAuditLinkLost.Text()}));
@@ -325,6 +328,7 @@ TEST_F(Startup, RefusalsWhereNothingIsSeenAreLinesOnStandardError)
     const std::string sNobody = Dir() + "/run/nobody-listens";
     const std::string sPath = Dir() + "/run/audit.sock";
     QLocalServer server;
+    bool closed = false;
     ASSERT_TRUE(server.listen(QString::fromStdString(sPath)));
     struct TCase {
         const char* Name;
@@ -347,21 +351,7 @@ TEST_F(Startup, RefusalsWhereNothingIsSeenAreLinesOnStandardError)
              o.bValidatedEdition = true;
              o.bWriteSettingsAtEnd = false;
              o.sAuditSocket = sPath;
-             o.CreateForms = [&server]() -> QWidget* {
-                 auto* w = new QWidget;
-                 w->show();
-                 auto* poll = new QTimer(w);
-                 QObject::connect(poll, &QTimer::timeout, w, [&server, poll] {
-                     if (!server.hasPendingConnections()) return;
-                     poll->stop();
-                     delete server.nextPendingConnection();
-                     SendAuditLog("s");
-                     SendAuditLogSN(1, "Read data");
-                 });
-                 poll->start(10);
-                 QTimer::singleShot(20000, qApp, [] { QApplication::exit(99); }); // failsafe only
-                 return w;
-             };
+             o.CreateForms = [&] { return WindowWhoseAuditLinkBreaks(server, closed); };
          },
          cNoAuditTrailExitCode,
          "The link to the control panel's audit trail is broken: what this program does can no longer be written "

@@ -106,7 +106,7 @@ function(qir_ui_tests name)
     return()
   endif()
   add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/foundation/ui/tests_main/QtTestMain.cpp)
-  target_link_libraries(${name} PRIVATE ${A_DEPS} Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} foundation_ui Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock Threads::Threads)
   if(A_SUITE_TEXTS)
     target_compile_definitions(${name} PRIVATE QIR_SUITE_TEXTS_DIR="${QIR_SUITE_TEXTS_DIR}")
     add_dependencies(${name} suite_texts_files)
@@ -114,8 +114,9 @@ function(qir_ui_tests name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_compile_options(${name} PRIVATE ${QIR_TEST_OPTIONS})
   qir_pch(${name} qir_pch_ui_tests)
+  # Labelled "ui": CI runs the window tests once more under a French locale.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QIR_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QIR_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS ui)
 endfunction()
 
 # qir_program(<name> SOURCES ... DEPS ...): one deliverable executable.

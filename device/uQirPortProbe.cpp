@@ -38,7 +38,8 @@ public:
         FPort.id_ver_pc = Word(4);
         const bool accepted = IsAcceptedCrc8Class(FPort.id_class, FPort.id_ver_pc);
         // A logger of a known class that the search does not take still gives
-        // its serial number, so that the user can be told which one answered.
+        // its serial number and name, so that the user can be told which one
+        // answered.
         if (!accepted && !IsKnownCrc8Class(FPort.id_class)) {
             FPort.error = mpeCLASS;
             return Close();
@@ -51,10 +52,7 @@ public:
             if (!Request8(1, 3, 0, 0, 0, 0, 0)) return Close();
             FPort.id_sn = Long(1);
         }
-        if (!accepted) {
-            FPort.error = mpeCLASS;
-            return Close();
-        }
+        // The name too, so that the list names the logger it cannot start.
         const bool hasName = (c == 0x6601 && FPort.id_ver_pc >= 0x0306) || (c >= 0x6603 && c <= 0x6607) ||
                              c == 0x660B || c == 0x660E;
         if (hasName) {
@@ -65,7 +63,7 @@ public:
             }
             FPort.id_name = TrimName(name);
         }
-        FPort.error = mpeOK;
+        FPort.error = accepted ? mpeOK : mpeCLASS;
         Close();
     }
 

@@ -102,18 +102,18 @@ void TLoader::PortSearchAnswer(WPARAM Mode, LPARAM Index)
         case mpeOK:
         case mpeCLASS:
             device = DeviceText(*port);
-            if (port->error == mpeOK || port->id_class == 26000) {
+            // The probe asks a logger of a class it knows for its serial number
+            // and name also when the search does not take its class: the row
+            // names the logger that answered (a QirSu where a QirTa was asked for).
+            if (port->error == mpeOK || port->id_class == 26000 || IsKnownCrc8Class(port->id_class)) {
                 sn = std::to_string(port->id_sn);
                 name = port->id_name;
             }
             // The validated edition accepts one class: a logger of another
             // class answered, and the user is told which and why it is not
-            // started. The probe asks a logger of a class it knows for its
-            // serial number, also when the class is not accepted.
-            if (port->error == mpeCLASS && FOptions.Edition.bValidated) {
-                const std::string sSn = IsKnownCrc8Class(port->id_class) ? std::to_string(port->id_sn) : "?";
-                refused = Format(rsEditionRefuses, {device, sSn, port->port});
-            }
+            // started.
+            if (port->error == mpeCLASS && FOptions.Edition.bValidated)
+                refused = Format(rsEditionRefuses, {device, sn.empty() ? "?" : sn, port->port});
             break;
         default: device = rsNothingFound; break;
         }

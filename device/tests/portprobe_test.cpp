@@ -134,8 +134,8 @@ TEST_F(PortProbe, NameOfAQirPeBOnlyFromPcVersion306)
 }
 
 // A logger the table does not accept is still asked for its serial number
-// when its class says how (not for its name); one of a class the probe does
-// not know is asked nothing more.
+// and name when its class says how, so that a list can name it; one of a
+// class the probe does not know is asked nothing more.
 TEST_F(PortProbe, ClassNotAcceptedAndRepliesRetried)
 {
     sim::TSimLogger we(sim::TFamily::Crc8, Crc8Logger(0x6605, 0x0101, 21, "We"));
@@ -151,8 +151,8 @@ TEST_F(PortProbe, ClassNotAcceptedAndRepliesRetried)
     EXPECT_EQ(SearchPortList().GetItem(0)->error, mpeCLASS);
     EXPECT_EQ(SearchPortList().GetItem(0)->id_class, 0x6605);
     EXPECT_EQ(SearchPortList().GetItem(0)->id_sn, 21u);
-    EXPECT_EQ(SearchPortList().GetItem(0)->id_name, "");
-    EXPECT_EQ(we.CountRequests(3, 5), 0);
+    EXPECT_EQ(SearchPortList().GetItem(0)->id_name, "We");
+    EXPECT_EQ(we.CountRequests(3, 5), 2);
     EXPECT_EQ(SearchPortList().GetItem(2)->error, mpeCLASS);
     EXPECT_EQ(SearchPortList().GetItem(2)->id_sn, 0u);
     EXPECT_EQ(odd.CountRequests(1, 3), 0);

@@ -316,8 +316,7 @@ int TQirDlg::ShowMsgBox(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButt
     static const int results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry,
                                   mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
     if (Buttons == 0) Buttons = MsgBtn(mbOK);
-    if (bUnattended) {
-        std::fprintf(stderr, "%s\n", Msg.c_str());
+    if (WroteInsteadOfBox(Msg, false)) {
         if (DefaultButton >= mbYes && DefaultButton <= mbHelp && (Buttons & MsgBtn(DefaultButton)))
             return results[DefaultButton];
         for (TMsgDlgBtn b : {mbCancel, mbNo, mbOK})
@@ -366,6 +365,25 @@ int TQirDlg::ShowMsgBox(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButt
 void TQirDlg::ShowMsg(const std::string& Msg, TMsgDlgType DlgType) { ShowMsgBox(Msg, DlgType, MsgBtn(mbOK), mbOK); }
 
 void TQirDlg::ShowErrMsg(const std::string& Msg) { ShowMsg(Msg, mtError); }
+
+bool TQirDlg::WroteInsteadOfBox(const std::string& Msg, bool bRefusal) const
+{
+    if (!bUnattended && !(bRefusal && bNoDisplay)) return false;
+    std::string sLine;
+    sLine.reserve(Msg.size() + 1);
+    for (std::size_t i = 0; i < Msg.size(); ++i)
+        if (!(Msg[i] == '\r' && i + 1 < Msg.size() && Msg[i + 1] == '\n')) sLine += Msg[i];
+    sLine += '\n';
+    std::fputs(sLine.c_str(), stderr);
+    std::fflush(stderr);
+    return true;
+}
+
+void TQirDlg::ShowRefusal(const std::string& Msg, TMsgDlgType DlgType)
+{
+    if (WroteInsteadOfBox(Msg, true)) return;
+    ShowMsgBox(Msg, DlgType, MsgBtn(mbOK), mbOK);
+}
 
 // ---- folders ----
 

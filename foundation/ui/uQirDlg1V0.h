@@ -105,6 +105,17 @@ public:
     // each box writes its text to standard error and answers as its default
     // button (else its cancel button) would. The program start sets it.
     bool bUnattended = false;
+    // The program was started on a platform that shows nothing (offscreen):
+    // a box that ends the program or refuses its start could never be seen or
+    // closed. The program start sets it.
+    bool bNoDisplay = false;
+    // A refusal that ends the program or its start (the audit trail, the start
+    // gate): with a display a box with OK; where no one can see it
+    // (bUnattended, bNoDisplay) the same text on standard error, at once.
+    void ShowRefusal(const std::string& Msg, TMsgDlgType DlgType = mtError);
+    // Where no one can see a box: writes Msg on standard error (a line break of
+    // the box's "\r\n" as "\n") and returns true; otherwise false.
+    bool WroteInsteadOfBox(const std::string& Msg, bool bRefusal) const;
     // Returns the modal result of the pressed button (mrYes, mrNo, ...).
     int ShowMsgBox(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, TMsgDlgBtn DefaultButton);
     void ShowMsg(const std::string& Msg, TMsgDlgType DlgType);

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -76,6 +77,57 @@ void PlaceOver(QWidget* Window, const QWidget* Owner)
         Window->move(o.center() - QPoint(frame.width() / 2, frame.height() / 2));
     }
     KeepOnScreen(Window);
+}
+
+namespace {
+// The rule of KeepEveryWindowOnScreen, as an event filter of the application.
+class TScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* Event) override
+    {
+        const QEvent::Type type = Event->type();
+        if ((type != QEvent::Show && type != QEvent::Resize) || !Object->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(Object);
+        if (!w->isWindow() || !Kept(w)) return false;
+        if (type == QEvent::Resize && !w->isVisible()) return false;
+        if (type == QEvent::Show && !w->testAttribute(Qt::WA_Moved)) {
+            const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+            if (owner && owner->isVisible()) {
+                PlaceOver(w, owner);
+            } else {
+                const QRect area = UsableScreenArea(w);
+                const QSize frame = w->size() + FrameExtra(w);
+                w->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+            }
+        }
+        KeepOnScreen(w);
+        return false;
+    }
+
+private:
+    static bool Kept(const QWidget* w)
+    {
+        switch (w->windowType()) {
+        case Qt::Window:
+        case Qt::Dialog:
+        case Qt::Sheet:
+        case Qt::Tool: break;
+        default: return false;
+        }
+        return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    }
+};
+} // namespace
+
+void KeepEveryWindowOnScreen()
+{
+    static QPointer<TScreenKeeper> keeper;
+    if (keeper || !qApp) return;
+    keeper = new TScreenKeeper(qApp);
+    qApp->installEventFilter(keeper);
 }
 
 void KeepTitleSeen(QWidget* Window)

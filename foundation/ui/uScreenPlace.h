@@ -26,6 +26,18 @@ void FitOnScreen(QWidget* Window, QSize Wanted);
 // Centres the top-level Window over Owner's window and keeps it on the screen.
 void PlaceOver(QWidget* Window, const QWidget* Owner);
 
+// The one rule for every top-level window and dialog of the program, from the
+// moment it is called: a window or dialog being shown, and one that is resized
+// while shown (a page that grows), has its frame kept on the usable area of
+// its screen (made smaller first where it would not fit), whatever place it
+// was given (a stored one, a window manager's cascade) or size it has. One
+// shown without a place of its own is given one, so that no window manager
+// cascades it off the screen: over the window it belongs to, or in the middle
+// of the usable area. Maximized and full-screen windows, menus and tool tips
+// are left to the system. The program start installs it, the window tests'
+// main too.
+void KeepEveryWindowOnScreen();
+
 // Makes the top-level Window at least as wide as its title bar needs to show
 // its title (its text, the icon and the buttons); call it whenever the
 // title is set.

@@ -8,6 +8,7 @@
 #include "foundation/ui/uExeIcon.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uQtMessages.h"
+#include "foundation/ui/uScreenPlace.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uWindowShots.h"
 #include "foundation/uFiles1V1.h"
@@ -29,12 +30,14 @@
 #include "foundation/uWinTools1V4.h"
 
 namespace {
-// A command line with no one to click: the text goes to standard error.
-bool ToStandardError(const std::string& sText)
+// The start's boxes refuse or end the start: with no one to see them (a
+// command line, the offscreen platform) the text goes to standard error.
+bool ToStandardError(const std::string& sText) { return QirDlg.WroteInsteadOfBox(sText, true); }
+
+// A platform on which no window can be seen, nor a box answered.
+bool ShowsNothing(const QString& sPlatform)
 {
-    if (!QirDlg.bUnattended) return false;
-    std::fprintf(stderr, "%s\n", sText.c_str());
-    return true;
+    return sPlatform == QLatin1String("offscreen") || sPlatform == QLatin1String("minimal");
 }
 
 void QtPlainBox(const std::string& sText)
@@ -186,11 +189,19 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
         ReleaseDisplayCheck();
     }
     KeepClassicNumericLocale();
+    // A program started where nothing can be seen says why it refuses to run
+    // on standard error and ends, instead of waiting on a box for good.
+    struct TNoDisplayReset {
+        bool bBefore = QirDlg.bNoDisplay;
+        ~TNoDisplayReset() { QirDlg.bNoDisplay = bBefore; }
+    } noDisplayReset;
+    if (ownApp && ShowsNothing(QGuiApplication::platformName())) QirDlg.bNoDisplay = true;
     if (o.bCommandLine && QGuiApplication::platformName() == QLatin1String("offscreen") && !QirDlg.bUnattended) {
         QirDlg.bUnattended = true;
         DropPlatformNotesFromNowOn();
     }
     InstallQtSynchronize();
+    KeepEveryWindowOnScreen();
     InstallSignalClose();
     SetProgramWindowIcon();
     if (QScreen* screen = QGuiApplication::primaryScreen())

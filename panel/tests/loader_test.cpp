@@ -357,7 +357,7 @@ TEST_F(Loader, ALoggerTheEditionRefusesIsNamedInTheHint)
         EXPECT_EQ(View.Hint, c.note.empty() ? cHintFailed : cHintFailed + "\r\n" + c.note);
         EXPECT_EQ(View.Page, lpLIST);
         ASSERT_EQ(View.Rows.size(), c.oddLogger ? 3u : 2u);
-        EXPECT_EQ(View.Rows[1], (V{"ttyUSB1", "QirTa", "", ""}));
+        EXPECT_EQ(View.Rows[1], (V{"ttyUSB1", "QirTa", "4711", "T"})) << "the row names the logger as the note does";
     }
     // The next search starts without the note.
     FPorts.clear();
@@ -371,6 +371,21 @@ TEST_F(Loader, ALoggerTheEditionRefusesIsNamedInTheHint)
     Edition.bValidated = true;
     Run({"r:s", "a:0"}, 1);
     EXPECT_EQ(Started.size(), 1u);
+}
+
+// The shock set-up asked for with only a QirSu connected: once the shock
+// demonstration is declined the list names the logger that answered, with
+// its serial number and name; one of a class the probe does not know has
+// neither. Nothing is started.
+TEST_F(Loader, ALoggerOfAClassNotAskedForIsListedWithItsSerialNumberAndName)
+{
+    AddPort("ttyUSB0", Logger(0x6607, 0x0100, 123456, "Basis"));
+    AddPort("ttyUSB1", Logger(0x6609, 0x0100, 77, "Odd"));
+    Run({"r:s", "a:4", "t:26118"}, 1);
+    EXPECT_EQ(View.Events, (V{"beep", "shock?"}));
+    EXPECT_EQ(View.Page, lpLIST);
+    EXPECT_EQ(View.Rows, (std::vector<V>{{"ttyUSB0", "QirSu", "123456", "Basis"}, {"ttyUSB1", "? [26121]", "", ""}}));
+    EXPECT_TRUE(Started.empty());
 }
 
 TEST_F(Loader, NothingFoundOffersTheDemonstrationByKind)

@@ -848,7 +848,7 @@ void TfrmQir::ExitSteps()
         FLogServer->Drain(cLastLinesWaitMs);
     }
     if (Logbook && Logbook->Unsaved() > 0)
-        QirDlg.ShowErrMsg(Format(rsLogLost, {Logbook->FileName(), int(Logbook->Unsaved())}));
+        QirDlg.ShowRefusal(Format(rsLogLost, {Logbook->FileName(), int(Logbook->Unsaved())}));
 }
 
 TfrmQir* StartControlPanel(const TMainQirOptions& Options, int& iExitCode)
@@ -864,7 +864,7 @@ TfrmQir* StartControlPanel(const TMainQirOptions& Options, int& iExitCode)
     QirDlg.SetMainWindow(nullptr);
     SetInstanceMainWindow(nullptr);
     if (!w->StartError().empty()) {
-        QirDlg.ShowErrMsg(w->StartError());
+        QirDlg.ShowRefusal(w->StartError());
         iExitCode = cExitAuditTrailUnusable;
     }
     delete w; // its exit steps still run

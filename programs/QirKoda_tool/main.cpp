@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     o.LanguageTable = cardtool::CardToolLanguageTable();
     o.StartCheck = [] {
         return cardtool::CheckAdminRights([] { return cardtool::IsUserAdmin(); },
-                                          [](const std::string& s) { QirDlg.ShowErrMsg(s); });
+                                          [](const std::string& s) { QirDlg.ShowRefusal(s); });
     };
     o.CreateForms = [] {
         auto* w = new cardtool::TMainForm;

@@ -394,12 +394,15 @@ inline void ForEveryPage(QWidget& Window, const std::function<void(QTabWidget&, 
     }
 }
 
-// The dialogs and windows Window made (but those named in Skip).
+// The dialogs and windows Window made (but those named in Skip); a combo's
+// list and a tool tip are no windows of their own: their widget places them.
 inline std::vector<QWidget*> OwnWindows(QWidget& Window, const std::set<std::string>& Skip = {})
 {
     std::vector<QWidget*> out;
     for (QWidget* d : Window.findChildren<QWidget*>())
-        if (d->isWindow() && !Skip.count(d->objectName().toStdString())) out.push_back(d);
+        if (d->isWindow() && d->windowType() != Qt::Popup && d->windowType() != Qt::ToolTip &&
+            !Skip.count(d->objectName().toStdString()))
+            out.push_back(d);
     return out;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "foundation/tests/ui/ScreenFit.h"
+#include "foundation/ui/uScreenPlace.h"
 
 namespace {
 
@@ -148,6 +149,60 @@ TEST(ScreenFit, BoxMustOpenOverItsWindow)
     box.move(0, 0);
     QApplication::processEvents();
     EXPECT_EQ(screenfit::OverProblems(box, owner).size(), 1u);
+}
+
+// The rule every program and window test runs under (KeepEveryWindowOnScreen):
+// wherever a window or dialog was put (a stored place, a window manager's
+// cascade) and however large it is, once shown, and after it grew while
+// shown, its frame lies on the usable screen; one shown without a place opens
+// in the middle of the screen, a dialog over its owner.
+TEST(ScreenFit, EveryWindowIsKeptOnTheScreenWhereverItWasPut)
+{
+    SCREENFIT_REQUIRE_LAPTOP_SCREEN();
+    struct TCase {
+        const char* Name;
+        QRect Place;  // null: no place given
+        QSize Grown;  // empty: not resized once shown
+    };
+    const TCase Cases[] = {
+        {"a small tool window at the bottom", QRect(0, 673, 310, 114), {}},
+        {"a tool window half under the task bar", QRect(0, 292, 793, 495), {}},
+        {"a cascaded second window", QRect(240, 203, 960, 580), {}},
+        {"a stored place off every edge", QRect(3000, 2000, 400, 300), {}},
+        {"a stored place above and left", QRect(-500, -300, 400, 300), {}},
+        {"larger than the screen", QRect(0, 0, 1600, 900), {}},
+        {"a page that grows once shown", QRect(500, 404, 420, 200), QSize(420, 458)},
+        {"no place given", QRect(), {}},
+    };
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        QWidget window;
+        if (c.Place.isNull()) window.resize(700, 500);
+        else window.setGeometry(c.Place);
+        window.show();
+        QApplication::processEvents();
+        if (!c.Grown.isEmpty()) {
+            window.resize(c.Grown);
+            QApplication::processEvents();
+            EXPECT_EQ(window.size(), c.Grown);
+        }
+        EXPECT_TRUE(screenfit::PlaceProblems(window).empty()) << screenfit::Joined(screenfit::PlaceProblems(window));
+        if (c.Place.isNull())
+            EXPECT_LE((window.frameGeometry().center() - screenfit::UsableArea().center()).manhattanLength(), 2);
+    }
+
+    // A dialog without a place opens over its owner, on the screen even where
+    // the owner stands at the bottom edge.
+    for (const QPoint& at : {QPoint(700, 100), QPoint(900, 600)}) {
+        QWidget owner;
+        owner.setGeometry(QRect(at, QSize(400, 300)));
+        owner.show();
+        QDialog box(&owner);
+        box.resize(300, 200);
+        box.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(screenfit::OverProblems(box, owner).empty()) << screenfit::Joined(screenfit::OverProblems(box, owner));
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "foundation/tests/CommaLocale.h"
 #include "foundation/tests/TempSettings.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uRegistryStore.h"
@@ -101,6 +102,24 @@ protected:
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         return RunQirProgram(static_cast<int>(args.size()), argv.data(), o);
+    }
+    // A shown main window that, once the server has taken the link in, drops
+    // it (the panel is gone) and sends two lines; Closed notes its closing.
+    static QWidget* WindowWhoseAuditLinkBreaks(QLocalServer& Server, bool& Closed)
+    {
+        auto* w = new TCloseWatch(Closed);
+        w->show();
+        auto* poll = new QTimer(w);
+        QObject::connect(poll, &QTimer::timeout, w, [&Server, poll] {
+            if (!Server.hasPendingConnections()) return;
+            poll->stop();
+            delete Server.nextPendingConnection();
+            SendAuditLog("s");
+            SendAuditLogSN(1, "Read data");
+        });
+        poll->start(10);
+        QTimer::singleShot(20000, qApp, [] { QApplication::exit(99); }); // failsafe only
+        return w;
     }
     std::vector<std::string> FSteps;
     bool FInstanceFree = true;
@@ -293,25 +312,66 @@ TEST_F(Startup, ValidatedProgramWhoseAuditLinkBreaksSaysSoAndEnds)
     o.sAuditSocket = path;
     o.ErrorBox = [this](const std::string& s) { FSteps.push_back("error " + s); };
     bool closed = false;
-    o.CreateForms = [&]() -> QWidget* {
-        auto* w = new TCloseWatch(closed);
-        w->show();
-        // Once the server has taken the link in: the panel is gone.
-        auto* poll = new QTimer(w);
-        QObject::connect(poll, &QTimer::timeout, w, [&server, poll] {
-            if (!server.hasPendingConnections()) return;
-            poll->stop();
-            delete server.nextPendingConnection();
-            SendAuditLog("s");
-            SendAuditLogSN(1, "Read data");
-        });
-        poll->start(10);
-        QTimer::singleShot(20000, qApp, [] { QApplication::exit(99); }); // failsafe only
-        return w;
-    };
+    o.CreateForms = [&] { return WindowWhoseAuditLinkBreaks(server, closed); };
     EXPECT_EQ(Run(o, {"qirta_reader", "v:+"}), cNoAuditTrailExitCode);
     EXPECT_TRUE(closed);
     EXPECT_EQ(FSteps, (std::vector<std::string>{"instance QirTa Reader", "error " + rsAuditLinkLost.Text()}));
+}
+
+// Where nothing can be seen (a program started on the offscreen platform)
+// no box could ever be answered: every refusal of the start is its text on
+// standard error, one line per line of the box, and the program ends with the
+// code the box would have ended it with.
+TEST_F(Startup, RefusalsWhereNothingIsSeenAreLinesOnStandardError)
+{
+    Store("Language", 1);
+    const std::string sNobody = Dir() + "/run/nobody-listens";
+    const std::string sPath = Dir() + "/run/audit.sock";
+    QLocalServer server;
+    bool closed = false;
+    ASSERT_TRUE(server.listen(QString::fromStdString(sPath)));
+    struct TCase {
+        const char* Name;
+        std::function<void(TStartOptions&)> Prepare;
+        int Code;
+        std::string Says;
+    };
+    const TCase Cases[] = {
+        {"start gate", [](TStartOptions&) {}, 1, "You are not permitted to start this program !\n"},
+        {"no audit trail",
+         [&](TStartOptions& o) {
+             o.bValidatedEdition = true;
+             o.sAuditSocket = sNobody;
+         },
+         cNoAuditTrailExitCode,
+         "What this program does cannot be written to the audit trail. The control panel does not answer at [" +
+             sNobody + "]. Start the programs from the control panel.\nThe program does not start.\n"},
+        {"audit link lost while running",
+         [&](TStartOptions& o) {
+             o.bValidatedEdition = true;
+             o.bWriteSettingsAtEnd = false;
+             o.sAuditSocket = sPath;
+             o.CreateForms = [&] { return WindowWhoseAuditLinkBreaks(server, closed); };
+         },
+         cNoAuditTrailExitCode,
+         "The link to the control panel's audit trail is broken: what this program does can no longer be written "
+         "to it.\nThe program ends.\n"},
+    };
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        TStartOptions o = ReaderOptions();
+        o.PlainMessageBox = nullptr; // the program's own boxes
+        c.Prepare(o);
+        TBoxWatcher boxes;
+        QirDlg.bNoDisplay = true;
+        testing::internal::CaptureStderr();
+        const int iCode = Run(o, {"qirta_reader", "v:+"});
+        const std::string sErr = testing::internal::GetCapturedStderr();
+        QirDlg.bNoDisplay = false;
+        EXPECT_EQ(iCode, c.Code);
+        EXPECT_EQ(sErr, c.Says);
+        EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts.front();
+    }
 }
 
 TEST_F(Startup, RunningInstanceEndsTheStartUnlessMultipleInstancesAreAllowed)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/uThreads.h"
+#include "foundation/ui/uScreenPlace.h"
 #include "foundation/uUserDirs.h"
 
 namespace {
@@ -90,6 +91,8 @@ int main(int argc, char** argv)
     args.push_back(nullptr);
     int qtArgc = static_cast<int>(args.size()) - 1;
     QApplication app(qtArgc, args.data());
+    // Windows under test are placed by the rule the program start installs.
+    KeepEveryWindowOnScreen();
     if (!config.empty()) {
         std::error_code ec;
         std::filesystem::remove(config, ec);

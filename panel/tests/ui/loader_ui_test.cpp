@@ -429,9 +429,8 @@ TEST_F(LoaderProgram, ListSearchPrintsTheLoggersOfColonSeparatedExtraPorts)
     sim::TSimLogger ka(sim::TFamily::Crc16, sim::MakeQirKaWithRecordings(), 115200);
     sim::TSimLogger zeb(sim::TFamily::Crc8, sim::MakeZebWithRecordings(102, 4711));
     // The validated edition accepts only the QirPe B class: a Zeb logger is
-    // named by its kind, without its serial number.
-    const std::string kaRow = ka.PortName() + "\tQirKa\t123456\t",
-                      zebRow = zeb.PortName() + "\tQirPeA\t" + (IsValidatedBuild ? "\t" : "4711\t");
+    // listed all the same, with its serial number.
+    const std::string kaRow = ka.PortName() + "\tQirKa\t123456\t", zebRow = zeb.PortName() + "\tQirPeA\t4711\t";
     for (bool noDisplay : {true, false}) {
         SCOPED_TRACE(noDisplay ? "no display" : "offscreen");
         const std::string out = FTmp.Path() + "stdout.txt";
@@ -520,6 +519,13 @@ TEST_F(LoaderWindow, EveryPageFitsTheScreenInEachLanguage)
             static_cast<QDialog*>(w)->reject();
         });
         f.frmDemo->Execute();
+        // Shown again where a window manager once put its wait page, half
+        // under the task bar: it opens on the screen.
+        f.hide();
+        f.move(f.x(), 404);
+        f.show();
+        QApplication::processEvents();
+        screenfit::ExpectFits(f, "wait, shown low");
         FForm.reset();
         ResetPortSearch();
     }

@@ -27,6 +27,7 @@
 #include <functional>
 #include <iterator>
 
+#include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempSettings.h"
 #include "foundation/tests/ui/ScreenFit.h"
 #include "foundation/uLanguage1V2.h"
@@ -49,6 +50,8 @@
 #include "panel/uLogbookTexts.h"
 #include "panel/uSecurityTexts.h"
 #include "foundation/ui/uStartup.h"
+#include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/uRegistryStore.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -317,6 +320,12 @@ TEST_F(MainQir, SettingsTreeAndPagesWriteTheStore)
 // speaks it too, Qt's own buttons included.
 TEST_F(MainQir, LanguageSwitchKeepsWhatWasTyped)
 {
+    // A German desktop, whatever the locale the test runs in: the list shows it
+    // without a stored choice, so that choosing French is a change.
+    SetUserLanguageIdProvider([] { return 0x0407; });
+    struct TDesktopReset {
+        ~TDesktopReset() { SetUserLanguageIdProvider(nullptr); }
+    } desktopReset;
     RegCommon.sRegFileDir = "/stored/";
     Make();
     EXPECT_EQ(Child<QTabWidget>("PageControl")->tabText(1), "&Einstellungen");
@@ -1078,6 +1087,77 @@ TEST_F(MainQir, ValidatedProgramMakesItsAuditFolderAtTheFirstStart)
     struct stat st {};
     ASSERT_EQ(::stat(sAudit.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+// Where nothing can be seen (the panel started on the offscreen platform) the
+// refusal of an unusable audit folder is its text on standard error, and the
+// start ends with the same code as after the box.
+TEST_F(MainQir, ValidatedStartWhereNothingIsSeenSaysWhyOnStandardError)
+{
+    ValidatedInstall(false);
+    qirmain::ApplyPanelLanguage(1);
+    std::ofstream(FBin + "audit") << "x"; // the default folder's name is taken
+    TLoginRefuser logins;
+    TBoxWatcher boxes;
+    QirDlg.bNoDisplay = true;
+    testing::internal::CaptureStderr();
+    int iExit = -1;
+    TfrmQir* w = StartControlPanel(Options(true), iExit);
+    const std::string sErr = testing::internal::GetCapturedStderr();
+    QirDlg.bNoDisplay = false;
+    EXPECT_EQ(w, nullptr);
+    delete w;
+    EXPECT_EQ(iExit, cExitAuditTrailUnusable);
+    EXPECT_TRUE(boxes.Texts.empty());
+    EXPECT_EQ(logins.Count, 0);
+    EXPECT_NE(sErr.find(Format("The audit trail directory [%saudit/] cannot be used.", {FBin})), std::string::npos)
+        << sErr;
+    EXPECT_NE(sErr.find("ValAuditDir"), std::string::npos) << sErr;
+    ResetCurrentUser();
+}
+
+// The built programs on the offscreen platform: each refusal of a start that
+// would show a box with a display prints its text on standard error and ends
+// with the box's exit code, soon, instead of waiting for a click no one can
+// give. The validated edition's panel and its programs without the panel are
+// tried in a build of that edition.
+TEST_F(MainQir, BuiltProgramsWhereNothingIsSeenPrintTheirRefusalAndEnd)
+{
+    {
+        TRegistryStore store(RegRoot());
+        store.Load();
+        store.SetInteger("", "Language", 1);
+        ASSERT_TRUE(store.Flush());
+    }
+    for (const char* n : {"qir", "Loader", "qir_viewer"})
+        fs::copy_file(std::string(QIR_BIN_DIR "/") + n, FBin + n, fs::copy_options::overwrite_existing);
+    struct TCase {
+        const char* Name;
+        V Args;
+        bool bValidatedOnly;
+        int Code;
+        std::string Says; // a part of standard error
+    };
+    std::ofstream(FBin + "audit") << "x"; // the panel's default audit folder cannot be made
+    const TCase Cases[] = {
+        // The start gate: "v:+" for a build of the other edition, or missing in the validated one.
+        {"gate", {FBin + "Loader", IsValidatedBuild ? "r:s" : "v:+"}, false, IsValidatedBuild ? 2 : 1,
+         "You are not authorized to start this program !\n"},
+        {"audit folder", {FBin + "qir"}, true, cExitAuditTrailUnusable,
+         "[" + FBin + "audit/]"},
+        // No panel answers: the one beside it ends at once, its audit folder unusable.
+        {"no audit trail", {FBin + "qir_viewer"}, true, cNoAuditTrailExitCode,
+         "What this program does cannot be written to the audit trail."},
+    };
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.bValidatedOnly && !IsValidatedBuild) continue;
+        const std::string sErr = Dir() + "/stderr.txt";
+        const pid_t pid = SpawnQuiet(c.Args, {"QT_QPA_PLATFORM=offscreen"}, "/dev/null", sErr);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitExit(pid, 30000), c.Code);
+        EXPECT_NE(ReadText(sErr).find(c.Says), std::string::npos) << ReadText(sErr);
+    }
 }
 
 // Pictures of the boxes of an unusable audit folder, in each language; only

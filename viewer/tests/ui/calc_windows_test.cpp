@@ -85,6 +85,8 @@ TEST_F(CalcWindows, MenuSwitchesTheWindowsAndTheModelFollows)
     // the flow entry only with a flow curve, decided when the menu opens
     emit f.findChild<QMenu*>("menGraph")->aboutToShow();
     EXPECT_FALSE(f.findChild<QAction*>("menGraphFuncFlow")->isEnabled());
+    f.move(0, 0); // with room beside the right edge
+    QApplication::processEvents();
     calc->trigger();
     limit->trigger();
     TfrmViewCalc* vc = f.ViewCalcWindow();

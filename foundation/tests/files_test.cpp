@@ -38,6 +38,30 @@ std::string FileText(const std::string& sPath)
     return s.str();
 }
 
+// Name (".qir" in Dir) is taken for the numbering and for a reservation, and
+// what stands at its reservation's name stays exactly as it was.
+void ExpectTakenAndLeftAsItIs(const std::string& Dir, const std::string& Name)
+{
+    const std::string file = Dir + Name + ".qir", side = Dir + "." + Name + ".qir.reserved";
+    struct stat before{}, after{};
+    ASSERT_EQ(::lstat(side.c_str(), &before), 0);
+    const std::string text = S_ISREG(before.st_mode) ? FileText(side) : std::string();
+    EXPECT_TRUE(IsFileNameReserved(file));
+    TFileNameEx F{Dir, Name, "", ".qir"};
+    ASSERT_TRUE(MakeUniqueFileName(F));
+    EXPECT_EQ(F.name, Name + "_1");
+    TFileNameReservation r;
+    EXPECT_FALSE(r.Reserve(file));
+    r.Release();
+    ASSERT_EQ(::lstat(side.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    if (S_ISREG(before.st_mode)) {
+        EXPECT_EQ(FileText(side), text);
+    }
+}
+
 TEST(FilePaths, PartsOfNames)
 {
     struct TCase {
@@ -199,23 +223,7 @@ TEST(FileNameEx, WhatIsNoDeadReservationOfTheSuitesStaysAndKeepsTheName)
     ASSERT_EQ(::mkfifo((dir + ".fifo.qir.reserved").c_str(), 0600), 0);
     for (const char* name : {"notes", "twice", "dead", "link", "fifo"}) {
         SCOPED_TRACE(name);
-        const std::string file = dir + name + ".qir", side = dir + "." + name + ".qir.reserved";
-        struct stat before{}, after{};
-        ASSERT_EQ(::lstat(side.c_str(), &before), 0);
-        const std::string text = S_ISREG(before.st_mode) ? FileText(side) : std::string();
-        EXPECT_TRUE(IsFileNameReserved(file));
-        TFileNameEx F{dir, name, "", ".qir"};
-        ASSERT_TRUE(MakeUniqueFileName(F));
-        EXPECT_EQ(F.name, std::string(name) + "_1");
-        TFileNameReservation r;
-        EXPECT_FALSE(r.Reserve(file));
-        r.Release();
-        ASSERT_EQ(::lstat(side.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        if (S_ISREG(before.st_mode)) {
-            EXPECT_EQ(FileText(side), text);
-        }
+        ExpectTakenAndLeftAsItIs(dir, name);
     }
     EXPECT_TRUE(std::filesystem::exists(dir + ".target.qir.reserved"));
 
@@ -234,18 +242,7 @@ TEST(FileNameEx, WhatIsNoDeadReservationOfTheSuitesStaysAndKeepsTheName)
               "made");
     for (const char* name : {"notes", "dead"}) {
         SCOPED_TRACE(std::string("another account's ") + name);
-        const std::string file = shared + name + ".qir", side = shared + "." + name + ".qir.reserved";
-        const std::string text = FileText(side);
-        EXPECT_TRUE(IsFileNameReserved(file));
-        TFileNameEx F{shared, name, "", ".qir"};
-        ASSERT_TRUE(MakeUniqueFileName(F));
-        EXPECT_EQ(F.name, std::string(name) + "_1");
-        TFileNameReservation r;
-        EXPECT_FALSE(r.Reserve(file));
-        struct stat st{};
-        ASSERT_EQ(::lstat(side.c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, cOther);
-        EXPECT_EQ(FileText(side), text);
+        ExpectTakenAndLeftAsItIs(shared, name);
     }
 }
 

@@ -446,7 +446,10 @@ private:
         if (FPaused) return;
         ::epoll_ctl(FEpoll, EPOLL_CTL_DEL, FListen, nullptr);
         FPaused = true;
-        FRetryAt = std::min({TClock::now() + cRetry, NewcomerTimeOver(), AskAgainOver()});
+        // Those that asked wait for those that never did: while one of these
+        // is in its time to ask, the end of a time to ask again frees nothing.
+        const TTime askAgain = FNeverAsked.empty() ? AskAgainOver() : TTime::max();
+        FRetryAt = std::min({TClock::now() + cRetry, NewcomerTimeOver(), askAgain});
     }
     void Resume()
     {

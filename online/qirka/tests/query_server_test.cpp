@@ -201,6 +201,7 @@ TEST_F(QueryServer, WhenFullWhatWantsNothingGoesFirst)
         {"one that asked waits for the time of one that never asked", 2000, cLong, {'a', 's'}, {1, 0}, true},
         {"a crowd that asked once goes before a peer that asks again", cLong, cLong, {'a', 'r', 'a'}, {0, 2, 3}},
         {"a peer that asked again goes once its time to ask again is over", cLong, 2000, {'r'}, {0}, true},
+        {"one that never asked goes first, also before one past its time to ask again", 2000, 0, {'r', 's'}, {1, 0}, true},
         {"a newcomer waits for one to leave", cLong, cLong, {'r', 's'}, {-1}},
     };
     for (const auto& c : cases) {

@@ -40,7 +40,7 @@ struct TFileNameEx {
 bool SplitFileNameEx(TFileNameEx& F, const std::string& FileName); // always true
 std::string GetFileNameEx(const TFileNameEx& F);
 // Tries name, name_1 .. name_99; the first free one (no file, no live
-// reservation) is kept in F.name. False when all 100 are taken (F unchanged
+// reservation, nothing else at its reservation's name) is kept in F.name. False when all 100 are taken (F unchanged
 // but for the emptied cnt).
 bool MakeUniqueFileName(TFileNameEx& F);
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,30 +46,10 @@ std::string Reason(int err) { return std::strerror(err); }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// A lock file at sPath that keeps the writer from its target, for sReason:
-// the text names the file, and its owner where that is another account (a
-// file of another user in a shared folder, or root's after a writer run with
-// sudo), who can remove it.
-std::string Blocking(const std::string& sPath, const std::string& sReason)
-{
-    struct stat st{};
-    if (::lstat(sPath.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return Format(rsAfLockUnusable, {sPath, sReason});
-    const std::string owner = AccountName(st.st_uid);
-    return Format(rsAfLockOfUser, {sPath, owner, sReason, owner});
-}
-
 // The account of a live holder of a lock: another account's is named.
 std::string BeingWritten(const std::string& sLock, uid_t Owner)
 {
     return Owner == ::geteuid() ? rsAfBeingWritten.Text() : Format(rsAfBeingWrittenBy, {sLock, AccountName(Owner)});
-}
-
-// Why the side file sPath could not be opened (Err): a link is named as one.
-std::string SideFileReason(const std::string& sPath, int Err)
-{
-    struct stat st{};
-    if (::lstat(sPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return rsAfSymbolicLink;
-    return Reason(Err);
 }
 
 // Whether this process may remove other accounts' files from a folder with
@@ -176,17 +157,16 @@ bool RenameNoReplace(const std::string& sFrom, const std::string& sTo)
 // What a writer puts into its lock file, so that the clean-up below knows the
 // pair for the suite's own: another program's ".notes.tmp" beside a
 // ".notes.lock" holds no such mark and is never removed.
-constexpr char cWriterMark[] = "QIR atomic writer: the temporary file beside is incomplete\n";
-constexpr std::size_t cWriterMarkSize = sizeof cWriterMark - 1;
+constexpr std::string_view cWriterMark = "QIR atomic writer: the temporary file beside is incomplete\n";
 
-// Marks a lock file that this writer holds. A file with other contents is
+// Marks a lock file that this process holds. A file with other contents is
 // not overwritten (it is not the suite's).
-void MarkLock(int fd)
+void MarkLock(int fd, std::string_view Mark)
 {
     struct stat st{};
     if (::fstat(fd, &st) != 0 || st.st_size != 0) return;
-    // A lock without its mark only stays unrecognised when the writer dies.
-    (void)!::pwrite(fd, cWriterMark, cWriterMarkSize, 0);
+    // A lock without its mark only stays unrecognised when its holder dies.
+    (void)!::pwrite(fd, Mark.data(), Mark.size(), 0);
 }
 
 // A file of this user's own, never a link: in a shared folder another
@@ -205,8 +185,8 @@ enum TLockLook {
 // Looks at the lock file at sPath without changing it: only a regular file
 // is opened (never through a link, never created) and held with flock for
 // the look. Its descriptor, still held, for lkDead (this user's own plain
-// file by one name, with the writer's mark), else -1; Owner gets its owner.
-int LookAtLock(const std::string& sPath, TLockLook& Look, uid_t& Owner)
+// file by one name, holding exactly Mark), else -1; Owner gets its owner.
+int LookAtLock(const std::string& sPath, std::string_view Mark, TLockLook& Look, uid_t& Owner)
 {
     struct stat a{}, b{};
     Look = lkStranger;
@@ -237,10 +217,10 @@ int LookAtLock(const std::string& sPath, TLockLook& Look, uid_t& Owner)
         ::close(fd);
         return -1;
     }
-    char buf[cWriterMarkSize + 1];
+    std::string buf(Mark.size() + 1, '\0');
     // A second name of one of this user's locks is not taken for that lock.
-    if (OwnPlainFile(a) && a.st_nlink == 1 && ::pread(fd, buf, sizeof buf, 0) == static_cast<ssize_t>(cWriterMarkSize) &&
-        std::memcmp(buf, cWriterMark, cWriterMarkSize) == 0) {
+    if (OwnPlainFile(a) && a.st_nlink == 1 && ::pread(fd, buf.data(), buf.size(), 0) == static_cast<ssize_t>(Mark.size()) &&
+        std::string_view(buf.data(), Mark.size()) == Mark) {
         Look = lkDead;
         return fd;
     }
@@ -261,11 +241,11 @@ bool HoldNewLock(int fd)
     return false;
 }
 
-// The writer's lock at sPath, held and marked: a new file made here (bNew),
-// or a killed writer's of this user's. -1 with sWhy empty when the name is
-// taken by a file that is not the writer's, which stays as it is; -1 with
-// sWhy when a live holder has it (bBusy) or the folder takes no file.
-int HoldWriterLock(const std::string& sPath, bool& bNew, bool& bBusy, std::string& sWhy)
+// The lock at sPath, held and marked with Mark: a new file made here (bNew),
+// or a dead holder's of this user's with that mark. -1 with sWhy empty when
+// the name is taken by a file that is not such a lock, which stays as it is;
+// -1 with sWhy when a live holder has it (bBusy) or the folder takes no file.
+int HoldMarkedLock(const std::string& sPath, std::string_view Mark, bool& bNew, bool& bBusy, std::string& sWhy)
 {
     bNew = bBusy = false;
     sWhy.clear();
@@ -279,7 +259,7 @@ int HoldWriterLock(const std::string& sPath, bool& bNew, bool& bBusy, std::strin
                 sWhy = err == EWOULDBLOCK ? rsAfLockChanging.Text() : Reason(err);
                 return -1;
             }
-            MarkLock(fd);
+            MarkLock(fd, Mark);
             bNew = true;
             return fd;
         }
@@ -289,7 +269,7 @@ int HoldWriterLock(const std::string& sPath, bool& bNew, bool& bBusy, std::strin
         }
         TLockLook look = lkGone;
         uid_t owner = 0;
-        fd = LookAtLock(sPath, look, owner);
+        fd = LookAtLock(sPath, Mark, look, owner);
         switch (look) {
         case lkDead: return fd;
         case lkLive:
@@ -343,7 +323,7 @@ TWriterPair TakeWriterPair(const std::string& sTarget, mode_t Mode)
         p.Lock = SideFileName(sTarget, (stem + ".lock").c_str());
         bool fresh = false, busy = false;
         std::string why;
-        p.LockFd = HoldWriterLock(p.Lock, fresh, busy, why);
+        p.LockFd = HoldMarkedLock(p.Lock, cWriterMark, fresh, busy, why);
         if (p.LockFd < 0) {
             if (!why.empty()) Refuse(sTarget, why);
             continue;
@@ -384,7 +364,7 @@ void RemoveStaleTemporaries(const std::string& sDir, const std::string& sOwnLock
         if (::lstat(tmp.c_str(), &st) != 0 || !OwnPlainFile(st)) continue;
         TLockLook look = lkGone;
         uid_t owner = 0;
-        const int fd = LookAtLock(lock, look, owner);
+        const int fd = LookAtLock(lock, cWriterMark, look, owner);
         if (look != lkDead) continue; // a live writer's, or not ours
         // Held now: no one writes under this name until the lock file is gone.
         if (::lstat(tmp.c_str(), &st) == 0 && OwnPlainFile(st)) ::unlink(tmp.c_str());
@@ -402,56 +382,33 @@ std::string SideFileName(const std::string& sTarget, const char* sSuffix)
     return dir + SideName(slash == std::string::npos ? sTarget : sTarget.substr(slash + 1), sSuffix);
 }
 
-int HoldSideFile(const std::string& sPath, std::string& sWhy, bool& bBusy)
+int HoldMarkedSideFile(const std::string& sPath, std::string_view sMark, bool& bBusy, std::string& sWhy)
 {
-    bBusy = false;
-    // The holder removes the file when it is done, so one that opened the old
-    // file before that retries on the file that is there now.
-    for (int attempt = 0; attempt <= 100; ++attempt) {
-        int fd = ::open(sPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-        bool readOnly = false;
-        if (fd < 0) {
-            const int err = errno;
-            // One this user may not write (another account's, or any but the
-            // user's own in a shared folder): flock needs only read access.
-            if (err == EACCES || err == EPERM) {
-                fd = ::open(sPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-                readOnly = fd >= 0;
-            }
-            if (fd < 0) {
-                // Without a file there the folder refused it.
-                sWhy = PathTaken(sPath) ? Blocking(sPath, SideFileReason(sPath, errno)) : Reason(err);
-                return -1;
-            }
-        }
-        struct stat a{}, b{};
-        if (::fstat(fd, &a) != 0 || !S_ISREG(a.st_mode)) {
+    bool fresh = false;
+    return HoldMarkedLock(sPath, sMark, fresh, bBusy, sWhy);
+}
+
+TSideFileLook LookAtSideFile(const std::string& sPath, std::string_view sMark)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        TLockLook look = lkGone;
+        uid_t owner = 0;
+        const int fd = LookAtLock(sPath, sMark, look, owner);
+        switch (look) {
+        case lkGone:
+            // A holder removes its file before it lets go: gone, or a new one there.
+            if (!PathTaken(sPath)) return TSideFileLook::Free;
+            break;
+        case lkDead:
+            // Held now: no one takes the name until the file is gone.
+            ::unlink(sPath.c_str());
             ::close(fd);
-            sWhy = Blocking(sPath, rsAfSideNotRegular);
-            return -1;
+            return TSideFileLook::Free;
+        case lkLive: return TSideFileLook::Held;
+        case lkStranger: return TSideFileLook::Foreign;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int err = errno;
-            ::close(fd);
-            bBusy = err == EWOULDBLOCK;
-            sWhy = bBusy ? BeingWritten(sPath, a.st_uid) : Reason(err);
-            return -1;
-        }
-        if (::lstat(sPath.c_str(), &b) != 0 || !SameFile(a, b)) {
-            ::close(fd);
-            continue;
-        }
-        // Another account's lock that no one holds, left by a writer that
-        // ended (one run with sudo, killed): where this user may remove it,
-        // one of the user's own takes its place; elsewhere it serves as it is.
-        if (readOnly && ::unlink(sPath.c_str()) == 0) {
-            ::close(fd);
-            continue;
-        }
-        return fd;
     }
-    sWhy = rsAfLockChanging;
-    return -1;
+    return TSideFileLook::Held;
 }
 
 bool IsWriteProtected(const std::string& sFile)
@@ -479,7 +436,7 @@ THiddenTempFile::THiddenTempFile(const std::string& sBeside)
             ::close(fd);
             Refuse(sBeside, Reason(err));
         }
-        MarkLock(fd);
+        MarkLock(fd, cWriterMark);
         const std::string name = lock.substr(0, lock.size() - 5) + ".tmp";
         const int tmp = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
         const int err = errno;

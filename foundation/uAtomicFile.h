@@ -43,6 +43,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // An existing file the user may not write: one without any write permission
 // bit (the read-only mark, which holds for root as well, who could write
@@ -52,12 +53,23 @@ bool IsWriteProtected(const std::string& sFile);
 // The hidden file beside sTarget, ".<name><suffix>" in the same folder (a long
 // name shortened with its hash), as the writers and the name reservations use.
 std::string SideFileName(const std::string& sTarget, const char* sSuffix);
-// The name reservations' side file: creates or opens sPath (never through a
-// link) and holds it with flock; its descriptor, or -1 with the reason in sWhy, bBusy when
-// another holder has it. The holder removes the file before it lets go. A
-// side file that is in the way is named in sWhy, with its owner when that is
-// another account.
-int HoldSideFile(const std::string& sPath, std::string& sWhy, bool& bBusy);
+// A hidden side file held with flock for as long as its holder needs it (the
+// name reservations), marked with sMark, a line that says what it is for,
+// the way a writer marks its lock: sPath new (never through a link), or one
+// left by a holder that ended without removing it (this user's own regular
+// file by one name, holding exactly sMark, held by no one). Its descriptor,
+// held; -1 when a live holder has it (bBusy, the reason in sWhy), when
+// anything else stands there (the user's own unmarked file, another
+// account's, a link, a FIFO: left as it is, sWhy empty), or when the folder
+// takes no file (the reason in sWhy). The holder removes the file before it
+// lets go.
+int HoldMarkedSideFile(const std::string& sPath, std::string_view sMark, bool& bBusy, std::string& sWhy);
+// What stands at sPath for the side files marked sMark: nothing (one left by
+// a holder that ended, as HoldMarkedSideFile would take over, is removed by
+// the look and counts as nothing), one a live holder has, or anything else,
+// which stays as it is.
+enum class TSideFileLook { Free, Held, Foreign };
+TSideFileLook LookAtSideFile(const std::string& sPath, std::string_view sMark);
 
 // A hidden file for an intermediate result that a program writes, hands to
 // another program and removes (the cutter's CSV route): ".<name>~XXXXXX.tmp"

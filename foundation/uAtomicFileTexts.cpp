@@ -11,10 +11,6 @@ TResString rsAfLockChanging("Its lock file keeps changing.");
 TResString rsAfNoUnusedName("No unused name was found.");
 TResString rsAfNotFileName("It is not a file name.");
 TResString rsAfClosed("It is closed.");
-TResString rsAfLockUnusable("Its lock file \"%s\" cannot be used (%s).");
-TResString rsAfLockOfUser("Its lock file \"%s\" belongs to the user %s (%s); %s or the owner of the folder can remove it.");
-TResString rsAfSymbolicLink("it is a symbolic link");
-TResString rsAfSideNotRegular("it is not a regular file");
 
 namespace {
 const TLanguageRes cRows[] = {
@@ -51,18 +47,6 @@ const TLanguageRes cRows[] = {
     {&rsAfClosed, "It is closed.",
      "Sie ist geschlossen.",
      "Il est fermé."},
-    {&rsAfLockUnusable, "Its lock file \"%s\" cannot be used (%s).",
-     "Ihre Sperrdatei \"%s\" kann nicht verwendet werden (%s).",
-     "Son fichier de verrouillage \"%s\" ne peut pas être utilisé (%s)."},
-    {&rsAfLockOfUser, "Its lock file \"%s\" belongs to the user %s (%s); %s or the owner of the folder can remove it.",
-     "Ihre Sperrdatei \"%s\" gehört dem Benutzer %s (%s); %s oder der Besitzer des Ordners kann sie entfernen.",
-     "Son fichier de verrouillage \"%s\" appartient à l’utilisateur %s (%s) ; %s ou le propriétaire du dossier peut le supprimer."},
-    {&rsAfSymbolicLink, "it is a symbolic link",
-     "sie ist ein symbolischer Link",
-     "c’est un lien symbolique"},
-    {&rsAfSideNotRegular, "it is not a regular file",
-     "sie ist keine reguläre Datei",
-     "ce n’est pas un fichier ordinaire"},
 };
 } // namespace
 

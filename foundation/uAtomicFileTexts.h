@@ -21,10 +21,6 @@ extern TResString rsAfLockChanging;      // "Its lock file keeps changing."
 extern TResString rsAfNoUnusedName;      // "No unused name was found."
 extern TResString rsAfNotFileName;       // "It is not a file name."
 extern TResString rsAfClosed;            // "It is closed."
-extern TResString rsAfLockUnusable;      // "Its lock file \"%s\" cannot be used (%s)."
-extern TResString rsAfLockOfUser;        // "Its lock file \"%s\" belongs to the user %s (%s); %s or ..."
-extern TResString rsAfSymbolicLink;      // "it is a symbolic link"
-extern TResString rsAfSideNotRegular;    // "it is not a regular file"
 
 // Their rows (English, German, French). Every program applies them with the
 // foundation's own rows (ApplyFoundationLanguage).

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "foundation/uAtomicFile.h"
@@ -144,6 +145,9 @@ bool MakeUniqueFileName(TFileNameEx& F)
 
 namespace {
 constexpr const char* cReservedSuffix = ".reserved";
+// What a reservation holds, so that one left by a program that ended can be
+// told from a file of the same name that is not the suite's.
+constexpr std::string_view cReservationMark = "QIR name reservation: the file of this name is still to come\n";
 }
 
 TFileNameReservation::TFileNameReservation(TFileNameReservation&& o) noexcept
@@ -172,7 +176,7 @@ bool TFileNameReservation::Reserve(const std::string& sFile)
     std::string why;
     bool busy = false;
     const std::string side = SideFileName(sFile, cReservedSuffix);
-    FFd = HoldSideFile(side, why, busy);
+    FFd = HoldMarkedSideFile(side, cReservationMark, busy, why);
     if (FFd < 0) return false;
     FFile = sFile;
     FSide = side;
@@ -192,17 +196,7 @@ void TFileNameReservation::Release() noexcept
 
 bool IsFileNameReserved(const std::string& sFile)
 {
-    const std::string side = SideFileName(sFile, cReservedSuffix);
-    struct stat st{};
-    if (::lstat(side.c_str(), &st) != 0) return false;
-    std::string why;
-    bool busy = false;
-    const int fd = HoldSideFile(side, why, busy);
-    if (fd < 0) return busy;
-    // Left by a program that ended without releasing it: cleared.
-    ::unlink(side.c_str());
-    ::close(fd);
-    return false;
+    return LookAtSideFile(SideFileName(sFile, cReservedSuffix), cReservationMark) != TSideFileLook::Free;
 }
 
 bool CreateFileNameEx(const TFileNameEx& F)

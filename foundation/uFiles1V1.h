@@ -40,16 +40,20 @@ struct TFileNameEx {
 bool SplitFileNameEx(TFileNameEx& F, const std::string& FileName); // always true
 std::string GetFileNameEx(const TFileNameEx& F);
 // Tries name, name_1 .. name_99; the first free one (no file, no live
-// reservation) is kept in F.name. False when all 100 are taken (F unchanged
+// reservation, nothing else at its reservation's name) is kept in F.name. False when all 100 are taken (F unchanged
 // but for the emptied cnt).
 bool MakeUniqueFileName(TFileNameEx& F);
 
 // Keeps a file name free for a file that is still to come (a download being
 // read), without putting anything under the name itself: a hidden file
-// beside it (".<name>.reserved") held with flock for as long as the
-// reservation lives. Whatever ends the program, no empty file is left under
-// the name; a reservation whose holder is gone counts for nothing and is
-// cleared by the next look at it.
+// beside it (".<name>.reserved") held with flock and marked for as long as
+// the reservation lives. Whatever ends the program, no empty file is left
+// under the name; a reservation whose holder is gone counts for nothing and
+// is cleared by the next look at it, but only one the suite can tell for its
+// own (its mark, the user's own regular file by one name, held by no one):
+// anything else at that name (the user's own file, another account's, a link)
+// stays exactly as it is and keeps the name taken, so the numbering passes
+// it by.
 class TFileNameReservation {
 public:
     TFileNameReservation() = default;
@@ -60,7 +64,8 @@ public:
     TFileNameReservation& operator=(const TFileNameReservation&) = delete;
 
     // Creates the folder when missing and reserves sFile; false when the
-    // folder does not allow it or someone else holds the name.
+    // folder does not allow it, someone else holds the name, or a file that
+    // is not a reservation stands where it goes.
     bool Reserve(const std::string& sFile);
     void Release() noexcept;
     const std::string& File() const { return FFile; }
@@ -69,7 +74,8 @@ private:
     std::string FFile, FSide;
     int FFd = -1;
 };
-// True while a program (this one included) holds a reservation of sFile.
+// True while a program (this one included) holds a reservation of sFile, or
+// a file that is no dead reservation of the suite's stands where it goes.
 bool IsFileNameReserved(const std::string& sFile);
 // Creates the folder when missing and an empty file (an existing one is
 // truncated). Not for keeping a name free for an output still to come: an

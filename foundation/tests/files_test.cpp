@@ -4,10 +4,63 @@
 #include <vector>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "foundation/tests/AsUser.h"
 #include "foundation/tests/TempDir.h"
 
 namespace {
+
+// A reservation of sFile made by a program that then ended without releasing
+// it (a killed reader): its hidden file, held by no one. True when it is there.
+bool LeaveDeadReservation(const std::string& sFile)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Never released: _exit runs no destructor.
+        auto* r = new TFileNameReservation;
+        _exit(r->Reserve(sFile) ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string FileText(const std::string& sPath)
+{
+    std::ifstream in(sPath, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Name (".qir" in Dir) is taken for the numbering and for a reservation, and
+// what stands at its reservation's name stays exactly as it was.
+void ExpectTakenAndLeftAsItIs(const std::string& Dir, const std::string& Name)
+{
+    const std::string file = Dir + Name + ".qir", side = Dir + "." + Name + ".qir.reserved";
+    struct stat before{}, after{};
+    ASSERT_EQ(::lstat(side.c_str(), &before), 0);
+    const std::string text = S_ISREG(before.st_mode) ? FileText(side) : std::string();
+    EXPECT_TRUE(IsFileNameReserved(file));
+    TFileNameEx F{Dir, Name, "", ".qir"};
+    ASSERT_TRUE(MakeUniqueFileName(F));
+    EXPECT_EQ(F.name, Name + "_1");
+    TFileNameReservation r;
+    EXPECT_FALSE(r.Reserve(file));
+    r.Release();
+    ASSERT_EQ(::lstat(side.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    if (S_ISREG(before.st_mode)) {
+        EXPECT_EQ(FileText(side), text);
+    }
+}
 
 TEST(FilePaths, PartsOfNames)
 {
@@ -142,11 +195,55 @@ TEST(FileNameEx, ReservationKeepsTheNameForTheNumberingOnly)
     EXPECT_TRUE(left.empty()) << left.front();
 
     // A killed reader's reservation: the hidden file, held by no one.
-    tmp.Touch("new/sub/.s.qir.reserved");
+    ASSERT_TRUE(LeaveDeadReservation(dir + "s.qir"));
+    ASSERT_TRUE(std::filesystem::exists(dir + ".s.qir.reserved"));
     EXPECT_FALSE(IsFileNameReserved(dir + "s.qir"));
     EXPECT_FALSE(std::filesystem::exists(dir + ".s.qir.reserved"));
+    ASSERT_TRUE(LeaveDeadReservation(dir + "s.qir"));
     TFileNameReservation r;
+    EXPECT_TRUE(r.Reserve(dir + "s.qir")) << "a dead reservation is taken over";
+    r.Release();
+    EXPECT_FALSE(std::filesystem::exists(dir + ".s.qir.reserved"));
     EXPECT_FALSE(r.Reserve(tmp.Touch("plain") + "/under.qir"));
+}
+
+// Only what the suite can tell for a dead reservation of its own (its mark,
+// the user's own regular file by one name, held by no one) is cleared; any
+// other file at a reservation's name stays exactly as it is and keeps the
+// name taken: the numbering passes it by and it is not reserved over.
+TEST(FileNameEx, WhatIsNoDeadReservationOfTheSuitesStaysAndKeepsTheName)
+{
+    TTempDir tmp;
+    const std::string dir = tmp.Path();
+    tmp.Touch(".notes.qir.reserved", "the user's notes\n");
+    ASSERT_TRUE(LeaveDeadReservation(dir + "dead.qir"));
+    ASSERT_EQ(::link((dir + ".dead.qir.reserved").c_str(), (dir + ".twice.qir.reserved").c_str()), 0);
+    ASSERT_TRUE(LeaveDeadReservation(dir + "target.qir"));
+    ASSERT_EQ(::symlink(".target.qir.reserved", (dir + ".link.qir.reserved").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir + ".fifo.qir.reserved").c_str(), 0600), 0);
+    for (const char* name : {"notes", "twice", "dead", "link", "fifo"}) {
+        SCOPED_TRACE(name);
+        ExpectTakenAndLeftAsItIs(dir, name);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir + ".target.qir.reserved"));
+
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of another account";
+    // Another account's in a folder that everyone may write: a dead
+    // reservation of its own and a file of notes.
+    constexpr uid_t cOther = 65534;
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    const std::string shared = dir + "shared/";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    EXPECT_EQ(AsUser(cOther, cOther, [&] {
+                  std::ofstream(shared + ".notes.qir.reserved") << "another account's notes\n";
+                  return LeaveDeadReservation(shared + "dead.qir") ? "made" : "";
+              }),
+              "made");
+    for (const char* name : {"notes", "dead"}) {
+        SCOPED_TRACE(std::string("another account's ") + name);
+        ExpectTakenAndLeftAsItIs(shared, name);
+    }
 }
 
 TEST(FileNameEx, TimeAndNumberedNames)

@@ -132,7 +132,8 @@ private:
         std::string Pending;  // a begun "QIR?": a few bytes, held in the string itself
         std::string Out;      // answers the system would not take yet
         uint64_t Stalled = 0; // its place among the stalled clients; 0: it is not one
-        bool Asked = false;   // a whole "QIR?" came
+        TTime Asked{};        // when its last whole "QIR?" came; zero: none yet
+        bool AskedAgain = false; // more than one came
         bool Writing = false; // watched for room to send
     };
 
@@ -269,10 +270,7 @@ private:
         while (TakeRequest(data, request)) {
             // Only the request itself counts as asking: other bytes are
             // answered as they came and leave the client where it was.
-            if (request == cServerRequest && !c.Asked) {
-                c.Asked = true;
-                FNeverAsked.erase({c.Id, Fd});
-            }
+            if (request == cServerRequest) NoteRequest(Fd, c);
             if (!Send(Fd, c, FOwner.FAnswer ? FOwner.FAnswer(request) : std::string())) return false;
         }
         // What is left is the beginning of a "QIR?": copied, not moved, so
@@ -287,6 +285,24 @@ private:
         }
         Stall(Fd, c);
         return true;
+    }
+
+    // A client that asked once may be closed for a newcomer from now on (the
+    // listener, resting, is woken); one that asked again keeps its place for
+    // a while after each request.
+    void NoteRequest(int Fd, TClient& c)
+    {
+        const TTime now = TClock::now();
+        if (c.Asked == TTime{}) {
+            FNeverAsked.erase({c.Id, Fd});
+            FAskedOnce.emplace(now, Fd);
+            Resume();
+        } else {
+            (c.AskedAgain ? FAskedAgain : FAskedOnce).erase({c.Asked, Fd});
+            FAskedAgain.emplace(now, Fd);
+            c.AskedAgain = true;
+        }
+        c.Asked = now;
     }
 
     bool Send(int Fd, TClient& c, const std::string& Answer)
@@ -373,14 +389,32 @@ private:
         return FClients.at(FNeverAsked.begin()->second).Connected + std::chrono::milliseconds(FOwner.FNewcomerMs.load());
     }
 
-    // Closes the client that shows it wants the least; false when every
-    // client is a newcomer still in its time to ask or one that asked and
-    // reads its answers.
+    // When the client that asked again the longest ago may be closed for a newcomer.
+    TTime AskAgainOver() const
+    {
+        if (FAskedAgain.empty()) return TTime::max();
+        return FAskedAgain.begin()->first + std::chrono::milliseconds(FOwner.FAskAgainMs.load());
+    }
+
+    // Closes the client that shows it wants the least; false when one that
+    // never asked is still in its time to ask (it goes first once that is
+    // over), or when every client is one that keeps asking.
     bool MakeRoom()
     {
+        const TTime now = TClock::now();
         int victim = -1;
-        if (TClock::now() >= NewcomerTimeOver()) victim = FNeverAsked.begin()->second;
-        else if (!FStalled.empty()) victim = FStalled.begin()->second;
+        if (now >= NewcomerTimeOver()) {
+            victim = FNeverAsked.begin()->second;
+        } else if (!FStalled.empty()) {
+            victim = FStalled.begin()->second;
+        } else if (FNeverAsked.empty()) {
+            // Of those that asked, the one whose last request is the longest ago.
+            const bool again = now >= AskAgainOver();
+            if (!FAskedOnce.empty() && (!again || *FAskedOnce.begin() < *FAskedAgain.begin()))
+                victim = FAskedOnce.begin()->second;
+            else if (again)
+                victim = FAskedAgain.begin()->second;
+        }
         if (victim < 0) return false;
         Remove(victim);
         return true;
@@ -391,7 +425,8 @@ private:
         const auto it = FClients.find(Fd);
         if (it == FClients.end()) return;
         TClient& c = it->second;
-        if (!c.Asked) FNeverAsked.erase({c.Id, Fd});
+        if (c.Asked == TTime{}) FNeverAsked.erase({c.Id, Fd});
+        else (c.AskedAgain ? FAskedAgain : FAskedOnce).erase({c.Asked, Fd});
         if (c.Stalled) FStalled.erase({c.Stalled, Fd});
         ClearDeadline(Fd, c);
         ::close(Fd); // it leaves the epoll set with it
@@ -401,8 +436,9 @@ private:
     }
 
     // The listener rests while there is no room, and is woken by room (a
-    // client that left or may now be closed: one that stalls, or the first
-    // newcomer whose time to ask is over) or by the retry. The newcomer
+    // client that left or may now be closed: one that stalls or asks for the
+    // first time, the first newcomer whose time to ask is over, or the first
+    // that asked again whose time to ask again is over) or by the retry. The newcomer
     // held meanwhile is taken in after the round's work on the clients, never
     // inside it: taking it in could close the client being served.
     void Pause()
@@ -410,7 +446,10 @@ private:
         if (FPaused) return;
         ::epoll_ctl(FEpoll, EPOLL_CTL_DEL, FListen, nullptr);
         FPaused = true;
-        FRetryAt = std::min(TClock::now() + cRetry, NewcomerTimeOver());
+        // Those that asked wait for those that never did: while one of these
+        // is in its time to ask, the end of a time to ask again frees nothing.
+        const TTime askAgain = FNeverAsked.empty() ? AskAgainOver() : TTime::max();
+        FRetryAt = std::min({TClock::now() + cRetry, NewcomerTimeOver(), askAgain});
     }
     void Resume()
     {
@@ -439,12 +478,16 @@ private:
     int FWake = -1;
     const std::string FAllowList;
     std::unordered_map<int, TClient> FClients;
-    // (connection order, descriptor) of the clients that never asked, and
-    // (order of stalling, descriptor) of the stalled ones: the first of each
-    // is the one a full server closes first, the first that never asked
-    // only once its time to ask is over.
+    // (connection order, descriptor) of the clients that never asked,
+    // (order of stalling, descriptor) of the stalled ones, and (last whole
+    // request, descriptor) of those that asked once and of those that asked
+    // again: the first of each is the one a full server closes first, the
+    // first that never asked only once its time to ask is over, the first
+    // that asked again only once its time to ask again is over.
     std::set<std::pair<uint64_t, int>> FNeverAsked;
     std::set<std::pair<uint64_t, int>> FStalled;
+    std::set<std::pair<TTime, int>> FAskedOnce;
+    std::set<std::pair<TTime, int>> FAskedAgain;
     std::set<std::tuple<TTime, int, uint64_t>> FDeadlines;
     uint64_t FNextId = 0;
     uint64_t FNextStall = 0;
@@ -458,7 +501,8 @@ private:
 };
 
 TQueryServer::TQueryServer(TAnswer Answer)
-    : FAnswer(std::move(Answer)), FIncompleteMs(cIncompleteMilliseconds), FNewcomerMs(cNewcomerMilliseconds)
+    : FAnswer(std::move(Answer)), FIncompleteMs(cIncompleteMilliseconds), FNewcomerMs(cNewcomerMilliseconds),
+      FAskAgainMs(cAskAgainMilliseconds)
 {
 }
 

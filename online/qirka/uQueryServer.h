@@ -5,7 +5,7 @@
 // allow-list ("ServerAllow"), takes at most cMaxRequestBytes per request and
 // answers each request through Answer on the same connection. A connection
 // stays open after every answer, whatever was asked and however long the
-// client then stays quiet.
+// client then stays quiet, for as long as the server has room (below).
 //
 // Capacity, not a rule of who goes first, holds a crowd: a connection that
 // sends nothing costs one small record (no buffers: a request that comes in
@@ -22,10 +22,15 @@
 // nothing: the one connected the longest without ever sending a whole
 // "QIR?" once it has had a newcomer's time to ask (cNewcomerMilliseconds),
 // then one that is in the middle of a request or leaves answers unread (the
-// longest so first). Neither a newcomer in its time to ask nor a client that
-// asked and reads its answers is closed for a newcomer; when all are such,
-// the newcomer waits, unread, until one leaves or the time of the first is
-// over.
+// longest so first), then, once none is left that never asked, the one
+// whose last whole "QIR?" is the longest ago, so that only a client that
+// keeps asking keeps its place. Neither a newcomer in its time to ask nor a
+// client that asked again within its time to ask again
+// (cAskAgainMilliseconds after its last request) is closed for a newcomer: a
+// crowd that asked once, however fast it comes, does not push out a peer
+// that keeps asking. While a newcomer is in its time to ask, or when all are
+// such, the newcomer waits, unread, until one leaves or the time of the
+// first is over.
 //
 // Answer, OnConnectionsChanged and OnError run on the server's thread (set
 // them before Open); nothing here shows a box.
@@ -58,10 +63,12 @@ public:
     int Capacity() const { return FCapacity; }
 
     // Tests: fewer clients than the descriptors allow, a shorter time for the
-    // rest of a begun "QIR?", another newcomer's time to ask.
+    // rest of a begun "QIR?", another newcomer's time to ask, another time to
+    // ask again.
     void SetCapacity(int Clients) { FCapacity = Clients; }
     void SetIncompleteTime(std::chrono::milliseconds Incomplete) { FIncompleteMs = Incomplete.count(); }
     void SetNewcomerTime(std::chrono::milliseconds Newcomer) { FNewcomerMs = Newcomer.count(); }
+    void SetAskAgainTime(std::chrono::milliseconds AskAgain) { FAskAgainMs = AskAgain.count(); }
 
     std::function<void(int Connections)> OnConnectionsChanged;
     // Code is the system's error number.
@@ -77,6 +84,7 @@ private:
     std::atomic<int> FCapacity{0};
     std::atomic<int64_t> FIncompleteMs;
     std::atomic<int64_t> FNewcomerMs;
+    std::atomic<int64_t> FAskAgainMs;
 };
 
 // Raises the soft limit of open files to the hard one (as far as the system

@@ -102,5 +102,9 @@ inline constexpr int cIncompleteMilliseconds = 5 * 1000;
 // A newcomer's time for its first request: a full server closes one that has
 // never asked only after this.
 inline constexpr int cNewcomerMilliseconds = 1000;
+// A client that asked more than once keeps its place in a full server while
+// its last request is no older than this, so that a peer asking every second
+// outlasts any crowd that asked once.
+inline constexpr int cAskAgainMilliseconds = 3000;
 
 } // namespace online_qirka

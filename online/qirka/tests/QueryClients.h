@@ -1,8 +1,9 @@
 #pragma once
 // Clients of the QirKa query server on loopback, as programs and crowds are
-// ones: plain blocking sockets for a single peer, and crowds on a thread of
-// their own each (so that what they do does not wait on the test): silent
-// ones, silent ones that connect again when closed, and ones that ask again
+// ones: plain blocking sockets for a single peer, a peer that asks at a
+// steady pace, and crowds on a thread of their own each (so that what they do
+// does not wait on the test): silent ones (or ones that ask once and never
+// read), silent ones that connect again when closed, and ones that ask again
 // as soon as their answer has come.
 #include <atomic>
 #include <cerrno>
@@ -83,6 +84,13 @@ inline bool IsClosed(int Fd)
     }
 }
 
+// The same, leaving what the server sent unread.
+inline bool IsClosedUnread(int Fd)
+{
+    pollfd p{Fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
 // Waits up to TimeoutMs for Done.
 template <class F>
 bool WaitFor(F&& Done, int TimeoutMs = 30000)
@@ -125,12 +133,15 @@ private:
     int FFd;
 };
 
-// N clients that connect and send nothing.
+// N clients that connect and send nothing, or only First once; none reads.
 class TSilentCrowd {
 public:
-    TSilentCrowd(uint16_t Port, int N)
+    TSilentCrowd(uint16_t Port, int N, const std::string& First = {})
     {
-        for (int i = 0; i < N; ++i) FFds.push_back(ConnectedSocket(Port));
+        for (int i = 0; i < N; ++i) {
+            FFds.push_back(ConnectedSocket(Port));
+            if (!First.empty()) SendAll(FFds.back(), First);
+        }
     }
     ~TSilentCrowd()
     {
@@ -149,12 +160,51 @@ public:
     int CountClosed() const
     {
         int n = 0;
-        for (const int fd : FFds) n += fd < 0 || IsClosed(fd);
+        for (const int fd : FFds) n += fd < 0 || IsClosedUnread(fd);
         return n;
     }
 
 private:
     std::vector<int> FFds;
+};
+
+// One peer on a thread of its own that asks Request every PeriodMs and reads
+// its answer (Answer), on one connection, until it is destroyed.
+class TSteadyAsker {
+public:
+    TSteadyAsker(uint16_t Port, std::string Request, std::string Answer, int PeriodMs)
+        : FPeer(Port), FRequest(std::move(Request)), FAnswer(std::move(Answer)), FPeriodMs(PeriodMs),
+          FThread([this] { Run(); })
+    {
+    }
+    ~TSteadyAsker()
+    {
+        FStop = true;
+        FThread.join();
+    }
+    TSteadyAsker(const TSteadyAsker&) = delete;
+    TSteadyAsker& operator=(const TSteadyAsker&) = delete;
+    int Answers() const { return FAnswers; }
+    // Its connection was closed, or an answer did not come whole within 3 s.
+    bool Lost() const { return FLost; }
+
+private:
+    void Run()
+    {
+        while (!FStop && !FLost) {
+            const auto start = TSteady::now();
+            if (FPeer.Ask(FRequest, FAnswer.size(), 3000) == FAnswer) ++FAnswers;
+            else FLost = true;
+            while (!FStop && MsSince(start) < FPeriodMs) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    TPeer FPeer;
+    std::string FRequest, FAnswer;
+    int FPeriodMs;
+    std::atomic<bool> FStop{false}, FLost{false};
+    std::atomic<int> FAnswers{0};
+    std::thread FThread;
 };
 
 // N clients on a thread of their own, each connected again at once when the

@@ -176,61 +176,94 @@ TEST_F(QueryServer, HoldsEverySilentCrowdAndAnswersAFreshPeer)
 
 // A full server closes for a newcomer first the client that never asked and
 // has been connected the longest, once its time to ask is over, then one in
-// the middle of a request; never a newcomer in its time to ask, nor one that
-// asked and reads its answers: a newcomer then waits, and is taken in once
-// one leaves or the time of the first is over.
+// the middle of a request, then, when none is left that never asked, the one
+// whose last request is the longest ago; never a newcomer in its time to
+// ask, nor one that asked again within its time to ask again: a newcomer
+// then waits, and is taken in once one leaves or the time of the first is
+// over.
 TEST_F(QueryServer, WhenFullWhatWantsNothingGoesFirst)
 {
+    constexpr int cLong = 10 * 60 * 1000;
     const struct {
         const char* name;
-        int newcomerMs;
-        // The crowd in the order it connects; which of it goes for each of
-        // the newcomers that ask, in turn (-1: the newcomer waits until the
-        // first of the crowd leaves).
+        int newcomerMs, askAgainMs;
+        // The crowd in the order it connects; which client goes for each of
+        // the newcomers that ask, in turn: its place among the crowd and the
+        // newcomers before it (-1: the newcomer waits until the first of the
+        // crowd leaves).
         std::vector<char> crowd;
         std::vector<int> closedInTurn;
         bool waitsForTime = false; // the first closed only after the newcomer waited
     } cases[] = {
-        // a: asked and read; s: silent; t: asked, read, and began another "QIR?".
-        {"a silent one whose time is over goes before a trickling one", 0, {'a', 's', 't', 's'}, {1, 3, 2, -1}},
-        {"newcomers in their time to ask stay", 10 * 60 * 1000, {'a', 's', 't', 's'}, {2, -1}},
-        {"a newcomer waits for the time of the first to be over", 2000, {'a', 's', 's'}, {1, 2}, true},
+        // a: asked once and read; r: asked twice; s: silent; t: asked, read,
+        // and began another "QIR?".
+        {"silent, then trickling, then what asked the longest ago", 0, cLong, {'a', 's', 't', 's', 'a'}, {1, 3, 2, 0, 4, 5}},
+        {"one that asked waits for the time of one that never asked", 2000, cLong, {'a', 's'}, {1, 0}, true},
+        {"a crowd that asked once goes before a peer that asks again", cLong, cLong, {'a', 'r', 'a'}, {0, 2, 3}},
+        {"a peer that asked again goes once its time to ask again is over", cLong, 2000, {'r'}, {0}, true},
+        {"one that never asked goes first, also before one past its time to ask again", 2000, 0, {'r', 's'}, {1, 0}, true},
+        {"a newcomer waits for one to leave", cLong, cLong, {'r', 's'}, {-1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start([this](const std::string& r) { return Echo(r); });
         server->SetCapacity(int(c.crowd.size()));
         server->SetNewcomerTime(std::chrono::milliseconds(c.newcomerMs));
-        std::vector<std::unique_ptr<TPeer>> crowd;
+        server->SetAskAgainTime(std::chrono::milliseconds(c.askAgainMs));
+        // The crowd, then the newcomers.
+        std::vector<std::unique_ptr<TPeer>> peers;
         for (const char kind : c.crowd) {
-            crowd.push_back(Newcomer());
-            if (kind != 's') {
-                ASSERT_EQ(crowd.back()->Ask("QIR?", 6), "[QIR?]");
+            peers.push_back(Newcomer());
+            for (int i = 0; i < (kind == 's' ? 0 : kind == 'r' ? 2 : 1); ++i) {
+                ASSERT_EQ(peers.back()->Ask("QIR?", 6), "[QIR?]");
             }
-            if (kind == 't') crowd.back()->Send("QI");
+            if (kind == 't') peers.back()->Send("QI");
         }
-        std::vector<std::unique_ptr<TPeer>> newcomers;
-        std::vector<bool> gone(crowd.size(), false);
+        std::vector<bool> gone(peers.size(), false);
         for (const int closed : c.closedInTurn) {
-            newcomers.push_back(std::make_unique<TPeer>(Port()));
-            TPeer& n = *newcomers.back();
+            peers.push_back(std::make_unique<TPeer>(Port()));
+            gone.push_back(false);
+            TPeer& n = *peers.back();
             ASSERT_TRUE(n.Send("QIR?"));
-            if (closed < 0 || (c.waitsForTime && newcomers.size() == 1)) {
+            if (closed < 0 || (c.waitsForTime && gone.size() == c.crowd.size() + 1)) {
                 EXPECT_EQ(n.Read(6, 300), "") << "it waits";
-                for (size_t i = 0; i < crowd.size(); ++i) EXPECT_EQ(crowd[i]->Closed(), bool(gone[i])) << i;
+                for (size_t i = 0; i < c.crowd.size(); ++i) EXPECT_EQ(peers[i]->Closed(), bool(gone[i])) << i;
             }
             if (closed < 0) {
-                crowd.front().reset();
+                peers.front().reset();
                 EXPECT_EQ(n.Read(6), "[QIR?]");
                 break;
             }
             EXPECT_EQ(n.Read(6), "[QIR?]");
-            ASSERT_TRUE(crowd[size_t(closed)]->ClosedWithin(30000)) << closed;
+            ASSERT_TRUE(peers[size_t(closed)]->ClosedWithin(30000)) << closed;
             gone[size_t(closed)] = true;
-            for (size_t i = 0; i < crowd.size(); ++i) EXPECT_EQ(crowd[i]->Closed(), bool(gone[i])) << i;
+            for (size_t i = 0; i < peers.size(); ++i) EXPECT_EQ(peers[i]->Closed(), bool(gone[i])) << i;
             EXPECT_EQ(server->Connections(), int(c.crowd.size()));
         }
     }
+}
+
+// A full server crowded by clients that each asked once and never read (what
+// a peer that asks and reads looks like at first) still lets every newcomer
+// in, closing the one that asked the longest ago, and a peer that keeps
+// asking keeps its connection however fast the crowd comes.
+TEST_F(QueryServer, ACrowdThatAskedOnceKeepsOutNoNewcomerAndPushesOutNoPeerThatKeepsAsking)
+{
+    server->SetCapacity(16);
+    TSteadyAsker steady(Port(), "QIR?", "[QIR?]", 200);
+    ASSERT_TRUE(WaitFor([&] { return steady.Answers() >= 2; }));
+    TSilentCrowd once(Port(), 300, "QIR?");
+    ASSERT_EQ(once.Connected(), 300);
+    ASSERT_TRUE(WaitFor([&] { return once.CountClosed() >= 300 - 15; })) << once.CountClosed();
+    for (int i = 0; i < 20; ++i) {
+        TPeer fresh(Port());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(fresh.Ask("QIR?", 6, 10000), "[QIR?]") << "fresh client " << i;
+        EXPECT_LE(server->Connections(), 16);
+    }
+    const int before = steady.Answers();
+    EXPECT_TRUE(WaitFor([&] { return steady.Answers() >= before + 2 || steady.Lost(); }));
+    EXPECT_FALSE(steady.Lost());
 }
 
 // Sixteen clients that ask without a pause and come back at once when closed

@@ -6,6 +6,7 @@
 #include "datafile/tests/TempDirTest.h"
 #include "device/uBufferData.h"
 #include "device/uQirTa.h"
+#include "foundation/tests/AsUser.h"
 #include "foundation/uAtomicFile.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
@@ -21,6 +22,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -310,6 +314,57 @@ TEST_F(CardJob, TheNameIsReservedBesideTheFileNeverEmptiedUnderIt)
     const std::string sub = Path("new/sub");
     ASSERT_EQ(Run({"save", Path("QIR.DAT"), "2", "qir", sub}, out), 0) << out;
     EXPECT_EQ(Lines(out), std::vector<std::string>{sub + "/QIR77_130601_130000.qir"});
+}
+
+// A file at the reservation's name that is not a reservation the suite left
+// (the user's own notes, another account's file or reservation) stays byte
+// for byte through a save of that name, and the recording is saved under
+// the next free name.
+TEST_F(CardJob, AReservationNameThatIsNotTheSuitesStaysAsItIs)
+{
+    BuildCard();
+    const std::string side = "/.QIR4711_130601_120000.qir.reserved";
+    struct TCase {
+        std::string Name, Dir;
+    };
+    std::vector<TCase> cases = {{"the user's notes", FDir.string()}};
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        // Made by another account in a folder everyone may write.
+        constexpr uid_t cOther = 65534;
+        ASSERT_EQ(::chmod(FDir.c_str(), 0755), 0);
+        for (const char* sub : {"notes", "reservation"}) {
+            const std::string dir = Path(std::string("shared-") + sub);
+            std::filesystem::create_directory(dir);
+            ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+            EXPECT_EQ(AsUser(cOther, cOther, [&] {
+                          if (sub == std::string("notes")) {
+                              std::ofstream(dir + side) << "another account's notes\n";
+                              return std::string("made");
+                          }
+                          // Left as a reader that ended leaves it.
+                          auto* r = new TFileNameReservation;
+                          return std::string(r->Reserve(dir + "/QIR4711_130601_120000.qir") ? "made" : "");
+                      }),
+                      "made");
+            cases.push_back({std::string("another account's ") + sub, dir});
+        }
+    }
+    std::ofstream(FDir.string() + side) << "the user's notes\n";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ifstream in(c.Dir + side, std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_FALSE(before.empty());
+        std::string out;
+        ASSERT_EQ(Run({"save", Path("QIR.DAT"), "1", "qir", c.Dir}, out), 0) << out;
+        const std::string saved = c.Dir + "/QIR4711_130601_120000_1.qir";
+        EXPECT_EQ(Lines(out), std::vector<std::string>{saved});
+        EXPECT_EQ(readertest::ReadQirFile(saved).rows.size(), 40u);
+        std::ifstream again(c.Dir + side, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+    }
+    if (!root) GTEST_SKIP() << "another account's files need root: the user's own were checked";
 }
 
 TEST_F(CardJob, SaveMatFilesThatScipyLoads)

@@ -5,16 +5,20 @@
 // quiet (so that its askers do not take two processors for a minute) and is
 // still there when it asks. In every crowd 20 fresh clients, one after
 // another, each connect and ask 50 ms later. Under the largest crowd the
-// program's memory is sampled against its idle figure.
+// program's memory is sampled against its idle figure. Meanwhile a second
+// program, allowed 1,100 open files, is filled with 1,200 clients that each
+// asked once and never read, beside a peer that asks every second.
 //
 //   qir_query_crowds <qirka_online>
 //
 // Passes (exit code 0) when in every crowd at least 19 of the 20 fresh
 // clients are answered within 1 s of connecting and none later than 3 s, the
-// kept peer is answered after its quiet, and the program's resident memory
-// under the largest crowd stays within 64 MB of its idle figure. The largest
-// crowd is scaled down when the hard limit of open files would not let the
-// program and this driver hold it (the figure is printed).
+// kept peer is answered after its quiet, the peer that asks every second
+// keeps its connection, and the program's resident memory under the largest
+// crowd stays within 64 MB of its idle figure. The largest crowd, and the
+// second program's limit with its crowd, are scaled down when the hard limit
+// of open files would not let the program and this driver hold them (the
+// figures are printed).
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -54,6 +58,12 @@ constexpr int cKeptQuietMs = 75 * 1000;
 constexpr int cLargestHeldMs = 20 * 1000;
 constexpr long cMemoryBoundKb = 64 * 1024;
 constexpr int cLargestSilent = 2000;
+constexpr long cAskedOnceOpenFiles = 1100;
+constexpr int cAskedOnceOverfill = 100;
+constexpr int cSteadyPeriodMs = 1000;
+// How this driver starts a program with a lower limit of open files:
+// qir_query_crowds --open-files=N <program> <arguments>.
+const std::string cOpenFilesOption = "--open-files=";
 
 struct TRow {
     std::string Name;
@@ -140,10 +150,15 @@ TFresh TimeFreshClients(uint16_t Port)
     return r;
 }
 
+// A program of its own settings and runtime folder below Dir (so that two
+// can run at once), with OpenFiles as its limit of open files when above 0.
 class TProgram {
 public:
-    TProgram(const std::string& Exe, const std::string& Dir, const std::string& Pty) : FExe(Exe), FDir(Dir), FPty(Pty)
+    TProgram(const std::string& Exe, const std::string& Dir, const std::string& Pty, long OpenFiles = 0)
+        : FExe(Exe), FDir(Dir), FPty(Pty), FOpenFiles(OpenFiles)
     {
+        std::filesystem::create_directories(FDir + "run");
+        ::chmod((FDir + "run").c_str(), 0700);
     }
     ~TProgram() { Stop(); }
     // Starts the program with its server on a free port and waits for its
@@ -152,12 +167,19 @@ public:
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             FPort = uint16_t(FreePort());
+            // The settings this program reads are the ones written here.
+            setenv("QIR_CONFIG_HOME", (FDir + "config").c_str(), 1);
             TQirRegistry reg;
             reg.OpenKeyWrite("\\online");
             reg.WriteI("Port", FPort);
             reg.CloseKey();
-            FPid = SpawnQuiet({FExe, "r:y", "p:" + FPty}, {"QT_QPA_PLATFORM=offscreen"}, FDir + "stdout.txt",
-                              FDir + "stderr.txt");
+            std::vector<std::string> args = {FExe, "r:y", "p:" + FPty};
+            if (FOpenFiles > 0)
+                args.insert(args.begin(), {"/proc/self/exe", cOpenFilesOption + std::to_string(FOpenFiles)});
+            FPid = SpawnQuiet(args,
+                              {"QT_QPA_PLATFORM=offscreen", "QIR_CONFIG_HOME=" + FDir + "config",
+                               "XDG_RUNTIME_DIR=" + FDir + "run"},
+                              FDir + "stdout.txt", FDir + "stderr.txt");
             if (FPid == 0) return false;
             const auto start = TSteady::now();
             while (MsSince(start) < 60000) {
@@ -189,24 +211,73 @@ public:
 
 private:
     std::string FExe, FDir, FPty;
+    long FOpenFiles = 0;
     pid_t FPid = 0;
     uint16_t FPort = 0;
 };
+
+// A second program, allowed Limit open files, filled with more clients
+// than it can hold that each asked once and never read, beside a peer that
+// asks every second and reads: fresh clients are timed as in every crowd,
+// and the peer must keep its connection throughout.
+bool AskedOnceCrowd(const std::string& Exe, const std::string& Dir, long Limit)
+{
+    const int crowd = int(Limit) + cAskedOnceOverfill;
+    sim::TSimLogger logger(sim::TFamily::Crc16, sim::MakeQirKa(), 115200);
+    TProgram program(Exe, Dir, logger.PortName(), Limit);
+    const std::string name =
+        std::to_string(crowd) + " asked once, never read; " + std::to_string(Limit) + " open files";
+    if (!program.Start()) {
+        std::printf("FAIL %-62s qirka_online did not answer\n%s\n", name.c_str(), program.Errors().c_str());
+        return false;
+    }
+    const uint16_t port = program.Port();
+    const int idleFiles = OpenFiles(program.Pid());
+    TSteadyAsker steady(port, "QIR?", cAnswer, cSteadyPeriodMs);
+    WaitFor([&] { return steady.Answers() >= 2 || steady.Lost(); }, 10000);
+    TSilentCrowd once(port, crowd, "QIR?");
+    // Full: every one of the crowd is held or was closed for a later one.
+    const bool full = WaitFor(
+        [&] { return once.CountClosed() + OpenFiles(program.Pid()) - idleFiles - 1 >= crowd; }, 10000);
+    const TFresh fresh = TimeFreshClients(port);
+    // The peer asks twice more with the crowd still there.
+    const int asked = steady.Answers();
+    WaitFor([&] { return steady.Answers() >= asked + 2 || steady.Lost(); }, 10000);
+    const int closed = once.CountClosed();
+    const bool ok = full && closed > 0 && once.Connected() == crowd && fresh.Answered >= cFreshClients - 1 &&
+                    fresh.AllAnswered && fresh.Slowest <= cLatestMs && !steady.Lost();
+    std::printf("%-4s %-62s %2d/%d within 1 s, slowest %5lld ms;%s\n", ok ? "ok" : "FAIL", name.c_str(), fresh.Answered,
+                cFreshClients, static_cast<long long>(fresh.Slowest), fresh.Times.c_str());
+    std::printf("%-4s   %d of the crowd closed; the peer asking every second %s after %d answers\n",
+                ok ? "ok" : "FAIL", closed, steady.Lost() ? "LOST its connection" : "kept its connection",
+                steady.Answers());
+    std::fflush(stdout);
+    program.Stop();
+    if (!ok) std::printf("%s\n", program.Errors().c_str());
+    return ok;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::string(argv[1]).rfind(cOpenFilesOption, 0) == 0) {
+        const rlim_t n = std::strtoul(argv[1] + cOpenFilesOption.size(), nullptr, 10);
+        const rlimit r{n, n};
+        if (::setrlimit(RLIMIT_NOFILE, &r) != 0) {
+            std::perror("setrlimit");
+            return 2;
+        }
+        ::execv(argv[2], argv + 2);
+        std::perror(argv[2]);
+        return 2;
+    }
     if (argc != 2) {
         std::fprintf(stderr, "usage: qir_query_crowds <qirka_online>\n");
         return 2;
     }
     // Settings and the single-instance socket of its own.
     TTempDir temp;
-    setenv("QIR_CONFIG_HOME", (temp.Path() + "config").c_str(), 1);
-    std::filesystem::create_directories(temp.Path() + "run");
-    ::chmod((temp.Path() + "run").c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", (temp.Path() + "run").c_str(), 1);
 
     // This driver holds each crowd as the program does, beside its own few:
     // the largest crowd is what both can open below the hard limit.
@@ -217,6 +288,8 @@ int main(int argc, char** argv)
     const int margin = online_qirka::cReserveDescriptors + 60 + 200;
     const int largest = int(std::clamp<long>(hard - margin, 300, cLargestSilent));
     std::printf("hard limit of open files %ld: the largest crowd is %d silent + 60 asking\n", hard, largest);
+    // This driver holds the whole crowd that asked once, beside its own.
+    const long askedOnceFiles = std::clamp<long>(hard - 300 - cAskedOnceOverfill, 300, cAskedOnceOpenFiles);
 
     const std::vector<TRow> rows = {
         {"16 asking without a pause, back when closed", 0, 0, 16},
@@ -260,7 +333,12 @@ int main(int argc, char** argv)
         WaitFor([&] { return OpenFiles(program.Pid()) >= idleFiles + Clients; }, 10000);
     };
     for (const TRow& row : rows) {
-        if (row.Largest) SleepUntil(keptAsked, cKeptQuietMs - cLargestHeldMs);
+        if (row.Largest) {
+            // While the kept peer is quiet.
+            std::filesystem::create_directories(temp.Path() + "asked-once");
+            ok = AskedOnceCrowd(argv[1], temp.Path() + "asked-once/", askedOnceFiles) && ok;
+            SleepUntil(keptAsked, cKeptQuietMs - cLargestHeldMs);
+        }
         bool rowOk = false, up = false;
         TFresh fresh;
         {

@@ -19,6 +19,8 @@ int RunCutterProgram(int argc, char** argv, TCutterProgram Program)
     s.bCommandLine = ParamCount() == 4 || ParamCount() == 6 || ParamCount() == 7;
     s.Usage = {Program == cpMatlab ? "in.qir out.mat first last [count mask]" : "in.qir out.qir first last [count mask [csv]]"};
     s.bFileTool = true;
+    s.nFailureExitCode = cutOutputCreate;
+    s.pExitCode = &CutterExitCode;
     toolui::RunToolWindow<cutter::TForm1>(argc, argv, s, [Program] { return new cutter::TForm1(Program); });
     if (const std::unique_ptr<TCsvRoute> route = std::move(PendingCsvRoute)) {
         int iCsvCode = 0;

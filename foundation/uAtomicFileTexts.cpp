@@ -15,6 +15,8 @@ TResString rsAfLockUnusable("Its lock file \"%s\" cannot be used (%s).");
 TResString rsAfLockOfUser("Its lock file \"%s\" belongs to the user %s (%s); %s or the owner of the folder can remove it.");
 TResString rsAfSymbolicLink("it is a symbolic link");
 TResString rsAfSideNotRegular("it is not a regular file");
+TResString rsSettingsNotSaved("The settings could not be saved in \"%s\": %s");
+TResString rsSettingsUnreadable("It cannot be read.");
 
 namespace {
 const TLanguageRes cRows[] = {
@@ -63,6 +65,10 @@ const TLanguageRes cRows[] = {
     {&rsAfSideNotRegular, "it is not a regular file",
      "sie ist keine reguläre Datei",
      "ce n’est pas un fichier ordinaire"},
+    {&rsSettingsNotSaved, "The settings could not be saved in \"%s\": %s",
+     "Die Einstellungen konnten nicht in \"%s\" gespeichert werden: %s",
+     "Les paramètres n’ont pas pu être enregistrés dans \"%s\" : %s"},
+    {&rsSettingsUnreadable, "It cannot be read.", "Sie kann nicht gelesen werden.", "Il ne peut pas être lu."},
 };
 } // namespace
 

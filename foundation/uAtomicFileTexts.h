@@ -25,6 +25,9 @@ extern TResString rsAfLockUnusable;      // "Its lock file \"%s\" cannot be used
 extern TResString rsAfLockOfUser;        // "Its lock file \"%s\" belongs to the user %s (%s); %s or ..."
 extern TResString rsAfSymbolicLink;      // "it is a symbolic link"
 extern TResString rsAfSideNotRegular;    // "it is not a regular file"
+// The settings store's: a write of the settings that failed, and why.
+extern TResString rsSettingsNotSaved;    // "The settings could not be saved in \"%s\": %s"
+extern TResString rsSettingsUnreadable;  // "It cannot be read."
 
 // Their rows (English, German, French). Every program applies them with the
 // foundation's own rows (ApplyFoundationLanguage).

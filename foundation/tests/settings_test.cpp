@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 
+#include "foundation/tests/FileSizeLimit.h"
 #include "foundation/tests/TempSettings.h"
 #include "foundation/uInstallConfig.h"
 #include "foundation/uRegistryStore.h"
@@ -373,3 +374,34 @@ TEST_F(Settings, InternalModeComparesWithTheInstallationCode)
 }
 
 } // namespace
+
+// A change that cannot be saved (a full disk: a file size limit) is said once,
+// with the store's file and the system's reason; the old store stays as it was.
+TEST_F(Settings, AChangeThatCannotBeSavedIsSaidOnceWithItsReason)
+{
+    RegResample.Period = 1.0 / 24;
+    WriteSettings("qir_resample.exe");
+    const std::string file = Store().FileName();
+    std::ifstream in(file, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(before.empty());
+    const int said = InChildWithFileSizeLimit(before.size() / 2, [] {
+        std::vector<std::string> texts;
+        SetSettingsNotSavedReport([&](const std::string& s) { texts.push_back(s); });
+        RegResample.Period = 1.0 / 1440;
+        WriteSettings("qir_resample.exe");
+        WriteSettings("qir.exe");
+        const std::string file = TRegistryStore(RegRoot()).FileName();
+        if (texts.size() != 2) return 10 + static_cast<int>(texts.size());
+        for (const std::string& t : texts)
+            if (t.rfind("The settings could not be saved in \"" + file + "\": ", 0) != 0 || !HasSystemReason(t, EFBIG))
+                return 2;
+        return 0;
+    });
+    EXPECT_EQ(said, 0);
+    std::ifstream again(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+    for (const auto& e : fs::directory_iterator(fs::path(file).parent_path()))
+        EXPECT_TRUE(e.path() == file || e.path().filename().string() == fs::path(file).filename().string() + ".lock")
+            << e.path();
+}

@@ -11,6 +11,8 @@
 
 #include "foundation/tests/FileSizeLimit.h"
 #include "foundation/tests/TempSettings.h"
+#include "foundation/uAtomicFileTexts.h"
+#include "foundation/uFormat.h"
 #include "foundation/uInstallConfig.h"
 #include "foundation/uRegistryStore.h"
 #include "foundation/uWinTools1V4.h"
@@ -394,7 +396,7 @@ TEST_F(Settings, AChangeThatCannotBeSavedIsSaidOnceWithItsReason)
         const std::string file = TRegistryStore(RegRoot()).FileName();
         if (texts.size() != 2) return 10 + static_cast<int>(texts.size());
         for (const std::string& t : texts)
-            if (t.rfind("The settings could not be saved in \"" + file + "\": ", 0) != 0 || !HasSystemReason(t, EFBIG))
+            if (t.rfind(Format(rsSettingsNotSaved, {file, ""}), 0) != 0 || !HasSystemReason(t, EFBIG))
                 return 2;
         return 0;
     });

@@ -198,6 +198,10 @@ TEST_F(CutterProgram, BadParametersEndWithAMessage)
         {{QIR_CUTTER_EXE, In(), out, "0", "100", "8", "ZZ"}, cutBadParameter & 0xFF, "'ZZ' is not a valid hexadecimal value\n"},
         {{QIR2MAT_EXE, In(), out, "0", "100", "3", "G1"}, cutBadParameter & 0xFF, "'G1' is not a valid hexadecimal value\n"},
         {{QIR_CUTTER_EXE, In(), out, "0", "100", "3", "", "csv"}, cutBadParameter & 0xFF, "'' is not a valid hexadecimal value\n"},
+        // A window whose beginning lies after its end holds no record.
+        {{QIR_CUTTER_EXE, In(), out, "30", "10"}, cutBadParameter & 0xFF, "ERROR: The beginning lies after the end !\n"},
+        {{QIR2MAT_EXE, In(), out, "30.5", "30.25", "3", "7"}, cutBadParameter & 0xFF, "ERROR: The beginning lies after the end !\n"},
+        {{QIR_CUTTER_EXE, In(), out, "1e9", "0", "3", "7", "csv"}, cutBadParameter & 0xFF, "ERROR: The beginning lies after the end !\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.args[3] + " " + c.args[4]);

@@ -1,8 +1,14 @@
 #include "tools/cutter/ui/uCutterProgram.h"
 
+#include "foundation/uFormat.h"
 #include "foundation/uStopSignal.h"
 #include "foundation/uWinTools1V4.h"
+#include "tools/common/uToolTexts.h"
 #include "tools/common/ui/uToolWindow.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 // The converter's exit code for a converted file.
@@ -27,9 +33,18 @@ int RunCutterProgram(int argc, char** argv, TCutterProgram Program)
         // After a cut the converter writes the output: when it fails (an output
         // the user may not write, a cancel), that is the result, not the cut.
         // A stop that came once the window was gone ends the route before it.
-        if (StopRequested()) CutterExitCode = cutAborted;
-        else if (RunCsvConverter(route->Temp->Name(), route->sOutFile, iCsvCode) && iCsvCode != cConverterDone)
+        if (StopRequested()) {
+            CutterExitCode = cutAborted;
+        } else if (!RunCsvConverter(route->Temp->Name(), route->sOutFile, iCsvCode)) {
+            // No converter, or no process for it: the output was not written.
+            const int err = errno;
+            const std::string text =
+                WithReason(Format(rsToolOutputWrite, {route->sOutFile}), err ? std::strerror(err) : std::string());
+            std::fprintf(stderr, "%s\n", text.c_str());
+            CutterExitCode = cutOutputCreate;
+        } else if (iCsvCode != cConverterDone) {
             CutterExitCode = iCsvCode;
+        }
     }
     return CutterExitCode;
 }

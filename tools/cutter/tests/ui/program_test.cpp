@@ -338,6 +338,18 @@ TEST_F(CutterProgram, CsvRouteRunsTheConverter)
     EXPECT_EQ(Files(), (std::vector<std::string>{"_temp_.qir", "out.csv"}));
     EXPECT_EQ(ReadBytes(Dir() + "/data/_temp_.qir"), "stale");
 
+    // A converter that cannot be started (here: none beside the cutter) is
+    // the output's failure, not a success.
+    const std::string lone = Dir() + "/lone/qir_cutter";
+    fs::create_directories(Dir() + "/lone");
+    fs::copy_file(QIR_CUTTER_EXE, lone);
+    fs::remove(out);
+    const std::string err = Dir() + "/stderr.txt";
+    Save("LC_ALL", "C.UTF-8"); // the language the settings leave to the environment: English
+    EXPECT_EQ(RunToEnd({lone, In(), out, "10", "20", "3", "5", "csv"}, err), 1003 & 0xFF);
+    EXPECT_EQ(ReadBytes(err).rfind("ERROR: Cannot write output file [" + out + "] !", 0), 0u) << ReadBytes(err);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"_temp_.qir"}));
+
     // A cut that fails leaves the converter nothing to convert.
     fs::remove(out);
     EXPECT_EQ(Run(QIR_CUTTER_EXE, {Dir() + "/none.qir", out, "0", "100", "3", "7", "csv"}), 1002 & 0xFF);

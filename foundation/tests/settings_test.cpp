@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -395,9 +397,14 @@ TEST_F(Settings, AChangeThatCannotBeSavedIsSaidOnceWithItsReason)
         WriteSettings("qir.exe");
         const std::string file = TRegistryStore(RegRoot()).FileName();
         if (texts.size() != 2) return 10 + static_cast<int>(texts.size());
-        for (const std::string& t : texts)
-            if (t.rfind(Format(rsSettingsNotSaved, {file, ""}), 0) != 0 || !HasSystemReason(t, EFBIG))
+        for (const std::string& t : texts) {
+            // The reason in the words the process gives it now (an earlier test may have chosen a language).
+            const bool reason = t.find(std::strerror(EFBIG)) != std::string::npos || HasSystemReason(t, EFBIG);
+            if (t.rfind(Format(rsSettingsNotSaved, {file, ""}), 0) != 0 || !reason) {
+                std::fprintf(stderr, "%s\n", t.c_str());
                 return 2;
+            }
+        }
         return 0;
     });
     EXPECT_EQ(said, 0);

@@ -14,7 +14,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include <fcntl.h>
@@ -62,8 +64,9 @@ TDataFile::TDataFile(int fd, bool bWriter) : FFd(fd), FWriter(bWriter), FIn(bWri
     if (!bWriter) FStaged.reserve(cIoChunk);
     int rc = bWriter ? deflateInit(&FZ, 1) : inflateInit(&FZ);
     if (rc != Z_OK) {
-        if (!bWriter) CloseFd(FFd); // the writer's file belongs to its TAtomicFile
-        FFd = -1;
+        FFd = -1; // the caller still owns the file (a reader's, or the writer's TAtomicFile)
+        // zlib's only failure here is memory: that is the system's, not the file's.
+        if (rc == Z_MEM_ERROR) throw std::bad_alloc();
         throw EStreamError("zlib: cannot initialise the stream");
     }
     FZInit = true;
@@ -87,6 +90,9 @@ struct TDataFile::TReadAhead {
     std::deque<TBlock> Ready;
     bool bStop = false;
     bool bEnded = false; // the last block was handed over
+    // What ended the inflating thread before the stream's end (no memory):
+    // ReadBlock raises it after the blocks read before it.
+    std::exception_ptr Failure;
     std::thread Thread;
 };
 
@@ -103,6 +109,7 @@ struct TDataFile::TDeflateAhead {
         std::vector<uint8_t> In, Dict, Out;
         bool bLast = false;
         bool bTaken = false, bDone = false, bFailed = false;
+        std::exception_ptr Failure; // what failed it when that was not the stream (no memory)
         uLong Adler = 1;
     };
     std::mutex Mutex;
@@ -114,13 +121,29 @@ struct TDataFile::TDeflateAhead {
     std::vector<uint8_t> Dict; // the 32 KB before it
     uLong Adler = 1;           // of the stream up to it
 
+    // A piece that cannot get its memory fails with that reason; nothing
+    // leaves the deflating thread.
     static void Deflate(TPiece& p)
     {
+        try {
+            DeflateInto(p);
+        } catch (...) {
+            p.bFailed = true;
+            p.Failure = std::current_exception();
+        }
+    }
+    static void DeflateInto(TPiece& p)
+    {
         z_stream z{};
-        if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        if (const int rc = deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY); rc != Z_OK) {
+            if (rc == Z_MEM_ERROR) throw std::bad_alloc();
             p.bFailed = true;
             return;
         }
+        struct TEnd {
+            z_stream& z;
+            ~TEnd() { deflateEnd(&z); }
+        } end{z};
         if (!p.Dict.empty()) deflateSetDictionary(&z, p.Dict.data(), static_cast<uInt>(p.Dict.size()));
         p.Out.resize(deflateBound(&z, p.In.size()) + 16);
         z.next_in = p.In.data();
@@ -145,13 +168,23 @@ struct TDataFile::TDeflateAhead {
             if (flush == Z_SYNC_FLUSH && z.avail_in == 0) break;
         }
         p.Out.resize(p.Out.size() - z.avail_out);
-        deflateEnd(&z);
         p.Adler = adler32_z(1, p.In.data(), p.In.size());
     }
 
+    // A thread that cannot be started (a process limit) fails the writer with
+    // the system's reason; the threads already running are ended first.
     explicit TDeflateAhead(unsigned nThreads)
     {
         In.reserve(cPiece);
+        try {
+            Start(nThreads);
+        } catch (...) {
+            Stop();
+            throw;
+        }
+    }
+    void Start(unsigned nThreads)
+    {
         for (unsigned i = 0; i < nThreads; ++i)
             Threads.emplace_back([this] {
                 std::unique_lock<std::mutex> lock(Mutex);
@@ -175,14 +208,16 @@ struct TDataFile::TDeflateAhead {
                 }
             });
     }
-    ~TDeflateAhead()
+    ~TDeflateAhead() { Stop(); }
+    void Stop() noexcept
     {
         {
             std::lock_guard<std::mutex> lock(Mutex);
             bStop = true;
         }
         Work.notify_all();
-        for (auto& t : Threads) t.join();
+        for (auto& t : Threads)
+            if (t.joinable()) t.join();
     }
     // Hands the piece being filled to the threads.
     void Hand(bool bLast)
@@ -233,7 +268,12 @@ std::unique_ptr<TDataFile> TDataFile::CreateLoad(const std::string& sFileName)
                           bNotRegular          ? rsAfNotRegular.Text()
                           : err == EWOULDBLOCK ? rsAfBeingWritten.Text()
                                                : std::string(std::strerror(err)));
-    return std::unique_ptr<TDataFile>(new TDataFile(fd, false));
+    try {
+        return std::unique_ptr<TDataFile>(new TDataFile(fd, false));
+    } catch (...) {
+        CloseFd(fd); // no memory for the reader's buffers or its stream
+        throw;
+    }
 }
 
 void TDataFile::ReleaseHold()
@@ -381,6 +421,7 @@ void TDataFile::WriteDeflatedPieces(bool bWait)
 {
     TDeflateAhead& d = *FDeflater;
     while (auto piece = d.Next(bWait)) {
+        if (piece->Failure) std::rethrow_exception(piece->Failure);
         if (piece->bFailed) throw EWriteError();
         d.Adler = adler32_combine(d.Adler, piece->Adler, static_cast<z_off_t>(piece->In.size()));
         WriteOut(piece->Out.data(), piece->Out.size());
@@ -446,6 +487,8 @@ std::size_t TDataFile::Inflate(uint8_t* Dst, std::size_t Cap)
             FZ.avail_in = static_cast<uInt>(r);
         }
         int rc = inflate(&FZ, Z_NO_FLUSH);
+        // No memory for the window is the system's failure, never the end of a damaged stream.
+        if (rc == Z_MEM_ERROR) throw std::bad_alloc();
         if (rc == Z_STREAM_END) FComplete = true;
         if (rc != Z_OK && rc != Z_BUF_ERROR) FEnd = true; // stream end, damaged data
     }
@@ -497,25 +540,32 @@ bool TDataFile::ReadBlockInto(Word& Type, TBlockBuffer& Buf, std::size_t& Pos)
 void TDataFile::ReadAhead()
 {
     if (FWriter || !FZInit || FAhead) return;
-    FAhead = std::make_unique<TReadAhead>();
-    TReadAhead* a = FAhead.get();
+    auto ahead = std::make_unique<TReadAhead>();
+    TReadAhead* a = ahead.get();
+    // Without a thread (a process limit) the reader stays as it was and the
+    // caller gets the system's reason.
     a->Thread = std::thread([this, a] {
-        for (;;) {
-            TReadAhead::TBlock b;
-            try {
+        try {
+            for (;;) {
+                TReadAhead::TBlock b;
                 b.bMore = ReadBlockInto(b.Type, b.Bytes, b.Pos);
-            } catch (...) {
-                b = {};
+                const bool more = b.bMore;
+                std::unique_lock<std::mutex> lock(a->Mutex);
+                a->Cond.wait(lock, [a] { return a->bStop || a->Ready.size() < TReadAhead::cAhead; });
+                if (a->bStop) return;
+                a->Ready.push_back(std::move(b));
+                a->Cond.notify_all();
+                if (!more) return;
             }
-            const bool more = b.bMore;
-            std::unique_lock<std::mutex> lock(a->Mutex);
-            a->Cond.wait(lock, [a] { return a->bStop || a->Ready.size() < TReadAhead::cAhead; });
-            if (a->bStop) return;
-            a->Ready.push_back(std::move(b));
+        } catch (...) {
+            // A short read or a damaged stream ends as in ReadBlockInto; what
+            // gets here is the system's failure, which the reader raises.
+            std::lock_guard<std::mutex> lock(a->Mutex);
+            a->Failure = std::current_exception();
             a->Cond.notify_all();
-            if (!more) return;
         }
     });
+    FAhead = std::move(ahead);
 }
 
 bool TDataFile::ReadBlock()
@@ -524,11 +574,21 @@ bool TDataFile::ReadBlock()
     TReadAhead& a = *FAhead;
     FBuf.clear();
     FPos = 0;
-    if (a.bEnded) return false;
+    if (a.bEnded) {
+        if (a.Failure) std::rethrow_exception(a.Failure); // the stream did not end: it failed
+        return false;
+    }
     TReadAhead::TBlock b;
     {
         std::unique_lock<std::mutex> lock(a.Mutex);
-        a.Cond.wait(lock, [&a] { return !a.Ready.empty(); });
+        a.Cond.wait(lock, [&a] { return !a.Ready.empty() || a.Failure; });
+        if (a.Ready.empty()) {
+            a.bEnded = true;
+            std::exception_ptr failure = a.Failure;
+            lock.unlock();
+            a.Thread.join();
+            std::rethrow_exception(failure);
+        }
         b = std::move(a.Ready.front());
         a.Ready.pop_front();
         a.Cond.notify_all();
@@ -685,6 +745,12 @@ void WriteJobOutput(TDataFile& Out, const std::function<void()>& Write)
     try {
         Write();
     } catch (...) {
+        std::string reason;
+        // Short of memory or threads the input was fine: nothing partial stays.
+        if (IsResourceFailure(std::current_exception(), reason)) {
+            Out.Discard();
+            throw;
+        }
         try {
             Out.CommitNew();
         } catch (...) {

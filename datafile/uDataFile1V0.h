@@ -282,7 +282,8 @@ private:
 
 // The output of a job: runs Write and commits Out. When Write throws (a
 // failure, a cancel), the partial output is kept only where no file stood
-// under its name (CommitNew), and the exception goes on.
+// under its name (CommitNew), and the exception goes on; a job that ran short
+// of memory or threads keeps nothing.
 void WriteJobOutput(TDataFile& Out, const std::function<void()>& Write);
 
 // Block 1 of a file a program of the suite writes: the program file as the

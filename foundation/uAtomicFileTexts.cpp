@@ -11,6 +11,8 @@ TResString rsAfLockChanging("Its lock file keeps changing.");
 TResString rsAfNoUnusedName("No unused name was found.");
 TResString rsAfNotFileName("It is not a file name.");
 TResString rsAfClosed("It is closed.");
+TResString rsSettingsNotSaved("The settings could not be saved in \"%s\": %s");
+TResString rsSettingsUnreadable("It cannot be read.");
 
 namespace {
 const TLanguageRes cRows[] = {
@@ -47,6 +49,10 @@ const TLanguageRes cRows[] = {
     {&rsAfClosed, "It is closed.",
      "Sie ist geschlossen.",
      "Il est fermé."},
+    {&rsSettingsNotSaved, "The settings could not be saved in \"%s\": %s",
+     "Die Einstellungen konnten nicht in \"%s\" gespeichert werden: %s",
+     "Les paramètres n’ont pas pu être enregistrés dans \"%s\" : %s"},
+    {&rsSettingsUnreadable, "It cannot be read.", "Sie kann nicht gelesen werden.", "Il ne peut pas être lu."},
 };
 } // namespace
 

@@ -21,6 +21,9 @@ extern TResString rsAfLockChanging;      // "Its lock file keeps changing."
 extern TResString rsAfNoUnusedName;      // "No unused name was found."
 extern TResString rsAfNotFileName;       // "It is not a file name."
 extern TResString rsAfClosed;            // "It is closed."
+// The settings store's: a write of the settings that failed, and why.
+extern TResString rsSettingsNotSaved;    // "The settings could not be saved in \"%s\": %s"
+extern TResString rsSettingsUnreadable;  // "It cannot be read."
 
 // Their rows (English, German, French). Every program applies them with the
 // foundation's own rows (ApplyFoundationLanguage).

@@ -10,6 +10,8 @@
 #include <mutex>
 
 #include "QirVersion.h"
+#include "foundation/uAtomicFileTexts.h"
+#include "foundation/uFormat.h"
 #include "foundation/uIniReader.h"
 #include "foundation/uInstallConfig.h"
 #include "foundation/uQirValidateSW.h"
@@ -132,9 +134,31 @@ bool TQirRegistry::OpenKeyWrite(const std::string& sKey)
     return true;
 }
 
+namespace {
+std::mutex gReportMutex;
+std::function<void(const std::string&)> gSettingsNotSavedReport;
+} // namespace
+
+void SetSettingsNotSavedReport(std::function<void(const std::string&)> Report)
+{
+    std::lock_guard<std::mutex> lock(gReportMutex);
+    gSettingsNotSavedReport = std::move(Report);
+}
+
 void TQirRegistry::CloseKey()
 {
-    if (FStore->HasChanges()) FStore->Flush(); // a failed write is dropped
+    // A failed write drops the change; the user hears of it, once.
+    if (FStore->HasChanges() && !FStore->Flush() && !FReported) {
+        FReported = true;
+        const std::string text = Format(rsSettingsNotSaved, {FStore->FileName(), FStore->LastError()});
+        std::function<void(const std::string&)> report;
+        {
+            std::lock_guard<std::mutex> lock(gReportMutex);
+            report = gSettingsNotSavedReport;
+        }
+        if (report) report(text);
+        else std::fprintf(stderr, "%s\n", text.c_str());
+    }
     FOpen = false;
     FWritable = false;
 }

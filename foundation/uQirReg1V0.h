@@ -3,6 +3,7 @@
 // of programs with their defaults, and reading and writing exactly the values a
 // program owns, selected by the settings name the program passes.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,10 @@ public:
     // sKey is "" for the root key or a section such as "\reader".
     bool OpenKeyRead(const std::string& sKey);
     bool OpenKeyWrite(const std::string& sKey); // creates the key
-    void CloseKey();                           // writes what was changed
+    // Writes what was changed. When the store cannot be written (a full disk,
+    // no access) the change is lost and the old store stays; that is said
+    // once per registry object (SettingsNotSavedReport).
+    void CloseKey();
 
     bool ReadB(const std::string& sValue, bool bDefContents);
     int ReadI(const std::string& sValue, int iDefContents);
@@ -58,7 +62,12 @@ private:
     std::string FKey;
     bool FOpen = false;
     bool FWritable = false;
+    bool FReported = false;
 };
+
+// Where "The settings could not be saved in ...: <reason>" goes; by default
+// standard error. Null puts the default back.
+void SetSettingsNotSavedReport(std::function<void(const std::string&)> Report);
 
 // ---- settings records ----
 

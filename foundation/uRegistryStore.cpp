@@ -4,12 +4,16 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "foundation/uAtomicFile.h"
+#include "foundation/uAtomicFileTexts.h"
+#include "foundation/uStreamErrors.h"
 #include "foundation/uIniReader.h"
 #include "foundation/uSettingsFile.h"
 #include "foundation/uUserDirs.h"
@@ -407,15 +411,21 @@ std::vector<std::string> TRegistryStore::KeyNames(const std::string& sKey) const
 bool TRegistryStore::Flush()
 {
     if (FChanges.empty()) return true;
+    FLastError.clear();
     std::vector<TChange> changes;
     changes.swap(FChanges);
     std::error_code ec;
     fs::create_directories(fs::path(FFileName).parent_path(), ec);
     std::string lockName = FFileName + ".lock";
     int lockFd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0) return false;
+    if (lockFd < 0) {
+        // A folder that could not be made says why, not only that the file is missing.
+        FLastError = ec ? ec.message() : std::string(std::strerror(errno));
+        return false;
+    }
     bool ok = false;
-    if (::flock(lockFd, LOCK_EX) == 0) {
+    if (::flock(lockFd, LOCK_EX) != 0) FLastError = std::strerror(errno);
+    else {
         TKeyMap merged;
         std::vector<std::string> preamble;
         bool readable = true;
@@ -425,6 +435,7 @@ bool TRegistryStore::Flush()
                 merged = Parse(text, &preamble);
             } else {
                 readable = false; // never replace a file we could not read
+                FLastError = rsSettingsUnreadable.Text();
             }
         }
         if (readable) {
@@ -436,8 +447,12 @@ bool TRegistryStore::Flush()
                 out.Commit();
                 ok = true;
                 FKeys = std::move(merged);
-            } catch (const EStreamError&) {
+            } catch (const EStreamError& e) {
                 ok = false;
+                FLastError = e.Reason().empty() ? e.Message() : e.Reason();
+            } catch (...) {
+                ok = false; // no memory for the text: the file stays
+                FLastError = StreamErrorReason(std::current_exception());
             }
         }
         ::flock(lockFd, LOCK_UN);

@@ -55,8 +55,10 @@ public:
 
     bool HasChanges() const { return !FChanges.empty(); }
     // Writes the collected changes; false when the file could not be written
-    // (the changes are then dropped).
+    // (the changes are then dropped, the file stays as it was, and
+    // LastError says why in the system's words).
     bool Flush();
+    const std::string& LastError() const { return FLastError; }
 
     // The file text of a store and its parser, exposed for tests.
     struct TKey {
@@ -89,6 +91,7 @@ private:
     std::string FFileName;
     TKeyMap FKeys;
     std::vector<TChange> FChanges;
+    std::string FLastError;
 };
 
 // "\reader\" -> "reader", "a\\b" -> "a\b": the form keys are stored under.

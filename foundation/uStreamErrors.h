@@ -3,9 +3,13 @@
 // that is missing or held by another program, reading past the end of a block,
 // and a failed write. Callers catch them and report in their own words; they are
 // not coded EQir errors.
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 class EStreamError : public std::runtime_error {
 public:
@@ -38,11 +42,31 @@ bool StreamErrorOfKind(std::exception_ptr e, std::string& sReason)
     return false;
 }
 
-// The reason an exception carries: an EStreamError's Reason, else empty.
+// True when e is the system running short, not a fault of any file: no
+// memory (std::bad_alloc) or a thread or lock it refused (std::system_error,
+// as a process limit gives). sReason gets the system's words ("Cannot
+// allocate memory", "Resource temporarily unavailable").
+inline bool IsResourceFailure(std::exception_ptr e, std::string& sReason)
+{
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        sReason = std::strerror(ENOMEM);
+        return true;
+    } catch (const std::system_error& x) {
+        sReason = x.code().message();
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+// The reason an exception carries: an EStreamError's Reason, the system's
+// words for a resource it could not get, else empty.
 inline std::string StreamErrorReason(std::exception_ptr e)
 {
     std::string sReason;
-    StreamErrorOfKind<EStreamError>(e, sReason);
+    if (!StreamErrorOfKind<EStreamError>(e, sReason)) IsResourceFailure(e, sReason);
     return sReason;
 }
 

@@ -17,7 +17,7 @@ inline int RunReaderProgram(int argc, char** argv, TReaderProgram (*Program)(),
 {
     TStartOptions o;
     o.sSettingsName = "reader";
-    o.Usage = {"[r:r p:<port>]"};
+    o.Usage = {"[r:r p:<port> [n:<description>]] [b:l]"};
     o.LanguageTable = LanguageTable;
     o.bValidatedGate = true;
     o.SingleInstance = TStartOptions::siNever;

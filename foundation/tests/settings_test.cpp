@@ -5,11 +5,16 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "foundation/tests/FileSizeLimit.h"
 #include "foundation/tests/TempSettings.h"
+#include "foundation/uAtomicFileTexts.h"
+#include "foundation/uFormat.h"
 #include "foundation/uInstallConfig.h"
 #include "foundation/uRegistryStore.h"
 #include "foundation/uWinTools1V4.h"
@@ -373,3 +378,39 @@ TEST_F(Settings, InternalModeComparesWithTheInstallationCode)
 }
 
 } // namespace
+
+// A change that cannot be saved (a full disk: a file size limit) is said once,
+// with the store's file and the system's reason; the old store stays as it was.
+TEST_F(Settings, AChangeThatCannotBeSavedIsSaidOnceWithItsReason)
+{
+    RegResample.Period = 1.0 / 24;
+    WriteSettings("qir_resample.exe");
+    const std::string file = Store().FileName();
+    std::ifstream in(file, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(before.empty());
+    const int said = InChildWithFileSizeLimit(before.size() / 2, [] {
+        std::vector<std::string> texts;
+        SetSettingsNotSavedReport([&](const std::string& s) { texts.push_back(s); });
+        RegResample.Period = 1.0 / 1440;
+        WriteSettings("qir_resample.exe");
+        WriteSettings("qir.exe");
+        const std::string file = TRegistryStore(RegRoot()).FileName();
+        if (texts.size() != 2) return 10 + static_cast<int>(texts.size());
+        for (const std::string& t : texts) {
+            // The reason in the words the process gives it now (an earlier test may have chosen a language).
+            const bool reason = t.find(std::strerror(EFBIG)) != std::string::npos || HasSystemReason(t, EFBIG);
+            if (t.rfind(Format(rsSettingsNotSaved, {file, ""}), 0) != 0 || !reason) {
+                std::fprintf(stderr, "%s\n", t.c_str());
+                return 2;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(said, 0);
+    std::ifstream again(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+    for (const auto& e : fs::directory_iterator(fs::path(file).parent_path()))
+        EXPECT_TRUE(e.path() == file || e.path().filename().string() == fs::path(file).filename().string() + ".lock")
+            << e.path();
+}

@@ -11,8 +11,10 @@
 #include "foundation/ui/uScreenPlace.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uWindowShots.h"
+#include "foundation/uExceptions1V0.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
+#include "foundation/uStreamErrors.h"
 #include "foundation/uStopSignal.h"
 #include "foundation/uThreads.h"
 #include <QMessageBox>
@@ -171,9 +173,45 @@ void InstallQtTranslations(int Language)
     }
 }
 
+namespace {
+
+int gFailureExitCode = 1;
+int* gpExitCode = nullptr;
+
+// The application of every program: an exception that a handler lets escape
+// ends the program as a failure instead of crossing Qt's event loop, which
+// would leave the loop deaf to its stop signals.
+class TQirApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* Receiver, QEvent* Event) override
+    {
+        return DeliverGuarded([&] { return QApplication::notify(Receiver, Event); },
+                              [](int Code) { QCoreApplication::exit(Code); });
+    }
+};
+
+} // namespace
+
+bool DeliverGuarded(const std::function<bool()>& Deliver, const std::function<void(int)>& End)
+{
+    try {
+        return Deliver();
+    } catch (...) {
+        std::string why = StreamErrorReason(std::current_exception());
+        if (why.empty()) CatchExceptionCode(std::current_exception(), why);
+        std::fprintf(stderr, "%s: %s\n", GetFileName(ExeName()).c_str(), why.c_str());
+        if (gpExitCode) *gpExitCode = gFailureExitCode;
+        if (End) End(gFailureExitCode);
+        return false;
+    }
+}
+
 int RunQirProgram(int argc, char** argv, const TStartOptions& o)
 {
     SetCommandLine(argc, argv);
+    gFailureExitCode = o.nFailureExitCode;
+    gpExitCode = o.pExitCode;
     std::unique_ptr<QApplication> ownApp;
     if (!QCoreApplication::instance()) {
         const bool display = AnswerWithoutWindow(o);
@@ -185,7 +223,7 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
             // Already while the application starts its platform.
             DropPlatformNotesFromNowOn();
         }
-        ownApp = std::make_unique<QApplication>(argc, argv);
+        ownApp = std::make_unique<TQirApplication>(argc, argv);
         ReleaseDisplayCheck();
     }
     KeepClassicNumericLocale();
@@ -271,7 +309,18 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
     }
 
     // 6. forms
-    QPointer<QWidget> mainWindow = o.CreateForms ? o.CreateForms() : nullptr;
+    QPointer<QWidget> mainWindow;
+    bool bFormsMade = DeliverGuarded(
+        [&] {
+            mainWindow = o.CreateForms ? o.CreateForms() : nullptr;
+            return true;
+        },
+        nullptr);
+    if (!bFormsMade) {
+        StopAuditLog();
+        delete mainWindow.data();
+        return o.nFailureExitCode;
+    }
     if (!mainWindow) {
         StopAuditLog();
         return 0;

@@ -97,6 +97,13 @@ struct TStartOptions {
     // WriteSettings(sSettingsName) after the main window is gone.
     bool bWriteSettingsAtEnd = false;
 
+    // No exception crosses the event loop: one that a handler let escape (no
+    // memory, no thread) is written on standard error with its reason and
+    // ends the program with nFailureExitCode, which also goes into
+    // *pExitCode where the program keeps its exit code itself.
+    int nFailureExitCode = 1;
+    int* pExitCode = nullptr;
+
     // Makes the forms and returns the main window (the routine deletes it after
     // the loop); null ends the program with exit code 0 without a loop.
     std::function<QWidget*()> CreateForms;
@@ -122,6 +129,12 @@ constexpr int cNoAuditTrailExitCode = 3;
 // (0 German, 1 English, 2 French) from the system's Qt translations, in place
 // of those installed before; the start calls it, a language change again.
 void InstallQtTranslations(int Language);
+
+// Runs Deliver (one event's delivery, or the making of the forms) so that no
+// exception leaves it: one that does is written on standard error as
+// "<program>: <reason>" (the system's words for a resource it could not get),
+// End gets the running program's failure code, and false is returned.
+bool DeliverGuarded(const std::function<bool()>& Deliver, const std::function<void(int)>& End);
 
 // Runs the program and returns its exit code (the gate's code when it refuses).
 // Makes the QApplication unless one exists.

@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     qirta::RegisterQirTaModel();
     TStartOptions o;
     o.sSettingsName = "reader";
+    o.Usage = {"[t:matlab] [d:<trace mode>] [f:<result file>]"};
     o.LanguageTable = card::CardReaderLanguageTable();
     o.bValidatedGate = true;
     o.SingleInstance = TStartOptions::siAlways;

@@ -12,6 +12,7 @@ int main(int argc, char** argv)
 {
     TStartOptions o;
     o.sSettingsName = "QirKoda_tool.exe";
+    o.Usage = {"[d:y] [s:<unit count>]"};
     o.LanguageKind = TStartOptions::lkThreeKeepFormats;
     o.LanguageTable = cardtool::CardToolLanguageTable();
     o.StartCheck = [] {

@@ -20,6 +20,8 @@ int main(int argc, char** argv)
     s.bCommandLine = (ParamCount() == 2 && !ParamStr(2).empty()) || ParamCount() == 3;
     s.Usage = {"in.qir out.csv", "q:y in.qir out.csv"};
     s.bFileTool = true;
+    s.nFailureExitCode = 1003; // the output was not written
+    s.pExitCode = &ProgramExitCode;
     // The list separator the user's region would choose ("," or ";"), as the
     // system's list separator of the column-separator entry.
     s.BeforeForms = [] { FormatSettings.ListSeparator = LocaleFormatSettings().ListSeparator; };

@@ -16,6 +16,8 @@ int main(int argc, char** argv)
     s.bCommandLine = calcui::AsksForCommandLineRun();
     s.Usage = {"-i:in.qir -o:out.qir -t:calc.qis"};
     s.bFileTool = true;
+    s.nFailureExitCode = 0; // 1 only after a calculation
+    s.pExitCode = &calcui::ProgramExitCode;
     toolui::RunToolWindow<calcui::TForm1>(argc, argv, s, [] { return new calcui::TForm1; });
     return calcui::ProgramExitCode;
 }

@@ -12,6 +12,8 @@ int main(int argc, char** argv)
     toolui::TToolStart s;
     s.sSettingsName = "qir_cutter.exe";
     s.LanguageTable = DTimeLanguageTable();
+    s.nFailureExitCode = 1003; // as the cut's output failure
+    s.pExitCode = &DTimeExitCode;
     // The program's own file name, known once the command line is read.
     s.BeforeForms = [] { SetApplicationTitle(ReplaceFileExt(GetFileName(ExeName()), "")); };
     toolui::RunToolWindow<dtime::TForm1>(argc, argv, s, [] { return new dtime::TForm1; });

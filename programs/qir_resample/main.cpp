@@ -6,6 +6,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "tools/common/ui/uToolWindow.h"
 #include "tools/resample/ui/uMain.h"
+#include "tools/resample/uResampleThread.h"
 
 int main(int argc, char** argv)
 {
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
     s.bCommandLine = ParamCount() == 2 && !ParamStr(2).empty();
     s.Usage = {"in.qir out.qir"};
     s.bFileTool = true;
+    s.nFailureExitCode = resOutputCreate & 0xFF;
+    s.pExitCode = &ResampleExitCode;
     toolui::RunToolWindow<resampleui::TForm1>(argc, argv, s, [] { return new resampleui::TForm1; });
     return ResampleExitCode;
 }

@@ -13,7 +13,7 @@ int main(int argc, char** argv)
 {
     TStartOptions o;
     o.sSettingsName = "online";
-    o.Usage = {"[r:y p:<port>]"};
+    o.Usage = {"[r:y p:<port>] [-t]"};
     o.LanguageKind = TStartOptions::lkTwo;
     o.LanguageTable1V1 = online_qirka::QirKaOnlineLanguageTable();
     o.SingleInstance = TStartOptions::siUnlessMultiple;

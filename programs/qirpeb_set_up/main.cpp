@@ -11,7 +11,7 @@ int main(int argc, char** argv)
 {
     TStartOptions o;
     o.sSettingsName = "qirpeb_set_up.exe";
-    o.Usage = {"[r:s|r:f|r:d] [p:<port>]"};
+    o.Usage = {"[r:s|r:f|r:d] [p:<port> [n:<description>]]"};
     o.bValidatedGate = true;
     o.SingleInstance = TStartOptions::siUnlessMultiple;
     o.sInstanceTitle = "QirPeB Setup ";

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     TStartOptions o;
     // Both builds share one settings section and one stored window state.
     o.sSettingsName = "qirta_set_up.exe";
-    o.Usage = {"[r:s|r:f|r:d] [p:<port>]"};
+    o.Usage = {"[r:s|r:f|r:d] [p:<port> [n:<description>]]"};
     o.bValidatedGate = true;
     o.SingleInstance = TStartOptions::siUnlessMultiple;
     o.sInstanceTitle = qirtasetup::BuildConfig(cBuild).AppTitle;

@@ -12,7 +12,7 @@ int main(int argc, char** argv)
 {
     TStartOptions o;
     o.sSettingsName = "qirta_shock.exe";
-    o.Usage = {"[r:y|r:d] [p:<port>]"};
+    o.Usage = {"[r:y|r:d] [p:<port> [n:<description>]]"};
     o.LanguageKind = TStartOptions::lkThree;
     o.LanguageTable = shock::ShockLanguageTable();
     o.SingleInstance = TStartOptions::siUnlessMultiple;

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
 {
     TStartOptions o;
     o.sSettingsName = "qirwe_set_up.exe";
-    o.Usage = {"[r:s|r:o|r:f|r:d] [p:<port>]"};
+    o.Usage = {"[r:s|r:o|r:f|r:d] [p:<port> [n:<description>]]"};
     o.bValidatedGate = true;
     o.SingleInstance = TStartOptions::siUnlessMultiple;
     o.sInstanceTitle = "QirWe Setup ";

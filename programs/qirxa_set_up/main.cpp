@@ -11,7 +11,7 @@ int main(int argc, char** argv)
 {
     TStartOptions o;
     o.sSettingsName = "qirxa_set_up.exe";
-    o.Usage = {"[r:y|r:d]"};
+    o.Usage = {"[r:y|r:d] [p:<port> [n:<description>]]"};
     // The program's table holds no window texts: only the shared texts follow
     // the language, and the fixed formats are applied.
     o.LanguageKind = TStartOptions::lkThree;

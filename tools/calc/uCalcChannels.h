@@ -85,6 +85,7 @@ enum : int {
     ceFormula = 2,  // a formula does not parse
     ceVariable = 3, // a formula names a letter that is no input curve
     ceMerge = 5,    // the merge cannot start
+    ceResources = 6, // the system ran short of memory or threads (the reason says which)
 };
 
 // The last calculation error, read by the window after an error message.
@@ -93,5 +94,6 @@ struct TCalcErrors {
     int nChannel = -1; // 0-based output curve, -1 when none
     int Math = 0;      // evaluation errors of the last calculation
     std::string sReason; // why a file failed, in the system's words (empty when not known)
+    bool bSameFile = false; // ceOutput: the output is the input file
 };
 extern TCalcErrors CalcErrors;

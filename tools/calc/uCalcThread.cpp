@@ -77,6 +77,21 @@ void TCalcRun::Fail(int nType, int nChannel, const std::string& sReason)
     throw EQir(40, sReason);
 }
 
+template <class F>
+void TCalcRun::FailShortOfResources(F&& Job)
+{
+    try {
+        Job();
+    } catch (const EQir&) {
+        throw;
+    } catch (...) {
+        // No memory or no thread: neither file is at fault.
+        std::string reason;
+        if (IsResourceFailure(std::current_exception(), reason)) Fail(ceResources, -1, reason);
+        throw;
+    }
+}
+
 void TCalcRun::CheckTerminated()
 {
     if (OnTerminated && OnTerminated()) throw EQir(3);
@@ -92,6 +107,8 @@ std::unique_ptr<TDataFile> OpenInput(const std::string& sFile, const std::functi
     try {
         f = TDataFile::CreateLoad(sFile);
     } catch (...) {
+        std::string reason;
+        if (IsResourceFailure(std::current_exception(), reason)) throw; // the file is fine
         Fail(StreamErrorReason(std::current_exception()));
     }
     if (!f->IsLoadOk()) Fail("");
@@ -103,6 +120,12 @@ std::unique_ptr<TDataFile> OpenInput(const std::string& sFile, const std::functi
 void TCalcRun::ReadCurveList()
 {
     CalcErrors.nChannel = -1;
+    CalcErrors.bSameFile = false;
+    FailShortOfResources([this] { ReadCurves(); });
+}
+
+void TCalcRun::ReadCurves()
+{
     auto f = OpenInput(FIn.sFilename, [this](const std::string& r) { Fail(ceInput, -1, r); });
     TProgress progress(*this, tmPROGRESS);
     // The names stand before the data: once the three name blocks are read,
@@ -307,11 +330,20 @@ struct TOutputCurve {
 void TCalcRun::Calculate()
 {
     CalcErrors.nChannel = -1;
+    CalcErrors.bSameFile = false;
+    FailShortOfResources([this] { CalculateFile(); });
+}
+
+void TCalcRun::CalculateFile()
+{
     std::optional<TInputHeader> known;
     for (;;) {
         auto in = OpenInput(FIn.sFilename, [this](const std::string& r) { Fail(ceInput, -1, r); });
         // Creating the output over the input would lose the input before it is read.
-        if (SameFile(FIn.sFilename, FOut.sFilename)) Fail(ceOutput, -1);
+        if (SameFile(FIn.sFilename, FOut.sFilename)) {
+            CalcErrors.bSameFile = true;
+            Fail(ceOutput, -1);
+        }
         // Curves that one file cannot hold would fail only after the whole work.
         if (!OutputFits()) Fail(ceOutput, -1);
         std::unique_ptr<TDataFile> out;
@@ -597,6 +629,16 @@ TCalcThread::TCalcThread(HWND hWindow, int Mode, TCalcChannels& InChannels, TCal
                          std::shared_ptr<TJobControl> Control)
     : TJobThread(hWindow, std::move(Control)), FMode(Mode), FInChannels(InChannels), FOutChannels(OutChannels)
 {
+}
+
+void TCalcThread::StartFailure(const std::string& sReason, int& Code, std::string& sText)
+{
+    // As the job words running short once it runs.
+    CalcErrors.nType = ceResources;
+    CalcErrors.nChannel = -1;
+    CalcErrors.sReason = sReason;
+    Code = 40;
+    sText = sReason;
 }
 
 void TCalcThread::Execute()

@@ -9,7 +9,8 @@
 // posts WM_WORK_THREAD messages to a window:
 //   tmDONE (mode), tmERROR (3 aborted, 40 a calculation error whose kind and
 //   curve stand in CalcErrors, for an output that cannot be created or
-//   written with the system's reason as its message, another EQir code, 0 any other exception, its
+//   written and for a job that ran short of memory or threads (also one whose
+//   thread could not start) with the system's reason as its message, another EQir code, 0 any other exception, its
 //   message in the message text and LastExceptionMsg), tmPROGRESS (blocks
 //   read), tmCALC_PROGRESS (points computed), tmBLOCK_WRITTEN (blocks written).
 #include "foundation/uThreads.h"
@@ -46,6 +47,11 @@ public:
 private:
     class TProgress;
     [[noreturn]] void Fail(int nType, int nChannel, const std::string& sReason = {});
+    // Job, where running short of memory or threads fails as kind 6 with the system's reason.
+    template <class F>
+    void FailShortOfResources(F&& Job);
+    void ReadCurves();
+    void CalculateFile();
     void CheckTerminated();
     // The output curves fit in one measurement file: a record and each block
     // of names per curve within the 65535 bytes of a block.
@@ -72,6 +78,7 @@ public:
 
 protected:
     void Execute() override;
+    void StartFailure(const std::string& sReason, int& Code, std::string& sText) override;
 
 private:
     TCalcThread(HWND hWindow, int Mode, TCalcChannels& InChannels, TCalcChannels& OutChannels,

@@ -4,6 +4,7 @@
 // control a window and its worker share, the worker's body that turns a job's
 // end into its last message, and the creator fields of the files it writes.
 #include "foundation/uExceptions1V0.h"
+#include "foundation/uStreamErrors.h"
 #include "foundation/uThreads.h"
 
 #include <atomic>
@@ -55,13 +56,29 @@ protected:
         : FhWindow(hWindow), FControl(std::move(Control))
     {
     }
-    // Starts a new worker that frees itself after its last message.
+    // Starts a new worker that frees itself after its last message. When no
+    // thread can be started (a process or memory limit) the worker is freed
+    // and its window still gets a last message: tmERROR as StartFailure
+    // words it; null is returned.
     template <class TWorker>
     static TWorker* StartFree(TWorker* Worker)
     {
         Worker->FreeOnTerminate = true;
-        Worker->Start();
+        try {
+            Worker->Start();
+        } catch (...) {
+            Worker->PostStartFailure(std::current_exception());
+            delete Worker;
+            return nullptr;
+        }
         return Worker;
+    }
+    // The code and text of tmERROR for a job whose thread could not start;
+    // by default code 0 with the system's reason.
+    virtual void StartFailure(const std::string& sReason, int& Code, std::string& sText)
+    {
+        Code = 0;
+        sText = sReason;
     }
     template <class TRun>
     void RunAndPost(TRun& Run)
@@ -75,6 +92,15 @@ protected:
     }
 
 private:
+    void PostStartFailure(std::exception_ptr Why)
+    {
+        std::string reason = StreamErrorReason(Why), text;
+        int code = 0;
+        StartFailure(reason, code, text);
+        if (FControl) FControl->bDone = true;
+        PostMessage(FhWindow, WM_WORK_THREAD, tmERROR, code, text);
+    }
+
     HWND FhWindow;
     std::shared_ptr<TJobControl> FControl;
 };

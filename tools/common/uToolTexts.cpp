@@ -33,5 +33,7 @@ std::string WithReason(const std::string& sText, const std::string& sReason)
 
 bool IsOutputFailure(std::exception_ptr Failure, std::string& sReason)
 {
-    return StreamErrorOfKind<EWriteError>(Failure, sReason);
+    // A job that ran short of memory or threads did not write its output
+    // either: it is told as a write failure with the system's reason.
+    return StreamErrorOfKind<EWriteError>(Failure, sReason) || IsResourceFailure(Failure, sReason);
 }

@@ -20,6 +20,7 @@ std::span<const TLanguageRes> ToolTextsLanguageTable();
 std::string WithReason(const std::string& sText, const std::string& sReason);
 
 // True when Failure is a failed write of a job's output (a full disk, a
-// size limit, an output that could not be put in place); sReason gets the
+// size limit, an output that could not be put in place) or the system
+// running short of memory or threads while the job ran; sReason gets the
 // system's words for it.
 bool IsOutputFailure(std::exception_ptr Failure, std::string& sReason);

@@ -123,9 +123,34 @@ unsigned TCutter::Run()
         }
     } catch (...) {
         // The steps report their own failures; nothing may end the job unanswered.
+        if (!ShortOfResources(std::current_exception()) && FResult == cutFailed) Answer(0, rsCutFailed);
     }
     Answer(FResult, "");
     return FResult;
+}
+
+bool CutterResourceFailure(TCutMode Mode, const std::string& sOutName, std::exception_ptr Why, std::string& sText,
+                           unsigned& Code)
+{
+    std::string reason;
+    if (!IsResourceFailure(Why, reason)) return false;
+    // Neither file is at fault: a cut did not write its output, a scan read nothing.
+    if (Mode == cmCut) {
+        sText = WithReason(Format(rsToolOutputWrite, {sOutName}), reason);
+        Code = cutOutputCreate;
+    } else {
+        sText = WithReason(rsCutFailed, reason);
+        Code = cutFailed;
+    }
+    return true;
+}
+
+bool TCutter::ShortOfResources(std::exception_ptr Why)
+{
+    std::string text;
+    if (!CutterResourceFailure(FMode, OutName(), Why, text, FResult)) return false;
+    Answer(0, text);
+    return true;
 }
 
 std::unique_ptr<TDataFile> TCutter::OpenInput()
@@ -134,6 +159,7 @@ std::unique_ptr<TDataFile> TCutter::OpenInput()
     try {
         in = TDataFile::CreateLoad(FsInpFile);
     } catch (...) {
+        if (ShortOfResources(std::current_exception())) return nullptr;
         // Why, in the system's words: missing, no access, being written by another program.
         Answer(0, WithReason(Format(rsCutInputOpen, {FsInpFile}), StreamErrorReason(std::current_exception())));
         FResult = cutInputOpen;
@@ -142,6 +168,7 @@ std::unique_ptr<TDataFile> TCutter::OpenInput()
     try {
         if (in->IsLoadOk()) return in;
     } catch (...) {
+        if (ShortOfResources(std::current_exception())) return nullptr;
     }
     Answer(0, Format(rsToolNoQirFile, {FsInpFile}));
     return nullptr; // code 1000
@@ -286,7 +313,7 @@ void TCutter::ScanFile()
             FResult = cutScanned;
         }
     } catch (...) {
-        Answer(0, rsCutFailed);
+        if (!ShortOfResources(std::current_exception())) Answer(0, rsCutFailed);
     }
     FValues = count;
 }
@@ -526,8 +553,12 @@ void TCutter::CutFile()
     // file stood under the output's name; a file that could not be finished
     // never takes the name.
     bool closed = true;
+    std::string reason;
     try {
-        if (failed || aborted) out->CommitNew();
+        // Short of memory or threads nothing partial stays: the input was fine
+        // and a run with room writes it whole.
+        if (failed && IsResourceFailure(why, reason)) out->Discard();
+        else if (failed || aborted) out->CommitNew();
         else out->Commit();
     } catch (...) {
         closed = false;
@@ -541,7 +572,6 @@ void TCutter::ExportMat()
     std::unique_ptr<TDataFile> in = OpenCutInput();
     if (!in) return;
     if (!StartOutput([&] { MatOpen(FsOutFile); })) return;
-    in->ReadAhead();
     auto kept = [this] { return static_cast<std::size_t>(std::count(FSelection.begin(), FSelection.end(), 1)); };
     // The variables go before the matrix; none may be written while it is open.
     auto cells = [&](const char* Name, const char* First, auto Read) {
@@ -563,6 +593,7 @@ void TCutter::ExportMat()
     std::size_t rows = 0;
     std::exception_ptr why;
     try {
+        in->ReadAhead();
         while (NextBlock(*in, block, aborted)) {
             TDataFile& f = *in;
             switch (f.BlockType()) {
@@ -626,8 +657,10 @@ void TCutter::ExportMat()
         why = std::current_exception();
     }
     in.reset();
+    std::string reason;
     try {
-        if (failed || aborted) MatClosePartial(); // as the cut above
+        if (failed && IsResourceFailure(why, reason)) MatDiscard(); // as the cut above
+        else if (failed || aborted) MatClosePartial();
         else MatClose();
     } catch (...) {
         failed = true;
@@ -652,7 +685,12 @@ TCutterThread* TCutterThread::Create(TCutMode Mode, TAnswerProc AnswerProc, TLis
     auto* t = new TCutterThread(Mode, std::move(AnswerProc), std::move(ListProc), sInpFile, sOutFile, std::move(Times),
                                 std::move(Selection), Output, std::move(DefectBox));
     t->FCutter.sOutName = sOutName;
-    t->Start();
+    try {
+        t->Start();
+    } catch (...) {
+        delete t; // never ran: nothing of it reaches the caller
+        throw;
+    }
     return t;
 }
 

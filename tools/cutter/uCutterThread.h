@@ -108,6 +108,9 @@ public:
 
 private:
     void Answer(unsigned Index, const std::string& sText);
+    // Why is the system running short (memory, threads): the job's failure
+    // is answered with the system's reason, and true returned.
+    bool ShortOfResources(std::exception_ptr Why);
     bool Terminated() const { return OnTerminated && OnTerminated(); }
     void ScanFile();
     void CutFile();
@@ -147,6 +150,8 @@ private:
 
 class TCutterThread : public TThread {
 public:
+    // Started; when it cannot be (no thread), nothing ran and the system's
+    // error is raised (CutterResourceFailure words it).
     static TCutterThread* Create(TCutMode Mode, TAnswerProc AnswerProc, TListTextProc ListProc,
                                  const std::string& sInpFile, const std::string& sOutFile,
                                  std::shared_ptr<TCutTimes> Times, std::optional<std::vector<bool>> Selection,
@@ -178,6 +183,12 @@ private:
     TPostedAnswers FPosted;
     TCutter FCutter;
 };
+
+// The failure of a job of Mode that ran short of memory or threads (Why), or
+// could not start its worker: its status text, naming sOutName for a cut as
+// a write failure does, and its code. False when Why is no such failure.
+bool CutterResourceFailure(TCutMode Mode, const std::string& sOutName, std::exception_ptr Why, std::string& sText,
+                           unsigned& Code);
 
 // The command line's channel mask: Count rows, none selected, then hexadecimal
 // digit k of Mask selects rows 4k+1 .. 4k+4 (bit 0 the first); reading stops at

@@ -111,6 +111,14 @@ bool MatClose() { return CloseMat(true); }
 
 bool MatClosePartial() { return CloseMat(false); }
 
+void MatDiscard() noexcept
+{
+    gMat.Matrix = false;
+    ClearMtlTags();
+    gMat.Stream.reset();
+    if (std::unique_ptr<TAtomicFile> out = std::move(gMat.Out)) out->Discard();
+}
+
 void MatWriteChar(const std::string& Name, const std::string& Text) { WriteMtlCharVar(Stream(), Name, Text); }
 
 void MatWriteCell(const std::string& Name, const std::vector<std::string>& Strings, int High)

@@ -33,6 +33,9 @@ bool MatClose();
 // matrix and puts the file in place only where no file stands under its name
 // (a failed job never replaces a file). True when it was put in place.
 bool MatClosePartial();
+// Drops the open file without putting anything in place (a job that ran
+// short of memory or threads leaves no partial output).
+void MatDiscard() noexcept;
 bool MatIsOpen();
 
 void MatWriteChar(const std::string& Name, const std::string& Text);

@@ -64,6 +64,20 @@ TResampleRun::TResampleRun(const std::string& sInFile, double TimePeriod, bool E
 
 void TResampleRun::Execute()
 {
+    try {
+        Resample();
+    } catch (...) {
+        // Short of memory or threads neither file is at fault: the output
+        // was not written, for the system's reason.
+        std::string reason;
+        if (IsResourceFailure(std::current_exception(), reason))
+            throw EQir(resOutputCreate, WithReason(Format(rsToolOutputWrite, {FOutFile}), reason));
+        throw;
+    }
+}
+
+void TResampleRun::Resample()
+{
     FChannels.Clear();
     FFileChannels.Clear();
     FProgress = 0;
@@ -74,21 +88,25 @@ void TResampleRun::Execute()
     FChannels.NewFile();
     // The failures of the files carry the reason as their message.
     std::unique_ptr<TDataFile> in;
+    std::string reason;
     try {
         in = TDataFile::CreateLoad(FInFile);
     } catch (...) {
+        if (IsResourceFailure(std::current_exception(), reason)) throw;
         throw EQir(resInputOpen, StreamErrorReason(std::current_exception()));
     }
     bool ok = false;
     try {
         ok = in->IsLoadOk();
     } catch (...) {
+        if (IsResourceFailure(std::current_exception(), reason)) throw;
     }
     if (!ok) throw EQir(resInputOpen, rsToolNoQirReason.Text());
     std::unique_ptr<TDataFile> out;
     try {
         out = TDataFile::CreateSave(FOutFile);
     } catch (...) {
+        if (IsResourceFailure(std::current_exception(), reason)) throw;
         throw EQir(resOutputCreate, WithReason(rsResampleOutputOpen.Text() + " [" + FOutFile + "]",
                                                StreamErrorReason(std::current_exception())));
     }
@@ -191,6 +209,13 @@ TResampleThread::TResampleThread(HWND hWindow, const std::string& sInFile, doubl
       FTimePeriod(TimePeriod),
       FEmptyValues(EmptyValues)
 {
+}
+
+void TResampleThread::StartFailure(const std::string& sReason, int& Code, std::string& sText)
+{
+    // As the job words running short once it runs.
+    Code = resOutputCreate;
+    sText = WithReason(Format(rsToolOutputWrite, {FOutFile.empty() ? ResampleOutputName(FInFile) : FOutFile}), sReason);
 }
 
 void TResampleThread::Execute()

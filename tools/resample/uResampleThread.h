@@ -66,12 +66,14 @@ public:
     std::function<bool()> OnTerminated;
     std::function<void(int Msg, int Count)> OnProgress;
 
-    // Raises EQir 1000..1003 or 3, or the file layer's errors.
+    // Raises EQir 1000..1003 or 3 (1003 also when the job ran short of
+    // memory or threads), or the file layer's errors.
     void Execute();
     const std::string& OutFile() const { return FOutFile; }
     const resample::TDataChannels& Channels() const { return FChannels; }
 
 private:
+    void Resample();
     // The input's blocks into FChannels, AfterBlock after each data block.
     void ReadInput(TDataFile& f, const std::function<void()>& AfterBlock);
 
@@ -90,6 +92,7 @@ public:
 
 protected:
     void Execute() override;
+    void StartFailure(const std::string& sReason, int& Code, std::string& sText) override;
 
 private:
     TResampleThread(HWND hWindow, const std::string& sInFile, double TimePeriod, bool EmptyValues,

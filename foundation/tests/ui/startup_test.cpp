@@ -14,7 +14,11 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
+#include <new>
+#include <system_error>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +28,7 @@
 #include "foundation/tests/TempSettings.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uRegistryStore.h"
@@ -135,6 +140,39 @@ TEST_F(Startup, GateRefusesAfterTheLanguageAndBeforeAnyWindow)
     FSteps.clear();
     EXPECT_EQ(Run(o, {"qirta_reader"}), 2);
     EXPECT_EQ(FSteps.size(), 1u);
+}
+
+// Nothing a handler lets escape crosses the event loop: making the forms, or
+// an event's delivery, that runs short of memory or of a thread ends the
+// program with its failure code and the system's reason on standard error.
+TEST_F(Startup, AnEscapingFailureEndsTheProgramWithItsReason)
+{
+    TStartOptions o = ReaderOptions();
+    o.bValidatedGate = false;
+    o.SingleInstance = TStartOptions::siNever;
+    o.bWriteSettingsAtEnd = false;
+    int exitCode = 0;
+    o.nFailureExitCode = 7;
+    o.pExitCode = &exitCode;
+    o.CreateForms = []() -> QWidget* { throw std::bad_alloc(); };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(o, {"qir_tool"}), 7);
+    const std::string program = GetFileName(ExeName()) + ": ";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), program + std::strerror(ENOMEM) + "\n");
+    EXPECT_EQ(exitCode, 7);
+
+    exitCode = 0;
+    int ended = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(DeliverGuarded(
+        []() -> bool { throw std::system_error(EAGAIN, std::generic_category(), "thread"); },
+        [&](int Code) { ended = Code; }));
+    const std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text, program + std::system_error(EAGAIN, std::generic_category()).code().message() + "\n");
+    EXPECT_EQ(ended, 7);
+    EXPECT_EQ(exitCode, 7);
+    EXPECT_TRUE(DeliverGuarded([] { return true; }, [&](int) { ended = 0; }));
+    EXPECT_EQ(ended, 7);
 }
 
 // A Qt application takes the desktop's whole C locale; the program's start puts

@@ -89,7 +89,7 @@ int RunOnlineProgram(int argc, char** argv, TOnlineBuildId Id)
     static const TOnlineBuildConfig build = OnlineBuildConfig(Id);
     TStartOptions o;
     o.sSettingsName = build.sSettingsSection;
-    o.Usage = {"[r:o p:<port>]"};
+    o.Usage = {"[r:o p:<port> [n:<description>]]"};
     o.LanguageTable = OnlineLanguageTable(Id);
     o.SingleInstance = TStartOptions::siNever;
     o.sInstanceTitle = build.sAppTitle;

@@ -171,6 +171,49 @@ TEST_F(ProgramStart, HelpPrintsTheUsageWithAndWithoutADisplay)
     }
 }
 
+// "--help" names every switch the program reads at its start (the port
+// search's "p:" and "n:" wherever a program searches the ports).
+TEST_F(ProgramStart, HelpNamesEverySwitchTheProgramReads)
+{
+    const V port = {"p:<port>", "n:<description>"};
+    const auto with = [](V a, const V& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::pair<const char*, V> cases[] = {
+        {"Loader", {"r:s", "r:l", "a:", "t:"}},
+        {"QirKoda_reader", {"t:matlab", "d:", "f:"}},
+        {"QirKoda_tool", {"d:y", "s:"}},
+        {"QirZeb_reader", {"r:y", "p:<port>", "b:l"}},
+        {"QirZeb_set_up", {"r:s", "r:o", "p:<port>", "t:n"}},
+        {"qir2csv", {"q:y"}},
+        {"qir_calc", {"-i:", "-o:", "-t:"}},
+        {"qirka_format", {"p:<port>"}},
+        {"qirka_online", {"r:y", "p:<port>", "-t"}},
+        {"qirka_reader", {"r:y", "p:<port>"}},
+        {"qirka_set_up", {"r:y", "p:<port>", "n:", "d:"}},
+        {"qirpeb_online", with({"r:o"}, port)},
+        {"qirpeb_reader", with({"r:r", "b:l"}, port)},
+        {"qirpeb_set_up", with({"r:s", "r:f", "r:d"}, port)},
+        {"qirsu_online", with({"r:o"}, port)},
+        {"qirsu_reader", with({"r:r", "b:l"}, port)},
+        {"qirsu_set_up", with({"r:s", "r:f", "r:d"}, port)},
+        {"qirta_online", with({"r:o"}, port)},
+        {"qirta_reader", with({"r:r", "b:l"}, port)},
+        {"qirta_set_up", with({"r:s", "r:f", "r:d"}, port)},
+        {"qirta_shock", with({"r:y", "r:d"}, port)},
+        {"qirwe_online", with({"r:o"}, port)},
+        {"qirwe_reader", with({"r:r", "b:l"}, port)},
+        {"qirwe_set_up", with({"r:s", "r:o", "r:f", "r:d"}, port)},
+        {"qirxa_online", with({"r:o"}, port)},
+        {"qirxa_set_up", with({"r:y", "r:d"}, port)},
+    };
+    for (const auto& [name, switches] : cases) {
+        const TRun r = Run(name, {"--help"});
+        for (const std::string& sw : switches) EXPECT_NE(r.sOut.find(sw), std::string::npos) << name << " " << sw << ": " << r.sOut;
+    }
+}
+
 // A usage that cannot be written (a full disk) is a failure, said on
 // standard error.
 TEST_F(ProgramStart, HelpThatCannotBeWrittenFails)

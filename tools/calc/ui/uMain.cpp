@@ -12,6 +12,7 @@
 #include "foundation/uStreamErrors.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "tools/calc/uCalcExpress.h"
 #include "tools/calc/uCalcThread.h"
 #include "tools/common/uToolTexts.h"
 #include "tools/calc/ui/uHelp.h"
@@ -70,6 +71,8 @@ TResString rsFormulaError("Formel-Fehler in Kurve %s");
 TResString rsVariableError("Variablen-Fehler in Kurve %s");
 TResString rsCalcCannotWrite("Datei [%s] kann nicht geschrieben werden !");
 TResString rsNoCalcTemplate("Keine Vorlage mit berechneten Kurven für [%s] !");
+TResString rsNoCurveError("Die Formel der Kurve %s verwendet keine Kurve !");
+TResString rsCalcSameFile("Eingabe- und Ausgabedatei müssen verschieden sein !");
 
 const TLanguageRes cTable[] = {
     {&rsLabel1, "imported curves", "gelesene Kurven", "Courbes enregistrées"},
@@ -106,6 +109,11 @@ const TLanguageRes cTable[] = {
      "Impossible d’écrire le fichier [%s] !"},
     {&rsNoCalcTemplate, "No template with calculated curves for [%s] !",
      "Keine Vorlage mit berechneten Kurven für [%s] !", "Aucun modèle avec des courbes calculées pour [%s] !"},
+    {&rsNoCurveError, "The formula of curve %s uses no curve !", "Die Formel der Kurve %s verwendet keine Kurve !",
+     "La formule de la courbe %s n’utilise aucune courbe !"},
+    {&rsCalcSameFile, "Input and output files must be different !",
+     "Eingabe- und Ausgabedatei müssen verschieden sein !",
+     "Les fichiers d’entrée et de sortie doivent être différents !"},
     {&rsHelpText,
      "This program calculates new curves from the existing curves of a measurement file.\n"
      "\n"
@@ -612,6 +620,7 @@ void TForm1::StartCalculation(const std::string& sFile)
 void TForm1::StartThread(int Mode)
 {
     SetIdle(false);
+    FnJobMode = Mode;
     TCalcThread::Create(Handle(), Mode, *FInChannels, *FOutChannels, NewJob());
 }
 
@@ -660,6 +669,18 @@ void TForm1::ShowCancelled()
     if (FbAutoRun) std::fprintf(stderr, "%s\n", rsAborted.Text().c_str());
 }
 
+bool TForm1::UsesCurve(int Row) const
+{
+    if (Row < 0 || Row >= FOutChannels->Count()) return true;
+    TCalcExpress e;
+    try {
+        e.SetFormula((*FOutChannels)[Row].sFormel);
+    } catch (...) {
+        return true;
+    }
+    return e.Variables.Count() > 0;
+}
+
 void TForm1::WMWorkThread(const TMessage& m)
 {
     const std::string n = std::to_string(m.lParam);
@@ -693,8 +714,19 @@ void TForm1::WMWorkThread(const TMessage& m)
             s = Fmt(rsVariableError, std::to_string(CalcErrors.nChannel + 1));
         } else if (m.lParam == 40 && CalcErrors.nType == ceInput) {
             s = WithReason(Fmt(rsCannotOpenFile, FInChannels->sFilename), CalcErrors.sReason);
+        } else if (m.lParam == 40 && CalcErrors.nType == ceOutput && CalcErrors.bSameFile) {
+            s = rsCalcSameFile.Text();
         } else if (m.lParam == 40 && CalcErrors.nType == ceOutput) {
             s = WithReason(Fmt(rsCalcCannotWrite, FOutChannels->sFilename), m.sText);
+        } else if (m.lParam == 40 && CalcErrors.nType == ceMerge && !UsesCurve(CalcErrors.nChannel)) {
+            s = Fmt(rsNoCurveError, std::to_string(CalcErrors.nChannel + 1));
+        } else if (m.lParam == 40 && CalcErrors.nType == ceResources) {
+            // The output was not written, for the system's reason; a list
+            // being read has no output to name.
+            const std::string out = FnJobMode == TCalcThread::cmCalculate ? FOutChannels->sFilename
+                                    : FbAutoRun                            ? FsAutoSaveFile
+                                                                           : std::string();
+            s = out.empty() ? CalcErrors.sReason : WithReason(Fmt(rsCalcCannotWrite, out), CalcErrors.sReason);
         } else {
             s = GetExceptionText(static_cast<int>(m.lParam), m.sText);
         }

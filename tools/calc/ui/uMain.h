@@ -122,6 +122,8 @@ private:
     void SetIdle(bool bIdle);
     void StartThread(int Mode);
     void WMWorkThread(const TMessage& m) override;
+    // The formula of output curve Row names a curve (true when not known).
+    bool UsesCurve(int Row) const;
     void ShowError(const std::string& sText);
     // The run was cancelled: its code and its text.
     void ShowCancelled();
@@ -145,6 +147,7 @@ private:
     std::string FsTemplateFile;
     bool FbAutoRun = false;
     std::string FsAutoSaveFile;
+    int FnJobMode = 0; // of the job running or last run
     bool FbFilling = false;
     int FPopupRow = -1;
 };

@@ -179,6 +179,8 @@ int RunToolProgram(int argc, char** argv, const TToolStart& Start, const std::fu
     o.bCommandLine = Start.bCommandLine;
     o.Usage = Start.Usage;
     o.bFileTool = Start.bFileTool;
+    o.nFailureExitCode = Start.nFailureExitCode;
+    o.pExitCode = Start.pExitCode;
     o.CreateForms = [&Start, &Make] {
         SetDataFileInternalMode(IsInternalMode());
         InstallQtSynchronize();

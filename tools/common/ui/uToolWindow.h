@@ -166,6 +166,10 @@ struct TToolStart {
     bool bFileTool = false;
     // More set-up once the settings are read, before the window is made.
     std::function<void()> BeforeForms;
+    // TStartOptions::nFailureExitCode and pExitCode: the code of a failed job
+    // and the program's own exit code.
+    int nFailureExitCode = 1;
+    int* pExitCode = nullptr;
 };
 
 // Runs a file tool: settings, language and the warning on leaving the

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace cutter {
 
@@ -100,9 +101,23 @@ void TCutWindow::StartJob(TCutMode Mode, TListTextProc List, const std::string& 
 {
     btnStart->setEnabled(false);
     btnContinue->setEnabled(false);
-    FCutterThread = TCutterThread::Create(
-        Mode, [this](unsigned Index, const std::string& sText) { Answer(Index, sText); }, std::move(List), sIn, sOut,
-        FTimes, std::move(Selection), Output, [](const std::string& sText) { QirDlg.ShowErrMsg(sText); }, sOutName);
+    try {
+        FCutterThread = TCutterThread::Create(
+            Mode, [this](unsigned Index, const std::string& sText) { Answer(Index, sText); }, std::move(List), sIn,
+            sOut, FTimes, std::move(Selection), Output, [](const std::string& sText) { QirDlg.ShowErrMsg(sText); },
+            sOutName);
+    } catch (...) {
+        // No thread for the job: it fails as a job that ran short does, with
+        // its answers after the caller's own steps, as a worker's would come.
+        std::string text;
+        unsigned code = cutFailed;
+        if (!CutterResourceFailure(Mode, sOutName.empty() ? sOut : sOutName, std::current_exception(), text, code))
+            text = rsCutFailed.Text();
+        QTimer::singleShot(0, this, [this, text, code] {
+            Answer(0, text);
+            Answer(code, "");
+        });
+    }
 }
 
 void TCutWindow::ShowStatus(const std::string& sText) { Edit1->setText(Q(sText)); }

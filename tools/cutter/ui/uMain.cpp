@@ -40,6 +40,7 @@ TResString rsLastTime("Ende [s]");
 TResString rsModule("Modul");
 TResString rsSensor("Sensor");
 TResString rsUnit("Einheit");
+TResString rsFirstAfterLast("FEHLER: Der Beginn liegt nach dem Ende !");
 
 const TLanguageRes cWindowTable[] = {
     {&rsFirstTime, "Beginning [s]", "Beginn [s]", "Début [s]"},
@@ -47,6 +48,8 @@ const TLanguageRes cWindowTable[] = {
     {&rsModule, "Module", "Modul", "Module"},
     {&rsSensor, "Sensor", "Sensor", "Capteur"},
     {&rsUnit, "Unit", "Einheit", "Unité"},
+    {&rsFirstAfterLast, "ERROR: The beginning lies after the end !", "FEHLER: Der Beginn liegt nach dem Ende !",
+     "ERREUR : Le début se situe après la fin !"},
 };
 
 // Numbers of the command line, with the "." fixed at start; the conversion
@@ -157,6 +160,7 @@ void TForm1::FormCreate()
         if (n == 4) {
             FTimes->FirstTime = ParamFloat(ParamStr(3));
             FTimes->LastTime = ParamFloat(ParamStr(4));
+            if (FirstAfterLast(FTimes->FirstTime, FTimes->LastTime)) return;
             FAutoExit = 1;
             SetLayout(true);
             ListView1->clear();
@@ -168,6 +172,7 @@ void TForm1::FormCreate()
             const double last = ParamFloat(ParamStr(4));
             const int count = ParamInt(ParamStr(5));
             const std::string mask = ParamMask(ParamStr(6));
+            if (FirstAfterLast(first, last)) return;
             FTimes->FirstTime = first;
             FTimes->LastTime = last;
             SetLayout(true);
@@ -199,6 +204,15 @@ void TForm1::FormCreate()
     }
     FAutoExit = 0;
     SetLayout(false);
+}
+
+bool TForm1::FirstAfterLast(double First, double Last)
+{
+    // Such a window holds no record: the cut would write a file without data
+    // and call it done.
+    if (!(First > Last)) return false;
+    EndAtOnce(rsFirstAfterLast.Text(), cutBadParameter);
+    return true;
 }
 
 void TForm1::EndAtOnce(const std::string& Text, int Code)
@@ -285,6 +299,15 @@ void TForm1::btnStartClick()
 void TForm1::btnContinueClick()
 {
     if (Working()) return;
+    // A field left as the scan filled it keeps the value read: its text shows
+    // fewer digits than the value holds.
+    const double first = FScanned.Value(vedFirstTime, FScanned.First, FTimes->FirstTime);
+    const double last = FScanned.Value(vedLastTime, FScanned.Last, FTimes->LastTime);
+    if (first > last) {
+        // Refused before anything is asked or written; the fields stay to be mended.
+        ShowStatus(rsFirstAfterLast.Text());
+        return;
+    }
     if (FProgram == cpMatlab) {
         FOut = ReplaceFileExt(FIn, ".mat");
     } else {
@@ -292,10 +315,8 @@ void TForm1::btnContinueClick()
         if (!QirDlg.SaveQirFile(FOut, true, file)) return;
         FOut = file;
     }
-    // A field left as the scan filled it keeps the value read: its text shows
-    // fewer digits than the value holds.
-    FTimes->FirstTime = FScanned.Value(vedFirstTime, FScanned.First, FTimes->FirstTime);
-    FTimes->LastTime = FScanned.Value(vedLastTime, FScanned.Last, FTimes->LastTime);
+    FTimes->FirstTime = first;
+    FTimes->LastTime = last;
     StartCut(cmCut, FIn, FOut, true);
 }
 

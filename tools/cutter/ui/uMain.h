@@ -76,6 +76,8 @@ private:
     // A command line that ends before any job: Text on standard error and in
     // the status line, Code the exit code, and the window closes.
     void EndAtOnce(const std::string& Text, int Code);
+    // A command line whose first second lies after its last ends at once (1005).
+    bool FirstAfterLast(double First, double Last);
     std::vector<bool> CheckedRows() const;
     void FillList(const std::vector<bool>& Rows);
 

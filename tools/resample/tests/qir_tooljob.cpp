@@ -3,6 +3,7 @@
 //   qir_tooljob concat OUT IN1 IN2 ...
 //   qir_tooljob resample IN INDEX EMPTY    INDEX 0 (100 ms) .. 19 (1 day); EMPTY 0 "nein", 1 "ja"
 //   qir_tooljob sample OUT                 a small reader's file: three channels, records at 0 .. 50 s
+//   qir_tooljob big OUT RECORDS CHANNELS   a large valid file: RECORDS records of CHANNELS values, 1 s apart
 // stretch prints the last answer code and exits with its low byte (a failure's
 // last status text, which says why, goes to standard error); concat and
 // resample print 1 when done, 2/CODE for an EQir error, 2/40/KIND for a
@@ -18,6 +19,7 @@
 #include "tools/cutter/uCutterThread.h"
 #include "tools/cutter/tests/CutFixture.h"
 #include "tools/resample/uResampleThread.h"
+#include "bench/BenchFiles.h"
 
 #include <cstdio>
 #include <memory>
@@ -31,7 +33,8 @@ int Usage()
     std::fprintf(stderr, "usage: qir_tooljob stretch IN OUT DT|stored\n"
                          "       qir_tooljob concat OUT IN1 IN2 ...\n"
                          "       qir_tooljob resample IN INDEX EMPTY\n"
-                         "       qir_tooljob sample OUT\n");
+                         "       qir_tooljob sample OUT\n"
+                         "       qir_tooljob big OUT RECORDS CHANNELS\n");
     return 2;
 }
 
@@ -110,6 +113,12 @@ int main(int argc, char** argv)
     }
     if (a.size() == 2 && a[0] == "sample") {
         WriteThreeChannels(a[1]);
+        return 0;
+    }
+    if (a.size() == 4 && a[0] == "big") {
+        int64_t records = 0, channels = 0;
+        if (!TryStrToInt(a[2], records) || records < 0 || !TryStrToInt(a[3], channels) || channels < 1) return Usage();
+        WriteBenchQir(a[1], static_cast<long>(records), static_cast<int>(channels));
         return 0;
     }
     return Usage();

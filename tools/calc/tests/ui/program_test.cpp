@@ -141,3 +141,36 @@ TEST_F(CalcProgram, BadCommandLinesEndWithAMessage)
         EXPECT_FALSE(std::filesystem::exists(Out()));
     }
 }
+
+// A formula without any curve, and an output that is the input, each say what
+// is wrong in the program's language; the input stays as it was.
+TEST_F(CalcProgram, SaysWhatIsWrongInEachLanguage)
+{
+    WriteTemplate(Tmpl(), {{"Calc", "A", "C", "a"}});
+    WriteTemplate(Dir() + "/const.qis", {{"Calc", "A", "C", "a"}, {"Calc", "Five", "C", "=2^3^2"}});
+    std::filesystem::create_symlink(In(), Dir() + "/link.qir");
+    struct TCase {
+        int language;
+        std::string noCurve, sameFile;
+    };
+    const TCase cases[] = {
+        {0, "Die Formel der Kurve 2 verwendet keine Kurve !\n", "Eingabe- und Ausgabedatei müssen verschieden sein !\n"},
+        {1, "The formula of curve 2 uses no curve !\n", "Input and output files must be different !\n"},
+        {2, "La formule de la courbe 2 n’utilise aucune courbe !\n",
+         "Les fichiers d’entrée et de sortie doivent être différents !\n"},
+    };
+    const std::string err = Dir() + "/stderr.txt", input = ReadBytes(In());
+    std::filesystem::create_directories(Dir() + "/config/Software/Tavorindo");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.language);
+        std::ofstream(Dir() + "/config/Software/Tavorindo/QIR.ini")
+            << "[]\nLanguage=dword:0000000" << c.language << "\n";
+        EXPECT_EQ(RunToEnd({QIR_CALC_EXE, "-i:" + In(), "-o:" + Out(), "-t:" + Dir() + "/const.qis"}, err), 0);
+        EXPECT_EQ(ReadBytes(err), c.noCurve);
+        for (const std::string& out : {In(), Dir() + "/link.qir"}) {
+            EXPECT_EQ(RunToEnd({QIR_CALC_EXE, "-i:" + In(), "-o:" + out, "-t:" + Tmpl()}, err), 0);
+            EXPECT_EQ(ReadBytes(err), c.sameFile);
+        }
+        EXPECT_EQ(ReadBytes(In()), input);
+    }
+}

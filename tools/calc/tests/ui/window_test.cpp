@@ -173,7 +173,8 @@ TEST_F(CalcWindow, ErrorsInTheStatusLineAndABox)
         {{"="}, "Formel-Fehler in Kurve 1", 0, true},
         {{"=a", "=a", "=q"}, "Variablen-Fehler in Kurve 3", 0, true},
         {{"=1/(a-21)"}, "Berechnung mit 1 Fehler(n) durchgeführt..", 1, false},
-        {{"=2*3"}, "Es ist die Exception 40 aufgetreten !", 0, true},
+        {{"=a", "=2*3"}, "Die Formel der Kurve 2 verwendet keine Kurve !", 0, true},
+        {{"=2^3^2"}, "Die Formel der Kurve 1 verwendet keine Kurve !", 0, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.status);
@@ -196,8 +197,8 @@ TEST_F(CalcWindow, ErrorsInTheStatusLineAndABox)
     }
 }
 
-// An input that is no measurement file, and an output over the input: the box
-// names the file that failed.
+// An input that is no measurement file names the file; an output over the
+// input says so.
 TEST_F(CalcWindow, FileErrorsNameTheFile)
 {
     WriteInput();
@@ -217,7 +218,7 @@ TEST_F(CalcWindow, FileErrorsNameTheFile)
     w.StartCalculation(In());
     ASSERT_TRUE(WaitIdle(w));
     ASSERT_TRUE(SpinUntil([&] { return !box.empty(); }));
-    EXPECT_EQ(box, "Datei [" + In() + "] kann nicht geschrieben werden !");
+    EXPECT_EQ(box, "Eingabe- und Ausgabedatei müssen verschieden sein !");
 }
 
 // Reading a template appends its entries; writing replaces the template's

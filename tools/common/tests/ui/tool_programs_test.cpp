@@ -5,6 +5,7 @@
 #include "foundation/tests/FileSizeLimit.h"
 #include "foundation/tests/TempSettings.h"
 #include "tools/qir2csv/tests/QirFixture.h"
+#include "bench/BenchFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -165,4 +172,157 @@ TEST_F(ToolPrograms, TheCutterOnAFullFileSystem)
         GTEST_SKIP() << "no tmpfs of the test's own here: " << ReadBytes(err);
     EXPECT_EQ(code, 1003 & 0xFF) << ReadBytes(err);
     EXPECT_EQ(ReadBytes(err), "ERROR: Cannot write output file [" + mnt + "/x.qir] ! No space left on device\n");
+}
+
+namespace {
+
+// Runs Args with one resource limit (setrlimit Resource to Limit), as the
+// other account where the test runs as root (a process limit does not bind
+// root), pinned to Cpu when it is not negative, standard error into ErrFile;
+// its exit code as WaitExit gives it, -3 when it could not be started.
+int RunLimited(std::vector<std::string> Args, int Resource, rlim_t Limit, int Cpu, const std::string& ErrFile)
+{
+    std::vector<char*> argv;
+    for (auto& a : Args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int err = ::open(ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (err < 0) return -3;
+    const bool root = ::geteuid() == 0;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only what may run between fork and exec.
+        if (Cpu >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(Cpu, &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+        }
+        ::dup2(err, 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, 1);
+        if (root && (::setgid(cOtherGid) != 0 || ::setuid(cOtherUid) != 0)) ::_exit(126);
+        const rlimit lim{Limit, Limit};
+        ::setrlimit(Resource, &lim);
+        ::execve(argv[0], argv.data(), environ);
+        ::_exit(127);
+    }
+    ::close(err);
+    return pid > 0 ? WaitExit(pid, 60000) : -3;
+}
+
+// A process that keeps Cpu busy while it lives.
+class TBusyCore {
+public:
+    explicit TBusyCore(int Cpu)
+    {
+        FPid = ::fork();
+        if (FPid == 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(Cpu, &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+            for (volatile unsigned long i = 0;; i = i + 1) {
+            }
+        }
+    }
+    ~TBusyCore()
+    {
+        if (FPid <= 0) return;
+        ::kill(FPid, SIGKILL);
+        ::waitpid(FPid, nullptr, 0);
+    }
+
+private:
+    pid_t FPid = -1;
+};
+
+// The last processor this test may run on.
+int LastCpu()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return -1;
+    int last = -1;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set)) last = c;
+    return last;
+}
+
+} // namespace
+
+// Short of memory (an address-space limit, with the program's core busy) or
+// of processes (a process limit, as an ordinary account): on a valid file of
+// 1 million records of 8 channels each tool either does its job or ends in
+// time with its write failure and the system's reason, never by a signal,
+// never naming the input as the cause, and leaves no output, partial or
+// hidden, beside it.
+TEST_F(ToolPrograms, ShortOfMemoryOrProcessesEachToolEndsWithTheSystemsReason)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit does not fit the sanitizer's shadow memory";
+#endif
+    const std::string big = Dir() + "/big.qir";
+    WriteBenchQir(big, 1000000, 8);
+    std::ofstream(Dir() + "/sum.qis", std::ios::binary)
+        << "[Calc0]\r\nModulName=Calc\r\nChannelName=Sum\r\nUnit=V\r\nFormula=a+b*c\r\n";
+    // The other account reaches the input and writes into a folder of its own.
+    ASSERT_EQ(::chmod(Dir().c_str(), 0711), 0);
+    const std::string w = Dir() + "/w/", out = w + "out/";
+    for (const std::string& d : {w, w + "config", w + "home", out}) {
+        fs::create_directories(d);
+        ASSERT_EQ(::chmod(d.c_str(), 0777), 0);
+    }
+    fs::create_directories(w + "run");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown((w + "run").c_str(), cOtherUid, cOtherGid), 0);
+    }
+    ASSERT_EQ(::chmod((w + "run").c_str(), 0700), 0);
+    Save("QIR_CONFIG_HOME", w + "config");
+    Save("HOME", w + "home");
+    Save("XDG_RUNTIME_DIR", w + "run");
+
+    struct TJob {
+        const char* Name;
+        std::vector<std::string> Args;
+        const char* Output;
+        int Done, Failed;
+    };
+    const TJob jobs[] = {
+        {"qir_cutter", {QIR_CUTTER_EXE, big, out + "o.x", "0", "1e9"}, "o.x", 3, 235},
+        {"qir2mat", {QIR2MAT_EXE, big, out + "o.mat", "0", "1e9"}, "o.mat", 3, 235},
+        {"qir_resample", {QIR_RESAMPLE_EXE, big, out + "o.qir"}, "o.qir", 0, 235},
+        {"qir_calc", {QIR_CALC_EXE, "-i:" + big, "-o:" + out + "o.qir", "-t:" + Dir() + "/sum.qis"}, "o.qir", 1, 0},
+    };
+    const int cpu = LastCpu();
+    struct TLimit {
+        int Resource;
+        rlim_t Value;
+        std::string Name;
+    };
+    std::vector<TLimit> limits;
+    for (const int mb : {90, 96, 100, 106, 112})
+        limits.push_back({RLIMIT_AS, static_cast<rlim_t>(mb) << 20, "ulimit -v " + std::to_string(mb) + " MB"});
+    for (const int n : {2, 3, 4, 5, 6}) limits.push_back({RLIMIT_NPROC, static_cast<rlim_t>(n), "ulimit -u " + std::to_string(n)});
+    const std::string err = Dir() + "/stderr.txt";
+    for (const TLimit& l : limits) {
+        // Only the memory limit is tried on a busy core: a process limit would count the busy process.
+        std::unique_ptr<TBusyCore> busy;
+        if (l.Resource == RLIMIT_AS && cpu >= 0) busy = std::make_unique<TBusyCore>(cpu);
+        for (const TJob& j : jobs) {
+            SCOPED_TRACE(std::string(j.Name) + ", " + l.Name);
+            const int code = RunLimited(j.Args, l.Resource, l.Value, l.Resource == RLIMIT_AS ? cpu : -1, err);
+            const std::string text = ReadBytes(err);
+            ASSERT_NE(code, 126) << "the other account could not be taken";
+            EXPECT_TRUE(code == j.Done || code == j.Failed) << code << ": " << text;
+            if (code == j.Done) {
+                EXPECT_EQ(Listing(out), std::vector<std::string>{j.Output});
+            } else {
+                EXPECT_TRUE(HasSystemReason(text, ENOMEM) || HasSystemReason(text, EAGAIN)) << text;
+                EXPECT_NE(text.find("[" + out + j.Output + "]"), std::string::npos) << text;
+                EXPECT_EQ(text.find(big), std::string::npos) << text;
+                EXPECT_EQ(Listing(out), std::vector<std::string>{});
+            }
+            for (const auto& e : fs::directory_iterator(out)) fs::remove(e.path());
+        }
+    }
 }

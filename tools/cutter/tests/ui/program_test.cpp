@@ -198,6 +198,10 @@ TEST_F(CutterProgram, BadParametersEndWithAMessage)
         {{QIR_CUTTER_EXE, In(), out, "0", "100", "8", "ZZ"}, cutBadParameter & 0xFF, "'ZZ' is not a valid hexadecimal value\n"},
         {{QIR2MAT_EXE, In(), out, "0", "100", "3", "G1"}, cutBadParameter & 0xFF, "'G1' is not a valid hexadecimal value\n"},
         {{QIR_CUTTER_EXE, In(), out, "0", "100", "3", "", "csv"}, cutBadParameter & 0xFF, "'' is not a valid hexadecimal value\n"},
+        // A window whose beginning lies after its end holds no record.
+        {{QIR_CUTTER_EXE, In(), out, "30", "10"}, cutBadParameter & 0xFF, "ERROR: The beginning lies after the end !\n"},
+        {{QIR2MAT_EXE, In(), out, "30.5", "30.25", "3", "7"}, cutBadParameter & 0xFF, "ERROR: The beginning lies after the end !\n"},
+        {{QIR_CUTTER_EXE, In(), out, "1e9", "0", "3", "7", "csv"}, cutBadParameter & 0xFF, "ERROR: The beginning lies after the end !\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.args[3] + " " + c.args[4]);
@@ -333,6 +337,18 @@ TEST_F(CutterProgram, CsvRouteRunsTheConverter)
     EXPECT_EQ(std::count(csv.begin() + data, csv.end(), '\n'), 3) << csv.substr(data); // the tag and two records
     EXPECT_EQ(Files(), (std::vector<std::string>{"_temp_.qir", "out.csv"}));
     EXPECT_EQ(ReadBytes(Dir() + "/data/_temp_.qir"), "stale");
+
+    // A converter that cannot be started (here: none beside the cutter) is
+    // the output's failure, not a success.
+    const std::string lone = Dir() + "/lone/qir_cutter";
+    fs::create_directories(Dir() + "/lone");
+    fs::copy_file(QIR_CUTTER_EXE, lone);
+    fs::remove(out);
+    const std::string err = Dir() + "/stderr.txt";
+    Save("LC_ALL", "C.UTF-8"); // the language the settings leave to the environment: English
+    EXPECT_EQ(RunToEnd({lone, In(), out, "10", "20", "3", "5", "csv"}, err), 1003 & 0xFF);
+    EXPECT_EQ(ReadBytes(err).rfind("ERROR: Cannot write output file [" + out + "] !", 0), 0u) << ReadBytes(err);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"_temp_.qir"}));
 
     // A cut that fails leaves the converter nothing to convert.
     fs::remove(out);

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -110,6 +111,33 @@ TEST_F(CutterWindow, ScanThenCut)
     EXPECT_TRUE(w.vedFirstTime->text().isEmpty());
     EXPECT_FALSE(w.btnContinue->isEnabled());
     EXPECT_TRUE(w.btnStart->isEnabled());
+}
+
+// A beginning typed after the end is refused before the save dialog: nothing
+// is written and the scan's fields stay to be mended.
+TEST_F(CutterWindow, BeginningAfterTheEndIsRefused)
+{
+    WriteThreeChannels(In());
+    TForm1 w(cpCutter);
+    w.show();
+    Scan(w);
+    w.vedFirstTime->setText("40");
+    w.vedLastTime->setText("10");
+    const auto files = [this] {
+        std::vector<std::string> n;
+        for (const auto& e : std::filesystem::directory_iterator(Dir())) n.push_back(e.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    const std::vector<std::string> before = files();
+    // A save dialog would hold the click until it is answered: returning is the test.
+    QTest::mouseClick(w.btnContinue, Qt::LeftButton);
+    EXPECT_FALSE(w.Working());
+    EXPECT_EQ(w.Edit1->text(), "FEHLER: Der Beginn liegt nach dem Ende !");
+    EXPECT_EQ(w.ListView1->topLevelItemCount(), 3);
+    EXPECT_EQ(w.vedFirstTime->text(), "40");
+    EXPECT_TRUE(w.btnContinue->isEnabled());
+    EXPECT_EQ(files(), before);
 }
 
 // "Weiter" with the time fields as the scan filled them keeps the first and

@@ -27,7 +27,10 @@ TResString rsReadAbort("Abbruch");
 TResString rsBlock("Block");
 TResString rsFileCannotOpen("Datei [%s] kann nicht geöffnet werden !");
 TResString rsFatalError("Es ist ein schwerwiegender Fehler aufgetreten !");
-TResString rsLoadMemoryFull("Nicht genügend Arbeitsspeicher: die Datei wurde bis Block %s gelesen !");
+TResString rsLoadMemoryFull("Nicht genügend Arbeitsspeicher für die Datei [%s]: ihre Messwerte brauchen etwa %s, "
+                            "verfügbar sind %s. Die Datei wurde bis Block %s gelesen, der Rest wird nicht angezeigt !");
+TResString rsLoadNoMemory("Nicht genügend Arbeitsspeicher für die Datei [%s]: ihre Messwerte brauchen etwa %s, "
+                          "verfügbar sind %s. Es wurde nichts geladen !");
 TResString rsBackExcl("Zurück!");
 TResString rsBack("Zurück");
 
@@ -200,9 +203,19 @@ const TLanguageRes Table[] = {
      "Le fichier [%s] ne peut pas être lu !"},
     {&rsFatalError, "Fatal error has occurred!", "Es ist ein schwerwiegender Fehler aufgetreten !",
      "Une erreur grave s'est produite !"},
-    {&rsLoadMemoryFull, "Not enough memory: the file was read up to block %s!",
-     "Nicht genügend Arbeitsspeicher: die Datei wurde bis Block %s gelesen !",
-     "Mémoire insuffisante : le fichier a été lu jusqu'au bloc %s !"},
+    {&rsLoadMemoryFull,
+     "Not enough memory for file [%s]: its values need about %s, %s are available. The file was read up to "
+     "block %s, the rest is not shown!",
+     "Nicht genügend Arbeitsspeicher für die Datei [%s]: ihre Messwerte brauchen etwa %s, verfügbar sind %s. Die "
+     "Datei wurde bis Block %s gelesen, der Rest wird nicht angezeigt !",
+     "Mémoire insuffisante pour le fichier [%s] : ses valeurs demandent environ %s, %s sont disponibles. Le "
+     "fichier a été lu jusqu'au bloc %s, le reste n'est pas affiché !"},
+    {&rsLoadNoMemory,
+     "Not enough memory for file [%s]: its values need about %s, %s are available. Nothing was loaded!",
+     "Nicht genügend Arbeitsspeicher für die Datei [%s]: ihre Messwerte brauchen etwa %s, verfügbar sind %s. Es "
+     "wurde nichts geladen !",
+     "Mémoire insuffisante pour le fichier [%s] : ses valeurs demandent environ %s, %s sont disponibles. Rien "
+     "n'a été chargé !"},
     {&rsQirName, "QIR :", "QIR :", "QIR :"},
     {&rsStartTime, "Start time :", "Startzeit :", "Heure de départ :"},
     {&rsBackExcl, "Back!", "Zurück!", "Retour!"},

@@ -22,6 +22,8 @@ TResString rsSaveSettingsQuestion("Sollen die aktuellen Einstellungen gespeicher
 TResString rsZoomHint(
     "Zoom: mit gedrückter linken Maustaste Ausschnitt wählen, Verschieben: mit gedrückter rechten Maustaste");
 TResString rsSaveFileFirst("Bitte zuerst die Datei speichern !");
+TResString rsTemplateNotRead("Die Vorlage [%s] kann nicht gelesen werden !");
+TResString rsTemplateTooLarge("Sie ist größer als 16 MiB.");
 TResString rsReadingFile("Datei lesen..");
 TResString rsReadAbort("Abbruch");
 TResString rsBlock("Block");
@@ -187,6 +189,9 @@ const TLanguageRes Table[] = {
     {&rsHintGotoTMin, "Go to beginning of the chart", "Sprung zu Anfang der Grafik", "Aller au début du graphique"},
     {&rsSaveFileFirst, "Please save file first!", "Bitte zuerst die Datei speichern !",
      "Veuillez d'abord enregistrer le fichier !"},
+    {&rsTemplateNotRead, "Template [%s] cannot be read!", "Die Vorlage [%s] kann nicht gelesen werden !",
+     "Le modèle [%s] ne peut pas être lu !"},
+    {&rsTemplateTooLarge, "It is larger than 16 MiB.", "Sie ist größer als 16 MiB.", "Il dépasse 16 Mio."},
     {&rsTextModify, "Change or move texts", "Texte ändern oder verschieben", "Modifier ou déplacer les textes"},
     {&rsTextInsert, "Insert text", "Text einfügen", "Insérer un texte"},
     {&rsTextDelete, "Delete", "Löschen", "Supprimer"},

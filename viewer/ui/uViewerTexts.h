@@ -14,6 +14,8 @@ extern TResString rsViewerOemName;      // "Jov-Fyn Viewer "
 extern TResString rsSaveSettingsQuestion; // "Sollen die aktuellen Einstellungen gespeichert werden ?"
 extern TResString rsZoomHint;
 extern TResString rsSaveFileFirst;      // "Bitte zuerst die Datei speichern !"
+extern TResString rsTemplateNotRead;    // "Die Vorlage [%s] kann nicht gelesen werden !"
+extern TResString rsTemplateTooLarge;   // "Sie ist größer als 16 MiB."
 extern TResString rsReadingFile;        // "Datei lesen.."
 extern TResString rsReadAbort;          // "Abbruch"
 extern TResString rsBlock;              // "Block"

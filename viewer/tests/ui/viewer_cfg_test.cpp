@@ -54,19 +54,6 @@ void ChooseFile(const std::string& Name, std::string* Proposal = nullptr)
         "QFileDialog");
 }
 
-// The next message box: its text into Text, then OK.
-void TakeBox(std::string& Text)
-{
-    WhenModal(
-        [&Text](QWidget* w) {
-            auto* b = qobject_cast<QMessageBox*>(w);
-            ASSERT_NE(b, nullptr);
-            Text = b->text().toStdString();
-            b->accept();
-        },
-        "QMessageBox");
-}
-
 // The next box is the save dialog's overwrite question: Yes.
 void ConfirmOverwrite(std::function<void()> Then)
 {

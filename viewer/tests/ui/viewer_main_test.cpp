@@ -233,12 +233,7 @@ TEST_F(ViewerMain, AFileBeyondTheMemoryAvailableSaysSoAndShowsWhatFits)
     f.SetLoadLimits(TLoadLimits{0, {std::size_t(8) << 20, false}});
     f.show();
     std::string text;
-    WhenModal([&](QWidget* w) {
-        auto* b = qobject_cast<QMessageBox*>(w);
-        ASSERT_NE(b, nullptr);
-        text = b->text().toStdString();
-        b->accept();
-    });
+    TakeBox(text);
     f.OpenFile(big);
     ASSERT_TRUE(WaitLoaded(f));
     const std::string head = "Nicht genügend Arbeitsspeicher für die Datei [" + big + "]: ihre Messwerte brauchen etwa ";
@@ -278,12 +273,7 @@ TEST_F(ViewerMain, AnInputThatIsNoRegularFileWarnsWithTheReason)
         SCOPED_TRACE(s.sKind);
         const TFifoRelease release(Dir.File("fifo.qir"));
         std::string text;
-        WhenModal([&](QWidget* w) {
-            auto* b = qobject_cast<QMessageBox*>(w);
-            ASSERT_NE(b, nullptr);
-            text = b->text().toStdString();
-            b->accept();
-        });
+        TakeBox(text);
         f.OpenFile(s.sPath);
         ASSERT_TRUE(WaitLoaded(f));
         EXPECT_EQ(text, "Datei [" + s.sPath + "] kann nicht geöffnet werden !\n" + rsAfNotRegular.Text());

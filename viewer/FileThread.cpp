@@ -41,6 +41,11 @@ struct TLoadState {
     std::size_t nBytes = 0;  // bytes they take
     bool bMemoryFull = false; // the next data block would pass the budget
     std::size_t nRefused = 0; // what the block refused would have added at most
+    // Under a limit of the process (address space, data), the room left is
+    // looked at again whenever the samples grew by cLookEvery: threads of the
+    // program reserve room of their own as they come (a malloc arena each).
+    bool bProcessLimit = false;
+    std::size_t nNextLook = 0;
     // per channel, while a block's records are added
     std::vector<std::size_t> TimeIdx;
     std::vector<TChartSeries*> Ptrs;
@@ -290,6 +295,8 @@ struct TGathering {
     }
 };
 
+constexpr std::size_t cLookEvery = 16u << 20;
+
 // A data block: its records read here and added by the builder. The budget
 // check waits for the builder unless even the most the samples can take
 // passes it, so the load stops at the block it stops at without the builder.
@@ -303,6 +310,17 @@ void HandleData(TDataFile& f, TDataBase& db, TLoadState& st, TRecordBuilder& Bui
     if (g.Known + g.Known / 16 + g.Pending + growth > st.nBudget) {
         g.Settle(Builder, st);
         if (g.Known + growth > st.nBudget) {
+            st.bMemoryFull = true;
+            st.nRefused = growth;
+            return;
+        }
+    }
+    if (st.bProcessLimit && g.Known + g.Pending >= st.nNextLook) {
+        g.Settle(Builder, st);
+        st.nNextLook = g.Known + cLookEvery;
+        // the next doubling of the arrays may want as much again as they hold
+        const TMemoryAvailable left = SmallestAvailable(SystemMemoryFigures());
+        if (left.bAddressSpace && left.nBytes < g.Known + growth + cLookEvery * 8) {
             st.bMemoryFull = true;
             st.nRefused = growth;
             return;
@@ -634,12 +652,14 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
         st.OnDefect = OnDefect;
         // The rest of the program, its drawing and the other programs keep an
         // eighth of what is free. Under a limit of the process's address space
-        // the arrays' room counts too, and they grow by doubling: half of it.
+        // the arrays' room counts too, and they grow by doubling: half of that.
         const TMemoryAvailable avail = Limits.Available.nBytes ? Limits.Available : MemoryAvailableNow();
+        const std::size_t share = avail.nBytes / 8 * 7;
         st.nBudget = Limits.nSampleBytes ? Limits.nSampleBytes
-                     : avail.nBytes      ? (avail.bAddressSpace ? avail.nBytes / 2 : avail.nBytes / 8 * 7)
+                     : avail.nBytes      ? (avail.bAddressSpace ? share / 2 : share)
                                          : SIZE_MAX;
         shortage.nAvailable = st.nBudget == SIZE_MAX ? 0 : st.nBudget;
+        st.bProcessLimit = !Limits.nSampleBytes && !Limits.Available.nBytes && avail.bAddressSpace;
         TRecordBuilder builder(DataBase, st);
         TGathering gathering;
         try {

@@ -659,12 +659,12 @@ TEST_F(FileThread, AFileLargerThanTheMemoryAvailableSaysWhatItNeeds)
     EXPECT_LE(SampleBytes(FDb), avail / 8 * 7);
     EXPECT_GT(FDb.Chart().Series[0]->Count(), 0u);
 
-    // under a limit of the address space half of what it leaves is for the
+    // under a limit of the address space half of that share is for the
     // samples, as their arrays grow by doubling
     TDataBase db(nullptr, nullptr);
     r = RunDirect(db, FFile, 0, TLoadLimits{0, {avail, true}});
     ASSERT_EQ(Codes(r), (std::vector<int>{faMEMORY, faCOMPLETE}));
-    EXPECT_EQ(TMemoryShortage::Decode(r.Answers[r.Answers.size() - 2].second).nAvailable, avail / 2);
+    EXPECT_EQ(TMemoryShortage::Decode(r.Answers[r.Answers.size() - 2].second).nAvailable, avail / 8 * 7 / 2);
 
     // the answer's text comes back whole, a reason with its line breaks too
     const TMemoryShortage full{7, 1ull << 40, 12345, "Cannot allocate memory\nsecond line"};

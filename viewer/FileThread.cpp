@@ -730,11 +730,11 @@ TFileThread::TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoa
 TFileThread* TFileThread::Create(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits,
                                  std::function<void(const std::string&)> DefectBox)
 {
-    auto* t = new TFileThread(DataBase, std::move(AnswerProc), Limits, std::move(DefectBox));
+    auto t = std::unique_ptr<TFileThread>(new TFileThread(DataBase, std::move(AnswerProc), Limits, std::move(DefectBox)));
     DataBase.ValidateSW = false;
     t->FreeOnTerminate = true;
-    t->Start();
-    return t;
+    t->Start(); // a thread that cannot be started throws, and nothing is left
+    return t.release();
 }
 
 void TFileThread::Answer(int Index, const std::string& sText)

@@ -135,6 +135,8 @@ public:
     // the final answer's handler and may call Terminate until then.
     // DefectBox (may be empty) shows the file container's report of an
     // implausible record time (internal mode only) on the window's thread.
+    // When the system gives no thread (or no memory for it), std::system_error
+    // (std::bad_alloc) comes back and no answer follows.
     static TFileThread* Create(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits = {},
                                std::function<void(const std::string&)> DefectBox = nullptr);
 

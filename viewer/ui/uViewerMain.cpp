@@ -838,9 +838,15 @@ void TForm1::OpenFile(const std::string& FileName)
     FViewLimitWnd->SetActive(false);
     FileLoadStart(*FDataBase, FileName);
     FThreadStart = true;
-    FFileThread = TFileThread::Create(
-        *FDataBase, [this](int Index, const std::string& sText) { FileThreadAnswer(Index, sText); }, FLoadLimits,
-        [](const std::string& sText) { viewerdlg::ShowErrMsg(sText); });
+    try {
+        FFileThread = TFileThread::Create(
+            *FDataBase, [this](int Index, const std::string& sText) { FileThreadAnswer(Index, sText); }, FLoadLimits,
+            [](const std::string& sText) { viewerdlg::ShowErrMsg(sText); });
+    } catch (...) {
+        // no thread for the load: the load fails with the system's reason
+        FileThreadAnswer(faERROR, SystemReason(std::current_exception()));
+        FileLoadDone(false);
+    }
 }
 
 void TForm1::ProgressStep()

@@ -27,10 +27,10 @@ TSettingsFileRead ReadSettingsFile(const std::string& sFileName, std::string& Te
     bool bNotRegular = false;
     struct stat st;
     const int fd = OpenRegularFile(sFileName, bNotRegular, &st);
-    if (fd < 0) return bNotRegular ? Refuse(sFileName, "not a file", Why) : TSettingsFileRead::Missing;
+    if (fd < 0) return bNotRegular ? Refuse(sFileName, cSettingsFileNotAFile, Why) : TSettingsFileRead::Missing;
     if (static_cast<unsigned long long>(st.st_size) > cMaxSettingsFileSize) {
         ::close(fd);
-        return Refuse(sFileName, "file too large", Why);
+        return Refuse(sFileName, cSettingsFileTooLarge, Why);
     }
     // The file may grow while it is read: never more than the limit.
     Text.resize(static_cast<std::size_t>(st.st_size));
@@ -40,7 +40,7 @@ TSettingsFileRead ReadSettingsFile(const std::string& sFileName, std::string& Te
             if (Text.size() > cMaxSettingsFileSize) {
                 ::close(fd);
                 Text.clear();
-                return Refuse(sFileName, "file too large", Why);
+                return Refuse(sFileName, cSettingsFileTooLarge, Why);
             }
             Text.resize(std::min(Text.size() + 4096, cMaxSettingsFileSize + 1));
         }

@@ -7,6 +7,9 @@
 #include <string>
 
 inline constexpr std::size_t cMaxSettingsFileSize = 16u << 20;
+// The reasons of a refusal (*Why).
+inline constexpr const char* cSettingsFileTooLarge = "file too large";
+inline constexpr const char* cSettingsFileNotAFile = "not a file";
 
 enum class TSettingsFileRead {
     Ok,         // Text holds the file

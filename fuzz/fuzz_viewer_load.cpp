@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TFileThread::Load(db, [&](int Index, const std::string&) {
         last = Index;
         if (Index < 0) ++finals;
-    }, [] { return false; }, TLoadLimits{64u << 20}); // a tiny input may inflate to gigabytes
+    }, [] { return false; }, TLoadLimits{64u << 20, {}}); // a tiny input may inflate to gigabytes
     if (finals != 1 || last >= 0) abort(); // exactly one final answer, last
     if (last == faCOMPLETE) FileLoadComplete(db, ".qis", "");
     else FileLoadReset(db);

@@ -3,9 +3,18 @@
 #include "datafile/uDataFile1V0.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
+#include "foundation/uFormat.h"
 #include "foundation/uStreamErrors.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+#include <sys/resource.h>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -31,6 +40,12 @@ struct TLoadState {
     std::size_t nBudget = 0; // bytes the samples may take
     std::size_t nBytes = 0;  // bytes they take
     bool bMemoryFull = false; // the next data block would pass the budget
+    std::size_t nRefused = 0; // what the block refused would have added at most
+    // Under a limit of the process (address space, data), the room left is
+    // looked at again whenever the samples grew by cLookEvery: threads of the
+    // program reserve room of their own as they come (a malloc arena each).
+    bool bProcessLimit = false;
+    std::size_t nNextLook = 0;
     // per channel, while a block's records are added
     std::vector<std::size_t> TimeIdx;
     std::vector<TChartSeries*> Ptrs;
@@ -55,12 +70,6 @@ std::string ReadName(TDataFile& f)
     return s == " " ? std::string() : s;
 }
 
-std::size_t SampleBytes(const TDataBase& db, const TLoadState& st)
-{
-    std::size_t n = st.Times->T.Bytes();
-    for (const auto& s : db.Chart().Series) n += s->Bytes();
-    return n;
-}
 
 // Worst case of a data block: a time per record, and per sample its value, a
 // time index and its kind bits.
@@ -157,7 +166,7 @@ void AddRecords(TDataBase& db, TLoadState& st, const TRecords& rec)
             }
         }
     }
-    st.nBytes = SampleBytes(db, st);
+    st.nBytes = SampleBytes(db);
 }
 
 // Adds the records of a few data blocks to the model on a thread of its own
@@ -286,6 +295,8 @@ struct TGathering {
     }
 };
 
+constexpr std::size_t cLookEvery = 16u << 20;
+
 // A data block: its records read here and added by the builder. The budget
 // check waits for the builder unless even the most the samples can take
 // passes it, so the load stops at the block it stops at without the builder.
@@ -300,6 +311,18 @@ void HandleData(TDataFile& f, TDataBase& db, TLoadState& st, TRecordBuilder& Bui
         g.Settle(Builder, st);
         if (g.Known + growth > st.nBudget) {
             st.bMemoryFull = true;
+            st.nRefused = growth;
+            return;
+        }
+    }
+    if (st.bProcessLimit && g.Known + g.Pending >= st.nNextLook) {
+        g.Settle(Builder, st);
+        st.nNextLook = g.Known + cLookEvery;
+        // the next doubling of the arrays may want as much again as they hold
+        const TMemoryAvailable left = SmallestAvailable(SystemMemoryFigures());
+        if (left.bAddressSpace && left.nBytes < g.Known + growth + cLookEvery * 8) {
+            st.bMemoryFull = true;
+            st.nRefused = growth;
             return;
         }
     }
@@ -419,32 +442,175 @@ void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st)
 
 } // namespace
 
-std::size_t AvailableMemory()
+TMemoryAvailable SmallestAvailable(const TMemoryFigures& F)
 {
-    // What the system could give without swapping, and below a memory limit of
-    // the process's control group (cgroup v2) what is left of that limit.
-    std::size_t avail = 0;
-    std::ifstream mi("/proc/meminfo");
-    std::string key;
-    std::size_t kb;
-    std::string unit;
-    while (mi >> key >> kb) {
-        std::getline(mi, unit);
-        if (key == "MemAvailable:") {
-            avail = kb * 1024;
-            break;
+    TMemoryAvailable a;
+    auto take = [&](std::size_t n, bool bProcess) {
+        if (a.nBytes == 0 || n < a.nBytes) {
+            // a limit used up leaves one byte, not "unknown"
+            a.nBytes = std::max<std::size_t>(n, 1);
+            a.bAddressSpace = bProcess;
         }
-    }
-    auto readNumber = [](const char* path, std::size_t& v) {
-        std::ifstream f(path);
-        return static_cast<bool>(f >> v);
     };
-    std::size_t max = 0, cur = 0;
-    if (readNumber("/sys/fs/cgroup/memory.max", max) && readNumber("/sys/fs/cgroup/memory.current", cur)) {
-        std::size_t left = max > cur ? max - cur : 0;
-        if (avail == 0 || left < avail) avail = left;
+    auto left = [](std::size_t Limit, std::size_t Used) { return Limit > Used ? Limit - Used : 0; };
+    if (F.nMemAvailable) take(F.nMemAvailable, false);
+    if (F.nAddressLimit) take(left(F.nAddressLimit, F.nAddressUsed), true);
+    if (F.nDataLimit) take(left(F.nDataLimit, F.nDataUsed), true);
+    for (const TMemoryFigures::TGroup& g : F.Groups)
+        if (g.nMax) take(left(g.nMax, g.nCurrent), false);
+    return a;
+}
+
+std::string CgroupPath(const std::string& ProcSelfCgroup)
+{
+    std::istringstream in(ProcSelfCgroup);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("0::", 0) == 0) return line.substr(3);
+    return {};
+}
+
+namespace {
+
+std::string ReadText(const std::string& Path)
+{
+    std::ifstream f(Path);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The kB figure of a "Key: value kB" line.
+std::size_t KbFigure(const std::string& Text, const std::string& Key)
+{
+    std::istringstream in(Text);
+    std::string key;
+    std::size_t kb = 0;
+    std::string rest;
+    while (in >> key) {
+        if (key == Key && in >> kb) return kb * 1024;
+        std::getline(in, rest);
     }
-    return avail;
+    return 0;
+}
+
+std::size_t LimitOf(int Resource)
+{
+    struct rlimit r {};
+    if (::getrlimit(Resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return 0;
+    return static_cast<std::size_t>(r.rlim_cur);
+}
+
+} // namespace
+
+TMemoryFigures SystemMemoryFigures()
+{
+    TMemoryFigures F;
+    F.nMemAvailable = KbFigure(ReadText("/proc/meminfo"), "MemAvailable:");
+    const std::string status = ReadText("/proc/self/status");
+    F.nAddressLimit = LimitOf(RLIMIT_AS);
+    F.nAddressUsed = KbFigure(status, "VmSize:");
+    F.nDataLimit = LimitOf(RLIMIT_DATA);
+    F.nDataUsed = KbFigure(status, "VmData:");
+    // The process's group and those above it (each may set its own limit);
+    // inside a namespace of its own the group is "/", whose files are the
+    // limits of the container.
+    std::string path = CgroupPath(ReadText("/proc/self/cgroup"));
+    for (;;) {
+        const std::string dir = "/sys/fs/cgroup" + (path == "/" ? std::string() : path);
+        std::ifstream max(dir + "/memory.max"), cur(dir + "/memory.current");
+        std::size_t m = 0, c = 0;
+        if (max >> m && cur >> c) F.Groups.push_back({m, c}); // "max": no limit
+        if (path.empty() || path == "/") break;
+        const std::size_t slash = path.rfind('/');
+        path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    }
+    return F;
+}
+
+std::size_t AvailableMemory() { return SmallestAvailable(SystemMemoryFigures()).nBytes; }
+
+std::size_t SampleBytes(const TDataBase& DataBase)
+{
+    const auto& series = DataBase.Chart().Series;
+    // one time base for all
+    std::size_t n = series.empty() || !series[0]->TimeBase() ? 0 : series[0]->TimeBase()->T.Bytes();
+    for (const auto& s : series) n += s->Bytes();
+    return n;
+}
+
+namespace {
+
+TMemoryAvailable MemoryAvailableNow() { return SmallestAvailable(SystemMemoryFigures()); }
+
+// A refused allocation, as the library and the system report it.
+bool IsOutOfMemory(std::exception_ptr Error)
+{
+    try {
+        if (Error) std::rethrow_exception(Error);
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (const std::system_error& e) {
+        return e.code() == std::errc::not_enough_memory;
+    } catch (...) {
+    }
+    return false;
+}
+
+// What the whole file's samples need, from what those read so far took and
+// how much of the compressed file gave them: the stream says its inflated size
+// only at its end.
+uint64_t NeededEstimate(const TDataFile& File, const std::string& FileName, std::size_t Kept)
+{
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(FileName, ec);
+    const uint64_t in = File.StreamBytesIn();
+    if (ec || in == 0 || size <= in) return Kept;
+    return uint64_t(double(Kept) * double(size) / double(in));
+}
+
+} // namespace
+
+std::string TMemoryShortage::Encode() const
+{
+    return std::to_string(nBlock) + "\n" + std::to_string(nNeeded) + "\n" + std::to_string(nAvailable) + "\n" +
+           sReason;
+}
+
+TMemoryShortage TMemoryShortage::Decode(const std::string& sText)
+{
+    TMemoryShortage m;
+    std::istringstream in(sText);
+    std::string line;
+    auto number = [&](auto& v) {
+        if (std::getline(in, line)) std::from_chars(line.data(), line.data() + line.size(), v);
+    };
+    number(m.nBlock);
+    number(m.nNeeded);
+    number(m.nAvailable);
+    std::getline(in, m.sReason, '\0');
+    return m;
+}
+
+std::string MemoryText(uint64_t Bytes)
+{
+    if (Bytes < 1000000000ull) return std::to_string((Bytes + 500000) / 1000000) + " MB";
+    return FormatFloat("0.0", double(Bytes) / 1e9) + " GB";
+}
+
+std::string SystemReason(std::exception_ptr Error)
+{
+    try {
+        if (Error) std::rethrow_exception(Error);
+    } catch (const EStreamError& e) {
+        return e.Reason();
+    } catch (const std::system_error& e) {
+        return e.code().message();
+    } catch (const std::bad_alloc&) {
+        return std::strerror(ENOMEM);
+    } catch (...) {
+    }
+    return {};
 }
 
 void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
@@ -478,13 +644,22 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
     }
 
     bool bMemoryFull = false;
+    std::exception_ptr error;
+    TMemoryShortage shortage;
+    std::size_t nKept = 0; // bytes the samples took when the load ended
     try {
         TLoadState st;
         st.OnDefect = OnDefect;
         // The rest of the program, its drawing and the other programs keep an
-        // eighth of what is free.
-        const std::size_t avail = AvailableMemory();
-        st.nBudget = Limits.nSampleBytes ? Limits.nSampleBytes : avail ? avail / 8 * 7 : SIZE_MAX;
+        // eighth of what is free. Under a limit of the process's address space
+        // the arrays' room counts too, and they grow by doubling: half of that.
+        const TMemoryAvailable avail = Limits.Available.nBytes ? Limits.Available : MemoryAvailableNow();
+        const std::size_t share = avail.nBytes / 8 * 7;
+        st.nBudget = Limits.nSampleBytes ? Limits.nSampleBytes
+                     : avail.nBytes      ? (avail.bAddressSpace ? share / 2 : share)
+                                         : SIZE_MAX;
+        shortage.nAvailable = st.nBudget == SIZE_MAX ? 0 : st.nBudget;
+        st.bProcessLimit = !Limits.nSampleBytes && !Limits.Available.nBytes && avail.bAddressSpace;
         TRecordBuilder builder(DataBase, st);
         TGathering gathering;
         try {
@@ -518,21 +693,29 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
                 gathering.Settle(builder, st);
             } catch (...) {
             }
+            nKept = st.nBytes;
             throw;
         }
         gathering.Settle(builder, st);
+        nKept = st.nBytes + st.nRefused;
     } catch (...) {
         // Reported below as an interrupted load.
+        error = std::current_exception();
     }
+    if (bMemoryFull || IsOutOfMemory(error)) shortage.nNeeded = NeededEstimate(*file, DataBase.sFilename(), nKept);
     if (bMemoryFull) {
-        answer(faMEMORY, std::to_string(blocks - 1));
+        shortage.nBlock = blocks - 1;
+        answer(faMEMORY, shortage.Encode());
     } else if (final == faCOMPLETE) {
         answer(faEND, "");
     } else if (Terminated()) {
         answer(faSTOPPED, "");
         final = faCANCELLED;
+    } else if (IsOutOfMemory(error)) {
+        shortage.sReason = SystemReason(error);
+        answer(faNO_MEMORY, shortage.Encode());
     } else {
-        answer(faERROR, "");
+        answer(faERROR, SystemReason(error));
     }
     file.reset();
     answer(final, "");
@@ -547,11 +730,11 @@ TFileThread::TFileThread(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoa
 TFileThread* TFileThread::Create(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits,
                                  std::function<void(const std::string&)> DefectBox)
 {
-    auto* t = new TFileThread(DataBase, std::move(AnswerProc), Limits, std::move(DefectBox));
+    auto t = std::unique_ptr<TFileThread>(new TFileThread(DataBase, std::move(AnswerProc), Limits, std::move(DefectBox)));
     DataBase.ValidateSW = false;
     t->FreeOnTerminate = true;
-    t->Start();
-    return t;
+    t->Start(); // a thread that cannot be started throws, and nothing is left
+    return t.release();
 }
 
 void TFileThread::Answer(int Index, const std::string& sText)

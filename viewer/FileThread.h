@@ -11,13 +11,14 @@
 //    3 the file cannot be opened or its header is wrong (text: the file name),
 //    4 a block was read (text: running block number), 5 end of the file,
 //    6 the samples of the next block would pass the memory available: the load
-//      stops there and keeps what it read (text: the last block read),
+//      stops there and keeps what it read (text: TMemoryShortage),
 //    7 the file stops before the end of its stream (cut short, such as by a
 //      writer that was stopped, or damaged; text: the defect message): what
 //      was read is kept, 5 and the final follow,
 //   -1 final: complete, -2 failed, -3 stopped, -4 file not opened.
-// Exactly one final (negative) answer comes, always last; 1, 2, 3, 5 and 6 are
-// each followed by their final (6 by -1). On -1 the window calls
+// Exactly one final (negative) answer comes, always last; 1, 2, 3, 5, 6 and 9
+// are each followed by their final (6 by -1, 9 by -2). Answer 2 carries the
+// system's reason where there is one. On -1 the window calls
 // FileLoadComplete, on -2/-3/-4 FileLoadReset. The thread posts block answers
 // a few times a second, at most one on its way to the window, with the latest
 // block number: the window sees rising numbers, not every one, and always the
@@ -35,9 +36,12 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using TAnswerProc = std::function<void(int Index, const std::string& sText)>;
 
@@ -52,6 +56,9 @@ enum : int {
     // Why the file cannot be opened, in the system's words: right before
     // faNOT_OPENED, when there is a reason.
     faOPEN_REASON = 8,
+    // The system refused memory while the file was read (text:
+    // TMemoryShortage with the system's reason): nothing is kept, -2 follows.
+    faNO_MEMORY = 9,
     faCOMPLETE = -1,
     faFAILED = -2,
     faCANCELLED = -3,
@@ -61,16 +68,65 @@ enum : int {
 // The creator whose files carry the validated-edition marker (block 14).
 inline constexpr const char* cValidatedCreator = "qirpeb_reader.exe";
 
-// What a load may use.
-struct TLoadLimits {
-    // Bytes the samples may take; 0: seven eighths of the memory available
-    // when the load starts (no bound when that is unknown).
-    std::size_t nSampleBytes = 0;
+// The figures the memory available is made of, in bytes (0: unknown or no
+// limit).
+struct TMemoryFigures {
+    std::size_t nMemAvailable = 0;                  // MemAvailable of /proc/meminfo
+    std::size_t nAddressLimit = 0, nAddressUsed = 0; // RLIMIT_AS and the address space in use
+    std::size_t nDataLimit = 0, nDataUsed = 0;       // RLIMIT_DATA and the data in use
+    // memory.max and memory.current of the process's control group and of each
+    // group above it that sets a limit
+    struct TGroup {
+        std::size_t nMax = 0, nCurrent = 0;
+    };
+    std::vector<TGroup> Groups;
 };
 
-// The memory the system can give (its available memory, within the limit of
-// the process's control group); 0 when unknown.
+struct TMemoryAvailable {
+    std::size_t nBytes = 0;     // 0: unknown
+    bool bAddressSpace = false; // a process limit (address space, data) is the smallest
+};
+
+// The smallest of what the system has free, what the process limits leave
+// and what the control groups leave.
+TMemoryAvailable SmallestAvailable(const TMemoryFigures& Figures);
+// The figures of this process, read from /proc and /sys/fs/cgroup.
+TMemoryFigures SystemMemoryFigures();
+// The control group of a /proc/self/cgroup text (its v2 line "0::PATH"),
+// empty when there is none.
+std::string CgroupPath(const std::string& ProcSelfCgroup);
+// SmallestAvailable(SystemMemoryFigures()).nBytes.
 std::size_t AvailableMemory();
+// Bytes the model's samples take (their times, values, indexes, kinds, summaries).
+std::size_t SampleBytes(const TDataBase& DataBase);
+
+// What a load may use.
+struct TLoadLimits {
+    // Bytes the samples may take; 0: from the memory available when the load
+    // starts (no bound when that is unknown).
+    std::size_t nSampleBytes = 0;
+    // The memory available; nBytes 0: the system's (MemoryAvailable()).
+    TMemoryAvailable Available;
+};
+
+// Why a load stopped short of memory or failed for it, as answers 6 and 9
+// carry it.
+struct TMemoryShortage {
+    int nBlock = 0;          // the last block read (answer 6)
+    uint64_t nNeeded = 0;    // about what the samples of the whole file need
+    uint64_t nAvailable = 0; // the memory available to them
+    std::string sReason;     // the system's words (answer 9)
+
+    std::string Encode() const;
+    static TMemoryShortage Decode(const std::string& sText);
+};
+
+// A byte count as a user reads it: "512 MB", "4.1 GB".
+std::string MemoryText(uint64_t Bytes);
+
+// The system's reason an exception carries: a stream error's, a system
+// error's, "Cannot allocate memory" for a refused allocation; else empty.
+std::string SystemReason(std::exception_ptr Error);
 
 class TFileThread : public TThread {
 public:
@@ -79,6 +135,8 @@ public:
     // the final answer's handler and may call Terminate until then.
     // DefectBox (may be empty) shows the file container's report of an
     // implausible record time (internal mode only) on the window's thread.
+    // When the system gives no thread (or no memory for it), std::system_error
+    // (std::bad_alloc) comes back and no answer follows.
     static TFileThread* Create(TDataBase& DataBase, TAnswerProc AnswerProc, const TLoadLimits& Limits = {},
                                std::function<void(const std::string&)> DefectBox = nullptr);
 

@@ -40,19 +40,21 @@ std::string FormatTimeSpan(double days)
 {
     if (days < 0) return {};
     long long ms = std::llround(days * kMSecsPerDay);
-    long long d = ms / kMSecsPerDay;
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%03lld", d);
-    // Format type 3: long time, decimal separator, milliseconds.
-    return (d > 999 ? std::string("999") : std::string(buf)) + "+" +
-           FormatDateTimeType(3, double(ms % kMSecsPerDay) / kMSecsPerDay);
+    long long d = std::min(ms / kMSecsPerDay, 999LL);
+    // The days as the viewer's tables and axes write them ("0+00:00:00.000"),
+    // then format type 3: long time, decimal separator, milliseconds.
+    return std::to_string(d) + "+" + FormatDateTimeType(3, double(ms % kMSecsPerDay) / kMSecsPerDay);
 }
 
 bool ParseTimeSpan(const std::string& s, double& days)
 {
+    // one to three digits of days, then "+HH:mm:ss.zzz"
+    const std::size_t plus = s.find('+');
+    if (plus == std::string::npos || plus < 1 || plus > 3) return false;
+    const std::string t = std::string(3 - plus, '0') + s;
     int d, h, m, sec, ms;
-    if (s.size() != 16 || !Field(s, 0, 3, 0, 999, d) || !Field(s, 4, 2, 0, 23, h) || !Field(s, 7, 2, 0, 59, m) ||
-        !Field(s, 10, 2, 0, 59, sec) || !Field(s, 13, 3, 0, 999, ms))
+    if (t.size() != 16 || t[3] != '+' || !Field(t, 0, 3, 0, 999, d) || !Field(t, 4, 2, 0, 23, h) ||
+        !Field(t, 7, 2, 0, 59, m) || !Field(t, 10, 2, 0, 59, sec) || !Field(t, 13, 3, 0, 999, ms))
         return false;
     days = d + (((h * 60.0 + m) * 60.0 + sec) * 1000.0 + ms) / kMSecsPerDay;
     return true;
@@ -110,7 +112,8 @@ void TDateTimeInput::Setup(int type, QPoint Position)
         medDateTime->setInputMask("9999-99-99 99:99:99" + sep + "999;_");
         ShowInputState(true);
     } else if (type == 1) {
-        medDateTime->setInputMask("999+99:99:99" + sep + "999;_");
+        // no mask: the days take one to three digits
+        medDateTime->setInputMask(QString());
         ShowInputState(true);
     } else {
         medDateTime->hide();

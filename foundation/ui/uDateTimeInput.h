@@ -54,7 +54,9 @@ int ShowDateInput(QPoint Position, double StartTime, double& Time);
 int ShowTimeInput(QPoint Position, double& Time);
 int ShowIntervalInput(QPoint Position, double& Time);
 
-// The span text "ddd+HH:mm:ss.zzz" of a value in days ("999+" for 1000 days or
-// more, empty for a negative value), and its reading (false when out of range).
+// The span text "d+HH:mm:ss.zzz" of a value in days, the days without leading
+// zeros as the viewer's relative times show them ("999+" for 1000 days or
+// more, empty for a negative value), and its reading (one to three digits of
+// days; false when out of range).
 std::string FormatTimeSpan(double days);
 bool ParseTimeSpan(const std::string& s, double& days);

@@ -179,6 +179,9 @@ void TValidateEdit::keyPressEvent(QKeyEvent* e)
 void TValidateEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
+    // Another window in front (a picker of this field, a box) does not leave
+    // the field: an entry not yet made is no error.
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
     IsValid();
 }
 

@@ -109,6 +109,7 @@ void TSaveFileThread::SaveFile(TFile& File)
     FDat->WriteDouble(TicksToDays(start));
     FDat->WriteBlock();
     each(btModule, [&](const TRecord& r, const TDataChannel&) { FDat->WriteString(r.FModulName); });
+    if (bLoggerNameBlock) each(btLoggerName, [&](const TRecord&, const TDataChannel&) { FDat->WriteString(""); });
     each(btSerialNo, [&](const TRecord& r, const TDataChannel&) { FDat->WriteLongint(int32_t(r.FModulSN)); });
     each(btClassVersion, [&](const TRecord& r, const TDataChannel&) {
         FDat->WriteWord(static_cast<Word>(r.FModulClass));

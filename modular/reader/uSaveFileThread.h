@@ -34,6 +34,10 @@ public:
     // Zeb reader: block 10 (each channel's clock difference of its logger, in
     // seconds) between blocks 5 and 6.
     bool bClockDifferenceBlock = false;
+    // Zeb reader: block 13 after block 3, each channel's logger name (the
+    // loggers carry none, so empty; the module block names each channel's
+    // logger), which marks the file as naming a logger per channel.
+    bool bLoggerNameBlock = false;
 
 protected:
     void Execute() override;

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace vfix {
 
@@ -140,5 +144,64 @@ public:
 private:
     std::unique_ptr<TDataFile> F;
 };
+
+// A measurement file whose compressed stream repeats one data block Repeats
+// times: after a full flush the compressor starts afresh, so the block's bytes
+// are the same each time and are written once per copy. The stream ends
+// without its trailer, which the reader takes as a premature end.
+inline std::uintmax_t WriteInflatingFile(const std::string& Path, int Channels, int Records, long Repeats)
+{
+    auto put16 = [](std::string& b, unsigned v) {
+        b += char(v & 0xFF);
+        b += char(v >> 8);
+    };
+    auto block = [&](unsigned type, const std::string& payload) {
+        std::string b;
+        put16(b, type);
+        put16(b, unsigned(payload.size()));
+        return b + payload;
+    };
+    auto str = [&](const std::string& t) {
+        std::string b;
+        put16(b, unsigned(t.size()));
+        return b + t;
+    };
+    std::string head = block(btHeader, str("TAVORINDO") + std::string("\x01\0\0\0", 4));
+    std::string names;
+    for (int k = 0; k < Channels; ++k) names += str("K" + std::to_string(k));
+    head += block(btModule, names);
+    std::string recs;
+    for (int r = 0; r < Records; ++r) {
+        double t = 0; // alike records: the block compresses to almost nothing
+        recs.append(reinterpret_cast<const char*>(&t), 8);
+        for (int k = 0; k < Channels; ++k) {
+            float v = 20.5f + k;
+            recs.append(reinterpret_cast<const char*>(&v), 4);
+        }
+    }
+    std::string data = block(btData, recs);
+
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+    auto deflateFlushed = [&](const std::string& in) {
+        std::string out(deflateBound(&z, in.size()) + 64, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z.avail_in = uInt(in.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+        out.resize(out.size() - z.avail_out);
+        return out;
+    };
+    std::string zHead = deflateFlushed(head);
+    std::string zData = deflateFlushed(data);
+    EXPECT_EQ(deflateFlushed(data), zData); // the copies are alike
+    deflateEnd(&z);
+    std::ofstream f(Path, std::ios::binary);
+    f.write(zHead.data(), long(zHead.size()));
+    for (long i = 0; i < Repeats; ++i) f.write(zData.data(), long(zData.size()));
+    f.close();
+    return std::uintmax_t(data.size()) * std::uintmax_t(Repeats);
+}
 
 } // namespace vfix

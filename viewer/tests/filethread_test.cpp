@@ -13,10 +13,15 @@
 #include <cstring>
 #include <fstream>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using vfix::TQirWriter;
 using vfix::TRec;
+using vfix::WriteInflatingFile;
 using TAnswer = std::pair<int, std::string>;
 
 const float NV = NoValue;
@@ -535,13 +540,6 @@ TEST_F(FileThread, NextFileForgetsThePreviousOne)
 
 // ---- files that try to exhaust the viewer ----
 
-std::size_t SampleBytes(const TDataBase& db)
-{
-    std::size_t n = db.Chart().Series.empty() ? 0 : db.Chart().Series[0]->TimeBase()->T.Bytes();
-    for (const auto& s : db.Chart().Series) n += s->Bytes();
-    return n;
-}
-
 TEST_F(FileThread, RepeatedHeaderBlocksReplaceAndChannelsAreBounded)
 {
     // 40 module blocks of 20000 channels each, two limits blocks, then the
@@ -578,65 +576,6 @@ TEST_F(FileThread, RepeatedHeaderBlocksReplaceAndChannelsAreBounded)
     EXPECT_EQ(db.Chart().Series[1]->Y(0), 2.0f);
 }
 
-// A measurement file whose compressed stream repeats one data block Repeats
-// times: after a full flush the compressor starts afresh, so the block's bytes
-// are the same each time and are written once per copy. The stream ends
-// without its trailer, which the reader takes as a premature end.
-std::uintmax_t WriteInflatingFile(const std::string& Path, int Channels, int Records, long Repeats)
-{
-    auto put16 = [](std::string& b, unsigned v) {
-        b += char(v & 0xFF);
-        b += char(v >> 8);
-    };
-    auto block = [&](unsigned type, const std::string& payload) {
-        std::string b;
-        put16(b, type);
-        put16(b, unsigned(payload.size()));
-        return b + payload;
-    };
-    auto str = [&](const std::string& t) {
-        std::string b;
-        put16(b, unsigned(t.size()));
-        return b + t;
-    };
-    std::string head = block(btHeader, str("TAVORINDO") + std::string("\x01\0\0\0", 4));
-    std::string names;
-    for (int k = 0; k < Channels; ++k) names += str("K" + std::to_string(k));
-    head += block(btModule, names);
-    std::string recs;
-    for (int r = 0; r < Records; ++r) {
-        double t = 0; // alike records: the block compresses to almost nothing
-        recs.append(reinterpret_cast<const char*>(&t), 8);
-        for (int k = 0; k < Channels; ++k) {
-            float v = 20.5f + k;
-            recs.append(reinterpret_cast<const char*>(&v), 4);
-        }
-    }
-    std::string data = block(btData, recs);
-
-    z_stream z{};
-    EXPECT_EQ(deflateInit(&z, 9), Z_OK);
-    auto deflateFlushed = [&](const std::string& in) {
-        std::string out(deflateBound(&z, in.size()) + 64, '\0');
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-        z.avail_in = uInt(in.size());
-        z.next_out = reinterpret_cast<Bytef*>(out.data());
-        z.avail_out = uInt(out.size());
-        EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
-        out.resize(out.size() - z.avail_out);
-        return out;
-    };
-    std::string zHead = deflateFlushed(head);
-    std::string zData = deflateFlushed(data);
-    EXPECT_EQ(deflateFlushed(data), zData); // the copies are alike
-    deflateEnd(&z);
-    std::ofstream f(Path, std::ios::binary);
-    f.write(zHead.data(), long(zHead.size()));
-    for (long i = 0; i < Repeats; ++i) f.write(zData.data(), long(zData.size()));
-    f.close();
-    return std::uintmax_t(data.size()) * std::uintmax_t(Repeats);
-}
-
 TEST_F(FileThread, SamplesStopBeforeTheMemoryBudgetAndKeepWhatWasRead)
 {
     // a few megabytes that inflate to 4 GiB
@@ -645,11 +584,13 @@ TEST_F(FileThread, SamplesStopBeforeTheMemoryBudgetAndKeepWhatWasRead)
     EXPECT_LT(std::filesystem::file_size(FFile), 32u << 20);
 
     const std::size_t budget = 2 << 20;
-    TLoadRun r = RunDirect(FDb, FFile, 0, TLoadLimits{budget});
+    TLoadRun r = RunDirect(FDb, FFile, 0, TLoadLimits{budget, {}});
     ASSERT_EQ(Codes(r), (std::vector<int>{faMEMORY, faCOMPLETE}));
     // the message names the last block read, and the load went no further
     const int blocks = Blocks(r);
-    EXPECT_EQ(r.Answers[r.Answers.size() - 2].second, std::to_string(blocks - 1));
+    const TMemoryShortage m = TMemoryShortage::Decode(r.Answers[r.Answers.size() - 2].second);
+    EXPECT_EQ(m.nBlock, blocks - 1);
+    EXPECT_EQ(m.nAvailable, budget);
     EXPECT_LT(blocks, 300);
     // what was read is kept and stays within the budget
     ASSERT_EQ(FDb.Curve_Count(), 8);
@@ -661,7 +602,7 @@ TEST_F(FileThread, SamplesStopBeforeTheMemoryBudgetAndKeepWhatWasRead)
 
     // the same load can be cancelled
     TDataBase db(nullptr, nullptr);
-    r = RunDirect(db, FFile, 5, TLoadLimits{budget});
+    r = RunDirect(db, FFile, 5, TLoadLimits{budget, {}});
     EXPECT_EQ(Codes(r), (std::vector<int>{faSTOPPED, faCANCELLED}));
     EXPECT_EQ(db.Curve_Count(), 0);
 }
@@ -669,6 +610,107 @@ TEST_F(FileThread, SamplesStopBeforeTheMemoryBudgetAndKeepWhatWasRead)
 TEST_F(FileThread, TheBudgetComesFromTheMemoryAvailable)
 {
     EXPECT_GT(AvailableMemory(), 0u);
+
+    // the smallest figure counts; a process limit counts what is left of it
+    constexpr std::size_t M = 1 << 20;
+    struct TCase {
+        TMemoryFigures F;
+        std::size_t nBytes;
+        bool bAddressSpace;
+    };
+    const TCase cases[] = {
+        {{}, 0, false},
+        {{.nMemAvailable = 900 * M, .Groups = {}}, 900 * M, false},
+        {{.nMemAvailable = 900 * M, .nAddressLimit = 500 * M, .nAddressUsed = 200 * M, .Groups = {}}, 300 * M, true},
+        {{.nMemAvailable = 900 * M, .nDataLimit = 400 * M, .nDataUsed = 50 * M, .Groups = {}}, 350 * M, true},
+        {{.nMemAvailable = 900 * M, .nAddressLimit = 5000 * M, .Groups = {{0, 10 * M}, {700 * M, 600 * M}}},
+         100 * M, false},
+        // a limit used up is no memory, not an unknown figure
+        {{.nMemAvailable = 900 * M, .nAddressLimit = 100 * M, .nAddressUsed = 120 * M, .Groups = {}}, 1, true},
+    };
+    for (const TCase& c : cases) {
+        const TMemoryAvailable a = SmallestAvailable(c.F);
+        EXPECT_EQ(a.nBytes, c.nBytes) << c.nBytes;
+        EXPECT_EQ(a.bAddressSpace, c.bAddressSpace) << c.nBytes;
+    }
+    EXPECT_EQ(CgroupPath("12:pids:/x\n0::/user.slice/app.scope\n"), "/user.slice/app.scope");
+    EXPECT_EQ(CgroupPath("0::/\n"), "/");
+    EXPECT_EQ(CgroupPath("4:memory:/old\n"), "");
+
+    const struct {
+        uint64_t n;
+        const char* text;
+    } sizes[] = {{0, "0 MB"}, {512000000, "512 MB"}, {999999999, "1000 MB"}, {4100000000, "4.1 GB"}};
+    for (const auto& c : sizes) EXPECT_EQ(MemoryText(c.n), c.text);
+}
+
+TEST_F(FileThread, AFileLargerThanTheMemoryAvailableSaysWhatItNeeds)
+{
+    // a few megabytes that inflate to 4 GiB of samples, against 4 MB available
+    WriteInflatingFile(FFile, 8, 300, 4L * 1024 * 1024 * 1024 / (4 + 300 * 40) + 1);
+    const std::size_t avail = 4 << 20;
+    TLoadRun r = RunDirect(FDb, FFile, 0, TLoadLimits{0, {avail, false}});
+    ASSERT_EQ(Codes(r), (std::vector<int>{faMEMORY, faCOMPLETE}));
+    const TMemoryShortage m = TMemoryShortage::Decode(r.Answers[r.Answers.size() - 2].second);
+    EXPECT_EQ(m.nAvailable, avail / 8 * 7);
+    // about what the whole file needs: a time and eight values per record
+    EXPECT_GT(m.nNeeded, 3ull << 30);
+    EXPECT_LT(m.nNeeded, 6ull << 30);
+    EXPECT_LE(SampleBytes(FDb), avail / 8 * 7);
+    EXPECT_GT(FDb.Chart().Series[0]->Count(), 0u);
+
+    // under a limit of the address space half of that share is for the
+    // samples, as their arrays grow by doubling
+    TDataBase db(nullptr, nullptr);
+    r = RunDirect(db, FFile, 0, TLoadLimits{0, {avail, true}});
+    ASSERT_EQ(Codes(r), (std::vector<int>{faMEMORY, faCOMPLETE}));
+    EXPECT_EQ(TMemoryShortage::Decode(r.Answers[r.Answers.size() - 2].second).nAvailable, avail / 8 * 7 / 2);
+
+    // the answer's text comes back whole, a reason with its line breaks too
+    const TMemoryShortage full{7, 1ull << 40, 12345, "Cannot allocate memory\nsecond line"};
+    const TMemoryShortage back = TMemoryShortage::Decode(full.Encode());
+    EXPECT_EQ(back.nBlock, 7);
+    EXPECT_EQ(back.nNeeded, 1ull << 40);
+    EXPECT_EQ(back.nAvailable, 12345u);
+    EXPECT_EQ(back.sReason, full.sReason);
+}
+
+TEST_F(FileThread, UnderARealAddressSpaceLimitTheLoadStopsAndTheProgramLives)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit an address space limit";
+#else
+    WriteInflatingFile(FFile, 8, 300, 1L * 1024 * 1024 * 1024 / (4 + 300 * 40) + 1);
+    // The child gets room for a few hundred megabytes beyond what it uses, far
+    // less than the gigabyte of samples. Exit codes: 0 the load stopped at the
+    // budget and kept its samples, 1 it failed for memory with the reason, 2
+    // anything else.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::size_t used = SystemMemoryFigures().nAddressUsed;
+        const rlimit lim{used + (300u << 20), used + (300u << 20)};
+        if (::setrlimit(RLIMIT_AS, &lim) != 0) _exit(3);
+        TDataBase db(nullptr, nullptr);
+        std::vector<TAnswer> answers;
+        FileLoadStart(db, FFile);
+        TFileThread::Load(db, [&](int Index, const std::string& sText) {
+            if (Index != faBLOCK) answers.emplace_back(Index, sText);
+        }, [] { return false; });
+        if (answers.size() == 2 && answers[0].first == faMEMORY && answers[1].first == faCOMPLETE &&
+            db.Chart().Series.size() == 8 && db.Chart().Series[0]->Count() > 0 &&
+            TMemoryShortage::Decode(answers[0].second).nNeeded > (500u << 20))
+            _exit(0);
+        if (answers.size() == 2 && answers[0].first == faNO_MEMORY &&
+            !TMemoryShortage::Decode(answers[0].second).sReason.empty())
+            _exit(1);
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the load was killed";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 // ---- the store ----

@@ -76,8 +76,10 @@ void TfrmGoToDlg::btnOKClick()
 
 void TfrmGoToDlg::btnPickClick()
 {
-    double t = edtTime->IsValid() ? edtTime->FloatValue() : 0;
+    // what the field holds, without judging it: an empty field is no error yet
+    double t = 0;
+    if (!TryTextToFloat(edtTime->text().toStdString(), t)) t = 0;
     const QPoint below = edtTime->mapToGlobal(QPoint(0, edtTime->height()));
     int r = FMode == 1 ? ShowTimeInput(below, t) : FMode == 2 ? ShowDateInput(below, Date2000 + FStartTime, t) : 0;
-    if (r == 1) edtTime->setText(QString::fromStdString(FloatToStr(t)));
+    if (r == 1) edtTime->SetFloatValue(t); // a valid time: the field shows it so
 }

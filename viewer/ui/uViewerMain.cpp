@@ -838,9 +838,15 @@ void TForm1::OpenFile(const std::string& FileName)
     FViewLimitWnd->SetActive(false);
     FileLoadStart(*FDataBase, FileName);
     FThreadStart = true;
-    FFileThread = TFileThread::Create(
-        *FDataBase, [this](int Index, const std::string& sText) { FileThreadAnswer(Index, sText); }, {},
-        [](const std::string& sText) { viewerdlg::ShowErrMsg(sText); });
+    try {
+        FFileThread = TFileThread::Create(
+            *FDataBase, [this](int Index, const std::string& sText) { FileThreadAnswer(Index, sText); }, FLoadLimits,
+            [](const std::string& sText) { viewerdlg::ShowErrMsg(sText); });
+    } catch (...) {
+        // no thread for the load: the load fails with the system's reason
+        FileThreadAnswer(faERROR, SystemReason(std::current_exception()));
+        FileLoadDone(false);
+    }
 }
 
 void TForm1::ProgressStep()
@@ -852,10 +858,24 @@ void TForm1::ProgressStep()
     FProgress->setValue(v > FProgress->maximum() ? FProgress->minimum() : v);
 }
 
+// The warning of a load short of memory: the file, what its values need, what
+// is available, and what was left out or the system's reason.
+std::string TForm1::MemoryShortageText(int Index, const std::string& sText) const
+{
+    const TMemoryShortage m = TMemoryShortage::Decode(sText);
+    const std::string file = FDataBase->sFilename(), needed = MemoryText(m.nNeeded),
+                      avail = MemoryText(m.nAvailable);
+    if (Index == faMEMORY) return Format(rsLoadMemoryFull.Text(), {file, needed, avail, std::to_string(m.nBlock)});
+    std::string s = Format(rsLoadNoMemory.Text(), {file, needed, avail});
+    return m.sReason.empty() ? s : s + "\n" + m.sReason;
+}
+
 void TForm1::FileThreadAnswer(int Index, const std::string& sText)
 {
     switch (Index) {
-    case faERROR: viewerdlg::ShowWarning(rsFatalError.Text()); break;
+    case faERROR:
+        viewerdlg::ShowWarning(sText.empty() ? rsFatalError.Text() : rsFatalError.Text() + "\n" + sText);
+        break;
     case faDEFECT: viewerdlg::ShowWarning(sText); break;
     case faOPEN_REASON: FOpenReason = sText; break;
     case faNOT_OPENED: {
@@ -874,7 +894,8 @@ void TForm1::FileThreadAnswer(int Index, const std::string& sText)
         ProgressStep();
         break;
     }
-    case faMEMORY: viewerdlg::ShowWarning(Format(rsLoadMemoryFull.Text(), {sText})); break;
+    case faMEMORY:
+    case faNO_MEMORY: viewerdlg::ShowWarning(MemoryShortageText(Index, sText)); break;
     case faCOMPLETE: FileLoadDone(true); break;
     case faFAILED:
     case faCANCELLED:
@@ -888,7 +909,19 @@ void TForm1::FileLoadDone(bool bComplete)
     FFileThread = nullptr;
     FThreadStart = false;
     if (bComplete) {
-        FileLoadComplete(*FDataBase, RegCommon.sRegTemplateExt, RegCommon.sRegTemplateFile);
+        try {
+            FileLoadComplete(*FDataBase, RegCommon.sRegTemplateExt, RegCommon.sRegTemplateFile);
+        } catch (const std::bad_alloc&) {
+            // what the file's curves need beyond their samples did not fit
+            TMemoryShortage m;
+            m.nNeeded = SampleBytes(*FDataBase);
+            m.nAvailable = AvailableMemory();
+            m.sReason = SystemReason(std::current_exception());
+            viewerdlg::ShowWarning(MemoryShortageText(faNO_MEMORY, m.Encode()));
+            bComplete = false;
+        }
+    }
+    if (bComplete) {
         SetCaption(FDataBase->sFilename());
         AddRecentFile(FDataBase->sFilename());
         for (int a = 0; a < 3; ++a) SetGridState(a, FDataBase->Axis_GridGet(a), false);

@@ -4,6 +4,7 @@
 // chart editor), views (graph, table, configuration), title, modified state,
 // recent files, text annotations and the close rules.
 #include "viewer/DataBase.h"
+#include "viewer/FileThread.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -55,6 +56,8 @@ public:
 
     // Starts a load of FileName (also from the command line and recent files).
     void OpenFile(const std::string& FileName);
+    // What the loads may use (tests: a memory available of their own).
+    void SetLoadLimits(const TLoadLimits& Limits) { FLoadLimits = Limits; }
     // The open command: the question about unsaved settings, the dialog, then
     // OpenFile; the settings stay modified when no other file is opened.
     void FileOpenClick();
@@ -139,6 +142,7 @@ private:
     // loading
     void FileThreadAnswer(int Index, const std::string& sText);
     void FileLoadDone(bool bComplete);
+    std::string MemoryShortageText(int Index, const std::string& sText) const;
     void ProgressStep();
 
     void DoDataBaseAction(int Action);
@@ -204,6 +208,7 @@ private:
     bool FThreadStart = false;
     bool FCloseAfterLoad = false; // a stop came during the load
     std::string FOpenReason;      // why the file being opened cannot be read (faOPEN_REASON)
+    TLoadLimits FLoadLimits;      // the system's memory available unless a test sets one
     bool FModified = false;
     int FTextCnt = 0;
     bool FTextClick = false;

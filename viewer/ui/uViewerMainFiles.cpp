@@ -5,6 +5,9 @@
 #include "foundation/uFiles1V1.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQuendal.h"
+#include "foundation/uSettingsFile.h"
+#include "foundation/uAtomicFileTexts.h"
+#include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "viewer/TimeWindow.h"
@@ -125,10 +128,21 @@ void TForm1::TemplateUseClick()
     FCfgView->AbandonEdit();
     std::string file;
     if (!QirDlg.OpenQisFile(FTemplateFile.empty() ? GetFilePath(ExeName()) : FTemplateFile, file)) return;
+    FTemplateFile = file;
+    // A template that is not read changes nothing: the user learns why, and
+    // the settings shown stay as they were (and unmodified).
+    std::string text, why;
+    const TSettingsFileRead read = ReadSettingsFile(FTemplateFile, text, &why);
+    if (read != TSettingsFileRead::Ok) {
+        std::string s = Format(rsTemplateNotRead.Text(), {FTemplateFile});
+        if (read == TSettingsFileRead::Refused)
+            s += "\n" + (why == cSettingsFileTooLarge ? rsTemplateTooLarge.Text() : rsAfNotRegular.Text());
+        QirDlg.ShowErrMsg(s);
+        return;
+    }
     SetBusy(true);
     QCoreApplication::processEvents();
-    FTemplateFile = file;
-    WithErrorBox([&] { FDataBase->Ini_FileOpen(FTemplateFile); });
+    if (!WithErrorBox([&] { FDataBase->Ini_FileOpen(FTemplateFile); })) return;
     FChart->Refresh();
     if (WorkPage() == 0 && ViewState() == 2) FCfgView->Enter(FCfgNewPage);
     SetModified(true);

@@ -22,12 +22,17 @@ TResString rsSaveSettingsQuestion("Sollen die aktuellen Einstellungen gespeicher
 TResString rsZoomHint(
     "Zoom: mit gedrückter linken Maustaste Ausschnitt wählen, Verschieben: mit gedrückter rechten Maustaste");
 TResString rsSaveFileFirst("Bitte zuerst die Datei speichern !");
+TResString rsTemplateNotRead("Die Vorlage [%s] kann nicht gelesen werden !");
+TResString rsTemplateTooLarge("Sie ist größer als 16 MiB.");
 TResString rsReadingFile("Datei lesen..");
 TResString rsReadAbort("Abbruch");
 TResString rsBlock("Block");
 TResString rsFileCannotOpen("Datei [%s] kann nicht geöffnet werden !");
 TResString rsFatalError("Es ist ein schwerwiegender Fehler aufgetreten !");
-TResString rsLoadMemoryFull("Nicht genügend Arbeitsspeicher: die Datei wurde bis Block %s gelesen !");
+TResString rsLoadMemoryFull("Nicht genügend Arbeitsspeicher für die Datei [%s]: ihre Messwerte brauchen etwa %s, "
+                            "verfügbar sind %s. Die Datei wurde bis Block %s gelesen, der Rest wird nicht angezeigt !");
+TResString rsLoadNoMemory("Nicht genügend Arbeitsspeicher für die Datei [%s]: ihre Messwerte brauchen etwa %s, "
+                          "verfügbar sind %s. Es wurde nichts geladen !");
 TResString rsBackExcl("Zurück!");
 TResString rsBack("Zurück");
 
@@ -184,6 +189,9 @@ const TLanguageRes Table[] = {
     {&rsHintGotoTMin, "Go to beginning of the chart", "Sprung zu Anfang der Grafik", "Aller au début du graphique"},
     {&rsSaveFileFirst, "Please save file first!", "Bitte zuerst die Datei speichern !",
      "Veuillez d'abord enregistrer le fichier !"},
+    {&rsTemplateNotRead, "Template [%s] cannot be read!", "Die Vorlage [%s] kann nicht gelesen werden !",
+     "Le modèle [%s] ne peut pas être lu !"},
+    {&rsTemplateTooLarge, "It is larger than 16 MiB.", "Sie ist größer als 16 MiB.", "Il dépasse 16 Mio."},
     {&rsTextModify, "Change or move texts", "Texte ändern oder verschieben", "Modifier ou déplacer les textes"},
     {&rsTextInsert, "Insert text", "Text einfügen", "Insérer un texte"},
     {&rsTextDelete, "Delete", "Löschen", "Supprimer"},
@@ -200,9 +208,19 @@ const TLanguageRes Table[] = {
      "Le fichier [%s] ne peut pas être lu !"},
     {&rsFatalError, "Fatal error has occurred!", "Es ist ein schwerwiegender Fehler aufgetreten !",
      "Une erreur grave s'est produite !"},
-    {&rsLoadMemoryFull, "Not enough memory: the file was read up to block %s!",
-     "Nicht genügend Arbeitsspeicher: die Datei wurde bis Block %s gelesen !",
-     "Mémoire insuffisante : le fichier a été lu jusqu'au bloc %s !"},
+    {&rsLoadMemoryFull,
+     "Not enough memory for file [%s]: its values need about %s, %s are available. The file was read up to "
+     "block %s, the rest is not shown!",
+     "Nicht genügend Arbeitsspeicher für die Datei [%s]: ihre Messwerte brauchen etwa %s, verfügbar sind %s. Die "
+     "Datei wurde bis Block %s gelesen, der Rest wird nicht angezeigt !",
+     "Mémoire insuffisante pour le fichier [%s] : ses valeurs demandent environ %s, %s sont disponibles. Le "
+     "fichier a été lu jusqu'au bloc %s, le reste n'est pas affiché !"},
+    {&rsLoadNoMemory,
+     "Not enough memory for file [%s]: its values need about %s, %s are available. Nothing was loaded!",
+     "Nicht genügend Arbeitsspeicher für die Datei [%s]: ihre Messwerte brauchen etwa %s, verfügbar sind %s. Es "
+     "wurde nichts geladen !",
+     "Mémoire insuffisante pour le fichier [%s] : ses valeurs demandent environ %s, %s sont disponibles. Rien "
+     "n'a été chargé !"},
     {&rsQirName, "QIR :", "QIR :", "QIR :"},
     {&rsStartTime, "Start time :", "Startzeit :", "Heure de départ :"},
     {&rsBackExcl, "Back!", "Zurück!", "Retour!"},

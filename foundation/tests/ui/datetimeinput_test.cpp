@@ -56,10 +56,11 @@ TEST(DateTimeInput, SpanTextAndReading)
         const char* text;
         double back;
     } cases[] = {
-        {0, "000+00:00:00.000", 0},
-        {90061.5, "001+01:01:01.500", 90061.5},
+        {0, "0+00:00:00.000", 0},
+        {90061.5, "1+01:01:01.500", 90061.5},
+        {45 * 86400.0 + 1, "45+00:00:01.000", 45 * 86400.0 + 1},
         {1000 * 86400.0 + 3723.25, "999+01:02:03.250", 999 * 86400.0 + 3723.25}, // 1000 days and more: 999
-        {0.0004, "000+00:00:00.000", 0},
+        {0.0004, "0+00:00:00.000", 0},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -76,11 +77,16 @@ TEST(DateTimeInput, SpanTextAndReading)
         EXPECT_DOUBLE_EQ(t, c.back) << c.text;
     }
     EXPECT_EQ(FormatTimeSpan(-1), "");
+    // the three-digit form of older texts is still read
+    double days = 0;
+    EXPECT_TRUE(ParseTimeSpan("001+01:01:01.500", days));
+    EXPECT_DOUBLE_EQ(days * 86400, 90061.5);
 }
 
 TEST(DateTimeInput, SpanOutOfRangeIsRefusedInRed)
 {
-    for (const char* bad : {"000+24:00:00.000", "000+00:60:00.000", "000+00:00:60.000", "000+00:00:0"}) {
+    for (const char* bad : {"000+24:00:00.000", "0+00:60:00.000", "0+00:00:60.000", "000+00:00:0", "+00:00:00.000",
+                            "1000+00:00:00.000", "0-00:00:00.000"}) {
         bool stayedOpen = false;
         QColor colour;
         WhenModal([&](QWidget* w) {

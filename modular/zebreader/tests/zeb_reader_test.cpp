@@ -97,6 +97,7 @@ protected:
     {
         auto* t = new TSaveFileThread(win.Handle(), log.Callback(), {});
         t->bClockDifferenceBlock = true;
+        t->bLoggerNameBlock = true;
         if (before) before(*t);
         t->Start(&files);
         return karead::WaitEnd(win, WM_WORK_THREAD);
@@ -168,10 +169,10 @@ TEST_P(ZebReader, NewestRecordingSavedWithTheZebBlocks)
     ASSERT_EQ(Save().wParam, tmDONE);
 
     const readertest::TQirFile f = readertest::ReadQirFile(name);
-    ASSERT_GE(f.types.size(), 10u);
-    EXPECT_EQ(std::vector<Word>(f.types.begin(), f.types.begin() + 10),
-              (std::vector<Word>{btHeader, btCreator, btLogger, btStart, btModule, btSerialNo, btClassVersion,
-                                 btTimeDelay, btChannel, btUnit}));
+    ASSERT_GE(f.types.size(), 11u);
+    EXPECT_EQ(std::vector<Word>(f.types.begin(), f.types.begin() + 11),
+              (std::vector<Word>{btHeader, btCreator, btLogger, btStart, btModule, btLoggerName, btSerialNo,
+                                 btClassVersion, btTimeDelay, btChannel, btUnit}));
     const TClassCase& c = Case(GetParam());
     const size_t n = c.Channels.size();
     // The container writes an empty text as one space.
@@ -179,6 +180,9 @@ TEST_P(ZebReader, NewestRecordingSavedWithTheZebBlocks)
     EXPECT_EQ(f.channels, c.Channels);
     EXPECT_EQ(f.units, c.Units);
     EXPECT_EQ(f.modules, std::vector<std::string>(n, "QIR4711"));
+    // each channel names its logger, as the other readers' files do; a Zeb
+    // logger has no name of its own
+    EXPECT_EQ(f.loggerNames, std::vector<std::string>(n, " "));
     EXPECT_EQ(f.serials, std::vector<int32_t>(n, 4711));
     ASSERT_EQ(f.timeDelay.size(), n);
     for (double d : f.timeDelay) EXPECT_LE(std::fabs(d), 2.0);

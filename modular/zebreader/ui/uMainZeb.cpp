@@ -121,7 +121,11 @@ void TfrmMain::PlanReadOut()
     PlanZebFiles(Moduls(), Files(), MultipleMode(), [] { QCoreApplication::processEvents(); });
 }
 
-void TfrmMain::SaveThreadCreated(modular::TSaveFileThread& Thread) { Thread.bClockDifferenceBlock = true; }
+void TfrmMain::SaveThreadCreated(modular::TSaveFileThread& Thread)
+{
+    Thread.bClockDifferenceBlock = true;
+    Thread.bLoggerNameBlock = true;
+}
 
 std::string TfrmMain::FileNameText() const { return Files().FQirSN; }
 

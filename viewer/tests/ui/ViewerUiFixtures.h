@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <cstdlib>
@@ -63,6 +64,19 @@ inline QAction* Act(TForm1& f, const char* name)
 }
 
 // Every test gets its own settings store and the defaults of the viewer.
+// The text of the next message box, which is then closed.
+inline void TakeBox(std::string& Text)
+{
+    WhenModal(
+        [&Text](QWidget* w) {
+            auto* b = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(b, nullptr);
+            Text = b->text().toStdString();
+            b->accept();
+        },
+        "QMessageBox");
+}
+
 class TViewerTest : public ::testing::Test {
 protected:
     void SetUp() override

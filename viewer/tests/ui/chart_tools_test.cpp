@@ -3,6 +3,7 @@
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 #include "viewer/ui/uChartTools.h"
+#include "foundation/ui/uDateTimeInput.h"
 #include "viewer/ui/uGoToDlg.h"
 #include "viewer/ui/uTableView.h"
 #include "viewer/ui/uViewerTexts.h"
@@ -264,6 +265,40 @@ TEST_F(ChartTools, GoToTimeDialog)
         Act(F, "menTableGotoTime")->trigger();
         EXPECT_NEAR(FirstTime(F.DataBase()), c.first, 1e-6) << c.text;
     }
+}
+
+// The picker of a relative-time axis: it opens on an empty field without
+// marking it wrong, shows the span as the table does, and the time it writes
+// is a valid entry that OK takes.
+TEST_F(ChartTools, GoToTimePickerWritesAValidTime)
+{
+    TfrmGoToDlg d(&F);
+    QColor before, during, after;
+    std::string shown, written;
+    WhenModal([&](QWidget* w) {
+        ASSERT_EQ(w, &d);
+        d.edtTime->setFocus();
+        before = d.edtTime->palette().color(QPalette::Base);
+        WhenModal([&](QWidget* p) {
+            auto* pick = qobject_cast<TDateTimeInput*>(p);
+            ASSERT_NE(pick, nullptr);
+            during = d.edtTime->palette().color(QPalette::Base);
+            shown = pick->medDateTime->text().toStdString();
+            pick->medDateTime->setText("1+00:01:30.500");
+            QTest::mouseClick(pick->btnOK, Qt::LeftButton);
+        }, "TDateTimeInput");
+        QTest::mouseClick(d.btnPick, Qt::LeftButton);
+        after = d.edtTime->palette().color(QPalette::Base);
+        written = d.edtTime->text().toStdString();
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    }, "TfrmGoToDlg");
+    double t = 0;
+    EXPECT_TRUE(d.Execute(1, 0, t));
+    EXPECT_EQ(shown, "0+00:00:00.000");
+    EXPECT_EQ(during, before) << "red while the picker is open";
+    EXPECT_EQ(after, before) << "red after the picker wrote a valid time";
+    EXPECT_EQ(written, "86490.5");
+    EXPECT_DOUBLE_EQ(t, 86490.5);
 }
 
 // A download's record times are a hair off their seconds: going to a time the

@@ -4,6 +4,8 @@
 #include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "viewer/FileThread.h"
+#include "foundation/uAtomicFileTexts.h"
+#include "foundation/uSettingsFile.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 #include "viewer/ui/uViewerCfg.h"
 #include "viewer/ui/uViewerCfgCurves.h"
@@ -21,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 using namespace vui;
 
@@ -48,19 +52,6 @@ void ChooseFile(const std::string& Name, std::string* Proposal = nullptr)
             static_cast<QDialog*>(d)->accept();
         },
         "QFileDialog");
-}
-
-// The next message box: its text into Text, then OK.
-void TakeBox(std::string& Text)
-{
-    WhenModal(
-        [&Text](QWidget* w) {
-            auto* b = qobject_cast<QMessageBox*>(w);
-            ASSERT_NE(b, nullptr);
-            Text = b->text().toStdString();
-            b->accept();
-        },
-        "QMessageBox");
 }
 
 // The next box is the save dialog's overwrite question: Yes.
@@ -396,6 +387,36 @@ TEST_F(ViewerCfg, TemplateAppliesToAnotherFileWithTheSameChannels)
     EXPECT_TRUE(f.Chart()->yAxis2->visible());
     EXPECT_TRUE(f.Modified());
     for (const auto& t : db.Chart().Tools) EXPECT_NE(t.sText, "weg damit") << "annotations are replaced";
+}
+
+// A template that is not read (too large, not a regular file) says why in a
+// box and changes nothing: the settings shown stay, Save stays off.
+TEST_F(ViewerCfg, ATemplateThatIsNotReadSaysWhyAndChangesNothing)
+{
+    const std::string file = ThreeChannelFile();
+    const std::string large = Dir.File("large.qis"), fifo = Dir.File("fifo.qis");
+    WriteText(large, "[General]\n");
+    std::filesystem::resize_file(large, cMaxSettingsFileSize + 1);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TForm1 f;
+    f.show();
+    Open(f, file);
+    TDataBase& db = f.DataBase();
+    const int axis = db.Curve_AxisGet(0);
+    struct TCase {
+        std::string sFile, sReason;
+    };
+    for (const TCase& c : {TCase{large, "Sie ist größer als 16 MiB."}, TCase{fifo, rsAfNotRegular.Text()}}) {
+        ASSERT_FALSE(f.Modified());
+        std::string text;
+        ChooseFile(c.sFile);
+        TakeBox(text);
+        Act(f, "menFileTemplateUse")->trigger();
+        EXPECT_EQ(text, "Die Vorlage [" + c.sFile + "] kann nicht gelesen werden !\n" + c.sReason);
+        EXPECT_FALSE(f.Modified()) << c.sFile;
+        EXPECT_FALSE(Act(f, "menFileSave")->isEnabled()) << c.sFile;
+        EXPECT_EQ(db.Curve_AxisGet(0), axis);
+    }
 }
 
 TEST_F(ViewerCfg, MissingToolsDisableTheTimeWindowCommands)

@@ -222,6 +222,40 @@ TEST_F(ViewerMain, UnreadableFileWarnsAndLeavesTheWindowEmpty)
     EXPECT_TRUE(f.RecentFiles().empty());
 }
 
+// A file whose values need more memory than there is: the window says so with
+// the file, what it needs and what is available, shows what fitted, and lives
+// on to open the next file.
+TEST_F(ViewerMain, AFileBeyondTheMemoryAvailableSaysSoAndShowsWhatFits)
+{
+    const std::string big = Dir.File("big.qir");
+    vfix::WriteInflatingFile(big, 8, 300, 1L * 1024 * 1024 * 1024 / (4 + 300 * 40) + 1);
+    TForm1 f;
+    f.SetLoadLimits(TLoadLimits{0, {std::size_t(8) << 20, false}});
+    f.show();
+    std::string text;
+    TakeBox(text);
+    f.OpenFile(big);
+    ASSERT_TRUE(WaitLoaded(f));
+    const std::string head = "Nicht genügend Arbeitsspeicher für die Datei [" + big + "]: ihre Messwerte brauchen etwa ";
+    EXPECT_EQ(text.substr(0, head.size()), head) << text;
+    EXPECT_NE(text.find(" GB, verfügbar sind 7 MB. Die Datei wurde bis Block "), std::string::npos) << text;
+    EXPECT_EQ(f.DataBase().sFilename(), big);
+    ASSERT_EQ(f.DataBase().Curve_Count(), 8);
+    EXPECT_GT(f.DataBase().Chart().Series[0]->Count(), 0u);
+
+    // the next file opens as usual
+    const std::string small = Dir.File("small.qir");
+    {
+        vfix::TQirWriter w(small);
+        w.Start(0).Channels({"M"}, {"T"}, {"C"});
+        w.Data({{0, {1}}, {1 / 86400.0, {2}}});
+        w.Close();
+    }
+    Open(f, small);
+    EXPECT_EQ(f.DataBase().sFilename(), small);
+    EXPECT_EQ(f.DataBase().Curve_Count(), 1);
+}
+
 // A FIFO, a socket, a device or a folder is refused at once with its name and
 // why; the load neither waits for a FIFO's writer nor leaves anything behind.
 TEST_F(ViewerMain, AnInputThatIsNoRegularFileWarnsWithTheReason)
@@ -239,12 +273,7 @@ TEST_F(ViewerMain, AnInputThatIsNoRegularFileWarnsWithTheReason)
         SCOPED_TRACE(s.sKind);
         const TFifoRelease release(Dir.File("fifo.qir"));
         std::string text;
-        WhenModal([&](QWidget* w) {
-            auto* b = qobject_cast<QMessageBox*>(w);
-            ASSERT_NE(b, nullptr);
-            text = b->text().toStdString();
-            b->accept();
-        });
+        TakeBox(text);
         f.OpenFile(s.sPath);
         ASSERT_TRUE(WaitLoaded(f));
         EXPECT_EQ(text, "Datei [" + s.sPath + "] kann nicht geöffnet werden !\n" + rsAfNotRegular.Text());

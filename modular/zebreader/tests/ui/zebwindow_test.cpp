@@ -83,7 +83,14 @@ TEST_F(ZebWindow, ReadAtOnceSavesTheNewestRecordingOfEachClass)
         TForm1 viewer;
         viewer.show();
         ASSERT_TRUE(SpinUntil([&] { return viewer.DataBase().sFilename() == file && !viewer.IsLoading(); }));
-        EXPECT_EQ(size_t(viewer.DataBase().Curve_Count()), channels[cls - 100]);
+        TDataBase& db = viewer.DataBase();
+        EXPECT_EQ(size_t(db.Curve_Count()), channels[cls - 100]);
+        // one logger named in every channel: its name and "(Originaldaten)"
+        // over the legend, the logger column, the channel's own name
+        EXPECT_EQ(db.ViewExt, tvxSAME_NAME);
+        EXPECT_EQ(db.Chart().Legend.Title.Lines,
+                  (std::vector<std::string>{"QIR" + std::to_string(4700 + cls), "(Originaldaten)"}));
+        EXPECT_EQ(db.Curve_NameGet(0), q.channels[0]);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -329,14 +330,26 @@ TEST_F(CutterWindow, FitsTheScreenInEachLanguageBeforeAndAfterAScan)
     FormatSettings = TFormatSettings{};
 }
 
-// In English and French the window shows no German row of any table.
+// In English and French the window shows no German row of any table, nor does
+// the date/time picker that "..." beside the beginning opens.
 TEST_F(CutterWindow, EnglishAndFrenchWindowsShowNoGermanRow)
 {
-    shown::InEnglishAndFrench(CutterLanguageTable(), [](int) {
+    WriteThreeChannels(In());
+    shown::InEnglishAndFrench(CutterLanguageTable(), [this](int) {
         {
             TForm1 w(cpCutter);
             w.show();
             shown::ExpectWindowsShowNoGermanRow();
+            Scan(w);
+            bool picked = false;
+            WhenModal([&picked](QWidget* d) {
+                picked = true;
+                EXPECT_STREQ(d->metaObject()->className(), "TDateTimeInput");
+                shown::ExpectWindowsShowNoGermanRow();
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            QTest::mouseClick(w.abtFirstTime, Qt::LeftButton);
+            EXPECT_TRUE(picked);
         }
         {
             TForm1 w(cpMatlab);

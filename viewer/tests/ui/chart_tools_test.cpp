@@ -44,7 +44,21 @@ double FirstTime(TDataBase& db)
 
 } // namespace
 
-class ViewerMainTable : public TViewerTest {};
+class ViewerMainTable : public TViewerTest {
+protected:
+    // A reader's download of one channel, Records values 10 s apart.
+    std::string Download(int Records)
+    {
+        const std::string file = Dir.File("download.qir");
+        vfix::TQirWriter(file)
+            .Creator("qirta_reader.exe")
+            .Start(vfix::DownloadStart())
+            .Channels({"M1"}, {"T1"}, {"°C"})
+            .Data(vfix::DownloadRecords(Records, 10))
+            .Close();
+        return file;
+    }
+};
 
 class ChartTools : public TViewerTest {
 protected:
@@ -271,13 +285,7 @@ TEST_F(ChartTools, GoToTimeDialog)
 // table shows starts the table at that row.
 TEST_F(ViewerMainTable, GoToTimeInADownloadStartsAtTheTimeShown)
 {
-    const std::string file = Dir.File("download.qir");
-    vfix::TQirWriter(file)
-        .Creator("qirta_reader.exe")
-        .Start(vfix::DownloadStart())
-        .Channels({"M1"}, {"T1"}, {"°C"})
-        .Data(vfix::DownloadRecords(100, 10))
-        .Close();
+    const std::string file = Download(100);
     WriteText(ReplaceFileExt(file, ".qis"), "[Curve0]\r\nModulName=M1\r\nChannelName=T1\r\nAxis=1\r\n");
     TForm1 f;
     f.resize(1000, 700);
@@ -308,13 +316,7 @@ TEST_F(ViewerMainTable, GoToTimeInADownloadStartsAtTheTimeShown)
 // row of any table in English and French.
 TEST_F(ViewerMainTable, GoToTimePickerInEnglishAndFrench)
 {
-    const std::string file = Dir.File("download.qir");
-    vfix::TQirWriter(file)
-        .Creator("qirta_reader.exe")
-        .Start(vfix::DownloadStart())
-        .Channels({"M1"}, {"T1"}, {"°C"})
-        .Data(vfix::DownloadRecords(10, 10))
-        .Close();
+    const std::string file = Download(10);
     shown::InEnglishAndFrench(ViewerLanguageTable(), [&](int) {
         TForm1 f;
         f.show();

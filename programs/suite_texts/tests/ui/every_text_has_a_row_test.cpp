@@ -44,13 +44,14 @@ void AppendUtf8(std::string& s, unsigned cp)
 }
 
 // The C++ string literals from At on, joined ("a" "b"), with their escapes
-// decoded; false when no literal starts there.
-bool ReadLiterals(const std::string& t, size_t At, std::string& Text)
+// decoded, and End just after the last; false when no literal starts there.
+bool ReadLiterals(const std::string& t, size_t At, std::string& Text, size_t& End)
 {
     size_t i = At;
     bool any = false;
     for (;;) {
         while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
+        End = i;
         if (i >= t.size() || t[i] != '"') return any;
         any = true;
         for (++i; i < t.size() && t[i] != '"'; ++i) {
@@ -132,12 +133,22 @@ void Scan(const std::vector<fs::path>& Files, const fs::path& Root, std::vector<
             if (i > 0 && IsIdentChar(t[i - 1])) continue;
             size_t j = i + kType.size();
             if (j >= t.size() || t[j] != ' ') continue;
-            while (j < t.size() && t[j] == ' ') ++j;
-            std::string name;
-            while (j < t.size() && IsIdentChar(t[j])) name += t[j++];
-            if (name.empty() || j >= t.size() || (t[j] != '(' && t[j] != '{')) continue;
-            TDefinition d{name, "", fs::relative(f, Root).string()};
-            if (ReadLiterals(t, j + 1, d.Text)) Defs.push_back(std::move(d));
+            // one or more declarators: TResString rsA("..."), rsB("...");
+            for (;;) {
+                while (j < t.size() && std::isspace(static_cast<unsigned char>(t[j]))) ++j;
+                std::string name;
+                while (j < t.size() && IsIdentChar(t[j])) name += t[j++];
+                if (name.empty() || j >= t.size() || (t[j] != '(' && t[j] != '{')) break;
+                TDefinition d{name, "", fs::relative(f, Root).string()};
+                size_t end = j + 1;
+                if (!ReadLiterals(t, j + 1, d.Text, end)) break; // made from a constant
+                Defs.push_back(std::move(d));
+                if (end >= t.size() || (t[end] != ')' && t[end] != '}')) break;
+                j = end + 1;
+                while (j < t.size() && std::isspace(static_cast<unsigned char>(t[j]))) ++j;
+                if (j >= t.size() || t[j] != ',') break;
+                ++j;
+            }
         }
     }
 }

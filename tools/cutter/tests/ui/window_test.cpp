@@ -335,17 +335,21 @@ TEST_F(CutterWindow, FitsTheScreenInEachLanguageBeforeAndAfterAScan)
 TEST_F(CutterWindow, EnglishAndFrenchWindowsShowNoGermanRow)
 {
     WriteThreeChannels(In());
-    shown::InEnglishAndFrench(CutterLanguageTable(), [this](int) {
+    shown::InEnglishAndFrench(CutterLanguageTable(), [this](int language) {
         {
             TForm1 w(cpCutter);
             w.show();
             shown::ExpectWindowsShowNoGermanRow();
             Scan(w);
             bool picked = false;
-            WhenModal([&picked](QWidget* d) {
+            WhenModal([&picked, &w, language](QWidget* d) {
                 picked = true;
                 EXPECT_STREQ(d->metaObject()->className(), "TDateTimeInput");
                 shown::ExpectWindowsShowNoGermanRow();
+                if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR")) {
+                    w.grab().save(QString("%1/cutter_picker_window_%2.png").arg(dir).arg(language));
+                    d->grab().save(QString("%1/cutter_picker_%2.png").arg(dir).arg(language));
+                }
                 QTest::keyClick(d, Qt::Key_Escape);
             });
             QTest::mouseClick(w.abtFirstTime, Qt::LeftButton);

@@ -27,6 +27,9 @@ public:
     // ("using TQir::GetChValue;").
     virtual std::string GetChName(uint8_t ch);
     virtual std::string GetChUnit(uint8_t ch);
+    // The unit a measurement file carries for the channel (GetChUnit unless a
+    // model keeps an older text there).
+    virtual std::string GetChFileUnit(uint8_t ch) { return GetChUnit(ch); }
     virtual float GetChValue(uint8_t chn);                // current value of a channel
     virtual float CalcChValue(uint8_t chn, int16_t x);    // raw to physical
     virtual bool GetChValue(uint8_t chn, float& value, std::string& text);

@@ -72,7 +72,6 @@ std::string TemperatureUnit()
     }
 }
 
-std::string AccelerationUnit()
-{
-    return IsLanguageGerman() ? "g" : "G";
-}
+std::string AccelerationUnit() { return "g"; }
+
+std::string AccelerationFileUnit() { return IsLanguageGerman() ? "g" : "G"; }

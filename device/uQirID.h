@@ -11,13 +11,17 @@ std::string DeviceTypeName(uint16_t IdType);
 bool SerialFromBCD(uint8_t B1, uint8_t B2, uint8_t B3, uint32_t& Serial);
 // High byte, ".", low byte with at least two digits: $0105 -> "1.05".
 std::string VersionToStr(uint16_t Version);
-// Called by the main block once the language is applied: the models' unit texts
-// follow it (acceleration "g" in German, "G" otherwise).
+// Called by the main block once the language is applied: the unit the models
+// write into measurement files follows it (AccelerationFileUnit).
 void UpdateLanguageFlag();
 // The flag UpdateLanguageFlag set: the current language is German.
 bool IsLanguageGerman();
 // The temperature unit of the models: "°C", or "*C" when the user's default
 // language is Chinese, Japanese, Korean or Thai (fonts without a degree sign).
 std::string TemperatureUnit();
-// The acceleration unit of the models: "g" while the language is German, "G" otherwise.
+// The acceleration unit the models show: "g" in every language.
 std::string AccelerationUnit();
+// The acceleration unit the measurement files (downloads, MAT exports, online
+// saves) carry, as they always have: "g" while the language is German, "G"
+// otherwise.
+std::string AccelerationFileUnit();

@@ -288,6 +288,11 @@ std::string TQirPe::GetChUnit(uint8_t ch)
     }
 }
 
+std::string TQirPe::GetChFileUnit(uint8_t ch)
+{
+    return ch >= 2 && ch <= 4 ? AccelerationFileUnit() : GetChUnit(ch);
+}
+
 float TQirPe::GetChValue(uint8_t chn)
 {
     if (chn >= cChannels) return 0;

@@ -143,6 +143,11 @@ std::string TQirTa::GetChUnit(uint8_t ch)
     }
 }
 
+std::string TQirTa::GetChFileUnit(uint8_t ch)
+{
+    return ch >= 2 && ch <= 4 ? ::AccelerationFileUnit() : GetChUnit(ch);
+}
+
 TAnalogInput TQirTa::AnalogInput(int n)
 {
     switch (n) {

@@ -117,6 +117,7 @@ public:
     using TQir::GetChValue;
     std::string GetChName(uint8_t ch) override;
     std::string GetChUnit(uint8_t ch) override;
+    std::string GetChFileUnit(uint8_t ch) override;
     float GetChValue(uint8_t chn) override;
     float CalcChValue(uint8_t chn, int16_t x) override;
     bool GetChValue(uint8_t ch, float& value, std::string& text) override;

@@ -149,6 +149,8 @@ public:
     // Channels above 14 give the neutral result: empty texts, format 0, value 0.
     std::string GetChName(uint8_t ch) const;
     std::string GetChUnit(uint8_t ch) const;
+    // the unit its measurement files carry: the same text
+    std::string GetChFileUnit(uint8_t ch) const { return GetChUnit(ch); }
     uint8_t GetChFmt(uint8_t ch) const;
     // x * gain + ofs (NoValue when that is not finite).
     static float CalcValue(int16_t x, float ofs, float gain);

@@ -39,6 +39,7 @@ TResString rsMsgDlgYesToAll("A&lle Ja");
 TResString rsQirFile("QIR Datei");
 TResString rsQirTemplate("QIR Vorlage");
 TResString rsSelectDirectory("Verzeichnis wählen");
+TResString rsCannotOpenFile("Kann Datei \"%s\" nicht öffnen !");
 
 namespace {
 std::mutex gProviderMutex;
@@ -197,6 +198,9 @@ std::span<const TLanguageRes> FoundationLanguageTable()
         {&rsQirFile, "QIR file", "QIR Datei", "Fichier QIR"},
         {&rsQirTemplate, "QIR template", "QIR Vorlage", "Modèle QIR"},
         {&rsSelectDirectory, "Select folder", "Verzeichnis wählen", "Choisir un dossier"},
+        // a template file that cannot be made; a program's own row words it its way
+        {&rsCannotOpenFile, "Cannot open file \"%s\" !", "Kann Datei \"%s\" nicht öffnen !",
+         "Impossible d’ouvrir le fichier \"%s\" !"},
         {&rsExcOther, "Fatal Exception %d has occurred!", "Es ist die Exception %d aufgetreten !",
          "L’exception fatale %d s’est produite !"},
     {&rsExcFailed, "An error has occurred:", "Es ist ein Fehler aufgetreten:", "Une erreur s’est produite :"},

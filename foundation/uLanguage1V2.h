@@ -88,6 +88,7 @@ extern TResString rsMsgDlgYes, rsMsgDlgNo, rsMsgDlgOK, rsMsgDlgCancel, rsMsgDlgH
 extern TResString rsQirFile;         // "QIR Datei"
 extern TResString rsQirTemplate;     // "QIR Vorlage"
 extern TResString rsSelectDirectory; // "Verzeichnis wählen"
+extern TResString rsCannotOpenFile;  // "Kann Datei \"%s\" nicht öffnen !" (a template that cannot be made)
 
 // Rows for the texts of the foundation itself (message-dialog captions and
 // buttons, the file types, the start gate, the fallback error text). The start routine applies

@@ -55,7 +55,8 @@ public:
         return !M().GetChName(uint8_t(Ch)).empty() && M().CH_EN[Ch];
     }
     std::string ChannelName(int Ch) const override { return M().GetChName(uint8_t(Ch)); }
-    std::string ChannelUnit(int Ch) const override { return M().GetChUnit(uint8_t(Ch)); }
+    // what the saved file carries, which the window shows as well
+    std::string ChannelUnit(int Ch) const override { return M().GetChFileUnit(uint8_t(Ch)); }
     bool ChannelValue(int Ch, float& Value, std::string& Text) const override
     {
         Value = M().GetChValue(uint8_t(Ch));

@@ -36,13 +36,13 @@
     X(rsOnlMenuView, "Ansicht", "View", "Affichage")                                                             \
     X(rsOnlGraph, "Graph", "Graph", "Graphique")                                                                 \
     X(rsOnlMonitor, "Monitor", "Monitor", "Écran")                                                               \
-    X(rsOnlClear, "löschen", "clear", "Effacer")                                                                 \
+    X(rsOnlClear, "löschen", "Clear", "Effacer")                                                                 \
     X(rsOnlProperties, "Eigenschaften", "Properties", "Caractéristiques")                                        \
     X(rsOnlGridLine, "Gitterlinie", "Grid line", "Ligne de quadrillage")                                         \
     X(rsOnlLeft, "links", "left", "à gauche")                                                                    \
     X(rsOnlRight, "rechts", "right", "à droite")                                                                 \
-    X(rsOnlLegend, "Legende", "legend", "Légende")                                                               \
-    X(rsOnlStartTimeItem, "Startzeit", "start time", "Temps de démarrage")                                       \
+    X(rsOnlLegend, "Legende", "Legend", "Légende")                                                               \
+    X(rsOnlStartTimeItem, "Startzeit", "Start time", "Temps de démarrage")                                       \
     X(rsOnlRate, "Aktualisierungsrate", "Refresh rate", "Taux de mise à jour")                                   \
     X(rsOnlTimeWindow, "Zeitfenster", "Time window", "Créneau temporel")                                         \
     X(rsOnlAutomatic, "automatisch", "automatic", "automatique")                                                 \

@@ -41,25 +41,27 @@ const TLanguageRes cTable[] = {
     {&rsVersionPrefix, "V", "V", "V"},
     {&rsHintBefore, "Please switch the QIR data logger on and connect it to the PC.",
      "Bitte schalten Sie den QIR-Datenlogger ein und verbinden Sie ihn mit dem PC.",
-     "Allumez le QIR data logger et connectez-le au PC."},
+     "Allumez l’enregistreur de données QIR et connectez-le au PC."},
     {&rsHintFailed,
      "No hardware found!\r\nPlease switch the QIR data logger on and connect it to the PC. Then please try again.",
      "Es konnte kein Gerät gefunden werden !\r\nBitte schalten Sie den QIR-Datenlogger ein und verbinden Sie ihn "
      "mit dem PC. Versuchen Sie es dann bitte erneut.",
-     "Matériel introuvable!\r\nAllumez le QIR data logger et connectez-le au PC, SVP. Ensuite, renouvelez la "
+     "Matériel introuvable!\r\nAllumez l’enregistreur de données QIR et connectez-le au PC, SVP. Ensuite, renouvelez la "
      "procédure, SVP."},
     {&rsBtnClose, "&Exit", "&Beenden", "&Quitter"},
     {&rsMemoAll, "Scan all COM ports for QIR data loggers (complete search).",
      "Alle Comports nach QIR-Datenloggern durchsuchen (Vollständige Suche).",
-     "Recherche des QIR data logger dans tous les ports de communication série COM (recherche complète)"},
+     "Recherche des enregistreurs de données QIR dans tous les ports de communication série COM (recherche complète)"},
     {&rsBtnSearchAll, "Se&arch", "S&uchen", "R&echercher"},
     {&rsMemoFast, "Scan selected COM ports for QIR data loggers (quick search).",
      "Ausgewählten Comports nach QIR-Datenloggern durchsuchen (Schnelle Suche).",
-     "Recherche des QIR data logger dans les ports de communications série COM sélectionnés (recherche rapide)."},
+     "Recherche des enregistreurs de données QIR dans les ports de communication série COM sélectionnés (recherche "
+     "rapide)."},
     {&rsBtnSearchFast, "&Search", "&Suchen", "&Rechercher"},
     {&rsMemoList, "Scan all COM ports for QIR data loggers and display the results as a list (create list).",
      "Alle Comports nach QIR-Datenloggern durchsuchen und in einer Liste anzeigen (Liste erstellen).",
-     "Recherche des QIR data logger dans tous les ports de communication série COM et afficher le résultat dans "
+     "Recherche des enregistreurs de données QIR dans tous les ports de communication série COM et afficher le "
+     "résultat dans "
      "une liste (créer une liste)."},
     {&rsBtnSearchList, "&Create list", "&Liste erstellen", "&Créer une liste"},
     {&rsNoProgram, "No application selected to start!", "Keine zu startende Applikation ausgewählt !",

@@ -98,7 +98,7 @@ const TLanguageRes cTable[] = {
     {&rsHeadUserTools, "user defined tools", "Anwender-Hilfsprogramme", "Outils utilisateur"},
     {&rsGrpReaderFile, "Options for \"Save file\"", "Optionen für \"Datei speichern\"",
      "Options pour \"enregistrer fichier\""},
-    {&rsReaderNote, "(The file name is generated automatically from the  start time and date)",
+    {&rsReaderNote, "(The file name is generated automatically from the start time and date)",
      "(Der Dateiname wird automatisch aus Startzeit und -datum erzeugt)",
      "(Le nom de fichier est automatiquement généré à partir du temps et de la date de démarrage)"},
     {&rsFileMode0, "Only read last record and save in the data directory",

@@ -56,7 +56,7 @@ void WriteSmallLoggerHeader(TDataFile& f, TBufferDataList& list, int64_t StartTi
         f.WriteString(b.LinkQir() ? b.LinkQir()->GetChName(uint8_t(b.Channel())) : std::string());
     });
     each(btUnit, [&](TBufferData& b, TModel*) {
-        f.WriteString(b.LinkQir() ? b.LinkQir()->GetChUnit(uint8_t(b.Channel())) : std::string());
+        f.WriteString(b.LinkQir() ? b.LinkQir()->GetChFileUnit(uint8_t(b.Channel())) : std::string());
     });
     each(btLimits, [&](TBufferData& b, TModel* m) {
         TLimitRec l;

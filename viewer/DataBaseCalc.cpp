@@ -37,7 +37,7 @@ const TLanguageRes Table[] = {
     {&rsCalcCurve, "Curve", "Kurve", "Courbe"},
     {&rsCalcParameter, "Parameter", "Parameter", "Paramètre"},
     {&rsCalcValue, "Value", "Wert", "Valeur"},
-    {&rsCalcMinimum, "Minimum=", "Minimum=", "Mimimum="},
+    {&rsCalcMinimum, "Minimum=", "Minimum=", "Minimum="},
     {&rsCalcMaximum, "Maximum=", "Maximum=", "Maximum="},
     {&rsCalcAverage, "Average=", "Durchschnitt=", "Moyen="},
     {&rsCalcStdDev, "STDEF=", "Std.-Abweichung=", "STDEF="},

@@ -186,13 +186,15 @@ TEST(QirPeModel, ChannelNamesAndUnits)
     m.A2_UNIT_USR = "mA";
     const std::string deg = "\xC2\xB0" "C";
     struct { uint8_t ch; const char* name; std::string unit; } std_[] = {
-        {0, "p", "mbar"}, {1, "T(p)", deg}, {2, "ACC x", "G"}, {4, "ACC z", "G"}, {5, "RH", "%"},
+        {0, "p", "mbar"}, {1, "T(p)", deg}, {2, "ACC x", "g"}, {4, "ACC z", "g"}, {5, "RH", "%"},
         {6, "T(RH)", deg}, {7, "T", deg}, {8, "Marker", ""}, {9, "Volt", "mV"}, {10, "", "mA"},
         {13, "FSC", ""}, {14, "BAT", "V"}, {15, "", ""}, {200, "", ""},
     };
     for (auto& c : std_) {
         EXPECT_EQ(m.GetChName(c.ch), c.name) << int(c.ch);
         EXPECT_EQ(m.GetChUnit(c.ch), c.unit) << int(c.ch);
+        // the files keep the English "G" of acceleration
+        EXPECT_EQ(m.GetChFileUnit(c.ch), c.ch >= 2 && c.ch <= 4 ? "G" : c.unit) << int(c.ch);
     }
     // Before 4.02 the analog inputs have fixed names; a light sensor names input 1.
     m.ID_VER = 0x0401;

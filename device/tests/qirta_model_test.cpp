@@ -199,9 +199,13 @@ TEST(QirTaModel, NamesUnitsAndFormats)
     DeviceSettings().CurrentLanguage = [] { return 0; };
     UpdateLanguageFlag();
     EXPECT_EQ(q.GetChUnit(2), "g");
+    EXPECT_EQ(q.GetChFileUnit(2), "g");
+    // English shows "g" too; the files keep the "G" they have always carried
     DeviceSettings().CurrentLanguage = [] { return 1; };
     UpdateLanguageFlag();
-    EXPECT_EQ(q.GetChUnit(4), "G");
+    EXPECT_EQ(q.GetChUnit(4), "g");
+    EXPECT_EQ(q.GetChFileUnit(4), "G");
+    EXPECT_EQ(q.GetChFileUnit(0), "mbar");
     ResetDeviceSettings();
     UpdateLanguageFlag();
     const std::string deg = q.GetChUnit(7);

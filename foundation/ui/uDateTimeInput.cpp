@@ -3,6 +3,7 @@
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "foundation/uDateTime.h"
+#include "foundation/uLanguage1V2.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,8 +12,6 @@
 #include <cmath>
 #include <cstdio>
 
-TResString rsDateTimeInputOK("OK");
-TResString rsDateTimeInputCancel("Abbrechen");
 TResString rsIntervalList("00:00:30,00:01:00,00:05:00,00:10:00,00:30:00,01:00:00,02:00:00,12:00:00,24:00:00");
 
 const int IntervalSeconds[9] = {30, 60, 300, 600, 1800, 3600, 7200, 43200, 86400};
@@ -103,8 +102,9 @@ void TDateTimeInput::ShowInputState(bool bValid)
 void TDateTimeInput::Setup(int type, QPoint Position)
 {
     FType = type;
-    btnOK->setText(QString::fromStdString(rsDateTimeInputOK));
-    btnCancel->setText(QString::fromStdString(rsDateTimeInputCancel));
+    // The message boxes' OK and Cancel rows, which every program's start applies.
+    btnOK->setText(QString::fromStdString(rsMsgDlgOK));
+    btnCancel->setText(QString::fromStdString(rsMsgDlgCancel));
     move(Position);
     const QString sep = QString("\\") + QChar(TValidateEdit::DecimalSeparator());
     if (type == 0) {

@@ -11,8 +11,6 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-extern TResString rsDateTimeInputOK;     // "OK"
-extern TResString rsDateTimeInputCancel; // "Abbrechen"
 extern TResString rsIntervalList;        // "00:00:30,00:01:00,...,24:00:00"
 
 // Seconds of the interval entries, in list order.

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <map>
 
-TResString rsCannotOpenFile("Kann Datei \"%s\" nicht öffnen !");
 
 const char* const MsgDlgButtonNames[11] = {"Yes", "No", "OK", "Cancel", "Abort", "Retry",
                                            "Ignore", "All", "NoToAll", "YesToAll", "Help"};

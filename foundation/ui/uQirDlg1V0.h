@@ -51,9 +51,9 @@ enum TOpenOption : unsigned {
 using TOpenOptions = unsigned;
 
 // Texts of the dialogs; the language tables replace them.
-extern TResString rsCannotOpenFile;   // "Kann Datei "%s" nicht öffnen !"
 // The message-box captions and buttons (rsMsgDlg...), the file types
-// (rsQirFile, rsQirTemplate) and the folder chooser's title (rsSelectDirectory)
+// (rsQirFile, rsQirTemplate), the folder chooser's title (rsSelectDirectory)
+// and the box of a template that cannot be made (rsCannotOpenFile)
 // live with the language layer, whose foundation rows every program applies.
 
 class TQirDlg {

@@ -84,8 +84,9 @@ std::array<std::string, 6> RecordBoxNames(int Type)
 
 std::vector<TRateEntry> MeasRateEntries()
 {
-    std::vector<TRateEntry> r{{rsZebEvery.Text() + " 1s", 1}};
-    for (int s : {2, 5, 10, 20, 30, 60, 240}) r.push_back({rsZebAll.Text() + " " + Str(s) + "s", s});
+    // "jede " and "alle " end in their blank
+    std::vector<TRateEntry> r{{rsZebEvery.Text() + "1s", 1}};
+    for (int s : {2, 5, 10, 20, 30, 60, 240}) r.push_back({rsZebAll.Text() + Str(s) + "s", s});
     return r;
 }
 

@@ -58,7 +58,7 @@ void TSaveMatlabFileThread::WriteHeaderBlocks(int64_t StartTime)
     });
     cell("InfoChannelUnits", "s", [&](int k) {
         TBufferData* b = list.GetItem(k);
-        return b->LinkQir() ? b->LinkQir()->GetChUnit(uint8_t(b->Channel())) : std::string();
+        return b->LinkQir() ? b->LinkQir()->GetChFileUnit(uint8_t(b->Channel())) : std::string();
     });
 }
 

@@ -108,7 +108,7 @@
     X(rsTreeDevice, "Geräteinformationen", "Device information", "Informations sur l’appareil")                     \
     X(rsTreeType, "Typ", "Type", "Type")                                                                            \
     X(rsTreeIdent, "Kennung", "Identification", "Identification")                                                   \
-    X(rsTreeSN, "Serienummer", "Serial number", "Numéro de série")                                                  \
+    X(rsTreeSN, "Seriennummer", "Serial number", "Numéro de série")                                                 \
     X(rsTreeName, "Name", "Name", "Nom")                                                                            \
     X(rsTreeRecState, "Recordstatus", "State of record", "État de l’enregistrement")                                \
     X(rsTreeInactive, "inaktiv", "inactive", "inactif")                                                             \

@@ -14,10 +14,10 @@ namespace {
 const TLanguageRes cTable[] = {
     {&rsToolNoQirFile, "ERROR: Input file [%s] is not a measurement file !",
      "FEHLER: Eingabedatei [%s] ist keine Messdatei !",
-     "ERREUR: Le fichier d’entrée [%s] n’est pas un fichier de mesure !"},
+     "ERREUR : Le fichier d’entrée [%s] n’est pas un fichier de mesure !"},
     {&rsToolOutputWrite, "ERROR: Cannot write output file [%s] !",
      "FEHLER: Ausgabedatei [%s] kann nicht geschrieben werden !",
-     "ERREUR: Impossible d’écrire le fichier de sortie [%s] !"},
+     "ERREUR : Impossible d’écrire le fichier de sortie [%s] !"},
     {&rsToolNoQirReason, "It is not a measurement file.", "Sie ist keine Messdatei.",
      "Ce n’est pas un fichier de mesure."},
 };

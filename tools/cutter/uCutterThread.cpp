@@ -34,21 +34,21 @@ namespace {
 
 const TLanguageRes cLanguageTable[] = {
     {&rsCutBlockRead, "Block %s read ..", "Block %s gelesen ..", "Lecture du bloc %s .."},
-    {&rsCutScanned, "Read %s measurement parameters..", "%s Messwerte gelesen..", "Lecture paramètres de mesure %s.."},
-    {&rsStretchScanned, "Read %s measurement parameters.", "%s Messwerte gelesen.", "Lecture paramètres de mesure %s."},
+    {&rsCutScanned, "Read %s measurement parameters..", "%s Messwerte gelesen..", "%s paramètres de mesure lus.."},
+    {&rsStretchScanned, "Read %s measurement parameters.", "%s Messwerte gelesen.", "%s paramètres de mesure lus."},
     {&rsCutConverted, "%s measurement parameters converted.", "%s Messwerte konvertiert.",
      "Conversion des paramètres de mesure %s."},
-    {&rsCutAborted, "Cancel..", "Abbruch..", "Annuler.."},
+    {&rsCutAborted, "Cancel..", "Abbruch..", "Annulé .."},
     {&rsCutFailed, "ERROR!", "FEHLER !", "ERREUR !"},
     {&rsCutSameFile, "ERROR: Input and output files must be different!",
      "FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !",
-     "ERREUR: Fichiers d’entrée et de sortie doivent être différents!"},
+     "ERREUR : Les fichiers d’entrée et de sortie doivent être différents !"},
     {&rsCutInputOpen, "ERROR: Cannot open input file [%s] !", "FEHLER: Eingabedatei [%s] kann nicht geöffnet werden !",
-     "ERREUR: Impossible d’ouvrir le fichier d’entrée [%s] !"},
+     "ERREUR : Impossible d’ouvrir le fichier d’entrée [%s] !"},
     {&rsCutOutputOpen, "ERROR: Cannot open output file [%s] !", "FEHLER: Ausgabedatei [%s] kann nicht geöffnet werden !",
-     "ERREUR: Impossible d’ouvrir le fichier de sortie [%s] !"},
+     "ERREUR : Impossible d’ouvrir le fichier de sortie [%s] !"},
     {&rsCutTooMany, "ERROR: too many values, %s measurement parameters converted..",
-     "FEHLER: Zuviele Werte, %s Messwerte konvertiert..", "ERREUR: trop de valeurs, conversion des paramètres de mesure %s.."},
+     "FEHLER: Zuviele Werte, %s Messwerte konvertiert..", "ERREUR : trop de valeurs, conversion des paramètres de mesure %s.."},
 };
 
 constexpr double cSecondsPerDay = 24.0 * 60 * 60;

@@ -33,21 +33,21 @@ namespace {
 const TLanguageRes cLanguageTable[] = {
     {&rsCsvSameFile, "ERROR: Input and output files must be different!",
      "FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !",
-     "ERREUR: Fichiers d’entrée et de sortie doivent être différents!"},
+     "ERREUR : Les fichiers d’entrée et de sortie doivent être différents !"},
     {&rsCsvInputOpen, "ERROR: Cannot open input file [%s] !", "FEHLER: Eingabedatei [%s] kann nicht geöffnet werden !",
-     "ERREUR: Impossible d’ouvrir le fichier d’entrée [%s] !"},
+     "ERREUR : Impossible d’ouvrir le fichier d’entrée [%s] !"},
     {&rsCsvOutputName, "ERROR: Cannot modify file extension of [%s] !",
      "FEHLER: Dateierweiterung von [%s] kann nicht geändert werden !",
-     "ERREUR: Impossible de modifier l’extension du fichier [%s] !"},
+     "ERREUR : Impossible de modifier l’extension du fichier [%s] !"},
     {&rsCsvOutputOpen, "ERROR: Cannot open output file [%s] !", "FEHLER: Ausgabedatei [%s] kann nicht geöffnet werden !",
-     "ERREUR: Impossible d’ouvrir le fichier de sortie [%s] !"},
+     "ERREUR : Impossible d’ouvrir le fichier de sortie [%s] !"},
     {&rsCsvBlockRead, "Block %s read ..", "Block %s gelesen ..", "Lecture du bloc %s .."},
     {&rsCsvConverted, "%s measurement parameters converted.", "%s Messwerte konvertiert.",
      "Conversion des paramètres de mesure %s."},
-    {&rsCsvAborted, "Cancel..", "Abbruch..", "Annuler.."},
+    {&rsCsvAborted, "Cancel..", "Abbruch..", "Annulé .."},
     {&rsCsvFailed, "ERROR!", "FEHLER !", "ERREUR !"},
     {&rsCsvNoOutput, "ERROR: No output file given !", "FEHLER: Keine Ausgabedatei angegeben !",
-     "ERREUR: Aucun fichier de sortie indiqué !"},
+     "ERREUR : Aucun fichier de sortie indiqué !"},
 };
 
 std::string UpperAscii(std::string s)

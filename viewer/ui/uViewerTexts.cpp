@@ -20,7 +20,7 @@ TResString rsViewerV("V");
 TResString rsViewerOemName("Jov-Fyn Viewer ");
 TResString rsSaveSettingsQuestion("Sollen die aktuellen Einstellungen gespeichert werden ?");
 TResString rsZoomHint(
-    "Zoom: mit gedrückter linken Maustaste Ausschnitt wählen, Verschieben: mit gedrückter rechten Maustaste");
+    "Zoom: mit gedrückter linker Maustaste Ausschnitt wählen, Verschieben: mit gedrückter rechter Maustaste");
 TResString rsSaveFileFirst("Bitte zuerst die Datei speichern !");
 TResString rsTemplateNotRead("Die Vorlage [%s] kann nicht gelesen werden !");
 TResString rsTemplateTooLarge("Sie ist größer als 16 MiB.");
@@ -117,7 +117,7 @@ const TLanguageRes Table[] = {
     {&rsViewerQir, "QIR", "QIR", "QIR"},
     {&rsViewerV, "V", "V", "V"},
     {&rsZoomHint, "Zoom: select an area with the left mouse button held, scroll: with the right mouse button held",
-     "Zoom: mit gedrückter linken Maustaste Ausschnitt wählen, Verschieben: mit gedrückter rechten Maustaste",
+     "Zoom: mit gedrückter linker Maustaste Ausschnitt wählen, Verschieben: mit gedrückter rechter Maustaste",
      "Zoom : choisir une zone avec le bouton gauche de la souris enfoncé, défilement : avec le bouton droit "
      "enfoncé"},
     {&rsSaveSettingsQuestion, "Do you want to save the current settings ?",

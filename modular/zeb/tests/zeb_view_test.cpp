@@ -185,7 +185,8 @@ TEST(ZebView, TypeList)
     EXPECT_EQ(TypeLabelText(1), "Mini-Qir WAP");
     EXPECT_EQ(InfoRowNames(1)[3], "Marker");
     EXPECT_EQ(InfoRowNames(1)[4], "");
-    EXPECT_EQ(MeasRateEntries().front().Text, "jede  1s");
+    EXPECT_EQ(MeasRateEntries().front().Text, "jede 1s");
+    EXPECT_EQ(MeasRateEntries()[1].Text, "alle 2s");
     EXPECT_EQ(MeasRateEntries().back().Value, 240);
     EXPECT_EQ(RecRateEntries(0).size(), 1u);
     EXPECT_EQ(RecRateEntries(1).back().Value, 60);

@@ -241,7 +241,7 @@ TEST_F(ProgramStart, CommandLineMessagesFollowTheChosenLanguage)
     const TLang langs[] = {
         {0, "de_DE.UTF-8", "FEHLER: Eingabedatei [" + none + "] kann nicht geöffnet werden ! ",
          "Datei kann nicht zum Lesen geöffnet werden ! [" + none + "] ", "Kann Datei [" + none + "] nicht öffnen ! "},
-        {2, "fr_FR.UTF-8", "ERREUR: Impossible d’ouvrir le fichier d’entrée [" + none + "] ! ",
+        {2, "fr_FR.UTF-8", "ERREUR : Impossible d’ouvrir le fichier d’entrée [" + none + "] ! ",
          "Impossible d’ouvrir le fichier pour lire! [" + none + "] ",
          "Impossible d’ouvrir le fichier [" + none + "] ! "},
     };

@@ -10,23 +10,7 @@ namespace calcui {
 
 TResString rsHelpTitle("Hilfe");
 TResString rsHelpClose("Schliessen");
-TResString rsHelpText(
-    "Mit diesem Programm können aus vorhandenen Kurven einer Messdatei neue Kurven berechnet werden.\n"
-    "\n"
-    "1. Öffnen Sie eine Messdatei.\n"
-    "2. Ziehen Sie die gewünschten Kurven von den gelesenen Kurven zu den zu schreibenden Kurven.\n"
-    "3. Passen Sie die zu schreibenden Kurven an (Modul, Sensor, Einheit, Berechnungsformel);\n"
-    "   sie können als Vorlage gespeichert werden.\n"
-    "4. Berechnen und speichern Sie die neue Messdatei.\n"
-    "\n"
-    "Die Großbuchstaben der gelesenen Kurven verbinden die beiden Listen: A ist die erste Kurve, B die zweite, ...\n"
-    "\n"
-    "Operatoren: +  -  *  /  ^\n"
-    "Statt x^y mit einem Ausdruck als Exponent schreiben Sie exp(y*ln(x)).\n"
-    "Klammern: ( )\n"
-    "\n"
-    "Funktionen: sqrt, ln, exp, abs, sgn, cos, sin, tan, ctg, arcsin, arccos, arctan, arcctg,\n"
-    "sinh, cosh, tanh, ctgh, togglesign\n");
+TResString rsHelpText(cHelpTextGerman);
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window)
 {

@@ -59,7 +59,7 @@ TResString rsColModul("Modul");
 TResString rsColSensor("Sensor");
 TResString rsColUnit("Einheit");
 TResString rsColFormula("Berechnungsformel");
-TResString rsDeleteLine("Kurve %s löschen"); // has no row in the text table
+TResString rsDeleteLine("Kurve %s löschen");
 TResString rsFileOpened("Datei geöffnet..");
 TResString rsCalcDone("Berechnung erfolgreich durchgeführt..");
 TResString rsCalcErrors("Berechnung mit %s Fehler(n) durchgeführt..");
@@ -98,13 +98,14 @@ const TLanguageRes cTable[] = {
      "Calcul effectué avec succès.."},
     {&rsCalcErrors, "Calculation completed with %s error(s) ..", "Berechnung mit %s Fehler(n) durchgeführt..",
      "Calcul effectué avec %s erreur(s) .."},
-    {&rsAborted, "Aborted..", "Abbruch..", "Annuler.."},
+    {&rsAborted, "Aborted..", "Abbruch..", "Annulé .."},
     {&rsBlockRead, "Reading block %s..", "Block %s wird gelesen..", "Lecture du bloc %s en cours.."},
     {&rsValueCalc, "Calculating value %s..", "Wert %s wird berechnet..", "Calcul de valeur %s en cours.."},
     {&rsBlockWritten, "Writing block %s..", "Block %s wird geschrieben..", "Enregistrement du bloc %s en cours.."},
     {&rsFormulaError, "Formula error in curve %s", "Formel-Fehler in Kurve %s", "Erreur de formule sur courbe %s"},
     {&rsVariableError, "Variable error in curve %s", "Variablen-Fehler in Kurve %s", "Erreur de variable sur courbe %s"},
     {&rsCannotOpenFile, "Cannot open file [%s] !", "Kann Datei [%s] nicht öffnen !", "Impossible d’ouvrir le fichier [%s] !"},
+    {&rsDeleteLine, "Delete curve %s", "Kurve %s löschen", "Supprimer la courbe %s"},
     {&rsCalcCannotWrite, "File [%s] cannot be written !", "Datei [%s] kann nicht geschrieben werden !",
      "Impossible d’écrire le fichier [%s] !"},
     {&rsNoCalcTemplate, "No template with calculated curves for [%s] !",
@@ -131,7 +132,7 @@ const TLanguageRes cTable[] = {
      "\n"
      "Functions: sqrt, ln, exp, abs, sgn, cos, sin, tan, ctg, arcsin, arccos, arctan, arcctg,\n"
      "sinh, cosh, tanh, ctgh, togglesign\n",
-     rsHelpText.German().c_str(),
+     cHelpTextGerman,
      "Ce programme calcule de nouvelles courbes à partir des courbes d'un fichier de mesure.\n"
      "\n"
      "1. Ouvrez un fichier de mesure.\n"

@@ -57,7 +57,7 @@ const TLanguageRes cTable[] = {
     {&rsCannotOpen, "Cannot open file [%s] !", "Datei [%s] kann nicht geöffnet werden !",
      "Impossible d’ouvrir le fichier [%s] !"},
     {&rsTooFew, "ERROR: Just 1 file selected.", "FEHLER: Zu wenige Dateien angegeben !",
-     "ERREUR : Le nombre de fichier sélectionné est insuffisant !"},
+     "ERREUR : Le nombre de fichiers sélectionnés est insuffisant !"},
     {&rsOverlap, "ERROR: Time overlapping in file [%s] !", "FEHLER: Zeitüberlappung in Datei [%s] aufgetreten !",
      "ERREUR : Chevauchement  de temps dans le fichier [%s] !"},
     {&rsNoData, "ERROR: No data available !", "FEHLER: Keine Daten zum Schreiben !",

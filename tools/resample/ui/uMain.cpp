@@ -43,6 +43,9 @@ TResString rsEmpty("Leere Messwerte ersetzen");
 TResString rsSecond("s");
 TResString rsMinute("min");
 TResString rsHour("h");
+// from two units on, for the languages that put the unit in the plural
+TResString rsSeconds("s");
+TResString rsHours("h");
 TResString rsNo("nein");
 TResString rsYes("ja");
 
@@ -57,7 +60,7 @@ const TLanguageRes cTable[] = {
      "ERREUR : Aucune donnée à enregistrer !"},
     {&rsSameFile, "ERROR: Input and output files must be different!",
      "FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !",
-     "ERREUR: Fichiers d’entrée et de sortie doivent être différents!"},
+     "ERREUR : Les fichiers d’entrée et de sortie doivent être différents !"},
     {&rsStart, "Start", "Starten", "Démarrer"},
     {&rsCancel, "Cancel", "Abbrechen", "Annuler"},
     {&rsExit, "Exit", "Beenden", "Quitter"},
@@ -67,6 +70,8 @@ const TLanguageRes cTable[] = {
     {&rsSecond, "sec", "s", "seconde"},
     {&rsMinute, "min", "min", "min"},
     {&rsHour, "hr", "h", "heure"},
+    {&rsSeconds, "sec", "s", "secondes"},
+    {&rsHours, "hr", "h", "heures"},
     {&rsNo, "no", "nein", "non"},
     {&rsYes, "yes", "ja", "oui"},
 };
@@ -119,7 +124,10 @@ TForm1::TForm1(QWidget* parent) : TJobWindow(parent)
     SetToolTitle("Resample", nullptr);
     for (int i = 0; i < cPeriodCount; ++i) {
         const TResamplePeriod& p = ResamplePeriod(i);
-        const TResString& unit = p.Unit == puSecond ? rsSecond : p.Unit == puMinute ? rsMinute : rsHour;
+        const bool plural = p.Millis >= (p.Unit == puSecond ? 2000 : 7200000);
+        const TResString& unit = p.Unit == puMinute ? rsMinute
+                                 : p.Unit == puSecond ? (plural ? rsSeconds : rsSecond)
+                                                      : (plural ? rsHours : rsHour);
         cbxPeriod->addItem(Q(std::string(p.sNumber) + " " + unit.Text()));
     }
     cbxPeriod->setCurrentIndex(FindPeriodIndex(RegResample.Period));

@@ -1,5 +1,6 @@
 // The measuring cursors, zoom and scroll by mouse, the table view and the
 // go-to-time dialog in the main window, offscreen.
+#include "foundation/tests/ui/ShownTexts.h"
 #include "foundation/ui/uValidateEdit1V0.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 #include "viewer/ui/uChartTools.h"
@@ -44,7 +45,21 @@ double FirstTime(TDataBase& db)
 
 } // namespace
 
-class ViewerMainTable : public TViewerTest {};
+class ViewerMainTable : public TViewerTest {
+protected:
+    // A reader's download of one channel, Records values 10 s apart.
+    std::string Download(int Records)
+    {
+        const std::string file = Dir.File("download.qir");
+        vfix::TQirWriter(file)
+            .Creator("qirta_reader.exe")
+            .Start(vfix::DownloadStart())
+            .Channels({"M1"}, {"T1"}, {"°C"})
+            .Data(vfix::DownloadRecords(Records, 10))
+            .Close();
+        return file;
+    }
+};
 
 class ChartTools : public TViewerTest {
 protected:
@@ -305,13 +320,7 @@ TEST_F(ChartTools, GoToTimePickerWritesAValidTime)
 // table shows starts the table at that row.
 TEST_F(ViewerMainTable, GoToTimeInADownloadStartsAtTheTimeShown)
 {
-    const std::string file = Dir.File("download.qir");
-    vfix::TQirWriter(file)
-        .Creator("qirta_reader.exe")
-        .Start(vfix::DownloadStart())
-        .Channels({"M1"}, {"T1"}, {"°C"})
-        .Data(vfix::DownloadRecords(100, 10))
-        .Close();
+    const std::string file = Download(100);
     WriteText(ReplaceFileExt(file, ".qis"), "[Curve0]\r\nModulName=M1\r\nChannelName=T1\r\nAxis=1\r\n");
     TForm1 f;
     f.resize(1000, 700);
@@ -336,6 +345,38 @@ TEST_F(ViewerMainTable, GoToTimeInADownloadStartsAtTheTimeShown)
         EXPECT_EQ(Cell(v, 1, 0).toStdString(), f.DataBase().GetXValueStr(1, c.first)) << c.typed;
         EXPECT_EQ(Cell(v, 1, 1).toStdString(), c.value) << c.typed;
     }
+}
+
+// On a date/time axis, Go to time and the picker its "..." opens show no German
+// row of any table in English and French.
+TEST_F(ViewerMainTable, GoToTimePickerInEnglishAndFrench)
+{
+    const std::string file = Download(10);
+    shown::InEnglishAndFrench(ViewerLanguageTable(), [&](int) {
+        TForm1 f;
+        f.show();
+        Open(f, file);
+        f.DataBase().Cfg_Axis_XTypeSet(2);
+        Act(f, "menViewTable")->trigger();
+        bool picked = false;
+        WhenModal([&picked](QWidget* w) {
+            auto* d = qobject_cast<TfrmGoToDlg*>(w);
+            ASSERT_NE(d, nullptr);
+            ASSERT_TRUE(d->btnPick->isEnabled());
+            shown::ExpectNoGermanRow(shown::Walk({d}), shown::SuiteGermanRows());
+            WhenModal([&picked](QWidget* p) {
+                picked = true;
+                EXPECT_STREQ(p->metaObject()->className(), "TDateTimeInput");
+                shown::ExpectNoGermanRow(shown::Walk({p}), shown::SuiteGermanRows());
+                QTest::keyClick(p, Qt::Key_Escape);
+            });
+            QTest::mouseClick(d->btnPick, Qt::LeftButton);
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+        });
+        Act(f, "menTableGotoTime")->trigger();
+        EXPECT_TRUE(picked);
+        f.SetModified(false);
+    });
 }
 
 // Columns of hidden curves, the limit colours, and page moves on a small grid.

@@ -721,7 +721,7 @@ TEST_F(SetupWindow, CaptionsAndMessagesFollowTheChosenLanguage)
         const char *Done, *Freeze, *Info, *Page0, *RingBuffer, *Refusal, *Forecast, *Shock, *Low, *High;
     } cases[] = {
         {1, "Reading successfully completed.", "Freeze", "Info and measured values", "Basic settings",
-         "Ring buffer", "Aborted because invalid storage rate t1 or t2!", "Prediction", "Shock assistent", "2G", "16G"},
+         "Ring buffer", "Aborted because invalid storage rate t1 or t2!", "Prediction", "Shock assistent", "2g", "16g"},
         {2, "Lecture du QIR achevée avec succès.", "Geler", "Info et valeurs mesurées", "Réglages de base",
          "Mémoire circulaire", "Interruption, la cadence t1 ou t2 n’est pas valable !", "Prévision",
          "Assistant choc", "2g", "16g"},

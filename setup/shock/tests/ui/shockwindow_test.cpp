@@ -139,7 +139,7 @@ TEST_F(ShockWindow, WizardWritesTheShockSetUpAndReadsItBack)
     EXPECT_EQ(w->StatusText(), "QIR erfolgreich gelesen..");
     EXPECT_TRUE(Find("btnWizard")->isEnabled());
     EXPECT_FALSE(Find("btnWrite")->isEnabled()) << "only a confirmed wizard enables the write";
-    EXPECT_EQ(Node("Geräteinformationen", "Serienummer"), "200777");
+    EXPECT_EQ(Node("Geräteinformationen", "Seriennummer"), "200777");
     EXPECT_EQ(Node("Schockmessung", "inaktiv"), "");
 
     RunWizard([this](shock::TDlgWizard* d) {

@@ -357,14 +357,30 @@ TEST_F(CutterWindow, FitsTheScreenInEachLanguageBeforeAndAfterAScan)
     FormatSettings = TFormatSettings{};
 }
 
-// In English and French the window shows no German row of any table.
+// In English and French the window shows no German row of any table, nor does
+// the date/time picker that "..." beside the beginning opens.
 TEST_F(CutterWindow, EnglishAndFrenchWindowsShowNoGermanRow)
 {
-    shown::InEnglishAndFrench(CutterLanguageTable(), [](int) {
+    WriteThreeChannels(In());
+    shown::InEnglishAndFrench(CutterLanguageTable(), [this](int language) {
         {
             TForm1 w(cpCutter);
             w.show();
             shown::ExpectWindowsShowNoGermanRow();
+            Scan(w);
+            bool picked = false;
+            WhenModal([&picked, &w, language](QWidget* d) {
+                picked = true;
+                EXPECT_STREQ(d->metaObject()->className(), "TDateTimeInput");
+                shown::ExpectWindowsShowNoGermanRow();
+                if (const char* dir = std::getenv("QIR_SCREENSHOT_DIR")) {
+                    w.grab().save(QString("%1/cutter_picker_window_%2.png").arg(dir).arg(language));
+                    d->grab().save(QString("%1/cutter_picker_%2.png").arg(dir).arg(language));
+                }
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            QTest::mouseClick(w.abtFirstTime, Qt::LeftButton);
+            EXPECT_TRUE(picked);
         }
         {
             TForm1 w(cpMatlab);

@@ -137,7 +137,7 @@ TEST_F(DTimeWindow, EnglishAndFrenchWindowsShowNoGermanRow)
         w.btnStart->click();
         ASSERT_TRUE(SpinUntil([&] { return !w.Working(); }));
         EXPECT_EQ(w.Edit1->text().toStdString(), language == 1 ? "Read 18 measurement parameters."
-                                                               : "Lecture paramètres de mesure 18.");
+                                                               : "18 paramètres de mesure lus.");
         shown::ExpectWindowsShowNoGermanRow();
         chooseLooking(Dir() + "/out" + std::to_string(language) + ".qir");
         w.btnContinue->click();

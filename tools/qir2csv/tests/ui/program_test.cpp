@@ -241,11 +241,11 @@ TEST_F(Qir2CsvProgram, TheWritersReasonsComeInTheChosenLanguage)
     const TCase cases[] = {
         {1, Out(), "ERROR: Cannot open output file [" + Out() + "] ! It is write-protected.\n"},
         {0, Out(), "FEHLER: Ausgabedatei [" + Out() + "] kann nicht geöffnet werden ! Sie ist schreibgeschützt.\n"},
-        {2, Out(), "ERREUR: Impossible d’ouvrir le fichier de sortie [" + Out() + "] ! Il est protégé en écriture.\n"},
+        {2, Out(), "ERREUR : Impossible d’ouvrir le fichier de sortie [" + Out() + "] ! Il est protégé en écriture.\n"},
         {0, folder,
          "FEHLER: Ausgabedatei [" + folder + "] kann nicht geöffnet werden ! Sie ist vorhanden und keine reguläre Datei.\n"},
         {2, folder,
-         "ERREUR: Impossible d’ouvrir le fichier de sortie [" + folder +
+         "ERREUR : Impossible d’ouvrir le fichier de sortie [" + folder +
              "] ! Il existe et n’est pas un fichier ordinaire.\n"},
     };
     for (const TCase& c : cases) {

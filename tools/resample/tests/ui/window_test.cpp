@@ -166,7 +166,8 @@ TEST_F(ResampleWindow, FitsTheScreenInEachLanguage)
 }
 
 // In English and French the window shows no German row of any table, and
-// the fill choices are the language's own words.
+// the fill choices and periods are the language's own words (French units in
+// the plural from two on).
 TEST_F(ResampleWindow, EnglishAndFrenchWindowsShowNoGermanRow)
 {
     shown::InEnglishAndFrench(ResampleLanguageTable(), [](int language) {
@@ -176,5 +177,11 @@ TEST_F(ResampleWindow, EnglishAndFrenchWindowsShowNoGermanRow)
         ASSERT_EQ(w.cbxEmpty->count(), 2);
         EXPECT_EQ(w.cbxEmpty->itemText(0).toStdString(), language == 1 ? "no" : "non");
         EXPECT_EQ(w.cbxEmpty->itemText(1).toStdString(), language == 1 ? "yes" : "oui");
+        ASSERT_EQ(w.cbxPeriod->count(), 20);
+        const std::pair<int, const char*> periods[] = {
+            {0, language == 1 ? "0.1 sec" : "0.1 seconde"}, {1, language == 1 ? "1 sec" : "1 seconde"},
+            {4, language == 1 ? "10 sec" : "10 secondes"},  {8, "1 min"},
+            {15, language == 1 ? "1 hr" : "1 heure"},       {16, language == 1 ? "2 hr" : "2 heures"}};
+        for (const auto& [i, text] : periods) EXPECT_EQ(w.cbxPeriod->itemText(i).toStdString(), text) << i;
     });
 }

@@ -137,6 +137,14 @@ void DemoSetup(TSimQirKa& M)
     };
     word(172, 3800);
     word(174, 3200);
+    // A humidity module stores its instantaneous values (divider 1) from
+    // sensor 1, the sensor its two events (momentary humidity) watch: a
+    // set-up its set-up program writes back as it comes.
+    for (TSimQirKa::TModule& m : M.Modules)
+        if (m.IdClass == 8) {
+            m.Params[20] = 1;
+            m.Params[48] = 0x01;
+        }
 }
 
 void DemoMove(TSimQirKa& M, double Seconds)

@@ -150,6 +150,8 @@ std::optional<TBytes> TSimZeb::Answer(const TSimRequest& Req, TSimLine& Line)
             Info[base + 2] = 0;
             Info[base + 4] = 0;
             if (IdClass == 102) Info[0x2406] = 0;
+            // A class 100 or 101 says its memory is empty until a recording starts.
+            else RecordCtrl = static_cast<uint8_t>(RecordCtrl | 0x02);
         }
         return Reply();
     }

@@ -11,11 +11,12 @@ enum TZebType : uint16_t {
     ztHumidity = 0,   // humidity/temperature logger
     ztAccPressure = 1, // acceleration/air-pressure logger
     ztCombined = 2,   // combined logger
+    ztNone = 0xFFFF,  // no type read or chosen yet
 };
 
 struct TSetupData {
     int32_t State = 0;        // 0 no recording, 1 waiting for its start time, 2 recording
-    uint16_t ZebType = 0;
+    uint16_t ZebType = ztNone;
     uint32_t SN = 0;          // 31 bits
     uint16_t ID_CLASS = 0;    // 100, 101, 102
     uint16_t ID_VER = 0;

@@ -109,10 +109,14 @@ void TZebSetupCommThread::Identify()
     d.ID_VER = RxWord(4);
 }
 
-void TZebSetupCommThread::ReadType()
+void TZebSetupCommThread::ReadType(bool CompareWithChosen)
 {
     InfoRead(addr::Type);
-    Data().ZebType = RxWord(1);
+    // A type chosen (or read before) is not silently replaced by another
+    // logger's: the user is told, and reads that logger's type anew.
+    const uint16_t type = RxWord(1);
+    if (CompareWithChosen && Data().ZebType <= ztCombined && type != Data().ZebType) throw EQir(60);
+    Data().ZebType = type;
 }
 
 void TZebSetupCommThread::CheckType()
@@ -343,7 +347,7 @@ void TZebSetupCommThread::ExecuteCmd()
     Identify();
     switch (FiCmd) {
     case cJobReadType:
-        ReadType();
+        ReadType(false);
         break;
     case cJobWriteSetup:
         WriteSetup();
@@ -364,11 +368,11 @@ void TZebSetupCommThread::ExecuteCmd()
         if (Is102()) Request(req::Sleep);
         break;
     case cJobReadAll:
-        ReadType();
+        ReadType(bTypeQuery);
         ReadAll();
         break;
     case cJobReadRecordSetup:
-        ReadType();
+        ReadType(true);
         ReadRecordSetup();
         break;
     default:

@@ -109,7 +109,7 @@ private:
     uint32_t RxSerialNo() const; // words 3 (low) and 5 (high) of an info read at $1000
 
     void Identify();
-    void ReadType();
+    void ReadType(bool CompareWithChosen);
     void CheckType();
     void CheckSameLogger();
     bool IsRecordOn();

@@ -40,7 +40,7 @@
     X(rsZebStartTime, "Startzeit:", "Start time:")                                                                 \
     X(rsZebPcTime, "PC-Zeit:", "PC time:")                                                                         \
     X(rsZebRange255, "(1..255 s)", "(1..255 s)")                                                                   \
-    X(rsZebNextMinute, "Start zu nächsten vollen Minute", "Start at the next full minute")                         \
+    X(rsZebNextMinute, "Start zur nächsten vollen Minute", "Start at the next full minute")                         \
     X(rsZebStartAt, "Start am", "Start at")                                                                        \
     X(rsZebBarometer, "Barometer", "Barometer")                                                                    \
     X(rsZeb14Bar, "14 bar", "14 bar")                                                                              \

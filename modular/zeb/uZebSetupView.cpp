@@ -100,11 +100,13 @@ std::vector<TRateEntry> RecRateEntries(int Type)
     return r;
 }
 
+std::string ZebDateText(double DateTime) { return FormatDateTime("yyyy\"-\"mm\"-\"dd", DateTime); }
+
 std::string StateCaption(const TSetupData& d) { return d.State == 1 ? rsZebStateWaiting : rsZebStateRecord; }
 
 std::string StateText(const TSetupData& d)
 {
-    if (d.State == 1) return d.ValidAlarmTime ? FormatDateTime("ddddd hh:nn", d.AlarmTime) : "?";
+    if (d.State == 1) return d.ValidAlarmTime ? ZebDateText(d.AlarmTime) + FormatDateTime(" hh:nn", d.AlarmTime) : "?";
     return d.State == 2 ? rsZebRecordActive : rsZebInactive;
 }
 

@@ -31,6 +31,11 @@ struct TRateEntry {
 std::vector<TRateEntry> MeasRateEntries();
 std::vector<TRateEntry> RecRateEntries(int Type);
 
+// A date as the window's start pickers show it ("2026-12-25"), whatever the
+// user's date format: the start, the PC time and a waiting recording's start
+// read alike.
+std::string ZebDateText(double DateTime);
+
 // Info texts of a record read by job 11.
 std::string StateCaption(const TSetupData& d);
 std::string StateText(const TSetupData& d);

@@ -42,6 +42,8 @@ TResString rsStepRead("Moduldaten lesen");
 TResString rsStepReady("Fertig");
 TResString rsStepCheck("Module prüfen");
 TResString rsStepWrite("Moduldaten schreiben");
+TResString rsStepRefused("Schreiben abgelehnt");
+TResString rsStepCancelled("Schreiben abgebrochen");
 TResString rsNotCompatible("Der angeschlossene QIR ist nicht kompatibel!\nEs wird nichts geschrieben!");
 TResString rsInvalidEntries("Ungültige Eingabe(n)!");
 TResString rsWrongModule("Modul mit Klasse \"%s\" hat falsche Klasse oder Version.\nDieses Modul wird nicht beschrieben!");
@@ -60,6 +62,8 @@ const language1v1::TLanguageRes cTexts[] = {
     {&rsStepReady, "Fertig", "Ready"},
     {&rsStepCheck, "Module prüfen", "Check modules"},
     {&rsStepWrite, "Moduldaten schreiben", "Write module data"},
+    {&rsStepRefused, "Schreiben abgelehnt", "Write refused"},
+    {&rsStepCancelled, "Schreiben abgebrochen", "Write cancelled"},
     {&rsNotCompatible, "Der angeschlossene QIR ist nicht kompatibel!\nEs wird nichts geschrieben!",
      "The connected QIR is incompatible!\nNo data will be written!"},
     {&rsInvalidEntries, "Ungültige Eingabe(n)!", "Invalid entry(ies)!"},
@@ -394,7 +398,10 @@ void TMain::btnWriteClick()
 
 void TMain::Refuse(const std::string& Text)
 {
+    // Nothing was written: the step says so, not the step it stopped in.
+    for (TBaseFrame* g : FModuleFramesList) g->FModuleDataList.Clear();
     SetMeter(0);
+    SetStep(rsStepRefused);
     SetIdle();
     QirDlg.ShowMsg(Text, mtWarning);
 }
@@ -435,21 +442,24 @@ void TMain::CheckDone()
         Refuse(LoadResText(rsNotCompatible));
         return;
     }
-    SetStep(rsStepWrite);
     try {
-        for (size_t i = 0; i < FModuleFramesList.size(); ++i) {
-            TBaseFrame* f = FModuleFramesList[i];
+        // Every page is checked before anything is asked: an Autostart answer
+        // is never given for a write that an entry on a later page refuses.
+        for (TBaseFrame* f : FModuleFramesList) {
             f->FModuleDataList.Clear();
             if (!f->ValidateSaveData()) {
-                for (TBaseFrame* g : FModuleFramesList) g->FModuleDataList.Clear();
                 Refuse(LoadResText(rsInvalidEntries));
                 return;
             }
+        }
+        for (size_t i = 0; i < FModuleFramesList.size(); ++i) {
+            TBaseFrame* f = FModuleFramesList[i];
             const TModuleVersion& m = *FModulesFoundList.GetItem(int(i));
             if (f->FModuleClass == m.FModuleClass && f->FModulePCVersion == m.FModulePCVersion) {
                 if (i == 0 && !BaseFrameSteps()) {
                     for (TBaseFrame* g : FModuleFramesList) g->FModuleDataList.Clear();
                     SetMeter(0);
+                    SetStep(rsStepCancelled);
                     SetIdle();
                     return;
                 }
@@ -465,6 +475,9 @@ void TMain::CheckDone()
     }
     for (size_t i = 0; i < FModuleFramesList.size(); ++i)
         PageControl1->setTabText(int(i), TabCaption(*FModuleFramesList[i], FModuleFramesList[i]->EdModName->text()));
+    // The meter now counts the bytes written.
+    SetMeter(0);
+    SetStep(rsStepWrite);
     StartJob(cJobWrite);
 }
 

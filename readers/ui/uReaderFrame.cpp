@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -231,6 +232,8 @@ void TReaderFrame::btnStartClick()
     btnStartReport->setEnabled(false);
     oedReport->clear();
     oedNext->clear();
+    // The page of the loggers read so far offers the port this read takes.
+    CopyPortsToNextPage(cbxPort->currentIndex());
     std::string sText, sPort;
     GetSelectedPort(*FPortCombo, sText, sPort);
     StartFirstLogger(sPort, sText);
@@ -608,9 +611,7 @@ void TReaderFrame::WMDeviceChange() { FShowInterfaceList = false; }
 void TReaderFrame::WMPortSearch(const TMessage&)
 {
     FillPortCombo(*FPortCombo);
-    cbxPort2->clear();
-    for (int i = 0; i < cbxPort->count(); ++i) cbxPort2->addItem(cbxPort->itemText(i), cbxPort->itemData(i));
-    if (cbxPort2->count() > 0) cbxPort2->setCurrentIndex(0);
+    CopyPortsToNextPage(0);
     // The hint is for an empty box only: a port the loader handed over ("p:")
     // or the one remembered stands there even when the search missed it.
     lblNoPort->setVisible(cbxPort->count() == 0);
@@ -618,6 +619,13 @@ void TReaderFrame::WMPortSearch(const TMessage&)
         if (ActivePage() == pgStart && cbxPort->count() > 0) cbxPort->showPopup();
         if (ActivePage() == pgNext && cbxPort2->count() > 0) cbxPort2->showPopup();
     }
+}
+
+void TReaderFrame::CopyPortsToNextPage(int Current)
+{
+    cbxPort2->clear();
+    for (int i = 0; i < cbxPort->count(); ++i) cbxPort2->addItem(cbxPort->itemText(i), cbxPort->itemData(i));
+    if (cbxPort2->count() > 0) cbxPort2->setCurrentIndex(std::clamp(Current, 0, cbxPort2->count() - 1));
 }
 
 // ---- closing ----

@@ -176,6 +176,8 @@ protected:
     void WMCommThread(const TMessage& m);
     void WMWorkThread(const TMessage& m);
     void WMPortSearch(const TMessage& m);
+    // The port list of the start page into the page of the loggers read so far, with item Current chosen.
+    void CopyPortsToNextPage(int Current);
     void WMDeviceChange();
     void InfoRead();
     void DataRead();

@@ -312,6 +312,23 @@ TEST_P(ZebJobs, Refusals)
                                         "3/" + std::to_string(Frames(3)[0][1]), "4/1"}));
     data.ZebType = own;
 
+    // A read while another type is chosen: refused unless told not to check
+    // (then the logger's type is taken); the online view's read always
+    // compares; with no type yet the logger's is taken.
+    const uint16_t other = uint16_t((own + 1) % 3);
+    data.ZebType = other;
+    ExpectError(cJobReadRecordSetup, 60);
+    ExpectDone(cJobReadAll);
+    EXPECT_EQ(data.ZebType, own);
+    bTypeQuery = true;
+    data.ZebType = other;
+    ExpectError(cJobReadAll, 60);
+    EXPECT_EQ(data.ZebType, other);
+    EXPECT_TRUE(Frames(4).empty());
+    data.ZebType = ztNone;
+    ExpectDone(cJobReadAll);
+    EXPECT_EQ(data.ZebType, own);
+
     // An unknown class or PC version.
     Sim([](sim::TSimZeb& m) { m.IdVersionPc = 283; });
     ExpectError(cJobReadType, 30);

@@ -67,7 +67,13 @@ TEST(ZebView, StateVersionAndRates)
     EXPECT_EQ(StateText(d), "?");
     d.ValidAlarmTime = true;
     d.AlarmTime = EncodeDate(2026, 6, 15) + EncodeTime(10, 5, 0, 0);
-    EXPECT_EQ(StateText(d), FormatDateTime("ddddd", d.AlarmTime) + " 10:05");
+    // The date as the start pickers show it, whatever the user's date format.
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.ShortDateFormat = "M/d/yy";
+    FormatSettings.DateSeparator = '/';
+    EXPECT_EQ(StateText(d), "2026-06-15 10:05");
+    EXPECT_EQ(ZebDateText(EncodeDate(2026, 12, 25)), "2026-12-25");
+    FormatSettings = saved;
     d.State = 2;
     EXPECT_EQ(StateCaption(d), "Record:");
     EXPECT_EQ(StateText(d), "Record aktiv");

@@ -119,7 +119,7 @@ void TfrmMain::ApplicationIdle()
 void TfrmMain::TimerTick()
 {
     const double now = Now();
-    edtDate->setText(Q(FormatDateTime("ddddd", now)));
+    edtDate->setText(Q(ZebDateText(now)));
     edtTime->setText(Q(FormatDateTime("hh:nn:ss", now)));
 }
 
@@ -190,26 +190,28 @@ void TfrmMain::JobDone(int Job)
     ShowStatus(rsZebOk);
     switch (Job) {
     case cJobReadType:
-        SetZebType(FSetupData.ZebType);
+        SetTypeRead();
         break;
+    case cJobFormat:
+        pgbFormat->setValue(pgbFormat->maximum());
+        FFormatRead = true;
+        [[fallthrough]];
     case cJobWriteSetup:
     case cJobStop:
         // The state, free capacity and remaining time shown are those the
         // logger now has, not the ones read before the change.
         StartJob(cJobReadAll, 3, rsZebStatusRead);
         break;
-    case cJobFormat:
-        pgbFormat->setValue(pgbFormat->maximum());
-        break;
     case cJobReadIntern:
         ShowInternPage();
         break;
     case cJobReadAll:
-        SetZebType(FSetupData.ZebType);
-        if (FSetupData.ZebType <= ztCombined) ShowSetupData();
+        if (SetTypeRead()) ShowSetupData();
+        if (FFormatRead) pgbFormat->setValue(pgbFormat->maximum());
+        FFormatRead = false;
         break;
     case cJobReadRecordSetup:
-        SetZebType(FSetupData.ZebType);
+        SetTypeRead();
         // The view is modal: open it once this message has been handled.
         QTimer::singleShot(0, this, [this] {
             if (ClosingOnSignal()) return;
@@ -229,6 +231,7 @@ void TfrmMain::JobDone(int Job)
 
 void TfrmMain::JobError(int Code, const std::string& sText)
 {
+    FFormatRead = false;
     QApplication::beep();
     auto box = [](const std::string& s) { QirDlg.ShowErrMsg(s); };
     switch (Code) {
@@ -293,6 +296,15 @@ void TfrmMain::SetZebType(int Type)
         ShowTypeSelection();
         SetButtons(0);
     }
+}
+
+bool TfrmMain::SetTypeRead()
+{
+    SetZebType(FSetupData.ZebType);
+    if (FSetupData.ZebType > ztCombined) return false;
+    // The job's "OK" stays: laying the window out clears the line.
+    ShowStatus(rsZebOk);
+    return true;
 }
 
 void TfrmMain::ShowTypeSelection() { ShowGroups(false); }

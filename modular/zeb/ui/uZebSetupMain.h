@@ -71,6 +71,8 @@ private:
     void JobDone(int Job);
     void JobError(int Code, const std::string& sText);
     void SetZebType(int Type);
+    // After a job that read the type: sets it; false for a type not known.
+    bool SetTypeRead();
     void ShowTypeSelection();
     void ShowMainView();
     void ShowGroups(bool Main);
@@ -99,6 +101,7 @@ private:
     int iSetupIntern = 0;
     bool FInternal = false;
     bool FIdleDone = false;
+    bool FFormatRead = false; // the read after a format: its bar stays full
     int FButtonState = 0;
     // The view the window's height was last set for: 0 the type selection,
     // 1 + the logger's type the main view, -1 none yet.

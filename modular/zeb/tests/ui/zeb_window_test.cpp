@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include "foundation/uLanguage1V1.h"
 #include "modular/zeb/uZebSensors.h"
 #include "modular/zeb/uZebSetupTexts.h"
+#include "modular/zeb/uZebSetupView.h"
 #include "modular/zeb/ui/uZebOnline.h"
 #include "modular/zeb/ui/uZebSetupMain.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
@@ -253,6 +255,81 @@ TEST_F(ZebWindow, TypeSelectionFirstAndAnUnknownTypeWord)
     TfrmMain& w3 = OpenWith("r:s");
     ASSERT_TRUE(SpinUntil([&] { return !w3.Busy() && Status() == "Unbekannter QIR-Typ !"; }, 20000)) << Status();
     EXPECT_TRUE(w3.TypeSelectionShown());
+}
+
+// A type chosen in the list, then "Read" in the main view with a logger of
+// another class: the window says so and goes back to the type selection
+// instead of taking the other type; from there "Read" takes the logger's.
+TEST_F(ZebWindow, ReadWithAnotherTypeChosenIsRefused)
+{
+    Logger(100);
+    TBoxWatcher boxes;
+    TfrmMain& w = OpenWith("");
+    Find<QListWidget>("lbxSelectType")->setCurrentRow(2); // Mini-Qir WAP, class 101
+    QTest::mouseClick(Find<QPushButton>("btnSelectType"), Qt::LeftButton);
+    ASSERT_FALSE(w.TypeSelectionShown());
+    QTest::mouseClick(Find<QPushButton>("btnRead"), Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return !w.Busy() && !boxes.Texts.empty(); }, 20000)) << Status();
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Der angeschlossene QIR ist ein anderer Typ !"});
+    EXPECT_EQ(Status(), "falscher QIR-Typ !");
+    EXPECT_TRUE(w.TypeSelectionShown());
+    EXPECT_EQ(w.SetupData().ZebType, 1);
+
+    QTest::mouseClick(Find<QPushButton>("btnSelectRead"), Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return !w.Busy() && !w.TypeSelectionShown(); }, 20000)) << Status();
+    EXPECT_EQ(Text("lblType"), "Mini-Qir HT");
+    EXPECT_EQ(Status(), "OK");
+    EXPECT_EQ(boxes.Texts.size(), 1u);
+}
+
+// Each job that reads the logger ends with "OK" in the status line: Read,
+// and Online on a logger without an online view (which reads it again);
+// Format reads the logger again, so its emptied memory shows as free.
+TEST_F(ZebWindow, ReadOnlineAndFormatEndWithOkAndTheLoggersState)
+{
+    TBoxWatcher boxes;
+    for (uint16_t cls : {100, 101}) {
+        SCOPED_TRACE(cls);
+        Logger(cls);
+        TfrmMain& w = OpenWith("r:s");
+        ASSERT_TRUE(WaitRead()) << Status();
+        EXPECT_EQ(Status(), "OK");
+        EXPECT_NE(Text("lblFree"), "100%");
+        QTest::mouseClick(Find<QPushButton>("btnOnline"), Qt::LeftButton);
+        ASSERT_TRUE(SpinUntil([&] { return !w.Busy() && logger->CountRequests(6, 0) > 0 && Status() == "OK"; },
+                              20000))
+            << Status();
+        EXPECT_FALSE(w.Online()->isVisible());
+        boxes.Answers = {QMessageBox::Yes};
+        QTest::mouseClick(Find<QPushButton>("btnFormat"), Qt::LeftButton);
+        ASSERT_TRUE(SpinUntil([&] { return !w.Busy() && logger->CountRequests(5, 2) == 1 && Status() == "OK"; },
+                              30000))
+            << Status();
+        EXPECT_EQ(Text("lblFree"), "100%");
+        EXPECT_EQ(Text("lblState"), "inaktiv");
+        EXPECT_EQ(boxes.Texts.size(), 1u) << ::testing::PrintToString(boxes.Texts);
+        boxes.Texts.clear();
+        window.reset();
+        logger.reset();
+        NewPortSearch();
+    }
+}
+
+// The start date and the PC date in one form, whatever the user's date format.
+TEST_F(ZebWindow, TheStartAndThePcDateReadAlike)
+{
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.ShortDateFormat = "M/d/yy";
+    FormatSettings.DateSeparator = '/';
+    Logger(100);
+    TBoxWatcher boxes;
+    OpenWith("r:s");
+    ASSERT_TRUE(WaitRead()) << Status();
+    const QString pc = Find<QLineEdit>("edtDate")->text();
+    EXPECT_EQ(pc, Find<QDateEdit>("dtpDate")->text());
+    EXPECT_EQ(pc.toStdString(), zeb::ZebDateText(Clock().NowDateTime()));
+    EXPECT_EQ(pc.size(), 10);
+    FormatSettings = saved;
 }
 
 TEST_F(ZebWindow, StartChecksThenStartAndReadBack)

@@ -138,6 +138,8 @@ TEST_F(ZebWindow, MultipleLoggersIntoOneFile)
     zebreader::TfrmMain& w = Open({"r:y", "p:" + logger.PortName()});
     ASSERT_TRUE(Find<QCheckBox>("cbxMultipleZeb")->isChecked());
     ASSERT_TRUE(WaitPage(TReaderFrame::pgNext, 60000)) << (boxes.Texts.empty() ? "" : boxes.Texts[0]);
+    // The port given ("p:") stands in the page's port box.
+    EXPECT_EQ(Find<QComboBox>("cbxPort2")->currentText().toStdString(), logger.PortName());
     logger.Modify([&] { sw->Active = 1; });
     Click("btnNextContinue");
     ASSERT_TRUE(SpinUntil([&] { return w.Moduls().Count() == 2 && w.ActivePage() == TReaderFrame::pgNext; }, 60000));

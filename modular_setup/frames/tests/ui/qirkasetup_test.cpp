@@ -32,7 +32,9 @@
 #include "modular_setup/frames/ui/uModuleFrames.h"
 #include "modular_setup/ui/uMain.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
+#include "sim/SimDemo.h"
 #include "sim/SimProgramStop.h"
+#include "sim/SimQirKaRecordings.h"
 #include "sim/SimQirKa.h"
 
 namespace {
@@ -58,23 +60,13 @@ void Put32(std::array<uint8_t, 256>& r, int a, uint32_t v)
     for (int i = 0; i < 4; ++i) r[size_t(a + i)] = uint8_t(v >> (24 - 8 * i));
 }
 
-// A logger whose interface holds the battery figures the frame's defaults give.
+// The logger as qir_simlogger serves it (the interface's battery figures, the
+// humidity module on divider 1 with sensor 1 in use), with a countdown of 10 s.
 std::shared_ptr<sim::TSimQirKa> Logger()
 {
     auto k = sim::MakeQirKa();
-    const uint32_t caps[] = {770, 616, 462, 308, 154};
-    for (int i = 0; i < 5; ++i) Put32(k->Registers, 128 + 4 * i, caps[i] * 225000);
-    Put32(k->Registers, 148, 500000);
-    Put32(k->Registers, 152, 30000);
-    const uint32_t dch[] = {20, 5000, 10000, 15000};
-    for (int i = 0; i < 4; ++i) Put32(k->Registers, 156 + 4 * i, dch[i]);
-    k->Registers[172] = 0x02, k->Registers[173] = 0x87;
-    k->Registers[174] = 0x02, k->Registers[175] = 0x22;
+    sim::DemoSetup(*k);
     k->Params[17] = 10;
-    // The humidity module (1.24): divider 1 and sensor 1 on, so its events
-    // pass the check before writing.
-    k->Modules[1].Params[20] = 1;
-    k->Modules[1].Params[48] = 0x01;
     return k;
 }
 
@@ -319,6 +311,69 @@ TEST_F(QirKaSetup, AutostartNoAndNewPassword)
     EXPECT_TRUE(model->Resets.empty());
 }
 
+// The simulated logger as it leaves the factory (as qir_simlogger --qirka
+// serves it) is written back as read, at once, and again after a new name.
+TEST_F(QirKaSetup, TheFactoryLoggerIsWrittenUneditedAndRenamed)
+{
+    logger.Modify([&] {
+        auto& k = static_cast<sim::TSimQirKa&>(*model);
+        k = *sim::MakeQirKaWithRecordings();
+        sim::DemoSetup(k);
+    });
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    for (const char* name : {"", "Hall 7"}) {
+        SCOPED_TRACE(name);
+        if (*name) Retype(Base(*w)->EdQir_Name, name);
+        logger.Modify([&] { model->Writes.clear(); });
+        TBoxWatcher boxes;
+        ASSERT_TRUE(Run(*w, w->btnWrite));
+        EXPECT_EQ(boxes.Texts, std::vector<std::string>{});
+        EXPECT_EQ(w->StepText(), "Fertig");
+        const std::string want = *name ? name : "QirKa Demo";
+        std::string stored;
+        logger.Modify([&] {
+            EXPECT_FALSE(model->Writes.empty());
+            for (int i = 0; i < 16; ++i) stored += char(model->Params[size_t(80 + i)]);
+        });
+        EXPECT_EQ(stored, want + std::string(16 - want.size(), ' '));
+    }
+}
+
+// An event on a sensor that is not in use (the humidity module's sensor box
+// off) refuses the whole write before Autostart is asked, and the step says
+// that nothing was written; with the sensor ticked the same write goes on.
+TEST_F(QirKaSetup, ARedEventRefusesTheWriteBeforeAutostartIsAsked)
+{
+    model->Params[16] = 1; // Autostart
+    model->Modules[1].Params[48] = 0x00;
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    logger.Modify([&] { model->Writes.clear(); });
+    {
+        TBoxWatcher boxes;
+        ASSERT_TRUE(Run(*w, w->btnWrite));
+        EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Ungültige Eingabe(n)!"}));
+    }
+    EXPECT_EQ(w->StepText(), "Schreiben abgelehnt");
+    EXPECT_EQ(w->MeterPosition(), 0);
+    EXPECT_EQ(w->PageControl1->currentIndex(), 3); // the humidity page, with its red choice
+    EXPECT_TRUE(logger.Modify([&] { return model->Writes.empty(); }));
+    EXPECT_TRUE(w->btnWrite->isEnabled());
+
+    auto* sensor1 = Child<QCheckBox>(w->ModuleFrames().at(3), "ChkBCH1");
+    QTest::mouseClick(sensor1, Qt::LeftButton, {}, QPoint(8, sensor1->height() / 2)); // on its box
+    ASSERT_TRUE(sensor1->isChecked());
+    TBoxWatcher boxes;
+    boxes.Answers = {QMessageBox::No};
+    ASSERT_TRUE(Run(*w, w->btnWrite));
+    EXPECT_EQ(boxes.Texts,
+              (std::vector<std::string>{
+                  "Achtung! Sie haben AUTOSTART gewählt! Soll der Record jetzt gestartet werden?"}));
+    EXPECT_EQ(w->StepText(), "Fertig");
+    EXPECT_EQ(logger.Modify([&] { return model->Modules[1].Params[48]; }), 0x01);
+}
+
 // Refusals: a logger with other modules than the last read, an invalid entry,
 // and a read that does not come to its end withdraws Write.
 TEST_F(QirKaSetup, WhatIsNotWritten)
@@ -335,6 +390,7 @@ TEST_F(QirKaSetup, WhatIsNotWritten)
         ASSERT_EQ(boxes.Texts.size(), 1u);
         EXPECT_EQ(boxes.Texts[0], "Der angeschlossene QIR ist nicht kompatibel!\nEs wird nichts geschrieben!");
     }
+    EXPECT_EQ(w->StepText(), "Schreiben abgelehnt");
     logger.Modify([&] { std::swap(model->Modules[0], model->Modules[1]); });
     Retype(Interface(*w)->Edits[rsCap80], "770");
     {

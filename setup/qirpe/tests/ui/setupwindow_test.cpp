@@ -406,6 +406,33 @@ TEST_F(SetupWindow, FreezingKeepsThePageReadableAndShowsTheOtherTabsUnavailable)
     EXPECT_EQ(pages->currentIndex(), TfrmSetupQirPe::pgSettings);
 }
 
+// "<" goes back to the recording page, where "Limite aktiv" shows whether a
+// channel has a record or alarm limit: without one it is unticked and the
+// limits page closes; with one it stays.
+TEST_F(SetupWindow, LimitsBackTicksLimitsActiveOnlyForAChannelWithALimit)
+{
+    Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    auto* pages = Find<QTabWidget>("SetupPages");
+    auto* limitsOn = Find<QCheckBox>("chkLimitEn");
+    auto* table = Find<QTableWidget>("LimitTable");
+    for (bool withLimit : {false, true}) {
+        SCOPED_TRACE(withLimit);
+        if (!limitsOn->isChecked()) QTest::mouseClick(limitsOn, Qt::LeftButton, {}, QPoint(6, limitsOn->height() / 2));
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(TfrmSetupQirPe::pgLimits).center());
+        ASSERT_EQ(pages->currentIndex(), TfrmSetupQirPe::pgLimits);
+        if (withLimit) {
+            auto* rec = static_cast<QComboBox*>(table->cellWidget(7, 3));
+            rec->setCurrentIndex(2);
+            emit rec->activated(2);
+        }
+        QTest::mouseClick(Find<QPushButton>("btnLimitsBack"), Qt::LeftButton);
+        EXPECT_EQ(pages->currentIndex(), TfrmSetupQirPe::pgRecording);
+        EXPECT_EQ(limitsOn->isChecked(), withLimit);
+        EXPECT_EQ(pages->isTabEnabled(TfrmSetupQirPe::pgLimits), withLimit);
+    }
+}
+
 // A name written on the settings page is the name the port box shows.
 TEST_F(SetupWindow, ThePortBoxNamesTheLoggerByTheNameJustWritten)
 {

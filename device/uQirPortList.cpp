@@ -333,6 +333,29 @@ std::string GetPortText(const TQirPort& Port)
     return s;
 }
 
+std::string RenameShownPort(const std::string& Port, uint32_t Sn, const std::string& Name, int Index)
+{
+    ReadRemembered();
+    auto& st = State();
+    TQirPort named;
+    TQirPort* p = &named;
+    if (Index >= 0) {
+        p = st.Shown.GetItem(Index);
+        if (!p || p->port != Port) return {};
+    } else {
+        named.port = Port;
+    }
+    p->id_sn = Sn;
+    // As a probe names it: without the blanks that fill the logger's field.
+    size_t a = 0, b = Name.size();
+    while (a < b && static_cast<unsigned char>(Name[a]) <= ' ') ++a;
+    while (b > a && static_cast<unsigned char>(Name[b - 1]) <= ' ') --b;
+    p->id_name = Name.substr(a, b - a);
+    const std::string text = GetPortText(*p);
+    if (st.RememberedPort == Port) st.RememberedText = text;
+    return text;
+}
+
 void FillPortCombo(IPortCombo& Combo)
 {
     TakePortList();

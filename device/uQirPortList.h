@@ -132,6 +132,11 @@ void StartPortListOnce(HWND hWindow);
 void TakePortList();
 // "port, SN<serial>" and ", <name>" when the logger has a name.
 std::string GetPortText(const TQirPort& Port);
+// The logger on Port now has serial number Sn and name Name: the shown list's
+// entry Index (a port box item's object; -1 for the port remembered before any
+// search) and the remembered text follow. Returns the port box text for the
+// item, empty when Index names no entry of Port.
+std::string RenameShownPort(const std::string& Port, uint32_t Sn, const std::string& Name, int Index);
 
 // The port box of a window, so the search can fill it without knowing the
 // widget (device/ui/uPortCombo.h adapts a QComboBox).

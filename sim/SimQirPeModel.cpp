@@ -136,7 +136,8 @@ std::optional<TBytes> TSimQirPe::Answer(const TSimRequest& Req, TSimLine& Line)
         return Reply();
     }
     case 0x0600:
-        RecCtrl = 1;
+        // An immediate start records at once; the other modes wait for their start.
+        RecCtrl = StartMode == 1 ? 3 : 1;
         return Reply();
     case 0x0603:
         MeasureMasks.push_back(Req.D(1));

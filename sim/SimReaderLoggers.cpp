@@ -97,6 +97,9 @@ std::shared_ptr<TSimQirWeMemory> MakeQirWe(uint32_t Serial)
         TSimQirWe::TChannel& ch = m->Channels[size_t(c.Ch)];
         ch.Info = {c.Name, c.Unit, c.Fmt, c.Option, c.Gain, 0};
         ch.Device = ch.Info;
+        // As from the factory: the user's base and display quantities hold
+        // the logger's own and are not in use (format bit 7 set).
+        ch.Base = ch.Disp = {c.Name, c.Unit, uint8_t(c.Fmt | 0x80), 0, 1, 0};
         ch.Task = c.Ch == 14 ? 7 : 0;
         m->ChannelMask = uint16_t(m->ChannelMask | 1u << c.Ch);
         m->Values[size_t(c.Ch)] = c.Value;

@@ -187,16 +187,36 @@ void ScrollTabPages(QTabWidget* Tabs)
 
 // ---- TElidedLabel ----
 
+namespace {
+// The text as the label's one line shows it: each line break (CR, LF or a
+// pair of them) one blank.
+QString OneLine(QString Text)
+{
+    Text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1String("\n\r"), QLatin1String(" "));
+    Text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return Text;
+}
+} // namespace
+
 TElidedLabel::TElidedLabel(QWidget* Parent) : QLabel(Parent)
 {
     // The screen-fit checks of the tests read this: an elided text is not cut.
     setProperty("elidesWithToolTip", true);
 }
 
+int TElidedLabel::LineHeight() const
+{
+    // One line whatever the text holds: a text with line breaks is drawn on
+    // one line, and the label keeps its height, so nothing below it moves.
+    const QMargins m = contentsMargins();
+    return std::max(minimumHeight(), fontMetrics().height() + m.top() + m.bottom() + 2 * margin());
+}
+
 QSize TElidedLabel::minimumSizeHint() const
 {
     QSize s = QLabel::minimumSizeHint();
     s.setWidth(std::min(s.width(), fontMetrics().averageCharWidth() * 6 + 2 * frameWidth()));
+    s.setHeight(LineHeight());
     return s;
 }
 
@@ -204,13 +224,14 @@ QSize TElidedLabel::sizeHint() const
 {
     QSize s = QLabel::sizeHint();
     s.setWidth(minimumSizeHint().width());
+    s.setHeight(LineHeight());
     return s;
 }
 
 bool TElidedLabel::Elided() const
 {
     const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    return fontMetrics().horizontalAdvance(text()) > r.width();
+    return fontMetrics().horizontalAdvance(OneLine(text())) > r.width();
 }
 
 void TElidedLabel::paintEvent(QPaintEvent*)
@@ -218,7 +239,7 @@ void TElidedLabel::paintEvent(QPaintEvent*)
     QPainter p(this);
     drawFrame(&p);
     const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+    const QString shown = fontMetrics().elidedText(OneLine(text()), Qt::ElideRight, r.width());
     style()->drawItemText(&p, r, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(), shown,
                           foregroundRole());
 }

@@ -59,8 +59,8 @@ void ScrollTabPages(QTabWidget* Tabs);
 
 // A label that shows as much of its text as fits, elided with "…", and then
 // the whole text as its tool tip. text() is always the whole text; it asks
-// for no more width than a few letters, so a long text never widens its
-// window.
+// for no more width than a few letters and the height of one line, so a long
+// text never widens its window and a text with line breaks never heightens it.
 class TElidedLabel : public QLabel {
 public:
     explicit TElidedLabel(QWidget* Parent = nullptr);
@@ -68,6 +68,8 @@ public:
     QSize sizeHint() const override;
     // The text is shown shortened.
     bool Elided() const;
+    // The height it asks for: one line of text, line breaks or not.
+    int LineHeight() const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

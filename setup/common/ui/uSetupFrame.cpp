@@ -72,6 +72,27 @@ void TSetupWindow::StopPorts()
     FPortSearch.End();
 }
 
+void TSetupWindow::ShowDemoLogger(const std::string& DemoText, uint32_t Sn, const std::string& Name)
+{
+    if (FDeviceTimer) FDeviceTimer->stop();
+    if (sbnInterfaceRefresh) sbnInterfaceRefresh->setEnabled(false);
+    TQirPort demo;
+    demo.port = DemoText;
+    demo.id_sn = Sn;
+    demo.id_name = Name;
+    cbxInterfacePort->clear();
+    cbxInterfacePort->addItem(Q(GetPortText(demo)), -1);
+}
+
+void TSetupWindow::ShowLoggerInPortBox(uint32_t Sn, const std::string& Name)
+{
+    if (FDemoMode || FPlainPortList) return;
+    const int item = cbxInterfacePort->currentIndex();
+    if (item < 0) return;
+    const std::string text = RenameShownPort(PortName(), Sn, Name, cbxInterfacePort->itemData(item).toInt());
+    if (!text.empty()) cbxInterfacePort->setItemText(item, Q(text));
+}
+
 void TSetupWindow::TrackJob(TThread* Thread) { TrackJobThread(FJobThread, FAlive, Thread); }
 
 void TSetupWindow::CancelJob()
@@ -102,7 +123,8 @@ void TSetupWindow::OnMessage(const TMessage& m)
 {
     try {
         if (m.Msg == WM_COMM_THREAD) WMCommThread(m);
-        else if (m.Msg == WM_PORT_SEARCH) ShowPortSearchResult(*FPortCombo, cbxInterfacePort, FShowInterfaceList);
+        else if (m.Msg == WM_PORT_SEARCH && !FDemoMode)
+            ShowPortSearchResult(*FPortCombo, cbxInterfacePort, FShowInterfaceList);
     } catch (const std::exception& e) {
         QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
     }
@@ -308,6 +330,7 @@ void TSetupFrame::WMCommThread(const TMessage& m)
         SetBusy(false);
         ShowStatus(JobDoneText(job));
         JobDone(job);
+        KeepOtherTabsFrozen();
         FShowFormat = false;
         if (FFitPending) {
             FFitPending = false;
@@ -326,11 +349,26 @@ void TSetupFrame::WMCommThread(const TMessage& m)
 
 // ---- freezing and pages ----
 
-void TSetupFrame::FreezePanel(bool Frozen)
+void TSetupFrame::FreezePanel(bool Frozen) { FreezePage(Panel7, 0, Frozen); }
+
+void TSetupFrame::FreezePage(QWidget* Area, int Page, bool Frozen)
 {
-    // The colour of a frozen page ($F0D28E as the system's BGR value).
-    Panel7->setStyleSheet(Frozen ? "#Panel7 { background-color: #8ED2F0; }" : "");
-    Panel7->setEnabled(!Frozen);
+    if (Area) ShowFrozen(Area, Frozen);
+    // Only the frozen page can be shown: the other tabs say so.
+    FreezeOtherTabs(SetupPages, Page, Frozen, FTabsBeforeFreeze);
+    FFrozenPage = Frozen ? Page : -1;
+}
+
+void TSetupFrame::KeepOtherTabsFrozen()
+{
+    // A job's end may have enabled a tab (the limits follow the rates): it
+    // stays unavailable until the thaw, which gives it its state again.
+    if (FFrozenPage < 0) return;
+    for (int i = 0; i < SetupPages->count(); ++i) {
+        if (i == FFrozenPage || !SetupPages->isTabEnabled(i)) continue;
+        if (size_t(i) < FTabsBeforeFreeze.size()) FTabsBeforeFreeze[size_t(i)] = true;
+        SetupPages->setTabEnabled(i, false);
+    }
 }
 
 void TSetupFrame::chkFreezeClick()

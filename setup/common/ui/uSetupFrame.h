@@ -21,6 +21,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "device/uPortSearchOwner.h"
 #include "foundation/uThreads.h"
@@ -63,6 +64,14 @@ protected:
     // The closed window looks for no more ports, and its probes end.
     void StopPorts();
     void StartListOnce() { FPortSearch.StartListOnce(FHandle); }
+    // Demo mode: the port box names the demo logger (DemoText, its serial
+    // number and name, as a found logger is named), and no port is looked at
+    // or searched while the window lives.
+    void ShowDemoLogger(const std::string& DemoText, uint32_t Sn, const std::string& Name);
+    // After a job that read the logger on the window's port: the port box
+    // names it with the serial number and name it has now (a name just
+    // written, another logger on the same port).
+    void ShowLoggerInPortBox(uint32_t Sn, const std::string& Name);
 
     // Keeps the job thread until it ends; TrackJob before it starts.
     void TrackJob(TThread* Thread);
@@ -143,8 +152,14 @@ protected:
     // Shows the page notebook (after a read); the first time the window
     // grows to show the pages as far as the screen has room.
     void ShowPages();
-    // The recording page's panel (Panel7) while frozen: coloured and locked.
+    // The recording page's panel (Panel7) while frozen: coloured and locked,
+    // its texts readable, the other tabs unavailable.
     void FreezePanel(bool Frozen);
+    // The same for Area on the notebook's page Page (no Area: the tabs only,
+    // for a page that freezes its own controls).
+    void FreezePage(QWidget* Area, int Page, bool Frozen);
+    // While frozen: every tab but the frozen page's unavailable again.
+    void KeepOtherTabsFrozen();
 
     // The channel rows of the info box: the name and value labels of row r
     // are Names[r] and Values[r] (rows without labels are null); Pos gives
@@ -209,6 +224,8 @@ private:
     int FInternPage = 4;
     bool FNameShown = false;
     bool FFitPending = false;
+    std::vector<bool> FTabsBeforeFreeze;
+    int FFrozenPage = -1;
 };
 
 } // namespace setupui

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -363,6 +364,35 @@ void AddFormatControls(QWidget* Page, QVBoxLayout* Layout, const TFormatWidgets&
     W.btnFormat = new QPushButton(Page);
     W.btnFormat->setObjectName("btnFormat");
     Layout->addWidget(W.btnFormat, 0, Qt::AlignRight);
+}
+
+void ShowFrozen(QWidget* Area, bool Frozen)
+{
+    if (Frozen) {
+        QPalette p = Area->palette();
+        p.setColor(QPalette::Window, TColorToQColor(0xF0D28E));
+        for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Base})
+            p.setColor(QPalette::Disabled, r, p.color(QPalette::Active, r));
+        Area->setPalette(p);
+    } else {
+        Area->setPalette(QPalette());
+    }
+    Area->setAutoFillBackground(Frozen);
+    Area->setEnabled(!Frozen);
+}
+
+void FreezeOtherTabs(QTabWidget* Tabs, int Kept, bool Frozen, std::vector<bool>& Before)
+{
+    if (Frozen) {
+        Before.assign(size_t(Tabs->count()), true);
+        for (int i = 0; i < Tabs->count(); ++i) {
+            Before[size_t(i)] = Tabs->isTabEnabled(i);
+            if (i != Kept) Tabs->setTabEnabled(i, false);
+        }
+        return;
+    }
+    for (int i = 0; i < Tabs->count() && size_t(i) < Before.size(); ++i) Tabs->setTabEnabled(i, Before[size_t(i)]);
+    Before.clear();
 }
 
 void SetFrameBusy(QWidget* Window, std::initializer_list<QWidget*> Locked, QWidget* Cancel, QWidget* Exit, bool Busy)

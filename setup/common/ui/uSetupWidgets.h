@@ -180,6 +180,14 @@ void AddFormatControls(QWidget* Page, QVBoxLayout* Layout, const TFormatWidgets&
 
 // The frame while a job runs: the locked controls go grey, the cancel button
 // takes the exit button's place and the cursor waits.
+// Frozen: Area is locked and tinted ($F0D28E), and its texts stay as dark as
+// when it can be edited, so what will be written reads clearly; thawed: the
+// inherited look and enabled.
+void ShowFrozen(QWidget* Area, bool Frozen);
+// Frozen: every tab of Tabs but Kept shows as unavailable, and the enabled
+// state of each is kept in Before; thawed: each tab as Before kept it.
+void FreezeOtherTabs(QTabWidget* Tabs, int Kept, bool Frozen, std::vector<bool>& Before);
+
 void SetFrameBusy(QWidget* Window, std::initializer_list<QWidget*> Locked, QWidget* Cancel, QWidget* Exit, bool Busy);
 
 // After a port search: the port box is filled anew, and its list opens when

@@ -105,6 +105,7 @@ void TfrmSetupQirPe::OnlineStart() { btnOnlineClick(); }
 int TfrmSetupQirPe::FillDemo()
 {
     QirPeImage->FillDemoMode();
+    ShowDemoLogger(rsSetDemoMode, QirPeImage->SN, QirPeImage->IsExtended() ? QirPeImage->NAME : "");
     return cJobReadAll;
 }
 
@@ -135,6 +136,7 @@ void TfrmSetupQirPe::JobDone(int job)
         ArrangeSettingsPage();
         ShowDeviceInfo();
         ShowChannelValues();
+        ShowLoggerInPortBox(QirPeImage->SN, QirPeImage->IsExtended() ? QirPeImage->NAME : "");
         if (!chkFreeze->isChecked()) {
             ShowRecording();
             setup::LimitsFromDevice(*QirPeImage, FLimits);

@@ -102,6 +102,7 @@ void TfrmSetupQirTa::SendAuditWithSN(const std::string& Prefix, const std::strin
 int TfrmSetupQirTa::FillDemo()
 {
     QirTaImage->FillDemoMode();
+    ShowDemoLogger(rsSetDemoMode, QirTaImage->SN, QirTaImage->NAME);
     return cJobReadAll;
 }
 
@@ -129,6 +130,7 @@ void TfrmSetupQirTa::JobDone(int job)
         ShowDeviceInfo();
         if (job == cJobReadAll && ShockModeWarning(*QirTaImage)) QirDlg.ShowMsg(rsTaShockMode, mtWarning);
         ShowChannelValues();
+        ShowLoggerInPortBox(QirTaImage->SN, QirTaImage->NAME);
         if (!chkFreeze->isChecked()) {
             ShowRecording();
             LimitsAfterRead(true);

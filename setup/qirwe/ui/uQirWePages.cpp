@@ -367,13 +367,7 @@ void TQirWeDisplayPage::SetNew(bool bNew)
 
 void TQirWeDisplayPage::SetFrozen(bool bFrozen)
 {
-    QPalette p = DispPages->palette();
-    if (bFrozen)
-        p.setColor(QPalette::Window, TColorToQColor(0xF0D28E));
-    else
-        p = QPalette();
-    DispPages->setPalette(p);
-    DispPages->setEnabled(!bFrozen);
+    setupui::ShowFrozen(DispPages, bFrozen);
     btnDispRead->setEnabled(!bFrozen);
 }
 

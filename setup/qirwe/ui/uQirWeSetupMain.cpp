@@ -152,6 +152,7 @@ int TfrmMain::FillDemo()
 {
     QirWeDemoMode = true;
     FModel->FillDemoMode();
+    ShowDemoLogger(rsSetDemoMode, FModel->SN, FModel->NAME);
     return cJobRead;
 }
 
@@ -184,6 +185,7 @@ void TfrmMain::JobDone(int job)
         } else {
             RefreshAll();
         }
+        ShowLoggerInPortBox(FModel->SN, FModel->NAME);
         if (job == cJobRead) Audit("Read settings");
         if (job == cJobWriteRecordSetup) {
             Audit(qirwesetup::SetupLogLine(*FModel, FLogs));
@@ -196,7 +198,8 @@ void TfrmMain::JobDone(int job)
         SettingsPage->Show(*FModel);
         SetupPages->setCurrentIndex(pgSettings);
         break;
-    case cJobWriteChannelConfig: case cJobWriteDisplay: case cJobSwitchOff: break;
+    case cJobWriteChannelConfig: ShowLoggerInPortBox(FModel->SN, FModel->NAME); break;
+    case cJobWriteDisplay: case cJobSwitchOff: break;
     case cJobReadDisplay:
         DisplayPage->Show(*FModel);
         SetupPages->setCurrentIndex(pgDisplay);
@@ -283,6 +286,7 @@ void TfrmMain::chkFreezeClick()
     if (chkFreeze->isChecked()) {
         if (display) {
             DisplayPage->SetFrozen(true);
+            FreezePage(nullptr, pgDisplay, true);
         } else {
             SetupPages->setCurrentIndex(pgSetup);
             FreezePanel(true);
@@ -291,6 +295,7 @@ void TfrmMain::chkFreezeClick()
     }
     if (display) {
         DisplayPage->SetFrozen(false);
+        FreezePage(nullptr, pgDisplay, false);
     } else {
         FreezePanel(false);
         SyncLimitBoxes(true);

@@ -142,6 +142,7 @@ void TForm1::ApplicationEvents1Idle()
         FDemoMode = true;
         setWindowTitle(Q(FTitle + " [" + rsDemoMode.Text() + "]"));
         qirta::QirTaImage->FillDemoMode();
+        ShowDemoLogger(rsDemoMode, qirta::QirTaImage->SN, qirta::QirTaImage->NAME);
         PostMessage(FHandle, WM_COMM_THREAD, tmDONE, qirta::cJobReadAll);
     } else {
         StartListOnce();
@@ -156,40 +157,39 @@ void TForm1::SetBusy(bool bBusy)
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     }
     cbxInterfacePort->setEnabled(!bBusy);
-    sbnInterfaceRefresh->setEnabled(!bBusy);
+    sbnInterfaceRefresh->setEnabled(!bBusy && !FDemoMode);
     btnCancel->setVisible(bBusy);
     btnExit->setVisible(!bBusy);
     btnRead->setEnabled(!bBusy);
     Panel2->setEnabled(!bBusy);
 }
 
-void TForm1::StartJob(const std::string& sText, int Job)
+bool TForm1::StartJob(const std::string& sText, int Job)
 {
     if (FDemoMode) {
         QirDlg.ShowMsg(rsDemoRefused, mtInformation);
-        return;
+        return false;
     }
-    if (Busy()) return;
+    if (Busy()) return false;
     SetBusy(true);
     ShowStatus(sText);
     auto* t = new TSetupCommThread_QirTa(FHandle, [](const std::string&) {}, PortName());
     TrackJob(t);
     t->Start(Job);
+    return true;
 }
 
-void TForm1::btnReadClick()
+void TForm1::StartReadingJob(const std::string& sText, int Job)
 {
+    // The tree goes only for a job that runs: a refused one keeps what it shows.
+    if (!StartJob(sText, Job)) return;
     VT->clear();
     btnWrite->setEnabled(false);
-    StartJob(rsReading, qirta::cJobReadAll);
 }
 
-void TForm1::btnStopClick()
-{
-    VT->clear();
-    btnWrite->setEnabled(false);
-    StartJob(rsStopping, qirta::cJobStopAndRead);
-}
+void TForm1::btnReadClick() { StartReadingJob(rsReading, qirta::cJobReadAll); }
+
+void TForm1::btnStopClick() { StartReadingJob(rsStopping, qirta::cJobStopAndRead); }
 
 void TForm1::btnWriteClick()
 {
@@ -225,7 +225,7 @@ void TForm1::FillTree()
 void TForm1::WMCommThread(const TMessage& m)
 {
     if (m.wParam == tmDONE) {
-        StartListOnce();
+        if (!FDemoMode) StartListOnce();
         SetBusy(false);
         const int job = static_cast<int>(m.lParam);
         ShowStatus(JobDoneText(job));
@@ -235,7 +235,7 @@ void TForm1::WMCommThread(const TMessage& m)
         if (job == 1 && (q.REC_CTRL & 3) && q.REC_FAST != qirta::cFAST_SHOCK)
             QirDlg.ShowMsg(rsNotShockMode, mtWarning);
     } else if (m.wParam == tmERROR) {
-        StartListOnce();
+        if (!FDemoMode) StartListOnce();
         const int code = static_cast<int>(m.lParam);
         if (OnBeep) OnBeep();
         switch (code) {

@@ -34,7 +34,10 @@ private:
     void btnStopClick();
     void btnWizardClick();
     void WMCommThread(const TMessage& m) override;
-    void StartJob(const std::string& sText, int Job);
+    // False when refused (demo mode, a job running).
+    bool StartJob(const std::string& sText, int Job);
+    // A job that ends with a new read: the tree is emptied when it starts.
+    void StartReadingJob(const std::string& sText, int Job);
     void SetBusy(bool bBusy);
     void FillTree();
 

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -136,6 +137,7 @@ public:
         p.id_class = qirpe::cClassQirPeB;
         p.id_ver_pc = 0x051A;
         p.id_sn = 200013;
+        p.id_name = "logger";
         p.error = mpeOK;
     }
     void ProbeCrc16(TQirPort& p) override { p.error = mpeCOM; }
@@ -331,6 +333,128 @@ TEST_F(SetupWindow, RefusedRecordingSetUpShowsWhyAndWritesNothing)
     EXPECT_EQ(boxes.Texts[0], "Abbruch, da die Speicherrate t1 oder t2 ungültig ist!");
     EXPECT_FALSE(window->Busy());
     EXPECT_EQ(logger->CountRequests(4), writes);
+}
+
+// The refusal of a recording logger is a box and a status text with a line
+// break; the page keeps its place, so a click where "Daten-Aufzeichnung
+// stoppen" stood before the box still stops the recording.
+TEST_F(SetupWindow, ARefusalKeepsThePageInPlaceForTheNextClick)
+{
+    logger->Modify([&] {
+        model->RecCtrl = 2;
+        model->Timers[6] = 5120; // t2 = 10 s: a page the write takes
+    });
+    TfrmSetupQirPe& w = Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    w.resize(1100, 1000); // the whole page in sight: the button is not scrolled away
+    QApplication::processEvents();
+    QPushButton* stop = Find<QPushButton>("btnRecStop");
+    const QPoint before = stop->mapTo(&w, stop->rect().center());
+    const QRect pages = Find<QTabWidget>("SetupPages")->geometry();
+    std::string refusal;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        refusal = box.text().toStdString();
+        QTest::mouseClick(box.defaultButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(Find<QPushButton>("btnRecStart"), Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return !refusal.empty() && !w.Busy() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(refusal, "Record ist aktiv !\n\rBitte zuerst den Record beenden.");
+    EXPECT_EQ(Status(), refusal);
+    QApplication::processEvents();
+    EXPECT_EQ(Find<QTabWidget>("SetupPages")->geometry(), pages);
+    QWidget* hit = w.childAt(before);
+    ASSERT_EQ(hit, stop);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&w, before));
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gestoppt..")) << Status();
+    logger->Modify([&] { EXPECT_EQ(model->RecCtrl, 0); });
+}
+
+// "Fixieren": the frozen page keeps its texts as dark as before on its tint,
+// the other tabs show that they cannot be opened (a click on one keeps the
+// page), and thawing gives every tab its state again.
+TEST_F(SetupWindow, FreezingKeepsThePageReadableAndShowsTheOtherTabsUnavailable)
+{
+    TfrmSetupQirPe& w = Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    auto* pages = Find<QTabWidget>("SetupPages");
+    auto* limitsOn = Find<QCheckBox>("chkLimitEn");
+    if (!limitsOn->isChecked()) QTest::mouseClick(limitsOn, Qt::LeftButton, {}, QPoint(6, limitsOn->height() / 2));
+    ASSERT_TRUE(pages->isTabEnabled(TfrmSetupQirPe::pgLimits));
+    QWidget* panel = Find<QWidget>("Panel7");
+    QLabel* label = panel->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    const QColor text = label->palette().color(QPalette::Active, QPalette::WindowText);
+
+    QCheckBox* freeze = w.chkFreeze;
+    QTest::mouseClick(freeze, Qt::LeftButton, {}, QPoint(6, freeze->height() / 2));
+    ASSERT_TRUE(freeze->isChecked());
+    EXPECT_FALSE(panel->isEnabled());
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(0x8E, 0xD2, 0xF0));
+    EXPECT_EQ(label->palette().color(QPalette::Disabled, QPalette::WindowText), text);
+    for (int i = 1; i < pages->count(); ++i) EXPECT_FALSE(pages->isTabEnabled(i)) << i;
+    QTabBar* bar = pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(TfrmSetupQirPe::pgSettings).center());
+    EXPECT_EQ(pages->currentIndex(), TfrmSetupQirPe::pgRecording);
+    Picture("qirpeb_set_up_frozen");
+
+    QTest::mouseClick(freeze, Qt::LeftButton, {}, QPoint(6, freeze->height() / 2));
+    EXPECT_TRUE(panel->isEnabled());
+    EXPECT_FALSE(panel->autoFillBackground());
+    // (The limits tab follows the limits again: none is set.)
+    for (int i : {TfrmSetupQirPe::pgSettings, TfrmSetupQirPe::pgFormat}) EXPECT_TRUE(pages->isTabEnabled(i)) << i;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(TfrmSetupQirPe::pgSettings).center());
+    EXPECT_EQ(pages->currentIndex(), TfrmSetupQirPe::pgSettings);
+}
+
+// "<" goes back to the recording page, where "Limite aktiv" shows whether a
+// channel has a record or alarm limit: without one it is unticked and the
+// limits page closes; with one it stays.
+TEST_F(SetupWindow, LimitsBackTicksLimitsActiveOnlyForAChannelWithALimit)
+{
+    Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    auto* pages = Find<QTabWidget>("SetupPages");
+    auto* limitsOn = Find<QCheckBox>("chkLimitEn");
+    auto* table = Find<QTableWidget>("LimitTable");
+    for (bool withLimit : {false, true}) {
+        SCOPED_TRACE(withLimit);
+        if (!limitsOn->isChecked()) QTest::mouseClick(limitsOn, Qt::LeftButton, {}, QPoint(6, limitsOn->height() / 2));
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(TfrmSetupQirPe::pgLimits).center());
+        ASSERT_EQ(pages->currentIndex(), TfrmSetupQirPe::pgLimits);
+        if (withLimit) {
+            auto* rec = static_cast<QComboBox*>(table->cellWidget(7, 3));
+            rec->setCurrentIndex(2);
+            emit rec->activated(2);
+        }
+        QTest::mouseClick(Find<QPushButton>("btnLimitsBack"), Qt::LeftButton);
+        EXPECT_EQ(pages->currentIndex(), TfrmSetupQirPe::pgRecording);
+        EXPECT_EQ(limitsOn->isChecked(), withLimit);
+        EXPECT_EQ(pages->isTabEnabled(TfrmSetupQirPe::pgLimits), withLimit);
+    }
+}
+
+// A name written on the settings page is the name the port box shows.
+TEST_F(SetupWindow, ThePortBoxNamesTheLoggerByTheNameJustWritten)
+{
+    TBoxWatcher boxes;
+    Open();
+    ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
+    auto* ports = Find<QComboBox>("cbxInterfacePort");
+    const std::string port = logger->PortName() + ", SN200013";
+    ASSERT_TRUE(SpinUntil([&] { return ports->currentText().toStdString() == port + ", logger"; }))
+        << ports->currentText().toStdString();
+    auto* pages = Find<QTabWidget>("SetupPages");
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(TfrmSetupQirPe::pgSettings).center());
+    ASSERT_EQ(pages->currentIndex(), TfrmSetupQirPe::pgSettings);
+    auto* name = Find<QLineEdit>("edtQIRName");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "Lager 2");
+    QTest::mouseClick(Find<QPushButton>("btnCfgWrite"), Qt::LeftButton);
+    ASSERT_TRUE(WaitJob("QIR-Einstellungen erfolgreich geschrieben..")) << Status();
+    EXPECT_TRUE(boxes.Texts.empty());
+    EXPECT_EQ(ports->currentText().toStdString(), port + ", Lager 2");
+    EXPECT_EQ(RememberedPortText(), port + ", Lager 2");
 }
 
 TEST_F(SetupWindow, WritesTheSettingsPageAndReadsItBack)

@@ -381,7 +381,10 @@ TEST_F(QirWeWindow, PagesTwoToFourRunTheirJobsThroughTheWindow)
     Find<QCheckBox>("chkFreeze")->click();
     pages->setCurrentIndex(TfrmMain::pgSetup);
     EXPECT_EQ(pages->currentIndex(), TfrmMain::pgDisplay);
+    EXPECT_FALSE(pages->isTabEnabled(TfrmMain::pgSetup)); // and says so
+    EXPECT_TRUE(pages->isTabEnabled(TfrmMain::pgDisplay));
     Find<QCheckBox>("chkFreeze")->click();
+    EXPECT_TRUE(pages->isTabEnabled(TfrmMain::pgSetup));
 
     pages->setCurrentIndex(TfrmMain::pgFormat);
     boxes.Answers = {QMessageBox::Yes};

@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QToolButton>
+#include <QTest>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -266,6 +268,34 @@ TEST_F(ShockWindow, DemoShowsValuesWithoutADevice)
     ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
     EXPECT_EQ(boxes.Texts[0], "Abbruch, da Demo-Modus !");
     EXPECT_FALSE(w->JobRunning());
+}
+
+// In demo mode the port box names the demo logger and no port is searched;
+// a refused read or stop keeps the tree and the status of the demo's read.
+TEST_F(ShockWindow, DemoRefusalsKeepTheTreeAndThePortBoxNamesTheDemoLogger)
+{
+    CommandLine({"r:d", "p:/dev/ttyS9"});
+    Open(false);
+    auto* vt = Find<QTreeWidget>("VT");
+    ASSERT_TRUE(SpinUntil([&] { return vt->topLevelItemCount() > 0; }));
+    const int nodes = vt->topLevelItemCount();
+    auto* ports = Find<QComboBox>("cbxInterfacePort");
+    EXPECT_EQ(ports->count(), 1);
+    EXPECT_TRUE(ports->currentText().startsWith(QString::fromStdString(
+        "Demo-Modus, SN" + std::to_string(qirta::QirTaImage->SN))))
+        << ports->currentText().toStdString();
+    EXPECT_FALSE(Find<QToolButton>("sbnInterfaceRefresh")->isEnabled());
+    for (const char* button : {"btnStop", "btnRead"}) {
+        SCOPED_TRACE(button);
+        const size_t before = boxes.Texts.size();
+        QTest::mouseClick(Find(button), Qt::LeftButton);
+        ASSERT_TRUE(SpinUntil([&] { return boxes.Texts.size() > before; }));
+        EXPECT_EQ(boxes.Texts.back(), "Abbruch, da Demo-Modus !");
+        EXPECT_EQ(vt->topLevelItemCount(), nodes);
+        EXPECT_EQ(w->StatusText(), "QIR erfolgreich gelesen..");
+    }
+    EXPECT_EQ(SearchPortList().Count() + ShownPortList().Count(), 0);
+    EXPECT_EQ(ports->count(), 1);
 }
 
 // Every text the window, its tree and the wizard show, with where it stands.

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -346,9 +347,16 @@ TEST_F(SetupWindow, ARefusalKeepsThePageInPlaceForTheNextClick)
     });
     TfrmSetupQirPe& w = Open();
     ASSERT_TRUE(WaitJob("QIR erfolgreich gelesen..")) << Status();
-    w.resize(1100, 1000); // the whole page in sight: the button is not scrolled away
+    w.resize(1100, 1000); // kept on the screen, so the page may scroll
     QApplication::processEvents();
     QPushButton* stop = Find<QPushButton>("btnRecStop");
+    // The button in sight, as a user would scroll to it before clicking.
+    for (QWidget* p = stop->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) {
+            area->ensureWidgetVisible(stop);
+            break;
+        }
+    QApplication::processEvents();
     const QPoint before = stop->mapTo(&w, stop->rect().center());
     const QRect pages = Find<QTabWidget>("SetupPages")->geometry();
     std::string refusal;

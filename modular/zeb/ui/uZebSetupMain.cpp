@@ -212,9 +212,15 @@ void TfrmMain::JobDone(int Job)
         break;
     case cJobReadRecordSetup:
         SetTypeRead();
-        // The view is modal: open it once this message has been handled.
+        // The view is modal: open it once this message has been handled. Till
+        // then the window stays busy, so that no other job (a Format whose
+        // question is open meanwhile) starts between the read and its sequel.
+        FOnlineNext = true;
+        SetButtons(FButtonState == 2 ? 3 : FButtonState);
         QTimer::singleShot(0, this, [this] {
+            FOnlineNext = false;
             if (ClosingOnSignal()) return;
+            if (FButtonState == 3) SetButtons(2);
             FOnline->Start(PortName(), &FSetupData);
             if (bOnlineMode) {
                 close();

@@ -45,8 +45,9 @@ public:
     ~TfrmMain() override;
 
     const zeb::TSetupData& SetupData() const { return FSetupData; }
-    // A job runs: from its start until its done or error message was handled.
-    bool Busy() const { return FJobHandle != nullptr; }
+    // A job runs: from its start until its done or error message was handled,
+    // and between the online read and what follows it (the view, the read).
+    bool Busy() const { return FJobHandle != nullptr || FOnlineNext; }
     bool OnlineMode() const { return bOnlineMode; }
     TfrmOnline* Online() const { return FOnline; }
     // The view shown: the type selection or the main view.
@@ -102,6 +103,7 @@ private:
     bool FInternal = false;
     bool FIdleDone = false;
     bool FFormatRead = false; // the read after a format: its bar stays full
+    bool FOnlineNext = false; // the online read is done, its view or read is yet to come
     int FButtonState = 0;
     // The view the window's height was last set for: 0 the type selection,
     // 1 + the logger's type the main view, -1 none yet.

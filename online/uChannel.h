@@ -23,12 +23,18 @@ struct TChannelBase {
     std::string sTitle;       // curve title shown in the chart and written to templates
     std::string sModulName;   // module (or sensor) name: template key ModulName, file block 3
     std::string sChannelName; // template key ChannelName, file block 6
-    std::string sUnitName;    // file block 7
+    std::string sUnitName;    // the unit the window shows (chart legend, value grid, channel list)
+    // The unit the saved file carries (block 7) where it is not the shown one:
+    // the English and French acceleration "G" these files have always had,
+    // while every window shows "g". Empty: sUnitName.
+    std::string sFileUnitName;
     uint8_t Axis = 0;         // the template's choice: 0 not shown, 1 left, 2 right
     int Pos = 0;              // read position of a save in the channel's series
     uint32_t SN = 0;          // serial number of the device or module (block 4)
     int16_t ModulClass = 0;   // device or module class (block 5)
     int16_t ModulVersion = 0; // device or module version (block 5)
+
+    const std::string& FileUnit() const { return sFileUnitName.empty() ? sUnitName : sFileUnitName; }
 };
 
 class TChannelListBase {

@@ -35,6 +35,7 @@ TScanResult ReadScanResult(const IOnlineDevice& Device, const std::string& sQir)
         c.ChannelNo = static_cast<uint8_t>(ch);
         c.sChannelName = Device.ChannelName(ch);
         c.sUnitName = Device.ChannelUnit(ch);
+        c.sFileUnitName = Device.ChannelFileUnit(ch);
         c.sModulName = sModulName;
         c.sTitle = sModulName + ", " + c.sChannelName;
         c.Axis = 1;

@@ -26,7 +26,9 @@ public:
     // The channel has a name and is enabled.
     virtual bool ChannelUsable(int Ch) const = 0;
     virtual std::string ChannelName(int Ch) const = 0;
+    // The unit the window shows, and the one a saved file carries.
     virtual std::string ChannelUnit(int Ch) const = 0;
+    virtual std::string ChannelFileUnit(int Ch) const { return ChannelUnit(Ch); }
     // The current value and its text; false when it is not valid.
     virtual bool ChannelValue(int Ch, float& Value, std::string& Text) const = 0;
     virtual uint32_t SerialNumber() const = 0;
@@ -55,8 +57,8 @@ public:
         return !M().GetChName(uint8_t(Ch)).empty() && M().CH_EN[Ch];
     }
     std::string ChannelName(int Ch) const override { return M().GetChName(uint8_t(Ch)); }
-    // what the saved file carries, which the window shows as well
-    std::string ChannelUnit(int Ch) const override { return M().GetChFileUnit(uint8_t(Ch)); }
+    std::string ChannelUnit(int Ch) const override { return M().GetChUnit(uint8_t(Ch)); }
+    std::string ChannelFileUnit(int Ch) const override { return M().GetChFileUnit(uint8_t(Ch)); }
     bool ChannelValue(int Ch, float& Value, std::string& Text) const override
     {
         Value = M().GetChValue(uint8_t(Ch));

@@ -28,7 +28,7 @@ std::unique_ptr<TSaveSnapshot> TakeSaveSnapshot(TSettings& Settings, const std::
         TSaveCurve c;
         c.sModulName = ch.sModulName;
         c.sChannelName = ch.sChannelName;
-        c.sUnitName = ch.sUnitName;
+        c.sUnitName = ch.FileUnit();
         c.SN = ch.SN;
         c.ModulClass = ch.ModulClass;
         c.ModulVersion = ch.ModulVersion;

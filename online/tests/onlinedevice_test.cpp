@@ -21,6 +21,7 @@ public:
         bool Enabled = true;
         float Value = 0;
         bool Valid = true;
+        std::string FileUnit; // empty: Unit
     };
     std::map<int, TCh> Ch;
     std::string Name;
@@ -30,6 +31,10 @@ public:
     bool ChannelUsable(int c) const override { return Ch.count(c) && !Ch.at(c).Name.empty() && Ch.at(c).Enabled; }
     std::string ChannelName(int c) const override { return Ch.at(c).Name; }
     std::string ChannelUnit(int c) const override { return Ch.at(c).Unit; }
+    std::string ChannelFileUnit(int c) const override
+    {
+        return Ch.at(c).FileUnit.empty() ? Ch.at(c).Unit : Ch.at(c).FileUnit;
+    }
     bool ChannelValue(int c, float& v, std::string& t) const override
     {
         v = Ch.at(c).Value;
@@ -47,7 +52,7 @@ public:
 TEST(OnlineDevice, AScanTakesTheNamedEnabledChannelsInOrder)
 {
     TDevice d;
-    d.Ch[0] = {"T", "°C"};
+    d.Ch[0] = {"ACC x", "g", true, 0, true, "G"}; // the file keeps its own unit
     d.Ch[1] = {"", "V"};              // no name
     d.Ch[3] = {"RH", "%", false};     // not enabled
     d.Ch[5] = {"p", "mbar"};
@@ -69,7 +74,10 @@ TEST(OnlineDevice, AScanTakesTheNamedEnabledChannelsInOrder)
         EXPECT_EQ(r.Channels[1].ChannelNo, 5);
         EXPECT_EQ(r.Channels[1].sModulName, c.ModulName);
         EXPECT_EQ(r.Channels[1].sTitle, c.ModulName + ", p");
+        EXPECT_EQ(r.Channels[0].sUnitName, "g");
+        EXPECT_EQ(r.Channels[0].FileUnit(), "G");
         EXPECT_EQ(r.Channels[1].sUnitName, "mbar");
+        EXPECT_EQ(r.Channels[1].FileUnit(), "mbar");
         EXPECT_EQ(r.Channels[1].Axis, 1);
         EXPECT_EQ(r.Channels[1].SN, 4711u);
         EXPECT_EQ(r.Channels[1].ModulClass, 0x6606);

@@ -28,6 +28,7 @@
 #include "device/tests/CommTestSupport.h"
 #include "device/uDeviceSettings.h"
 #include "device/uQirPe.h"
+#include "device/uQirID.h"
 #include "device/uQirPortList.h"
 #include "device/uQirTa.h"
 #include "device/uQirWe.h"
@@ -54,6 +55,8 @@
 #include "sim/SimLogger.h"
 #include "sim/SimPortSearch.h"
 #include "sim/SimQirKa.h"
+#include "sim/SimQirPeModel.h"
+#include "sim/SimQirTa.h"
 #include "sim/SimQirXa.h"
 #include "sim/SimReaderLoggers.h"
 
@@ -142,6 +145,7 @@ protected:
         qirxa::CurrentQirXa().Clear();
         ApplyLanguage(OnlineLanguageTable(Id()), 0);
         ResetDeviceSettings();
+        UpdateLanguageFlag();
         ResetPortSearch();
     }
     TOnlineBuildId Id() const { return GetParam(); }
@@ -262,6 +266,71 @@ TEST_P(OnlineProgram, ScanPollAndSaveInEnglish)
     }
     EXPECT_TRUE(boxes.Texts.empty());
     EXPECT_FALSE(fs::exists(temp.Path() + "saved.csv"));
+}
+
+// Acceleration reads "g" in every language on screen (channel list, legend,
+// value grid), while the saved file keeps the unit such files have always
+// carried: "g" in German, "G" in English and French.
+TEST_P(OnlineProgram, AccelerationShowsGOnScreenWhileTheSavedFileKeepsItsUnit)
+{
+    if (QirXa() || Id() == TOnlineBuildId::QirWe) GTEST_SKIP() << "no acceleration channels";
+    logger->Modify([&] {
+        for (size_t c : {2, 3, 4}) {
+            if (auto* pe = dynamic_cast<sim::TSimQirPe*>(model.get())) pe->Present[c] = true;
+            if (auto* ta = dynamic_cast<sim::TSimQirTa*>(model.get())) ta->ChPresent[c] = true;
+        }
+    });
+    auto isAcceleration = [](const online::TChannelBase& c) {
+        const int no = static_cast<const online_crc8::TChannel&>(c).ChannelNo;
+        return no >= 2 && no <= 4;
+    };
+    for (const auto& [language, fileUnit] : {std::pair{0, "g"}, {1, "G"}, {2, "G"}}) {
+        SCOPED_TRACE(language);
+        ApplyLanguage(OnlineLanguageTable(Id()), language);
+        UpdateLanguageFlag();
+        Open();
+        Scan();
+        const auto& all = w->AllChannels();
+        int rows = 0;
+        for (int i = 0; i < all.Count(); ++i) {
+            if (!isAcceleration(*all.Channel(i))) continue;
+            ++rows;
+            EXPECT_EQ(w->ListView1->topLevelItem(i)->text(3), "g") << all.Channel(i)->sChannelName;
+        }
+        ASSERT_EQ(rows, 3);
+        Click(w->btnSelect);
+        Click(w->btnShow);
+        Advance(1000);
+        w->meViewMonitor->trigger();
+        Advance(1000);
+        const auto& used = w->UsedChannels();
+        for (int i = 0; i < used.Count(); ++i) {
+            const online::TChannelBase& c = *used.Channel(i);
+            if (!isAcceleration(c)) continue;
+            SCOPED_TRACE(c.sChannelName);
+            ASSERT_EQ(Points(i), 2) << "a valid value, so the legend shows its unit";
+            const std::string name = w->Chart1->graph(i)->name().toStdString();
+            EXPECT_EQ(name.substr(name.size() - 2), " g");
+            EXPECT_EQ(w->StringGrid1->item(i, 2)->text(), "g  ");
+        }
+        w->meViewGraph->trigger();
+        Click(w->btnStartStop);
+        const std::string file = temp.Path() + "acc" + std::to_string(language) + ".qir";
+        AnswerFileDialog(file);
+        w->meFileSaveAs->trigger();
+        ASSERT_TRUE(SpinUntil([&] { return !w->SaveRunning() && w->Page() == TForm1::pgOnline; }, 30000));
+        std::vector<std::string> fileUnits;
+        std::unique_ptr<TDataFile> f = TDataFile::CreateLoad(file);
+        ASSERT_TRUE(f->IsLoadOk());
+        while (f->ReadBlock())
+            if (f->BlockType() == btUnit)
+                while (f->BlockPos() < f->BlockSize()) fileUnits.push_back(f->ReadString());
+        ASSERT_EQ(fileUnits.size(), size_t(used.Count()));
+        for (int i = 0; i < used.Count(); ++i)
+            if (isAcceleration(*used.Channel(i))) EXPECT_EQ(fileUnits[size_t(i)], fileUnit) << used.Channel(i)->sChannelName;
+        w.reset();
+    }
+    EXPECT_TRUE(boxes.Texts.empty()) << ::testing::PrintToString(boxes.Texts);
 }
 
 // Every page of the window on a laptop screen, in each language, after a scan

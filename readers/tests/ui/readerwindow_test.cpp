@@ -483,7 +483,7 @@ TEST_F(ReaderWindow, ACloseRequestDuringADownloadStopsTheThreadAndTheWindowClose
 // The logger falls silent during the download and the user cancels while the
 // job waits for a reply (without the cancel it would ask again for ever): the
 // job ends and the window leaves the progress page. (A close request ends the
-// job the same way; the window itself then closes by its close timer.)
+// job the same way; the next test shows the window's own close.)
 TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownload)
 {
     TBoxWatcher boxes;
@@ -506,6 +506,32 @@ TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownload)
     EXPECT_TRUE(boxes.Texts.empty());
     // The page changes on the job's end message; let the thread free itself
     // (its last call runs on this thread) before the window goes.
+    EXPECT_TRUE(WaitForThreadsToEnd(60000));
+}
+
+// A close request (a stop signal's too) while the logger is silent: the
+// window closes as soon as the job has ended, not only when its close timer,
+// the bound for a job slow to stop, runs out (here made too long to matter).
+TEST_F(ReaderWindow, ACloseWhileTheLoggerIsSilentClosesOnceTheJobHasEnded)
+{
+    TBoxWatcher boxes;
+    sim::TSimLogger* slow = SlowDownloadUnderWay();
+    ASSERT_TRUE(slow);
+    sim::TSimLogger& logger = *slow;
+    TfrmMain& w = static_cast<TfrmMain&>(*FWindow);
+    logger.SetSilent(true);
+    const size_t heard = logger.Frames().size();
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            const auto frames = logger.Frames();
+            return std::any_of(frames.begin() + long(heard), frames.end(),
+                               [](const sim::TSimFrame& f) { return f.Kind == sim::TFrameKind::Request; });
+        },
+        60000));
+    Find<QTimer>("CloseTimer")->setInterval(600000);
+    EXPECT_FALSE(w.close()); // refused while the job stops
+    EXPECT_TRUE(SpinUntil([&] { return !w.isVisible(); }, 60000));
+    EXPECT_TRUE(boxes.Texts.empty());
     EXPECT_TRUE(WaitForThreadsToEnd(60000));
 }
 

@@ -64,6 +64,22 @@ protected:
         EXPECT_EQ(w.ActivePage(), TfrmMain::pgProgress);
         return going && w.ActivePage() == TfrmMain::pgProgress ? &logger : nullptr;
     }
+    // The same download; then the logger falls silent, and the job has asked
+    // once in vain (it would ask again for ever). False when it got not so far.
+    bool SilentDuringDownload()
+    {
+        sim::TSimLogger* slow = SlowDownloadUnderWay();
+        if (!slow) return false;
+        slow->SetSilent(true);
+        const size_t heard = slow->Frames().size();
+        return SpinUntil(
+            [&] {
+                const auto frames = slow->Frames();
+                return std::any_of(frames.begin() + long(heard), frames.end(),
+                                   [](const sim::TSimFrame& f) { return f.Kind == sim::TFrameKind::Request; });
+            },
+            60000);
+    }
 };
 
 // In English and French: the QirTa reader with the record list of a logger,
@@ -487,19 +503,8 @@ TEST_F(ReaderWindow, ACloseRequestDuringADownloadStopsTheThreadAndTheWindowClose
 TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownload)
 {
     TBoxWatcher boxes;
-    sim::TSimLogger* slow = SlowDownloadUnderWay();
-    ASSERT_TRUE(slow);
-    sim::TSimLogger& logger = *slow;
+    ASSERT_TRUE(SilentDuringDownload());
     TfrmMain& w = static_cast<TfrmMain&>(*FWindow);
-    logger.SetSilent(true);
-    const size_t heard = logger.Frames().size();
-    ASSERT_TRUE(SpinUntil(
-        [&] {
-            const auto frames = logger.Frames();
-            return std::any_of(frames.begin() + long(heard), frames.end(),
-                               [](const sim::TSimFrame& f) { return f.Kind == sim::TFrameKind::Request; });
-        },
-        60000));
     ASSERT_EQ(w.ActivePage(), TfrmMain::pgProgress);
     Click("btnProgressCancel");
     ASSERT_TRUE(SpinUntil([&] { return w.ActivePage() != TfrmMain::pgProgress; }, 60000));
@@ -515,19 +520,8 @@ TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownload)
 TEST_F(ReaderWindow, ACloseWhileTheLoggerIsSilentClosesOnceTheJobHasEnded)
 {
     TBoxWatcher boxes;
-    sim::TSimLogger* slow = SlowDownloadUnderWay();
-    ASSERT_TRUE(slow);
-    sim::TSimLogger& logger = *slow;
+    ASSERT_TRUE(SilentDuringDownload());
     TfrmMain& w = static_cast<TfrmMain&>(*FWindow);
-    logger.SetSilent(true);
-    const size_t heard = logger.Frames().size();
-    ASSERT_TRUE(SpinUntil(
-        [&] {
-            const auto frames = logger.Frames();
-            return std::any_of(frames.begin() + long(heard), frames.end(),
-                               [](const sim::TSimFrame& f) { return f.Kind == sim::TFrameKind::Request; });
-        },
-        60000));
     Find<QTimer>("CloseTimer")->setInterval(600000);
     EXPECT_FALSE(w.close()); // refused while the job stops
     EXPECT_TRUE(SpinUntil([&] { return !w.isVisible(); }, 60000));

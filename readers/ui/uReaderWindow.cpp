@@ -81,9 +81,18 @@ void TReaderWindow::DropReservedFiles() { FReserved.clear(); }
 void TReaderWindow::KeepThread(TThread* Thread, TThread*& Field)
 {
     std::weak_ptr<bool> alive = FAlive;
-    Thread->OnTerminate = [alive, &Field](TThread* done) {
+    Thread->OnTerminate = [this, alive, &Field](TThread* done) {
         auto a = alive.lock();
-        if (a && *a && Field == done) Field = nullptr;
+        if (!a || !*a) return;
+        if (Field == done) Field = nullptr;
+        // A close that waits for the workers goes on as soon as the last one
+        // has ended (its end message may have cleared the field already), not
+        // when the close timer, the bound for a worker slow to stop, runs out;
+        // queued, as the thread has yet to free itself.
+        if (FCanClose == 1 && !Busy())
+            QTimer::singleShot(0, this, [this] {
+                if (FCanClose == 1 && !Busy()) CloseTimerTimer();
+            });
     };
     Field = Thread;
 }

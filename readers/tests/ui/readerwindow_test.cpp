@@ -64,6 +64,22 @@ protected:
         EXPECT_EQ(w.ActivePage(), TfrmMain::pgProgress);
         return going && w.ActivePage() == TfrmMain::pgProgress ? &logger : nullptr;
     }
+    // The same download; then the logger falls silent, and the job has asked
+    // once in vain (it would ask again for ever). False when it got not so far.
+    bool SilentDuringDownload()
+    {
+        sim::TSimLogger* slow = SlowDownloadUnderWay();
+        if (!slow) return false;
+        slow->SetSilent(true);
+        const size_t heard = slow->Frames().size();
+        return SpinUntil(
+            [&] {
+                const auto frames = slow->Frames();
+                return std::any_of(frames.begin() + long(heard), frames.end(),
+                                   [](const sim::TSimFrame& f) { return f.Kind == sim::TFrameKind::Request; });
+            },
+            60000);
+    }
 };
 
 // In English and French: the QirTa reader with the record list of a logger,
@@ -483,29 +499,33 @@ TEST_F(ReaderWindow, ACloseRequestDuringADownloadStopsTheThreadAndTheWindowClose
 // The logger falls silent during the download and the user cancels while the
 // job waits for a reply (without the cancel it would ask again for ever): the
 // job ends and the window leaves the progress page. (A close request ends the
-// job the same way; the window itself then closes by its close timer.)
+// job the same way; the next test shows the window's own close.)
 TEST_F(ReaderWindow, CancelWhileTheLoggerIsSilentEndsTheDownload)
 {
     TBoxWatcher boxes;
-    sim::TSimLogger* slow = SlowDownloadUnderWay();
-    ASSERT_TRUE(slow);
-    sim::TSimLogger& logger = *slow;
+    ASSERT_TRUE(SilentDuringDownload());
     TfrmMain& w = static_cast<TfrmMain&>(*FWindow);
-    logger.SetSilent(true);
-    const size_t heard = logger.Frames().size();
-    ASSERT_TRUE(SpinUntil(
-        [&] {
-            const auto frames = logger.Frames();
-            return std::any_of(frames.begin() + long(heard), frames.end(),
-                               [](const sim::TSimFrame& f) { return f.Kind == sim::TFrameKind::Request; });
-        },
-        60000));
     ASSERT_EQ(w.ActivePage(), TfrmMain::pgProgress);
     Click("btnProgressCancel");
     ASSERT_TRUE(SpinUntil([&] { return w.ActivePage() != TfrmMain::pgProgress; }, 60000));
     EXPECT_TRUE(boxes.Texts.empty());
     // The page changes on the job's end message; let the thread free itself
     // (its last call runs on this thread) before the window goes.
+    EXPECT_TRUE(WaitForThreadsToEnd(60000));
+}
+
+// A close request (a stop signal's too) while the logger is silent: the
+// window closes as soon as the job has ended, not only when its close timer,
+// the bound for a job slow to stop, runs out (here made too long to matter).
+TEST_F(ReaderWindow, ACloseWhileTheLoggerIsSilentClosesOnceTheJobHasEnded)
+{
+    TBoxWatcher boxes;
+    ASSERT_TRUE(SilentDuringDownload());
+    TfrmMain& w = static_cast<TfrmMain&>(*FWindow);
+    Find<QTimer>("CloseTimer")->setInterval(600000);
+    EXPECT_FALSE(w.close()); // refused while the job stops
+    EXPECT_TRUE(SpinUntil([&] { return !w.isVisible(); }, 60000));
+    EXPECT_TRUE(boxes.Texts.empty());
     EXPECT_TRUE(WaitForThreadsToEnd(60000));
 }
 

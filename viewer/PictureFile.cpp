@@ -1,18 +1,13 @@
 #include "viewer/PictureFile.h"
 
 #include "foundation/uFiles1V1.h"
+#include "foundation/uIniReader.h"
 
-#include <cctype>
 #include <initializer_list>
 
 namespace {
 
-std::string LowerExt(const std::string& sFile)
-{
-    std::string ext = GetFileExt(sFile);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
+std::string LowerExt(const std::string& sFile) { return LowerAscii(GetFileExt(sFile)); }
 
 bool IsJpegExt(const std::string& ext)
 {

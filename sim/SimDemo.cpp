@@ -1,4 +1,5 @@
 #include "sim/SimDemo.h"
+#include "sim/SimClock.h"
 
 #include <cmath>
 #include <numbers>
@@ -32,11 +33,14 @@ double DemoTemperature(double Seconds) { return 21.5 + 0.3 * Wave(Seconds, 300) 
 double DemoHumidity(double Seconds) { return 45.0 - 1.2 * Wave(Seconds, 300) + 0.2 * Wave(Seconds, 37); }
 double DemoPressure(double Seconds) { return 1013.2 + 0.4 * Wave(Seconds, 600); }
 
-TSimLive::TSimLive(std::shared_ptr<TSimModel> Model, TMove Move) : FModel(std::move(Model)), FMove(std::move(Move)) {}
+TSimLive::TSimLive(std::shared_ptr<TSimModel> Model, TMove Move)
+    : FModel(std::move(Model)), FMove(std::move(Move)), FStartDays(SimNow())
+{
+}
 
 std::optional<TBytes> TSimLive::Answer(const TSimRequest& Req, TSimLine& Line)
 {
-    FMove(std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count());
+    FMove((SimNow() - FStartDays) * 86400.0);
     return FModel->Answer(Req, Line);
 }
 

@@ -27,7 +27,7 @@ double DemoPressure(double Seconds);
 constexpr double cDemoBattery = 3.6;
 
 // Serves Model and, before each answer, lets Move set its live values for the
-// seconds since the logger was made.
+// simulated seconds since the logger was made (SimClock.h).
 class TSimLive : public TSimModel {
 public:
     using TMove = std::function<void(double Seconds)>;
@@ -38,7 +38,7 @@ public:
 private:
     std::shared_ptr<TSimModel> FModel;
     TMove FMove;
-    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+    double FStartDays; // the simulated time the logger was made
 };
 
 // The factory set-up of each demo logger, and its live values at Seconds.

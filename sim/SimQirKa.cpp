@@ -1,4 +1,5 @@
 #include "sim/SimQirKa.h"
+#include "sim/SimClock.h"
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ TBytes TSimQirKa::Page(const TModule& M, uint16_t PageNo) const
 std::array<int, 6> TSimQirKa::ClockNow() const
 {
     int y, mo, d, h, mi, s, ms;
-    DecodeDateTime(Now() + ClockOffsetDays, y, mo, d, h, mi, s, ms);
+    DecodeDateTime(SimNow() + ClockOffsetDays, y, mo, d, h, mi, s, ms);
     return {y, mo, d, h, mi, s};
 }
 
@@ -245,7 +246,7 @@ std::optional<TBytes> TSimQirKa::Answer(const TSimRequest& Req, TSimLine& Line)
         else
             ok = TryEncodeDate(c[0], c[1], c[2], date) && TryEncodeTime(Req.P(3), Req.P(4), Req.P(5), 0, time);
         if (!ok) return Exception(cBadArgument);
-        ClockOffsetDays = date + time - Now();
+        ClockOffsetDays = date + time - SimNow();
         ClockSets.push_back({p2, Req.P(3), Req.P(4), Req.P(5)});
         return Accept(Plain());
     }

@@ -1,4 +1,5 @@
 #include "sim/SimQirTa.h"
+#include "sim/SimClock.h"
 
 #include "device/DeviceConstants.h"
 #include "device/uConvert1V0.h"
@@ -52,7 +53,7 @@ bool TSimQirTa::GuardOk(uint8_t a, uint8_t b) const
 std::array<uint8_t, 6> TSimQirTa::ClockNow() const
 {
     int y, mo, d, h, mi, s;
-    qirta::DecodeDateTime(qirta::NowDateTime() + ClockOffsetSec / 86400.0, y, mo, d, h, mi, s);
+    qirta::DecodeDateTime(SimNow() + ClockOffsetSec / 86400.0, y, mo, d, h, mi, s);
     return {uint8_t(s), uint8_t(mi), uint8_t(h), uint8_t(d - 1), uint8_t(mo - 1), uint8_t(y - 2000)};
 }
 
@@ -124,7 +125,7 @@ std::optional<TBytes> TSimQirTa::Answer(const TSimRequest& q, TSimLine& Line)
         double t = 0;
         if (!qirta::TryEncodeDateTime(q.D(4) + 2000, q.D(3) + 1, (q.D(2) & 31) + 1, q.D(1) & 31, q.D(0), sec, t))
             return Refuse();
-        ClockOffsetSec = (t - qirta::NowDateTime()) * 86400.0;
+        ClockOffsetSec = (t - SimNow()) * 86400.0;
         return Ack();
     }
     case 0x0D02: for (int i = 0; i < 5; ++i) StartTime[size_t(i)] = q.D(i); return Ack();

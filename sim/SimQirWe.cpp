@@ -1,4 +1,5 @@
 #include "sim/SimQirWe.h"
+#include "sim/SimClock.h"
 
 #include <bit>
 
@@ -46,7 +47,7 @@ TBytes TSimQirWe::Ack() const { return Reply(F, F, F, F, F, F); }
 std::array<uint8_t, 6> TSimQirWe::ClockNow() const
 {
     int y, mo, d, h, mi, s;
-    qirclock::Decode(Now() + ClockOffsetSec / 86400.0, y, mo, d, h, mi, s);
+    qirclock::Decode(SimNow() + ClockOffsetSec / 86400.0, y, mo, d, h, mi, s);
     return {uint8_t(s), uint8_t(mi), uint8_t(h), uint8_t(d - 1), uint8_t(mo - 1), uint8_t(y - 2000)};
 }
 
@@ -307,7 +308,7 @@ std::optional<TBytes> TSimQirWe::Answer(const TSimRequest& q, TSimLine& Line)
             double t = 0;
             if (!qirclock::TryEncode(q.D(4) + 2000, q.D(3) + 1, (q.D(2) & 31) + 1, q.D(1) & 31, q.D(0), sec, t))
                 return Refuse();
-            ClockOffsetSec = (t - Now()) * 86400.0;
+            ClockOffsetSec = (t - SimNow()) * 86400.0;
             return Ack();
         }
         case 2: for (int i = 0; i < 5; ++i) StartTime[size_t(i)] = q.D(i); return Ack();

@@ -1,4 +1,5 @@
 #include "sim/SimZeb.h"
+#include "sim/SimClock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,7 +158,7 @@ std::optional<TBytes> TSimZeb::Answer(const TSimRequest& Req, TSimLine& Line)
     }
     case 0x0B00: {
         int y, mo, d, h, mi, s;
-        qirclock::Decode(Now() + ClockOffsetSeconds / 86400.0, y, mo, d, h, mi, s);
+        qirclock::Decode(SimNow() + ClockOffsetSeconds / 86400.0, y, mo, d, h, mi, s);
         // Bits above the BCD digits carry flags of the clock chip.
         return Reply(static_cast<uint8_t>(Bcd(s) | 0x80), Bcd(mi), static_cast<uint8_t>(Bcd(h) | 0x40), Bcd(d),
                      static_cast<uint8_t>(Bcd(mo) | 0x20), Bcd(y - 2000));
@@ -189,7 +190,7 @@ std::optional<TBytes> TSimZeb::Answer(const TSimRequest& Req, TSimLine& Line)
         if (!qirclock::TryEncode(Bin(Req.D(4)) + 2000, Bin(Req.D(3)), Bin(Req.D(2)), Bin(Req.D(1)), Bin(Req.D(0)),
                                  Bin(Req.Sub()), t))
             return Refuse();
-        ClockOffsetSeconds = std::nearbyint((t - Now()) * 86400.0);
+        ClockOffsetSeconds = std::nearbyint((t - SimNow()) * 86400.0);
         return Reply();
     }
     return TSimCrc8Model::Answer(Req, Line);

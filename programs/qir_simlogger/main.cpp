@@ -10,7 +10,10 @@
 // the terminal's path on the first line of its output and serves until it
 // gets SIGINT, SIGTERM or SIGHUP.
 //
-//   qir_simlogger [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | --zeb100 | --zeb101 | --zeb102]
+// --speed N runs the loggers' time N times faster than real time, so a
+// recording set up in the demonstration fills in seconds.
+//
+//   qir_simlogger [--sn <serial>] [--speed <N>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | --zeb100 | --zeb101 | --zeb102]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/SimClock.h"
 #include "sim/SimDemo.h"
 #include "sim/SimQirKa.h"
 #include "sim/SimQirKaRecordings.h"
@@ -36,9 +40,18 @@ int main(int argc, char** argv)
     bool bQirWe = false;
     bool bQirKa = false;
     uint16_t zebClass = 0;
+    double speed = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sn") == 0 && i + 1 < argc) {
             serial = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (std::strcmp(argv[i], "--speed") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (*end || n < 1 || n > 100000) {
+                std::fprintf(stderr, "%s: --speed takes a whole number from 1 to 100000\n", argv[0]);
+                return 2;
+            }
+            speed = static_cast<double>(n);
         } else if (std::strcmp(argv[i], "--qirsu") == 0) {
             idClass = 0x6607;
         } else if (std::strcmp(argv[i], "--qirpe") == 0) {
@@ -55,7 +68,7 @@ int main(int argc, char** argv)
             zebClass = static_cast<uint16_t>(100 + argv[i][7] - '0');
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--sn <serial>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | "
+                         "usage: %s [--sn <serial>] [--speed <N>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | "
                          "--zeb100 | --zeb101 | --zeb102]\n",
                          argv[0]);
             return 2;
@@ -69,6 +82,8 @@ int main(int argc, char** argv)
     sigaddset(&stop, SIGTERM);
     sigaddset(&stop, SIGHUP); // a closed terminal
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+    sim::SetSimSpeed(speed);
 
     // An older recording of 10 minutes at 1 s and the newest one of 5 minutes at 10 s.
     const std::vector<sim::TSimRecordingPlan> plans{{sim::SimDays(2024, 5, 14, 12, 0, 0), 600, 1024000},

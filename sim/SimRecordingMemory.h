@@ -53,9 +53,6 @@ public:
         Sync();
     }
 
-    // The recorder, once a start or an erase made one.
-    const TSimRecorder* Recorder() const { return FRecorder.get(); }
-
     std::optional<TBytes> Answer(const TSimRequest& Req, TSimLine& Line) override
     {
         const double now = FRecorder ? CatchUp() : SimNow();

@@ -131,8 +131,6 @@ std::vector<uint8_t> TSimRecorder::LivePage() const
     return r;
 }
 
-uint16_t TSimRecorder::PageWords() const { return uint16_t(LivePage().size() / 2); }
-
 // ---- QirTa, QirSu ----
 
 namespace {

@@ -84,13 +84,8 @@ public:
     uint16_t LastPage() const { return FLastPage; }
     uint16_t StartPage() const { return FStartPage; }
     uint16_t StopPage() const { return FStopPage; }
-    // The page being filled, and its length in words (2/1 bytes 5-6).
+    // The page being filled, an even number of bytes (2/1 counts its words).
     std::vector<uint8_t> LivePage() const;
-    uint16_t PageWords() const;
-    // Pages still free before the memory is full.
-    int FreePages() const { return FFree; }
-    bool Recording() const { return FState == TState::Recording; }
-    bool Waiting() const { return FState == TState::Waiting; }
 
 private:
     enum class TState { Idle, Waiting, Recording };

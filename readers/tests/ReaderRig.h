@@ -15,12 +15,60 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace readertest {
+
+// What a test sets on a new reader job as the window does: the line speed,
+// the stop question (answered with Answer on the test's thread, counted in
+// Asked), and Thread, which the job lets go when it ends.
+template <class TJob, class TPtr>
+void PrepareReaderJob(TJob& Job, bool bLowSpeed, int& Asked, const bool& Answer, TPtr& Thread)
+{
+    Job.bLowSpeed = bLowSpeed;
+    Job.OnAskStopRecording = [&Asked, &Answer] {
+        ++Asked;
+        return Answer;
+    };
+    Job.OnTerminate = [&Thread](TThread* done) {
+        if (Thread == done) Thread = nullptr;
+    };
+}
+
+// Waits for the end message of a reader job on Win's queue and then for the
+// thread itself (Alive gives it while it is there: its OnTerminate lets it
+// go), serving its synchronised calls; EachTurn runs between the turns (where
+// a test cancels). A job that has not ended within a minute fails the test,
+// with what Why adds, and is terminated.
+inline TMessage WaitForReaderJob(TQueueWindow& Win, const std::function<TThread*()>& Alive,
+                                 const std::function<std::string()>& Why = {},
+                                 const std::function<void()>& EachTurn = {})
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    TMessage end;
+    bool ended = false;
+    for (;;) {
+        CheckSynchronize(2);
+        TMessage m;
+        if (!ended && Win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD &&
+            (m.wParam == tmDONE || m.wParam == tmERROR)) {
+            end = m;
+            ended = true;
+        }
+        if (ended && !Alive()) return end;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "job did not end; " << (Why ? Why() : std::string());
+            if (TThread* alive = Alive()) alive->Terminate();
+            WaitForThreadsToEnd(60000);
+            return {};
+        }
+        if (EachTurn) EachTurn();
+    }
+}
 
 // The save thread of the model's class on every buffer of the read list, as
 // the window hands them over; the files it wrote.
@@ -67,34 +115,10 @@ public:
         t->Models = &models;
         t->Records = &records;
         t->Buffers = &buffers;
-        t->bLowSpeed = bLowSpeed;
-        t->OnAskStopRecording = [this] {
-            ++asked;
-            return answer;
-        };
-        t->OnTerminate = [this](TThread* done) {
-            if (thread == done) thread = nullptr;
-        };
+        PrepareReaderJob(*t, bLowSpeed, asked, answer, thread);
         t->Start(Cmd);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        TMessage end;
-        bool ended = false;
-        for (;;) {
-            CheckSynchronize(2);
-            TMessage m;
-            if (!ended && win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD &&
-                (m.wParam == tmDONE || m.wParam == tmERROR)) {
-                end = m;
-                ended = true;
-            }
-            if (ended && !thread) return end;
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "job did not end; last log lines and frames:\n" << Tail();
-                if (TReaderCommThread* alive = thread) alive->Terminate();
-                WaitForThreadsToEnd(60000);
-                return {};
-            }
-        }
+        return WaitForReaderJob(win, [this]() -> TThread* { return thread; },
+                                [this] { return "last log lines and frames:\n" + Tail(); });
     }
     // Cancels the job as the window does: on this thread, while it is there.
     void Cancel()

@@ -386,6 +386,26 @@ TEST_F(RecordingLoop, TheKeyStartsAndStopsARecording)
     EXPECT_EQ(got, Expected({0, 1, 5}, loop.Newest().FirstTime(), 10 * cSec, 5));
 }
 
+TEST_F(RecordingLoop, TheKeyMarksARunningRecording)
+{
+    TTaLoop loop(QirTaLogger());
+    TTaGlobals g;
+    qirta::TQirTa& img = g.Image();
+    ASSERT_TRUE(loop.Setup(qirta::cJobReadAll));
+    qirtasetup::TRecordingForm f = QirTaForm(img, 10, qirtasetup::smImmediately);
+    f.Marker = true;
+    setup::TAuditPieces logs(18);
+    ASSERT_EQ(qirtasetup::CollectRecordSettings(img, f, loop.Now(), logs), "");
+    ASSERT_TRUE(loop.Setup(qirta::cJobWriteRecordSetup));
+    loop.Advance(25);
+    const int64_t pressed = sim::SimTicksOf(loop.Now()) / 1000 * 1000;
+    loop.Sim([](auto& m) { return (m.PressKey(), 0); });
+    loop.Advance(20);
+    ASSERT_TRUE(loop.Setup(qirta::cJobStopAndRead));
+    const std::vector<TSimSample> marks = OfChannel(loop.DownloadNewest(), 16);
+    EXPECT_EQ(marks, (std::vector<TSimSample>{{16, 0, pressed - 1}, {16, 1, pressed}, {16, 0, pressed + 1}}));
+}
+
 // ---- QirPe ----
 
 class QirPeRecordingLoop : public RecordingLoop, public ::testing::WithParamInterface<bool> {};
@@ -446,6 +466,39 @@ TEST_P(QirPeRecordingLoop, WhatTheSetUpStartsIsRecordedAndDownloaded)
     ExpectViewerShows(db, *loop.rig.models.Active(), got, {0, 1, 5, 14});
 }
 
+// A QirPe is read while it goes on recording: the page it fills comes too.
+TEST_F(RecordingLoop, AQirPeIsReadWhileItRecords)
+{
+    auto m = sim::MakeQirPeWithRecordings(4711, cPlans);
+    m->Present[0] = true;
+    m->MoveTo = [p = m.get()](double Days) {
+        for (uint32_t ch : {0u, 1u, 5u}) p->Values[ch] = RawAt(ch, Days);
+    };
+    TPeLoop loop(m);
+    qirpe::TQirPe img, dev;
+    ASSERT_TRUE(loop.Setup(qirpe::cJobReadAll, img, dev));
+    setup::TRecordingForm f;
+    setup::EnableRecordingControls(img, f);
+    setup::ShowRecordingFromDevice(img, f);
+    f.Item.fill(0);
+    f.Item[0] = f.Item[2] = 1;
+    f.H = f.H2 = "0", f.M = f.M2 = "0", f.S = f.S2 = "1";
+    setup::TAuditPieces logs(15);
+    ASSERT_EQ(setup::CollectRecording(img, f, loop.Now(), logs), "");
+    ASSERT_TRUE(loop.Setup(qirpe::cJobWriteSetup, img, dev));
+    loop.Advance(300); // more than one page of samples
+    loop.rig.answer = false; // let it record
+    const int64_t now = sim::SimTicksOf(loop.Now());
+    const std::vector<TSimSample> got = loop.DownloadNewest();
+    EXPECT_EQ(loop.rig.asked, 1);
+    EXPECT_GT(loop.Newest().GetPageCount(), 1u);
+    const int64_t start = loop.Newest().FirstTime();
+    const int rows = int((now - start) / cSec) + 1;
+    EXPECT_EQ(got, Expected({0, 1, 5}, start, cSec, rows));
+    ASSERT_TRUE(loop.Setup(qirpe::cJobReadAll, img, dev));
+    EXPECT_EQ(State(img).State, rsSetRecActive.Text());
+}
+
 INSTANTIATE_TEST_SUITE_P(Starts, QirPeRecordingLoop, ::testing::Bool(),
                          [](const auto& i) { return std::string(i.param ? "AtATime" : "AtOnce"); });
 
@@ -479,20 +532,39 @@ void ExpectAxes(const std::vector<TSimSample>& Got, const std::vector<int64_t>& 
     }
 }
 
-TEST_F(RecordingLoop, FastAccelerationLinesAtTheirRate)
-{
-    TTaLoop loop(AccLogger());
-    loop.Sim([&](auto& m) { return (sim::MakeLive(loop.model), m.SerialNumber); });
+// A QirTa with the acceleration sensor on the demonstration's desk, read by
+// the set-up once.
+class AccelerationLoop : public RecordingLoop {
+protected:
+    AccelerationLoop() : loop(AccLogger())
+    {
+        loop.Sim([&](auto&) { return (sim::MakeLive(loop.model), 0); });
+    }
+    void SetUp() override
+    {
+        RecordingLoop::SetUp();
+        ASSERT_TRUE(loop.Setup(qirta::cJobReadAll));
+    }
+    // The set-up's page with the acceleration alone, at its item Item, started
+    // at cT0 + 2 min; the recording set-up written.
+    void Start(int Item)
+    {
+        qirtasetup::TRecordingForm f = QirTaForm(img, 10, qirtasetup::smAtTime);
+        f.Item.fill(0);
+        f.Item[qirtasetup::chAcc] = Item;
+        setup::TAuditPieces logs(18);
+        ASSERT_EQ(qirtasetup::CollectRecordSettings(img, f, loop.Now(), logs), "");
+        ASSERT_TRUE(loop.Setup(qirta::cJobWriteRecordSetup));
+    }
+    TTaLoop loop;
     TTaGlobals g;
     qirta::TQirTa& img = g.Image();
-    ASSERT_TRUE(loop.Setup(qirta::cJobReadAll));
-    qirtasetup::TRecordingForm f = QirTaForm(img, 10, qirtasetup::smAtTime);
-    f.Item.fill(0);
-    f.Item[qirtasetup::chAcc] = 8; // "~  25 Hz"
-    setup::TAuditPieces logs(18);
-    ASSERT_EQ(qirtasetup::CollectRecordSettings(img, f, loop.Now(), logs), "");
-    ASSERT_EQ(img.REC_FAST, qirta::cFAST_ACC);
-    ASSERT_TRUE(loop.Setup(qirta::cJobWriteRecordSetup));
+};
+
+TEST_F(AccelerationLoop, FastLinesAtTheirRate)
+{
+    Start(8); // "~  25 Hz"
+    EXPECT_EQ(img.REC_FAST, qirta::cFAST_ACC);
     loop.Advance(185); // over the knock at cT0 + 3 min
     const int64_t start = sim::SimTicksOf(cT0 + Minutes(2)), stop = sim::SimTicksOf(loop.Now());
     ASSERT_TRUE(loop.Setup(qirta::cJobStopAndRead));
@@ -505,19 +577,10 @@ TEST_F(RecordingLoop, FastAccelerationLinesAtTheirRate)
         << "the knock";
 }
 
-TEST_F(RecordingLoop, PeaksOfTheAxesSinceTheLastSample)
+TEST_F(AccelerationLoop, PeaksOfTheAxesSinceTheLastSample)
 {
-    TTaLoop loop(AccLogger());
-    loop.Sim([&](auto& m) { return (sim::MakeLive(loop.model), m.SerialNumber); });
-    TTaGlobals g;
-    qirta::TQirTa& img = g.Image();
-    ASSERT_TRUE(loop.Setup(qirta::cJobReadAll));
-    qirtasetup::TRecordingForm f = QirTaForm(img, 10, qirtasetup::smAtTime);
-    f.Item.fill(0);
-    f.Item[qirtasetup::chAcc] = qirtasetup::cAccPeakItem;
-    setup::TAuditPieces logs(18);
-    ASSERT_EQ(qirtasetup::CollectRecordSettings(img, f, loop.Now(), logs), "");
-    ASSERT_TRUE(loop.Setup(qirta::cJobWriteRecordSetup));
+    Start(qirtasetup::cAccPeakItem);
+    EXPECT_EQ(img.REC_FAST, qirta::cPEAK_ACC);
     loop.Advance(195);
     ASSERT_TRUE(loop.Setup(qirta::cJobStopAndRead));
     const std::vector<TSimSample> z = OfChannel(loop.DownloadNewest(), 4);
@@ -530,13 +593,8 @@ TEST_F(RecordingLoop, PeaksOfTheAxesSinceTheLastSample)
     }
 }
 
-TEST_F(RecordingLoop, AShockRecordingCatchesTheKnock)
+TEST_F(AccelerationLoop, AShockRecordingCatchesTheKnock)
 {
-    TTaLoop loop(AccLogger());
-    loop.Sim([&](auto& m) { return (sim::MakeLive(loop.model), m.SerialNumber); });
-    TTaGlobals g;
-    qirta::TQirTa& img = g.Image();
-    ASSERT_TRUE(loop.Setup(qirta::cJobReadAll));
     ASSERT_TRUE(shock::HasAccelerationSensor(img));
     // The shock wizard: 4 g at 1600 Hz, no further channels, start at a time.
     shock::TWizardChoices w = shock::QirToWizard(img);
@@ -551,7 +609,7 @@ TEST_F(RecordingLoop, AShockRecordingCatchesTheKnock)
     ASSERT_TRUE(loop.Setup(qirta::cJobWriteRecordSetup));
     loop.Advance(200);
     ASSERT_TRUE(loop.Setup(qirta::cJobReadAll));
-    EXPECT_TRUE(qirtasetup::ShockModeWarning(img));
+    EXPECT_TRUE(qirtasetup::ShockModeWarning(img)) << "recording in shock mode";
     ASSERT_TRUE(loop.Setup(qirta::cJobStopAndRead));
 
     // The event as the sensor gave it: the lines before the first one past

@@ -1,6 +1,7 @@
 #include "sim/SimDemo.h"
 #include "sim/SimClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -33,6 +34,19 @@ double DemoTemperature(double Seconds) { return 21.5 + 0.3 * Wave(Seconds, 300) 
 double DemoHumidity(double Seconds) { return 45.0 - 1.2 * Wave(Seconds, 300) + 0.2 * Wave(Seconds, 37); }
 double DemoPressure(double Seconds) { return 1013.2 + 0.4 * Wave(Seconds, 600); }
 
+double DemoAcceleration(int Axis, double Seconds)
+{
+    const double rest[3] = {0.02 * Wave(Seconds, 7), -0.01 + 0.01 * Wave(Seconds, 11), 1.0 + 0.01 * Wave(Seconds, 5)};
+    double a = rest[std::clamp(Axis, 0, 2)];
+    // The knock: 10 g at 30 Hz that dies away with 25 ms, mostly on z.
+    const double since = std::fmod(Seconds - cDemoKnockPeriod / 2, cDemoKnockPeriod);
+    if (since >= 0 && since < 0.25) {
+        const double k = 10 * std::exp(-since / 0.025) * Wave(since, 1.0 / 30);
+        a += Axis == 2 ? k : Axis == 0 ? 0.3 * k : 0;
+    }
+    return a;
+}
+
 TSimLive::TSimLive(std::shared_ptr<TSimModel> Model, TMove Move)
     : FModel(std::move(Model)), FMove(std::move(Move)), FStartDays(SimNow())
 {
@@ -64,6 +78,8 @@ void DemoMove(TSimQirTa& M, double Seconds)
     M.Ch[1] = Raw(DemoTemperature(Seconds) * 10); // 0.1 °C
     M.Ch[5] = Raw(DemoHumidity(Seconds) * 100);   // 0.01 %
     M.Ch[17] = BatteryRaw(cDemoBattery);
+    for (int axis = 0; axis < 3; ++axis) // where the logger has the acceleration sensor
+        M.Ch[size_t(2 + axis)] = Raw(std::clamp(DemoAcceleration(axis, Seconds) * cSimAccRawPerG, -8191.0, 8191.0));
 }
 
 // ---- QirPe ----
@@ -81,6 +97,7 @@ void DemoSetup(TSimQirPe& M)
     M.Present[0] = true;  // the pressure sensor's p beside its T(p)
     M.Present[14] = true; // the battery
     M.TextArea = TextArea("QirPe Demo");
+    M.SetClock(SimNow()); // its clock runs with the PC's
 }
 
 void DemoMove(TSimQirPe& M, double Seconds)

@@ -25,6 +25,12 @@ double DemoHumidity(double Seconds);
 double DemoPressure(double Seconds);
 // The battery of a logger fresh from the factory, in V.
 constexpr double cDemoBattery = 3.6;
+// The acceleration of a logger lying on the desk, in g, of the axis 0 x, 1 y,
+// 2 z: about 1 g on z, and every cDemoKnockPeriod seconds (from half of it
+// on) a knock on the desk that rings out within a quarter of a second,
+// several g at first, which a shock recording catches.
+constexpr double cDemoKnockPeriod = 120;
+double DemoAcceleration(int Axis, double Seconds);
 
 // Serves Model and, before each answer, lets Move set its live values for the
 // simulated seconds since the logger was made (SimClock.h).
@@ -34,6 +40,7 @@ public:
     TSimLive(std::shared_ptr<TSimModel> Model, TMove Move);
     std::optional<TBytes> Answer(const TSimRequest& Req, TSimLine& Line) override;
     bool AnySpeed(const TSimRequest& Req) const override { return FModel->AnySpeed(Req); }
+    double StartDays() const { return FStartDays; }
 
 private:
     std::shared_ptr<TSimModel> FModel;
@@ -59,7 +66,13 @@ std::shared_ptr<TSimModel> MakeLive(std::shared_ptr<TModel> Model)
 {
     if constexpr (requires(TModel& m) { DemoSetup(m); }) DemoSetup(*Model);
     DemoMove(*Model, 0);
-    return std::make_shared<TSimLive>(Model, [Model](double s) { DemoMove(*Model, s); });
+    auto live = std::make_shared<TSimLive>(Model, [Model](double s) { DemoMove(*Model, s); });
+    // A logger that records takes the room's values at each moment it records.
+    if constexpr (requires(TModel& m) { m.MoveTo; })
+        Model->MoveTo = [M = Model.get(), start = live->StartDays()](double Days) {
+            DemoMove(*M, (Days - start) * 86400.0);
+        };
+    return live;
 }
 
 } // namespace sim

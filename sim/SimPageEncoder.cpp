@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <stdexcept>
 
 namespace sim {
@@ -134,125 +135,167 @@ void TSimRing::PutHeader(uint16_t Real, uint8_t Flags, uint64_t RawTime, uint16_
     std::copy_n(e.Bytes().begin(), 8, Page(Real));
 }
 
-namespace {
+TSimPageWriter::TSimPageWriter(TSimRing& Ring, TSimPageFormat Format, uint16_t First,
+                               std::vector<std::vector<int16_t>> Limits, int MaxPerPage)
+    : FRing(Ring), FFormat(Format), FFirst(First), FLimits(std::move(Limits)), FMaxPerPage(MaxPerPage),
+      FPage(Ring.PageSize()), FReal(First)
+{
+}
 
-struct TRingWriter {
-    TSimRing& Ring;
-    TSimPageFormat Format;
-    uint16_t First;
-    const std::vector<std::vector<int16_t>>& Limits;
-    TSimRecording Rec;
-    TPageEncoder Page{cPageSize};
-    uint16_t Real;
-    int64_t T = 0; // the decoder's current time on this page
-    int InPage = 0;
-    bool Open = false;
+bool TSimPageWriter::BeginPage(int64_t Time)
+{
+    if (OnNewPage && !OnNewPage()) return false;
+    const bool start = FRec.Pages == 0;
+    FPage = TPageEncoder(FRing.PageSize());
+    uint8_t flags = start ? TPageEncoder::cStart : 0;
+    if (FFormat == TSimPageFormat::QirPe && start) flags |= TPageEncoder::cLimits;
+    FPage.Header(flags, uint64_t(Time / Unit()), FFirst);
+    if (FFormat == TSimPageFormat::QirPe) {
+        if (start)
+            for (size_t i = 0; i < 15; ++i) {
+                if (i < FLimits.size() && FLimits[i].size() == 5)
+                    FPage.PeLimit(uint8_t(FLimits[i][0]), uint8_t(FLimits[i][1]), uint8_t(FLimits[i][2]),
+                                  FLimits[i][3], FLimits[i][4]);
+                else
+                    FPage.PeLimit(15, 0, 0, 0, 0);
+            }
+        FPage.PeSkip();
+    } else if (start) {
+        for (const auto& l : FLimits)
+            if (l.size() == 5) FPage.TaLimit(uint8_t(l[0]), uint8_t(l[1]), uint8_t(l[2]), l[3], l[4]);
+    }
+    FT = Time;
+    if (start) FRec.FirstTime = Time;
+    FRec.LastPageTime = Time;
+    FInPage = 0;
+    FOpen = true;
+    return true;
+}
 
-    int64_t Unit() const { return Format == TSimPageFormat::QirPe ? 2000 : 1000; }
+void TSimPageWriter::EndPage()
+{
+    if (!FOpen) return;
+    if (FRec.Pages == 0) FRec.FirstReal = FReal;
+    FRing.Put(FReal, FPage);
+    FRec.LastReal = FReal;
+    ++FRec.Pages;
+    FOpen = false;
+    const uint16_t stored = FReal;
+    FReal = FRing.Next(FReal);
+    if (OnPageStored) OnPageStored(stored);
+}
 
-    void Begin(int64_t Time)
-    {
-        const bool start = Rec.Pages == 0;
-        Page = TPageEncoder(Ring.PageSize());
-        uint8_t flags = start ? TPageEncoder::cStart : 0;
-        if (Format == TSimPageFormat::QirPe && start) flags |= TPageEncoder::cLimits;
-        Page.Header(flags, uint64_t(Time / Unit()), First);
-        if (Format == TSimPageFormat::QirPe) {
-            if (start)
-                for (size_t i = 0; i < 15; ++i) {
-                    if (i < Limits.size() && Limits[i].size() == 5)
-                        Page.PeLimit(uint8_t(Limits[i][0]), uint8_t(Limits[i][1]), uint8_t(Limits[i][2]),
-                                     Limits[i][3], Limits[i][4]);
-                    else
-                        Page.PeLimit(15, 0, 0, 0, 0);
-                }
-            Page.PeSkip();
+void TSimPageWriter::Finish() { EndPage(); }
+
+std::vector<uint8_t> TSimPageWriter::LiveBytes() const
+{
+    if (!FOpen) return {};
+    return {FPage.Bytes().begin(), FPage.Bytes().begin() + FPage.Pos()};
+}
+
+// Makes room for an item of Bytes at Time and gives its dt in clock units:
+// the open page, or a new one begun at Time (dt 0) when none is open, the
+// sample count of the page is reached or the item does not fit. A dt that
+// does not fit the item gets a time packet first (QirTa) or jumps (QirPe).
+// Nothing when a new page was refused.
+std::optional<int64_t> TSimPageWriter::Place(int Bytes, int64_t Time, bool CountsSample)
+{
+    const int64_t unit = Unit();
+    int64_t d = FOpen ? (Time - FT) / unit : 0;
+    int extra = 0;
+    if (FFormat == TSimPageFormat::QirTa) {
+        if (d < -32768 || d > 32767 || d == 0x7000) extra = 6;
+    } else {
+        for (int64_t r = d; r > 1023; r -= (r >> 8) << 8) extra += 4;
+    }
+    if (!FOpen || FPage.Free() < Bytes + extra || (CountsSample && FMaxPerPage > 0 && FInPage >= FMaxPerPage)) {
+        EndPage();
+        if (!BeginPage(Time)) return std::nullopt;
+        return 0;
+    }
+    if (FFormat == TSimPageFormat::QirTa) {
+        if (extra) {
+            FPage.TaTime(uint64_t(Time / unit));
+            d = 0;
         }
-        T = Time;
-        if (start) Rec.FirstTime = Time;
-        Rec.LastPageTime = Time;
-        InPage = 0;
-        Open = true;
+    } else {
+        // Jumps of 256 units until the rest fits an 11-bit dt.
+        while (d > 1023) {
+            const int64_t J = std::min<int64_t>(d >> 8, 0x7FFFFF);
+            FPage.PeJump(int32_t(J));
+            d -= J << 8;
+        }
     }
-    void End()
-    {
-        if (!Open) return;
-        if (Rec.Pages == 0) Rec.FirstReal = Real;
-        Ring.Put(Real, Page);
-        Rec.LastReal = Real;
-        ++Rec.Pages;
-        Real = Ring.Next(Real);
-        Open = false;
-    }
-};
+    return d;
+}
 
-} // namespace
+bool TSimPageWriter::Samples(int64_t Time, std::vector<std::pair<uint32_t, int16_t>> Values)
+{
+    if (Time % Unit() != 0) throw std::invalid_argument("sample time is no multiple of the clock unit");
+    if (FFormat == TSimPageFormat::QirTa) {
+        // One packet: a value per set bit of the mask, in ascending order.
+        std::sort(Values.begin(), Values.end());
+        uint16_t mask = 0;
+        std::vector<int16_t> values;
+        for (auto& v : Values) {
+            mask = uint16_t(mask | 1u << v.first);
+            values.push_back(v.second);
+        }
+        const auto d = Place(6 + 2 * int(values.size()), Time, true);
+        if (!d) return false;
+        FPage.TaSamples(int16_t(*d), mask, values);
+    } else {
+        // Consecutive packets, the first with the time step.
+        const auto d = Place(4 * int(Values.size()), Time, true);
+        if (!d) return false;
+        for (size_t k = 0; k < Values.size(); ++k)
+            FPage.PeSample(uint8_t(Values[k].first), int32_t(k == 0 ? *d : 0), Values[k].second);
+    }
+    FT = Time;
+    ++FInPage;
+    return true;
+}
+
+bool TSimPageWriter::FastBlock(int64_t Time, uint8_t Kind, uint8_t Ctrl, uint8_t Rate, uint8_t Mask, int16_t Dt2,
+                               uint32_t BlockNo, const std::vector<std::vector<uint16_t>>& Lines)
+{
+    const int64_t unit = Unit();
+    const int64_t t = (Time + unit / 2) / unit * unit;
+    const int width = 2 * std::popcount(unsigned(Mask & 0x0F));
+    const auto d = Place(12 + int(Lines.size()) * width, t, false);
+    if (!d) return false;
+    FPage.TaFastBlock(Kind, Ctrl, Rate, Mask, int16_t(*d), Dt2, BlockNo, Lines);
+    if (!(Ctrl & 0x01)) FT = t;
+    return true;
+}
+
+bool TSimPageWriter::Marker(int64_t Time)
+{
+    const auto d = Place(4, Time, false);
+    if (!d) return false;
+    FPage.TaMarker(int16_t(*d));
+    FT = Time;
+    return true;
+}
 
 TSimRecording WriteRecording(TSimRing& Ring, TSimPageFormat Format, uint16_t First, int64_t StartTime,
                              const std::vector<TSimSample>& Samples, int MaxPerPage,
                              const std::vector<std::vector<int16_t>>& Limits)
 {
-    TRingWriter w{Ring, Format, First, Limits, {}, TPageEncoder(Ring.PageSize()), First};
-    w.Begin(StartTime);
-    const int64_t unit = w.Unit();
+    TSimPageWriter w(Ring, Format, First, Limits, MaxPerPage);
+    w.BeginPage(StartTime);
     size_t i = 0;
     while (i < Samples.size()) {
         // The samples of one time form one packet (QirTa) or consecutive packets (QirPe).
+        std::vector<std::pair<uint32_t, int16_t>> values;
         size_t j = i;
-        while (j < Samples.size() && Samples[j].Time == Samples[i].Time) ++j;
-        const int64_t t = Samples[i].Time;
-        if (t % unit != 0) throw std::invalid_argument("sample time is no multiple of the clock unit");
-        if (MaxPerPage > 0 && w.InPage >= MaxPerPage) {
-            w.End();
-            w.Begin(t);
-        }
-        int64_t d = (t - w.T) / unit;
-        if (Format == TSimPageFormat::QirTa) {
-            uint16_t mask = 0;
-            std::vector<std::pair<uint32_t, int16_t>> vals;
-            for (size_t k = i; k < j; ++k) vals.emplace_back(Samples[k].Ch, Samples[k].Value);
-            std::sort(vals.begin(), vals.end());
-            std::vector<int16_t> values;
-            for (auto& v : vals) {
-                mask = uint16_t(mask | 1u << v.first);
-                values.push_back(v.second);
-            }
-            const bool needTime = d < -32768 || d > 32767 || d == 0x7000;
-            const int need = 6 + 2 * int(values.size()) + (needTime ? 6 : 0);
-            if (w.Page.Free() < need) {
-                w.End();
-                w.Begin(t);
-                d = 0;
-            } else if (needTime) {
-                w.Page.TaTime(uint64_t(t / unit));
-                d = 0;
-            }
-            w.Page.TaSamples(int16_t(d), mask, values);
-        } else {
-            // Jumps of 256 units until the rest fits an 11-bit dt.
-            int jumps = 0;
-            for (int64_t r = d; r > 1023; r -= (r >> 8) << 8) ++jumps;
-            const int need = 4 * (jumps + int(j - i));
-            if (w.Page.Free() < need) {
-                w.End();
-                w.Begin(t);
-                d = 0;
-            }
-            while (d > 1023) {
-                const int64_t J = std::min<int64_t>(d >> 8, 0x7FFFFF);
-                w.Page.PeJump(int32_t(J));
-                d -= J << 8;
-            }
-            for (size_t k = i; k < j; ++k) {
-                w.Page.PeSample(uint8_t(Samples[k].Ch), int32_t(k == i ? d : 0), Samples[k].Value);
-            }
-        }
-        w.T = t;
-        ++w.InPage;
+        for (; j < Samples.size() && Samples[j].Time == Samples[i].Time; ++j)
+            values.emplace_back(Samples[j].Ch, Samples[j].Value);
+        w.Samples(Samples[i].Time, std::move(values));
         i = j;
     }
-    w.End();
-    return w.Rec;
+    w.Finish();
+    return w.Recording();
 }
 
 } // namespace sim

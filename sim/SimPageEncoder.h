@@ -10,6 +10,9 @@
 // bytes are $FF, as in erased memory.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -105,12 +108,63 @@ struct TSimRecording {
     int64_t LastPageTime = 0; // header time of the last page, ticks
 };
 
+// Writes one recording page by page as the firmware does, one moment at a
+// time: the samples of a time, a fast block, a marker. A page is stored in the
+// ring when the next item does not fit; the next page begins with that item's
+// time. The first page is the record's start page and every page names it.
+// QirPe start pages carry the 15 limit packets of Limits (channel 15 fills the
+// rest), QirTa start pages a limit packet for each of Limits; an entry is
+// {channel, AL, RL, raw limit 1, raw limit 2}. Times must be multiples of the
+// clock unit (QirTa 1000 ticks, QirPe 2000); a fast block's time is rounded to
+// it. MaxPerPage limits the sample times per page (0: as many as fit).
+class TSimPageWriter {
+public:
+    TSimPageWriter(TSimRing& Ring, TSimPageFormat Format, uint16_t First,
+                   std::vector<std::vector<int16_t>> Limits = {}, int MaxPerPage = 0);
+
+    // Asked before a page begins; false refuses it (a full memory that stops
+    // the recording): the item is not written and the call returns false.
+    std::function<bool()> OnNewPage;
+    // Told the real number of each page stored in the ring.
+    std::function<void(uint16_t Real)> OnPageStored;
+
+    // Begins a page at Time (the items begin one themselves when none is open).
+    bool BeginPage(int64_t Time);
+    // The samples (channel, raw value) of one time; times ascend.
+    bool Samples(int64_t Time, std::vector<std::pair<uint32_t, int16_t>> Values);
+    // A fast block of the second QirTa layout (Kind $1, $2 or $8) whose first
+    // line after the pre-trigger part is at Time.
+    bool FastBlock(int64_t Time, uint8_t Kind, uint8_t Ctrl, uint8_t Rate, uint8_t Mask, int16_t Dt2,
+                   uint32_t BlockNo, const std::vector<std::vector<uint16_t>>& Lines);
+    // A press of the QirTa's key as a marker.
+    bool Marker(int64_t Time);
+    // Stores the open page.
+    void Finish();
+
+    bool PageOpen() const { return FOpen; }
+    // The bytes of the open page written so far (none when no page is open).
+    std::vector<uint8_t> LiveBytes() const;
+    const TSimRecording& Recording() const { return FRec; }
+    int64_t Unit() const { return FFormat == TSimPageFormat::QirPe ? 2000 : 1000; }
+
+private:
+    std::optional<int64_t> Place(int Bytes, int64_t Time, bool CountsSample);
+    void EndPage();
+    TSimRing& FRing;
+    TSimPageFormat FFormat;
+    uint16_t FFirst;
+    std::vector<std::vector<int16_t>> FLimits;
+    int FMaxPerPage;
+    TSimRecording FRec;
+    TPageEncoder FPage;
+    uint16_t FReal;
+    int64_t FT = 0; // the decoder's current time on this page
+    int FInPage = 0;
+    bool FOpen = false;
+};
+
 // Lays Samples (ascending time) over pages from real page First on, wrapping
-// at the ring end; the first page is the record's start page and every page
-// names it. Times must be multiples of the clock unit (QirTa 1000 ticks, QirPe
-// 2000). QirPe pages carry the 15 limit packets of Limits (channel 15 fills
-// the rest) on the start page. MaxPerPage limits the samples per page (0: as
-// many as fit), so short tests still span several pages.
+// at the ring end (a TSimPageWriter whose first page begins at StartTime).
 TSimRecording WriteRecording(TSimRing& Ring, TSimPageFormat Format, uint16_t First, int64_t StartTime,
                              const std::vector<TSimSample>& Samples, int MaxPerPage = 0,
                              const std::vector<std::vector<int16_t>>& Limits = {});

@@ -4,6 +4,10 @@
 #include <bit>
 
 #include "device/DeviceConstants.h"
+#include "device/uQirClock.h"
+#include "sim/SimClock.h"
+
+#include <cmath>
 
 namespace sim {
 
@@ -37,6 +41,22 @@ std::array<uint8_t, 3> TSimQirPe::Float3(float v)
 float TSimQirPe::FromFloat3(const std::array<uint8_t, 3>& b)
 {
     return std::bit_cast<float>(uint32_t(b[0]) << 8 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 24);
+}
+
+double TSimQirPe::ClockDaysAt(double Now) const
+{
+    double d = 0;
+    const auto& c = ClockBytes;
+    if (!qirclock::FromDeviceBytes(c[5], c[4], c[3], c[2], c[1], c[0], d)) return std::nan("");
+    return std::isnan(ClockSetAt) ? d : d + (Now - ClockSetAt);
+}
+
+void TSimQirPe::SetClock(double Days)
+{
+    int y, mo, d, h, mi, sec;
+    qirclock::Decode(Days, y, mo, d, h, mi, sec);
+    ClockBytes = {uint8_t(sec), uint8_t(mi), uint8_t(h), uint8_t(d - 1), uint8_t(mo - 1), uint8_t(y - 2000)};
+    ClockSetAt = SimNow();
 }
 
 bool TSimQirPe::Guard(uint8_t a, uint8_t b, bool swapped) const
@@ -133,7 +153,16 @@ std::optional<TBytes> TSimQirPe::Answer(const TSimRequest& Req, TSimLine& Line)
         const uint8_t sec = static_cast<uint8_t>((Req.D(1) >> 5) | ((Req.D(2) >> 5) << 3));
         ClockBytes = {sec, Req.D(0), static_cast<uint8_t>(Req.D(1) & 31), static_cast<uint8_t>(Req.D(2) & 31),
                       Req.D(3), Req.D(4)};
+        ClockSetAt = SimNow();
         return Reply();
+    }
+    case 0x0C00: { // the clock, running since it was set
+        if (std::isnan(ClockSetAt)) return TSimCrc8Model::Answer(Req, Line);
+        const double now = ClockDaysAt(SimNow());
+        if (std::isnan(now)) return TSimCrc8Model::Answer(Req, Line);
+        int y, mo, d, h, mi, sec;
+        qirclock::Decode(now, y, mo, d, h, mi, sec);
+        return Reply(uint8_t(sec), uint8_t(mi), uint8_t(h), uint8_t(d - 1), uint8_t(mo - 1), uint8_t(y - 2000));
     }
     case 0x0600:
         // An immediate start records at once; the other modes wait for their start.

@@ -10,6 +10,7 @@
 // (erase, factory write, restart) with another pair than G1/G2 of
 // device/DeviceConstants.h are refused with status $20 (restart: ignored).
 #include <array>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,6 +74,16 @@ public:
     // page being filled (11/0 with D0 = 1).
     std::map<uint16_t, std::vector<uint8_t>> Pages;
     std::vector<uint8_t> LivePage;
+
+    // The clock of 12/0: ClockBytes as they were set at the simulated time
+    // ClockSetAt (SimClock.h), running from then on; NaN: it stands at
+    // ClockBytes. A clock set (13/0) sets both.
+    double ClockSetAt = std::numeric_limits<double>::quiet_NaN();
+    // The clock at the simulated time Now (days since 1899-12-30; NaN when
+    // ClockBytes are no date).
+    double ClockDaysAt(double Now) const;
+    // Sets the clock to Days now.
+    void SetClock(double Days);
 
     int Restarts = 0;               // 5/2 with the guard
     bool ConfigOpen = false;        // between 5/6 and 5/8

@@ -66,6 +66,16 @@ std::shared_ptr<TSimQirTaMemory> MakeQirTaWithRecordings(uint32_t Serial, const 
     return m;
 }
 
+void AddAccelerationSensor(TSimQirTa& M)
+{
+    for (size_t ch : {2, 3, 4}) M.ChPresent[ch] = true;
+    // 8/7 and 9/7 with d0 2..7: offset and gain of x, y, z (the user's).
+    for (size_t axis = 0; axis < 3; ++axis) {
+        M.Acc[2 + 2 * axis] = 0;
+        M.Acc[3 + 2 * axis] = float(1 / cSimAccRawPerG);
+    }
+}
+
 std::shared_ptr<TSimQirPeMemory> MakeQirPeWithRecordings(uint32_t Serial, const std::vector<TSimRecordingPlan>& Plans)
 {
     auto m = std::make_shared<TSimQirPeMemory>();

@@ -13,11 +13,13 @@
 #include "sim/SimQirTa.h"
 #include "sim/SimQirWe.h"
 #include "sim/SimReaderMemory.h"
+#include "sim/SimRecordingMemory.h"
 
 namespace sim {
 
-using TSimQirTaMemory = TSimReaderMemory<TSimQirTa>;
-using TSimQirPeMemory = TSimReaderMemory<TSimQirPe>;
+// QirTa, QirSu and QirPe record what a set-up starts (SimRecordingMemory.h).
+using TSimQirTaMemory = TSimRecordingMemory<TSimQirTa>;
+using TSimQirPeMemory = TSimRecordingMemory<TSimQirPe>;
 using TSimQirWeMemory = TSimReaderMemory<TSimQirWe>;
 
 struct TSimRecordingPlan {
@@ -33,6 +35,10 @@ int16_t SimHumidityRaw(int Row);
 // A logger of class IdClass ($6606 QirTa, $6607 QirSu) with serial number Serial.
 std::shared_ptr<TSimQirTaMemory> MakeQirTaWithRecordings(uint32_t Serial, const std::vector<TSimRecordingPlan>& Plans,
                                                           uint16_t IdClass = 0x6606);
+
+// The acceleration sensor of a QirTa (the shock set-up's logger): the axes
+// x, y, z present, calibrated to g (cSimAccRawPerG).
+void AddAccelerationSensor(TSimQirTa& M);
 
 // A QirPe (class $6601) with serial number Serial.
 std::shared_ptr<TSimQirPeMemory> MakeQirPeWithRecordings(uint32_t Serial, const std::vector<TSimRecordingPlan>& Plans);

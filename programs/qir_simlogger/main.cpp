@@ -13,8 +13,14 @@
 // --speed N runs the loggers' time N times faster than real time, so a
 // recording set up in the demonstration fills in seconds.
 //
-//   qir_simlogger [--sn <serial>] [--speed <N>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | --zeb100 | --zeb101 | --zeb102]
+// The QirTa, QirSu and QirPe record what a set-up starts, with the room's
+// values, into their memory; --acc gives the QirTa (or QirSu) the
+// acceleration sensor of the shock set-up's logger (the desk it lies on is
+// knocked every two minutes). SIGUSR1 presses the logger's key.
+//
+//   qir_simlogger [--sn <serial>] [--speed <N>] [--acc] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | --zeb100 | --zeb101 | --zeb102]
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +45,7 @@ int main(int argc, char** argv)
     bool bQirXaPair = false;
     bool bQirWe = false;
     bool bQirKa = false;
+    bool bAcc = false;
     uint16_t zebClass = 0;
     double speed = 1;
     for (int i = 1; i < argc; ++i) {
@@ -52,6 +59,8 @@ int main(int argc, char** argv)
                 return 2;
             }
             speed = static_cast<double>(n);
+        } else if (std::strcmp(argv[i], "--acc") == 0) {
+            bAcc = true;
         } else if (std::strcmp(argv[i], "--qirsu") == 0) {
             idClass = 0x6607;
         } else if (std::strcmp(argv[i], "--qirpe") == 0) {
@@ -68,11 +77,16 @@ int main(int argc, char** argv)
             zebClass = static_cast<uint16_t>(100 + argv[i][7] - '0');
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--sn <serial>] [--speed <N>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | "
+                         "usage: %s [--sn <serial>] [--speed <N>] [--acc] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | "
                          "--zeb100 | --zeb101 | --zeb102]\n",
                          argv[0]);
             return 2;
         }
+    }
+
+    if (bAcc && (bQirPe || bQirXa || bQirWe || bQirKa || zebClass)) {
+        std::fprintf(stderr, "%s: --acc is for the QirTa and the QirSu only\n", argv[0]);
+        return 2;
     }
 
     // Signals are taken by sigwait only, so the simulator's thread never sees them.
@@ -81,6 +95,7 @@ int main(int argc, char** argv)
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
     sigaddset(&stop, SIGHUP); // a closed terminal
+    sigaddset(&stop, SIGUSR1); // the logger's key
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     sim::SetSimSpeed(speed);
@@ -89,6 +104,7 @@ int main(int argc, char** argv)
     const std::vector<sim::TSimRecordingPlan> plans{{sim::SimDays(2024, 5, 14, 12, 0, 0), 600, 1024000},
                                                     {sim::SimDays(2024, 5, 14, 13, 30, 15), 30, 10240000}};
     std::shared_ptr<sim::TSimModel> model;
+    std::function<void()> key; // the logger's key, where it has one
     sim::TFamily family = sim::TFamily::Crc8;
     int baud = 9600;
     if (bQirKa) {
@@ -101,13 +117,24 @@ int main(int argc, char** argv)
     } else if (zebClass) model = sim::MakeZebWithRecordings(zebClass, serial); // two recordings in its memory
     else if (bQirXa) model = sim::MakeLive(bQirXaPair ? sim::MakeQirXaPair(serial) : sim::MakeQirXaSystem(serial));
     else if (bQirWe) model = sim::MakeLive(sim::MakeQirWeWithRecordings(serial, plans));
-    else if (bQirPe) model = sim::MakeLive(sim::MakeQirPeWithRecordings(serial, plans));
-    else model = sim::MakeLive(sim::MakeQirTaWithRecordings(serial, plans, idClass));
+    else if (bQirPe) {
+        auto pe = sim::MakeQirPeWithRecordings(serial, plans);
+        model = sim::MakeLive(pe);
+        key = [pe] { pe->PressKey(); };
+    } else {
+        auto ta = sim::MakeQirTaWithRecordings(serial, plans, idClass);
+        if (bAcc) sim::AddAccelerationSensor(*ta);
+        model = sim::MakeLive(ta);
+        key = [ta] { ta->PressKey(); };
+    }
     sim::TSimLogger logger(family, model, baud);
     std::printf("%s\n", logger.PortName().c_str());
     std::fflush(stdout);
 
-    int sig = 0;
-    sigwait(&stop, &sig);
-    return 0;
+    for (;;) {
+        int sig = 0;
+        sigwait(&stop, &sig);
+        if (sig != SIGUSR1) return 0;
+        if (key) logger.Modify(key);
+    }
 }

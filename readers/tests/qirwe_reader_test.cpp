@@ -6,6 +6,7 @@
 #include "readers/uReaderCommThreadB.h"
 #include "readers/uSaveFileThreadQirWe.h"
 #include "readers/tests/QirFileReader.h"
+#include "readers/tests/ReaderRig.h"
 #include "readers/tests/ReaderTestSupport.h"
 
 #include "datafile/tests/TempDirTest.h"
@@ -505,35 +506,11 @@ protected:
         thread = t;
         if (OnJobCreated) OnJobCreated(t);
         t->Models = &models;
-        t->bLowSpeed = bLowSpeed;
-        t->OnAskStopRecording = [this] {
-            ++asked;
-            return answer;
-        };
-        t->OnTerminate = [this](TThread* done) {
-            if (thread == done) thread = nullptr;
-        };
+        readertest::PrepareReaderJob(*t, bLowSpeed, asked, answer, thread);
         t->Start(Cmd, &moduls);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        TMessage end;
-        bool ended = false;
-        for (;;) {
-            CheckSynchronize(2);
-            TMessage m;
-            if (!ended && win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD &&
-                (m.wParam == tmDONE || m.wParam == tmERROR)) {
-                end = m;
-                ended = true;
-            }
-            if (ended && !thread) return end;
-            if (std::chrono::steady_clock::now() > deadline) {
-                if (thread) thread->Terminate();
-                ADD_FAILURE() << "job did not end";
-                WaitForThreadsToEnd(60000);
-                return {};
-            }
+        return readertest::WaitForReaderJob(win, [this] { return thread; }, {}, [this] {
             if (thread && stop && stop()) thread->Terminate();
-        }
+        });
     }
     // The samples the simulator served for recording Plan (channel, value).
     void ExpectRecording(const TRecord& r, const sim::TSimRecordingPlan& p)

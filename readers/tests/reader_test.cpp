@@ -5,6 +5,7 @@
 #include "readers/uReaderCommThreadQirTa.h"
 #include "readers/uSaveFileThread.h"
 #include "readers/tests/QirFileReader.h"
+#include "readers/tests/ReaderRig.h"
 #include "readers/tests/ReaderTestSupport.h"
 
 #include "datafile/tests/TempDirTest.h"
@@ -40,128 +41,8 @@ std::vector<TSimSample> Series(const std::vector<uint32_t>& Chs, int Count, int6
     return r;
 }
 
-// The save thread of the model's class on every buffer of the read list, as
-// the window hands them over; the files it wrote.
-std::vector<std::string> SaveBuffers(TBufferDataList& Reads, TRecInfoList& Records, TQir& Model,
-                                     const std::string& Dir, const std::string& Name, uint32_t MaxRows)
-{
-    TBufferDataList save(false);
-    for (int k = 0; k < Reads.Count(); ++k) save.Add(Reads.GetItem(k));
-    save.FileNameEx = TFileNameEx{Dir + "/", Name, "", ".qir"};
-    Records.SetMaxSize(MaxRows);
-    std::vector<std::string> files;
-    TQueueWindow win;
-    TSaveFileThread* t = GetSaveFileThreadClass(Model.ID_CLASS)(
-        win.Handle(), nullptr, [&files](const std::string& f) { files.push_back(f); });
-    t->SaveList = &save;
-    t->Records = &Records;
-    t->Start();
-    TMessage m;
-    EXPECT_TRUE(win.Queue().WaitFor(WM_WORK_THREAD, tmDONE, m, 20000));
-    return files;
-}
-
-template <class TSim, class TReader>
-class TRig {
-public:
-    TRig() : model(std::make_shared<sim::TSimReaderMemory<TSim>>())
-    {
-        SetMainThread(std::this_thread::get_id());
-        logger = std::make_unique<sim::TSimLogger>(sim::TFamily::Crc8, model);
-    }
-    template <class F>
-    auto Modify(F&& f)
-    {
-        return logger->Modify([&] { return f(*model); });
-    }
-    // Runs one job to its end, answering the stop question on this thread.
-    // The thread frees itself: as in the window, `thread` is let go by its
-    // OnTerminate (on this thread), so while it is set the thread is there.
-    TMessage Job(int Cmd, bool bLowSpeed = false)
-    {
-        auto* t = new TReader(win.Handle(), log.Callback(), logger->PortName());
-        thread = t;
-        t->Models = &models;
-        t->Records = &records;
-        t->Buffers = &buffers;
-        t->bLowSpeed = bLowSpeed;
-        t->OnAskStopRecording = [this] {
-            ++asked;
-            return answer;
-        };
-        t->OnTerminate = [this](TThread* done) {
-            if (thread == done) thread = nullptr;
-        };
-        t->Start(Cmd);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        TMessage end;
-        bool ended = false;
-        for (;;) {
-            CheckSynchronize(2);
-            TMessage m;
-            if (!ended && win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD &&
-                (m.wParam == tmDONE || m.wParam == tmERROR)) {
-                end = m;
-                ended = true;
-            }
-            if (ended && !thread) return end;
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "job did not end; last log lines and frames:\n" << Tail();
-                if (TReaderCommThread* alive = thread) alive->Terminate();
-                WaitForThreadsToEnd(60000);
-                return {};
-            }
-        }
-    }
-    // Cancels the job as the window does: on this thread, while it is there.
-    void Cancel()
-    {
-        if (TReaderCommThread* alive = thread) alive->Terminate();
-    }
-    // The job has ended with the request back to 9600 baud, which awaits no
-    // reply: the simulator may take it off the line after the job's end.
-    bool BackTo9600Last() const { return readertest::BackTo9600Last(*logger); }
-    // The end of the log and of the frames, to show where a job got stuck.
-    std::string Tail() const
-    {
-        std::string r;
-        auto lines = log.Lines();
-        for (size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i) r += lines[i] + "\n";
-        auto fr = logger->Frames();
-        for (size_t i = fr.size() > 10 ? fr.size() - 10 : 0; i < fr.size(); ++i) {
-            char b[80];
-            std::snprintf(b, sizeof b, "cmd %d sub %d d0 %d kind %d baud %d answered %d\n", fr[i].Bytes[0] & 0x3F,
-                          fr[i].Bytes[1], fr[i].Bytes[2], int(fr[i].Kind), fr[i].Baud, int(fr[i].Answered));
-            r += b;
-        }
-        return r;
-    }
-    std::vector<LPARAM> Params(TThreadMsg code) { return commtest::Params(win, code); }
-    // Page requests (11 with D0 0) as (page, baud).
-    std::vector<std::pair<int, int>> PageRequests() const
-    {
-        std::vector<std::pair<int, int>> r;
-        for (auto& f : logger->Frames())
-            if (f.Kind == sim::TFrameKind::Request && (f.Bytes[0] & 0x3F) == 11 && f.Bytes[2] == 0)
-                r.push_back({f.Bytes[3] | f.Bytes[4] << 8, f.Baud});
-        return r;
-    }
-    const TRecInfoQir& Rec(int i) const { return dynamic_cast<const TRecInfoQir&>(*records.GetItem(i)); }
-    uint16_t Virtual(uint16_t Real) const { return models.Active()->MEMORY->GetVirtualPageNo(Real); }
-
-    commtest::TFakeClockScope clock;
-    std::shared_ptr<sim::TSimReaderMemory<TSim>> model;
-    std::unique_ptr<sim::TSimLogger> logger;
-    TQueueWindow win;
-    commtest::TLog log;
-    TQirList models;
-    TRecInfoList records;
-    TBufferDataList buffers;
-    // Read by a simulated logger's hook too.
-    std::atomic<TReaderCommThread*> thread{nullptr};
-    bool answer = false;
-    int asked = 0;
-};
+using readertest::SaveBuffers;
+using readertest::TRig;
 
 using TTaRig = TRig<sim::TSimQirTa, TReaderCommThreadQirTa>;
 using TPeRig = TRig<sim::TSimQirPe, TReaderCommThreadQirPe>;

@@ -88,6 +88,10 @@
     X(rsNotShockMode, "Der QIR befindet sich nicht im Schock-Modus ! Bitte benutzen Sie das Programm Setup !",      \
       "The QIR is not in shock mode! Please use the program Setup!",                                                \
       "Le QIR n’est pas en mode choc ! Veuillez utiliser le programme Setup !")                                     \
+    X(rsNoAccSensor,                                                                                                \
+      "Der QIR hat keinen Beschleunigungssensor ! Eine Schockmessung ist mit diesem QIR nicht möglich.",            \
+      "The QIR has no acceleration sensor! A shock measurement is not possible with this QIR.",                     \
+      "Le QIR n’a pas de capteur d’accélération ! Une mesure de chocs n’est pas possible avec ce QIR.")             \
     X(rsCancelled, "Aktion abgebrochen !", "Process cancelled!", "Procédure annulée !")                             \
     X(rsInvalidAnswer, "fehlerhafte Antwort !", "Invalid answer!", "Réponse erronée !")                             \
     X(rsStartInvalid,                                                                                               \

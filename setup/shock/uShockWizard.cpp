@@ -151,6 +151,8 @@ void WizardToQir(const TWizardChoices& W, TQirTa& Qir)
     Qir.REC_OPT = W.RingMemory ? 0 : cRecOptStopWhenFull;
 }
 
+bool HasAccelerationSensor(const TQirTa& Qir) { return Qir.CH_EN[2] || Qir.CH_EN[3] || Qir.CH_EN[4]; }
+
 bool CheckStartStopTimes(const TQirTa& Qir, double Now, std::string& Message)
 {
     const bool extended = Qir.IsExtendedRTC();

@@ -56,6 +56,10 @@ bool RingMemoryOf(const TQirTa& Qir);
 TWizardChoices QirToWizard(TQirTa& Qir);
 void WizardToQir(const TWizardChoices& W, TQirTa& Qir);
 
+// A shock measurement samples the acceleration axes: a logger without them
+// (none of channels 2..4 present) cannot take one.
+bool HasAccelerationSensor(const TQirTa& Qir);
+
 // The check before job 3; Now is the PC's time. False with the message.
 bool CheckStartStopTimes(const TQirTa& Qir, double Now, std::string& Message);
 

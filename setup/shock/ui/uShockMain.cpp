@@ -203,6 +203,10 @@ void TForm1::btnWriteClick()
 
 void TForm1::btnWizardClick()
 {
+    if (!HasAccelerationSensor(*qirta::QirTaImage)) {
+        QirDlg.ShowErrMsg(rsNoAccSensor.Text());
+        return;
+    }
     FWizard->QirToWizard(*qirta::QirTaImage);
     const int r = FWizard->Execute();
     if (r != 1 && r != 6) return;

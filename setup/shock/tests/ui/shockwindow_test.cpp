@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -228,6 +231,29 @@ TEST_F(ShockWindow, ANormalRecordingIsSentToTheSetUpProgram)
     ASSERT_TRUE(RunJob("btnRead"));
     ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
     EXPECT_EQ(boxes.Texts[0], "Der QIR befindet sich nicht im Schock-Modus ! Bitte benutzen Sie das Programm Setup !");
+}
+
+TEST_F(ShockWindow, ALoggerWithoutAccelerationSensorIsRefusedWithTheReason)
+{
+    for (size_t axis : {2, 3, 4}) model->ChPresent[axis] = false;
+    Open();
+    ASSERT_TRUE(RunJob("btnRead"));
+    // A wizard that opened all the same is closed, so the test ends.
+    auto opened = std::make_shared<bool>(false);
+    QTimer::singleShot(2000, w.get(), [opened] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (d && !qobject_cast<QMessageBox*>(d)) {
+            *opened = true;
+            qobject_cast<QDialog*>(d)->reject();
+        }
+    });
+    const size_t frames = logger->Frames().size();
+    Find("btnWizard")->click();
+    ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
+    EXPECT_EQ(boxes.Texts[0], shock::rsNoAccSensor.Text());
+    EXPECT_FALSE(*opened);
+    EXPECT_FALSE(Find("btnWrite")->isEnabled());
+    EXPECT_EQ(logger->Frames().size(), frames);
 }
 
 TEST_F(ShockWindow, CancelAtASilentPort)

@@ -13,11 +13,15 @@
 // --speed N runs the loggers' time N times faster than real time, so a
 // recording set up in the demonstration fills in seconds.
 //
+// SIGUSR1 presses the QirKa's key: it ends the countdown or the record (as
+// the base module's "Abbruch möglich" allows) and says so on the output.
+//
 //   qir_simlogger [--sn <serial>] [--speed <N>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | --zeb100 | --zeb101 | --zeb102]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +85,7 @@ int main(int argc, char** argv)
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
     sigaddset(&stop, SIGHUP); // a closed terminal
+    sigaddset(&stop, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     sim::SetSimSpeed(speed);
@@ -89,6 +94,7 @@ int main(int argc, char** argv)
     const std::vector<sim::TSimRecordingPlan> plans{{sim::SimDays(2024, 5, 14, 12, 0, 0), 600, 1024000},
                                                     {sim::SimDays(2024, 5, 14, 13, 30, 15), 30, 10240000}};
     std::shared_ptr<sim::TSimModel> model;
+    std::function<std::string()> pressKey; // the logger's key, where it has one
     sim::TFamily family = sim::TFamily::Crc8;
     int baud = 9600;
     if (bQirKa) {
@@ -96,6 +102,14 @@ int main(int argc, char** argv)
         for (int i = 0, v = static_cast<int>(serial % 1000000); i < 3; ++i, v /= 100)
             qirka->Params[7 - i] = static_cast<uint8_t>((v % 100 / 10) << 4 | v % 10);
         model = sim::MakeLive(qirka);
+        pressKey = [qirka] {
+            switch (qirka->PressKey()) {
+            case sim::TSimQirKa::TKey::CountdownAborted: return "key: countdown aborted, no record";
+            case sim::TSimQirKa::TKey::RecordEnded: return "key: record ended";
+            case sim::TSimQirKa::TKey::OnlyDuringCountdown: return "key: this record may be aborted only during its countdown";
+            default: return "key: no record running";
+            }
+        };
         family = sim::TFamily::Crc16;
         baud = 115200;
     } else if (zebClass) model = sim::MakeZebWithRecordings(zebClass, serial); // two recordings in its memory
@@ -108,6 +122,11 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     int sig = 0;
-    sigwait(&stop, &sig);
+    while (sigwait(&stop, &sig) == 0 && sig == SIGUSR1) {
+        if (!pressKey) continue;
+        const std::string said = logger.Modify(pressKey);
+        std::printf("%s\n", said.c_str());
+        std::fflush(stdout);
+    }
     return 0;
 }

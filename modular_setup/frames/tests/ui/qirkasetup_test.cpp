@@ -21,6 +21,7 @@
 #include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempDir.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uDateTime.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
@@ -33,6 +34,7 @@
 #include "modular_setup/ui/uMain.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
 #include "sim/SimDemo.h"
+#include "sim/SimClock.h"
 #include "sim/SimProgramStop.h"
 #include "sim/SimQirKaRecordings.h"
 #include "sim/SimQirKa.h"
@@ -432,14 +434,67 @@ TEST_F(QirKaSetup, ReadOnlyModeAndNoModules)
     EXPECT_FALSE(Interface(*w)->GrBoxCAP->isEnabled());
     RegCommon.iRegIntern = 0;
 
-    // A record runs: the job shows its box and finds nothing; no tab is made.
+    // A record runs: the job shows its box and finds nothing; no tab is made,
+    // and the step says why (no second box that there were no modules).
     logger.Modify([&] { model->RecordState = 1; });
     TBoxWatcher boxes;
     ASSERT_TRUE(Run(*w, w->btnRead));
     EXPECT_EQ(w->PageControl1->count(), 0);
     EXPECT_EQ(dialogs->Boxes, (std::vector<std::string>{"Bitte zuerst den Record beenden."}));
-    EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Keine Module vorhanden !"}));
-    EXPECT_EQ(w->StepText(), "Keine Module vorhanden !");
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{});
+    EXPECT_EQ(w->StepText(), "Record ist aktiv !");
+}
+
+// Autostart answered Yes has the logger count down and record (on a clock
+// moved by hand); while it does, Write and Read show the record box and the
+// step "Record ist aktiv !", write nothing and make no tab; after the
+// logger's key ends the record the logger reads as before.
+TEST_F(QirKaSetup, AutostartYesStartsTheRecord)
+{
+    sim::TSimManualClock simClock(EncodeDate(2026, 3, 2) + EncodeTime(9, 0, 0, 0));
+    model->Params[16] = 0x03;
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    {
+        TBoxWatcher boxes;
+        boxes.Answers = {QMessageBox::Yes};
+        ASSERT_TRUE(Run(*w, w->btnWrite));
+        EXPECT_EQ(boxes.Texts,
+                  (std::vector<std::string>{
+                      "Achtung! Sie haben AUTOSTART gewählt! Soll der Record jetzt gestartet werden?"}));
+    }
+    EXPECT_EQ(w->StepText(), "Fertig");
+    EXPECT_EQ(logger.Modify([&] { return model->Resets; }), std::vector<uint8_t>{0});
+    EXPECT_EQ(logger.Modify([&] { return model->RecordState; }), 2); // the countdown
+
+    const std::vector<std::string> recordBox{"Bitte zuerst den Record beenden."};
+    logger.Modify([&] { model->Writes.clear(); });
+    {
+        TBoxWatcher boxes;
+        ASSERT_TRUE(Run(*w, w->btnWrite));
+        EXPECT_EQ(boxes.Texts, std::vector<std::string>{});
+    }
+    EXPECT_EQ(dialogs->Boxes, recordBox);
+    EXPECT_EQ(w->StepText(), "Record ist aktiv !");
+    EXPECT_EQ(w->MeterPosition(), 0);
+    EXPECT_TRUE(logger.Modify([&] { return model->Writes.empty(); }));
+    EXPECT_TRUE(w->btnWrite->isEnabled());
+
+    simClock.AdvanceSeconds(10);
+    dialogs->Boxes.clear();
+    {
+        TBoxWatcher boxes;
+        ASSERT_TRUE(Run(*w, w->btnRead));
+        EXPECT_EQ(boxes.Texts, std::vector<std::string>{});
+    }
+    EXPECT_EQ(dialogs->Boxes, recordBox);
+    EXPECT_EQ(w->PageControl1->count(), 0);
+    EXPECT_EQ(logger.Modify([&] { return model->RecordState; }), 1); // recording
+
+    EXPECT_EQ(logger.Modify([&] { return model->PressKey(); }), sim::TSimQirKa::TKey::RecordEnded);
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    EXPECT_EQ(w->PageControl1->count(), 4);
+    EXPECT_EQ(w->StepText(), "Fertig");
 }
 
 // "n:9,0,256" with "d:10,0,256": the class-9 module is shown in the frame of

@@ -144,18 +144,25 @@ void PutWord(TSimQirKa::TModule& M, size_t Addr, int Value)
 
 const std::string cDegreesC = "\x10" "C";
 
+// A module that records from sensor 1 every Interval (1/1024 s), each
+// measurement, into a memory that stops when full.
+void PutRecording(TSimQirKa::TModule& M, int Interval)
+{
+    PutWord(M, 16, Interval);
+    PutWord(M, 18, Interval);
+    M.Params[20] = 1;
+    M.Params[32] = 0x01;
+    M.Params[48] = 0x01;
+}
+
 // The pressure module records P and T, measured alternately, every second
 // into a memory that stops when full; one barometric sensor; its channels
 // as the online program shows them, the factors of its corrections 1.
 void DemoPressureSetup(TSimQirKa::TModule& M)
 {
-    PutWord(M, 16, 512);
-    PutWord(M, 18, 512);
-    M.Params[20] = 1;
+    PutRecording(M, 512);
     M.Params[21] = 1;
-    M.Params[32] = 0x01;
-    M.Params[48] = 0x01;
-    M.Params[49] = 0x01;
+    M.Params[49] = 0x01; // barometric
     PutText(M, 128, "P", 4);
     PutText(M, 132, "mbar", 4);
     M.Params[137] = 1;
@@ -176,12 +183,8 @@ void DemoPressureSetup(TSimQirKa::TModule& M)
 // value first, then average, minimum and maximum.
 void DemoHumiditySetup(TSimQirKa::TModule& M)
 {
-    PutWord(M, 16, 10240);
-    PutWord(M, 18, 10240);
-    M.Params[20] = 1;
-    M.Params[32] = 0x01;
-    M.Params[48] = 0x01;
-    M.Params[49] = 0x01;
+    PutRecording(M, 10240);
+    M.Params[49] = 0x01; // the temperature too
     const char* names[2][4] = {{"RH", "RAV", "RMi", "RMa"}, {"T", "TAV", "TMi", "TMa"}};
     const std::string units[2] = {"%rH", cDegreesC};
     const uint8_t dp[2] = {1, 2};

@@ -6,10 +6,9 @@
 // and a memory that stops when full ends the record of every module.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "datafile/uDataFile1V0.h"
 #include "device/tests/CommTestSupport.h"
+#include "foundation/tests/TempDir.h"
 #include "foundation/uDateTime.h"
 #include "modular/format/uFormatCommThread.h"
 #include "modular/reader/tests/KaReaderSupport.h"
@@ -47,13 +46,7 @@ protected:
         SetMainThread(std::this_thread::get_id());
         waits.clock->SetDateTime(cStart); // the PC's date: the reader dates the pages by it
         dialogs = std::make_shared<TBoxes>();
-        dir = std::filesystem::temp_directory_path() /
-              ("qirka_recording_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
     }
-    ~QirKaRecording() override { std::filesystem::remove_all(dir); }
 
     // ---- the set-up's jobs ----
     TMessage SetupJob(int Job, std::vector<modsetup::TDataList*> Lists = {})
@@ -122,7 +115,7 @@ protected:
         PlanFiles(moduls, files);
         EXPECT_EQ(files.Count(), 1);
         if (files.Count() != 1) return {};
-        files.GetItem(0)->FName = (dir / "newest.qir").string();
+        files.GetItem(0)->FName = dir.Path() + "newest.qir";
         auto* t = new TSaveFileThread(win.Handle(), nullptr, [](const std::string&) {});
         t->Start(&files);
         EXPECT_EQ(karead::WaitEnd(win, WM_WORK_THREAD).wParam, tmDONE);
@@ -185,7 +178,7 @@ protected:
     modsetup::TModuleVersionList detected;
     TModuls moduls;
     TFiles files;
-    std::filesystem::path dir;
+    TTempDir dir;
 };
 
 const std::vector<std::string> cRecordActive{"Bitte zuerst den Record beenden."};

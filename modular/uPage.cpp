@@ -9,6 +9,7 @@ void TPage::New(const TPage& Page)
 {
     FNo = Page.FNo;
     FBytes = Page.FBytes;
+    FReadDay = Page.FReadDay;
 }
 
 void TPage::New(uint16_t No, const uint8_t* Bytes, size_t Amount)
@@ -39,7 +40,10 @@ int64_t TPage::HeaderTime() const
 {
     uint64_t v = 0;
     for (size_t i = 4; i <= 8; ++i) v = v << 8 | Byte(i);
-    const int64_t d = int64_t(v >> 27);
+    constexpr int64_t cDayPeriod = 8192, cClockAhead = 366;
+    int64_t d = int64_t(v >> 27);
+    const int64_t latest = FReadDay + cClockAhead;
+    if (FReadDay > 0 && latest >= d) d += (latest - d) / cDayPeriod * cDayPeriod;
     const int64_t h = int64_t(v >> 22 & 0x1F);
     const int64_t m = int64_t(v >> 16 & 0x3F);
     const int64_t s = int64_t(v >> 10 & 0x3F);

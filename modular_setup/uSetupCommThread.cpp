@@ -114,6 +114,7 @@ bool TSetupCommThread::DetectBase(uint16_t& Class, uint16_t& Version, uint16_t& 
     Report("Record State= " + std::to_string(RxByte(5)));
     if (RxByte(5) & 0x03) {
         ShowBox(rsRecordActiveText, rsRecordActiveCaption);
+        if (OnRecordActive) Synchronize([&] { OnRecordActive(); });
         return false;
     }
     CommandWait(cmdLock, 0, 0, 0, 0, 1);

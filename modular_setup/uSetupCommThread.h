@@ -9,6 +9,7 @@
 // through ISetupJobDialogs, which the window supplies (ui/uSetupJobDialogs.h)
 // and tests script. A password is held one byte per character; it is never
 // logged, neither as typed nor as the bytes read with command 39.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     void Parameters(TModuleVersionList* Detected, bool bPasswordWish = false);
 
     std::shared_ptr<ISetupJobDialogs> Dialogs;
+    // Run on the main thread after the box of a running record (jobs 4 and
+    // 5), so that the window can tell why it got no modules.
+    std::function<void()> OnRecordActive;
 
 protected:
     void ExecuteCmd() override;

@@ -136,6 +136,91 @@ void DemoMove(TSimQirWe& M, double Seconds)
 
 // ---- QirKa ----
 
+namespace {
+
+// The room as the demo QirKa's modules see it: the pressure module's P and
+// T, the humidity module's RH and its own T; 0 for any other channel.
+double DemoKaValue(size_t Module, size_t Channel, double Seconds)
+{
+    const double t = DemoTemperature(Seconds);
+    if (Module == 0) return Channel == 0 ? DemoPressure(Seconds) : Channel == 1 ? t : 0;
+    if (Module == 1) return Channel == 0 ? DemoHumidity(Seconds) : Channel == 1 ? t + 0.2 : 0;
+    return 0;
+}
+
+void PutText(TSimQirKa::TModule& M, size_t Addr, const std::string& Text, size_t Width)
+{
+    for (size_t i = 0; i < Width; ++i) M.Params[Addr + i] = i < Text.size() ? uint8_t(Text[i]) : ' ';
+}
+
+void PutWord(TSimQirKa::TModule& M, size_t Addr, int Value)
+{
+    M.Params[Addr] = uint8_t(uint16_t(Value) >> 8);
+    M.Params[Addr + 1] = uint8_t(Value);
+}
+
+const std::string cDegreesC = "\x10" "C";
+
+// A module that records from sensor 1 every Interval (1/1024 s), each
+// measurement, into a memory that stops when full.
+void PutRecording(TSimQirKa::TModule& M, int Interval)
+{
+    PutWord(M, 16, Interval);
+    PutWord(M, 18, Interval);
+    M.Params[20] = 1;
+    M.Params[32] = 0x01;
+    M.Params[48] = 0x01;
+}
+
+// The pressure module records P and T, measured alternately, every second
+// into a memory that stops when full; one barometric sensor; its channels
+// as the online program shows them, the factors of its corrections 1.
+void DemoPressureSetup(TSimQirKa::TModule& M)
+{
+    PutRecording(M, 512);
+    M.Params[21] = 1;
+    M.Params[49] = 0x01; // barometric
+    PutText(M, 128, "P", 4);
+    PutText(M, 132, "mbar", 4);
+    M.Params[137] = 1;
+    PutWord(M, 138, 8000);
+    PutWord(M, 142, 11000);
+    PutText(M, 144, "T", 4);
+    PutText(M, 148, cDegreesC, 4);
+    M.Params[153] = 2;
+    PutWord(M, 154, -2000);
+    PutWord(M, 158, 5000);
+    M.Params[160] = M.Params[168] = 0x7F; // mp = mt = 1.0, np = nt = 0
+}
+
+// The humidity module records the instantaneous humidity and temperature of
+// sensor 1 every 10 s, the sensor its two events (momentary humidity)
+// watch: a set-up its set-up program writes back as it comes. Its recorded
+// channels are described by the numbers of its pages: eight per channel, the
+// value first, then average, minimum and maximum.
+void DemoHumiditySetup(TSimQirKa::TModule& M)
+{
+    PutRecording(M, 10240);
+    M.Params[49] = 0x01; // the temperature too
+    const char* names[2][4] = {{"RH", "RAV", "RMi", "RMa"}, {"T", "TAV", "TMi", "TMa"}};
+    const std::string units[2] = {"%rH", cDegreesC};
+    const uint8_t dp[2] = {1, 2};
+    const int lo[2] = {0, -2000}, hi[2] = {1000, 5000};
+    M.RecordChannels.clear();
+    for (size_t c = 0; c < 2; ++c) {
+        const size_t block = 128 + 28 * c;
+        for (size_t k = 0; k < 4; ++k) PutText(M, block + 4 * k, names[c][k], 3);
+        PutText(M, block + 16, units[c], 4);
+        M.Params[block + 21] = dp[c];
+        PutWord(M, block + 22, lo[c]);
+        PutWord(M, block + 26, hi[c]);
+        M.RecordChannels.resize(8 * c);
+        for (size_t k = 0; k < 4; ++k) M.RecordChannels.push_back({names[c][k], units[c], dp[c], 0});
+    }
+}
+
+} // namespace
+
 void DemoSetup(TSimQirKa& M)
 {
     // The interface's battery management as the factory sets it: capacities
@@ -158,29 +243,33 @@ void DemoSetup(TSimQirKa& M)
     };
     word(172, 3800);
     word(174, 3200);
-    // A humidity module stores its instantaneous values (divider 1) from
-    // sensor 1, the sensor its two events (momentary humidity) watch: a
-    // set-up its set-up program writes back as it comes.
-    for (TSimQirKa::TModule& m : M.Modules)
-        if (m.IdClass == 8) {
-            m.Params[20] = 1;
-            m.Params[48] = 0x01;
-        }
+    // The base module starts a record 10 s after it is switched on when
+    // Autostart is ticked (off as it leaves the factory), which may be
+    // aborted at any time; the display as its set-up's defaults have it.
+    M.Params[16] = 0x02;
+    M.Params[17] = 10;
+    M.Params[32] = 4;
+    M.Params[33] = 32;
+    M.Params[48] = 2;
+    M.Params[49] = 10;
+    M.Params[50] = 2;
+    for (TSimQirKa::TModule& m : M.Modules) {
+        if (m.IdClass == 2) DemoPressureSetup(m);
+        if (m.IdClass == 8) DemoHumiditySetup(m);
+    }
+    // A recording stores the room at the moment of each row.
+    const double origin = SimNow();
+    M.ValueAt = [origin](size_t m, size_t c, double Days) { return DemoKaValue(m, c, (Days - origin) * 86400.0); };
 }
 
 void DemoMove(TSimQirKa& M, double Seconds)
 {
     // A channel's raw value counts in units of its last decimal.
-    const auto put = [&](size_t m, size_t c, double v) {
-        if (m >= M.Modules.size() || c >= M.Modules[m].Channels.size()) return;
-        TSimQirKa::TChannel& ch = M.Modules[m].Channels[c];
-        ch.Value = Raw(v * std::pow(10.0, ch.DecimalPoint));
-    };
-    const double t = DemoTemperature(Seconds);
-    put(0, 0, DemoPressure(Seconds));
-    put(0, 1, t);
-    put(1, 0, DemoHumidity(Seconds));
-    put(1, 1, t + 0.2);
+    for (size_t m = 0; m < M.Modules.size(); ++m)
+        for (size_t c = 0; c < M.Modules[m].Channels.size(); ++c) {
+            TSimQirKa::TChannel& ch = M.Modules[m].Channels[c];
+            ch.Value = Raw(DemoKaValue(m, c, Seconds) * std::pow(10.0, ch.DecimalPoint));
+        }
 }
 
 // ---- QirXa ----

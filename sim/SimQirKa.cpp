@@ -18,6 +18,12 @@ uint8_t Lo(uint16_t w) { return static_cast<uint8_t>(w & 0xFF); }
 uint8_t Char(const std::string& s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : ' '; }
 TBytes Chars(const std::string& s) { return {0, 0, Char(s, 0), Char(s, 1), Char(s, 2), Char(s, 3)}; }
 TBytes Plain() { return {0, 0, 0, 0, 0, 0}; }
+// The channels a description request (47/25, 47/26) names: with P3 1 those of
+// the recordings.
+const std::vector<TSimQirKa::TChannel>& Described(const TSimQirKa::TModule& M, uint8_t P3)
+{
+    return P3 == 1 && !M.RecordChannels.empty() ? M.RecordChannels : M.Channels;
+}
 } // namespace
 
 TSimQirKa::TSimQirKa()
@@ -126,10 +132,11 @@ std::optional<TBytes> TSimQirKa::Module(const TSimRequest& Req)
         m.Params[p4] = p5;
         Writes.push_back({no, p4, p5});
         return Accept(Plain());
-    case 25: return Accept({0, 0, 0, 0, 0, static_cast<uint8_t>(m.Channels.size())});
+    case 25: return Accept({0, 0, 0, 0, 0, static_cast<uint8_t>(Described(m, p3).size())});
     case 26: {
-        if (p5 >= m.Channels.size()) return Exception(cBadArgument);
-        const TChannel& c = m.Channels[p5];
+        const std::vector<TChannel>& described = Described(m, p3);
+        if (p5 >= described.size()) return Exception(cBadArgument);
+        const TChannel& c = described[p5];
         if (p4 == 0) return Accept(Chars(c.Name));
         if (p4 == 1) return Accept(Chars(c.Unit));
         return Accept({0, 0, 0, c.DecimalPoint, 0, 0});
@@ -149,12 +156,13 @@ std::optional<TBytes> TSimQirKa::Module(const TSimRequest& Req)
         m.External = p5 == 1;
         return Accept(Plain());
     case 40: return Accept(Plain());
-    default: (void)p3; return Exception(cUnknownRequest);
+    default: return Exception(cUnknownRequest);
     }
 }
 
 std::optional<TBytes> TSimQirKa::Answer(const TSimRequest& Req, TSimLine& Line)
 {
+    CatchUp();
     if (OnRequest) OnRequest(*this, Req);
     auto isEcho = [&] {
         for (int i = 0; i < 5; ++i)
@@ -176,7 +184,7 @@ std::optional<TBytes> TSimQirKa::Answer(const TSimRequest& Req, TSimLine& Line)
     case 11: ++BusResets; return Plain();
     case 16:
         Resets.push_back(p5);
-        RecordState = 0;
+        Reset();
         return Plain();
     case 20:
     case 21: return ReadPage(Req);
@@ -226,6 +234,10 @@ std::optional<TBytes> TSimQirKa::Answer(const TSimRequest& Req, TSimLine& Line)
     case 43: return Accept({0, 0, 0, 0, 0, p5 == 1 ? RecordState : RecordStarted});
     case 44:
         Locks.push_back({Req.P(1), p5});
+        if (Req.P(1) == 0 && FStartedLive) { // a job begins: a record begun before it is no news
+            RecordStarted = 0;
+            FStartedLive = false;
+        }
         return Accept(Plain());
     case 45: return Accept({0, 0, 0, 0, 0, Mode});
     case 47: return Module(Req);

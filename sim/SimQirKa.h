@@ -33,6 +33,23 @@
 // OnRequest, called before each answer, to change the logger midway (a record
 // started, another password, a module exchanged).
 //
+// The logger lives in time (SimClock.h): command 16 resets it, which ends a
+// running record or its countdown; from rest, with Autostart (base byte 16
+// bit 0) a countdown of byte 17 seconds begins, as at power-on, and then the
+// record. The countdown gives the person at the logger time to abort, so it
+// lasts its seconds of the PC's time at any simulated speed. Each plug-in
+// module with "Modul speichert" (byte 32 bit 0) then records rows of its
+// channels at its measure interval (16-17) and divider (20) into its ring,
+// from the page after its newest one on, with the room's values of ValueAt;
+// a module that stops when full (byte 32 bit 1 clear) and finds no erased
+// page ends the record of every module, one that overwrites goes on over the
+// oldest pages. The memory is caught up to the simulated now before every
+// answer (and by CatchUp). PressKey is the logger's key: it ends a countdown,
+// and a running record when byte 16 bit 1 lets it ("Jederzeit"). Record
+// state 43 then answers bit 1 during the countdown and bit 0 while recording;
+// 43 [.., 0] tells that a record began since the last lock (44). A model
+// that no reset has started stays as a test set it.
+//
 // Everything the programs did to the logger is logged: parameter and register
 // writes, command 16, bus resets, clock sets, erases, page programs, locks,
 // memory accesses and releases.
@@ -47,6 +64,20 @@
 #include "sim/SimCrc16Model.h"
 
 namespace sim {
+
+// A recording in a module's ring (SimQirKaRecordings.h lays it out in pages).
+struct TSimKaRecording {
+    uint8_t Mask = 0x01;       // channel mask of the pages (channels 0..7)
+    int64_t StartUnits = 0;    // time of the first row in 1/1024 s since 2000-01-01
+    uint16_t Interval = 1024;  // header's measure interval in 1/1024 s (0: 65536)
+    uint8_t Divider = 1;       // header's divider (0: 256); rows lie Divider x Interval apart
+    uint8_t Flags = 0;         // header byte 0 besides the start bit (8: group page)
+    uint8_t WordsPerChannel = 1; // a group page may give a channel several words
+    // The words of each row, channel after channel in bit order of Mask.
+    std::vector<std::vector<int16_t>> Rows;
+    // 1/1024 s from one row to the next.
+    int64_t RowUnits() const { return int64_t(Divider ? Divider : 256) * (Interval ? Interval : 65536); }
+};
 
 class TSimQirKa : public TSimCrc16Model {
 public:
@@ -71,7 +102,20 @@ public:
         std::map<uint16_t, TBytes> Pages; // a page not held reads as erased ($FF)
         bool External = false;            // the PC has the memory (47/36 P5 1)
         int Releases = 0;                 // 47/33
+        // The descriptions of the recorded channels (47/25 and 47/26 with P3
+        // 1), by the channel numbers of the module's page decoder; empty: the
+        // same as Channels.
+        std::vector<TChannel> RecordChannels;
     };
+    // A recording a reset started: module m (1..N) from its page FirstPage on,
+    // as far as it has come.
+    struct TRecorded {
+        int Module;
+        uint16_t FirstPage;
+        TSimKaRecording Rec;
+        size_t FirstRow = 0; // the row Rec.Rows[0] is: older ones were overwritten in the ring
+    };
+    enum class TKey { NoRecord, CountdownAborted, RecordEnded, OnlyDuringCountdown };
     // A write the programs made: Target -1 an interface register, 0 the base
     // module's parameter memory, m plug-in module m.
     struct TWrite {
@@ -115,6 +159,10 @@ public:
     double ClockOffsetDays = 0; // the logger clock runs with the PC's (Now()) plus this
 
     std::function<void(TSimQirKa&, const TSimRequest&)> OnRequest;
+    // The physical value of channel c of plug-in module m (0-based) at a
+    // simulated time (SimNow's days) that a recording stores, scaled by the
+    // channel's decimal point; unset: the channel's current Value.
+    std::function<double(size_t Module, size_t Channel, double Days)> ValueAt;
 
     // The log.
     std::vector<TWrite> Writes;
@@ -124,6 +172,14 @@ public:
     std::vector<TErase> Erases;
     std::vector<std::array<uint8_t, 2>> Locks; // P1 and P5 of every command 44
     int Programs = 0;                // page programs (29)
+    std::vector<TRecorded> Recorded; // the recordings resets started, oldest first
+
+    // Brings the countdown, the record and the memories up to SimNow().
+    void CatchUp();
+    // The logger's key (after a catch-up).
+    TKey PressKey();
+    // Erased pages of a module's ring.
+    static int FreePages(const TModule& M);
 
     // The logger clock now, as year, month, day, hour, minute, second.
     std::array<int, 6> ClockNow() const;
@@ -135,6 +191,29 @@ public:
     std::optional<TBytes> Answer(const TSimRequest& Req, TSimLine& Line) override;
 
 private:
+    // A module's part of the running record.
+    struct TLive {
+        size_t Module = 0;      // index in Modules
+        size_t Log = 0;         // index in Recorded
+        std::vector<size_t> Channels;
+        bool Aggregate = false; // each row: average, minimum, maximum of Divider measurements
+        int64_t Measure = 0;    // 1/1024 s between two measurements
+        int64_t Divider = 1;    // measurements a row takes
+        int64_t FirstDue = 0;   // when row 0 is complete
+        bool Overwrite = false;
+        size_t PagesUsable = 0; // pages of the recording found writable so far
+    };
+    enum class TRun { Idle, Countdown, Recording };
+    void Reset();
+    void StartRecord(double Days);
+    void Record(int64_t Limit);
+    void EndRecord();
+    int64_t RecordUnits(double Days) const;
+    double RecordDays(int64_t Units) const;
+    int16_t RecordValue(size_t Module, size_t Channel, int64_t Units) const;
+    std::vector<int16_t> RecordRow(const TLive& L, size_t Row) const;
+    bool PageUsable(const TLive& L, size_t Index) const;
+
     std::optional<TBytes> Module(const TSimRequest& Req);
     std::optional<TBytes> ReadPage(const TSimRequest& Req);
     TModule* ExternalModule();
@@ -145,6 +224,12 @@ private:
 
     int FEraseLeft = -1; // -1: no erase running
     std::vector<uint8_t> FPageBuffer;
+
+    TRun FRun = TRun::Idle;
+    double FCountdownEnd = 0;  // SimNow's days
+    double FRecordOffset = 0;  // the logger clock's offset when the record began
+    bool FStartedLive = false; // RecordStarted set by a record that began
+    std::vector<TLive> FLive;
 };
 
 // A logger with a base module (class 0, PC version 1.00, named "QirKa Demo"

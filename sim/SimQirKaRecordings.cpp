@@ -1,5 +1,6 @@
 #include "sim/SimQirKaRecordings.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <thread>
@@ -32,42 +33,73 @@ uint64_t PageTimeField(int64_t Units)
     return uint64_t(d) << 27 | uint64_t(h) << 22 | uint64_t(m) << 16 | uint64_t(s) << 10 | uint64_t(frac);
 }
 
-int RowsPerPage(uint16_t PageSize, int Channels)
+int RowsPerPage(uint16_t PageSize, int Words)
 {
-    return Channels > 0 ? int((PageSize - cHeader) / 2) / Channels : 0;
+    return Words > 0 ? int((PageSize - cHeader) / 2) / Words : 0;
 }
+
+int RowsPerPage(const TSimQirKa::TModule& M, const TSimKaRecording& Rec)
+{
+    return std::max(1, RowsPerPage(TSimQirKa::PageSize(M.MemType), std::popcount(Rec.Mask) * Rec.WordsPerChannel));
+}
+
+namespace {
+
+uint16_t RingPage(const TSimQirKa::TModule& M, uint16_t FirstPage, size_t Index)
+{
+    return static_cast<uint16_t>((FirstPage + Index) % (size_t(M.EndPage) + 1));
+}
+
+// Page Index of the recording (its rows from Index x perPage on; Rec.Rows[0]
+// is row FirstRow).
+void WriteKaPage(TSimQirKa::TModule& M, uint16_t FirstPage, const TSimKaRecording& Rec, size_t Index, int PerPage,
+                 size_t FirstRow = 0)
+{
+    const uint16_t size = TSimQirKa::PageSize(M.MemType);
+    size_t row = Index * size_t(PerPage);
+    TBytes b(size, 0xFF);
+    b[0] = static_cast<uint8_t>((Index == 0 ? 0x20 : 0x00) | (Rec.Flags & ~0x20));
+    b[1] = Rec.Mask;
+    PutPageWord(b, 2, FirstPage);
+    const uint64_t t = PageTimeField(Rec.StartUnits + int64_t(row) * Rec.RowUnits());
+    for (int i = 0; i < 5; ++i) b[4 + size_t(i)] = static_cast<uint8_t>(t >> (8 * (4 - i)));
+    b[9] = Rec.Divider;
+    PutPageWord(b, 10, Rec.Interval);
+    size_t pos = cHeader;
+    for (int k = 0; k < PerPage && row >= FirstRow && row - FirstRow < Rec.Rows.size(); ++k, ++row)
+        for (int16_t w : Rec.Rows[row - FirstRow]) {
+            PutPageWord(b, pos, static_cast<uint16_t>(w));
+            pos += 2;
+        }
+    if (pos + 2 <= size) PutPageWord(b, pos, static_cast<uint16_t>(cEndWord));
+    M.Pages[RingPage(M, FirstPage, Index)] = std::move(b);
+}
+
+} // namespace
 
 TSimKaPlaced WriteKaRecording(TSimQirKa::TModule& M, uint16_t FirstPage, const TSimKaRecording& Rec)
 {
-    const uint16_t size = TSimQirKa::PageSize(M.MemType);
-    const int channels = std::popcount(Rec.Mask);
-    const int perPage = std::max(1, RowsPerPage(size, channels));
-    const size_t rows = Rec.Rows.size();
-    TSimKaPlaced placed{FirstPage, FirstPage};
-    uint16_t page = FirstPage;
-    size_t row = 0;
-    do {
-        TBytes b(size, 0xFF);
-        b[0] = static_cast<uint8_t>(page == FirstPage && row == 0 ? 0x20 : 0x00);
-        b[1] = Rec.Mask;
-        PutPageWord(b, 2, FirstPage);
-        const uint64_t t = PageTimeField(Rec.StartUnits + int64_t(row) * Rec.Interval);
-        for (int i = 0; i < 5; ++i) b[4 + size_t(i)] = static_cast<uint8_t>(t >> (8 * (4 - i)));
-        b[9] = 1;
-        PutPageWord(b, 10, Rec.Interval);
-        size_t pos = cHeader;
-        for (int k = 0; k < perPage && row < rows; ++k, ++row)
-            for (int16_t w : Rec.Rows[row]) {
-                PutPageWord(b, pos, static_cast<uint16_t>(w));
-                pos += 2;
-            }
-        if (pos + 2 <= size) PutPageWord(b, pos, static_cast<uint16_t>(cEndWord));
-        M.Pages[page] = std::move(b);
-        placed.LastPage = page;
-        page = page >= M.EndPage ? 0 : static_cast<uint16_t>(page + 1);
-    } while (row < rows);
+    const int perPage = RowsPerPage(M, Rec);
+    // A recording without rows still has its start page.
+    const size_t pages = Rec.Rows.empty() ? 1 : (Rec.Rows.size() - 1) / size_t(perPage) + 1;
+    for (size_t i = 0; i < pages; ++i) WriteKaPage(M, FirstPage, Rec, i, perPage);
+    const TSimKaPlaced placed{FirstPage, RingPage(M, FirstPage, pages - 1)};
     M.NewestPage = placed.LastPage;
     return placed;
+}
+
+void WriteKaPages(TSimQirKa::TModule& M, uint16_t FirstPage, const TSimKaRecording& Rec, size_t FromRow,
+                  size_t FirstRow)
+{
+    const size_t rows = FirstRow + Rec.Rows.size();
+    if (FromRow >= rows) return;
+    const size_t perPage = size_t(RowsPerPage(M, Rec));
+    const size_t last = (rows - 1) / perPage;
+    // Only the newest ring's worth of pages is still in the ring.
+    const size_t ring = size_t(M.EndPage) + 1;
+    const size_t first = std::max({FromRow / perPage, FirstRow / perPage, last >= ring ? last - ring + 1 : 0});
+    for (size_t i = first; i <= last; ++i) WriteKaPage(M, FirstPage, Rec, i, int(perPage), FirstRow);
+    M.NewestPage = RingPage(M, FirstPage, last);
 }
 
 std::vector<TSimKaRecording> DemoKaRecordings(int Module)

@@ -1,10 +1,10 @@
 #pragma once
 // Recordings in the ring memories of a simulated QirKa, laid out as a module
 // writes them: a start page naming itself, further pages naming their start
-// page, each with its 12-byte header (channel mask, 40-bit time stamp of its
-// first row, divider 1 and the measure interval) and whole rows of big-endian
-// sample words in mask order, closed by the end word $7FFF. The rows wrap at
-// the ring's end; the module's newest page becomes the recording's last page.
+// page, each with its 12-byte header (flags, channel mask, 40-bit time stamp
+// of its first row, divider and measure interval) and whole rows of
+// big-endian sample words, closed by the end word $7FFF. The rows wrap at the
+// ring's end; the module's newest page becomes the recording's last page.
 //
 // TSimQirKaPaced answers every request as late as its bytes would arrive on a
 // serial line at the logger's speed (10 bits a byte), for the benchmarks.
@@ -16,12 +16,7 @@
 
 namespace sim {
 
-struct TSimKaRecording {
-    uint8_t Mask = 0x01;       // channel mask of the pages (channels 0..7)
-    int64_t StartUnits = 0;    // time of the first row in 1/1024 s since 2000-01-01
-    uint16_t Interval = 1024;  // 1/1024 s between rows
-    std::vector<std::vector<int16_t>> Rows; // one word per set channel of Mask, in bit order
-};
+// TSimKaRecording is in SimQirKa.h.
 
 // Where a recording went: its first and last real page.
 struct TSimKaPlaced {
@@ -34,11 +29,19 @@ struct TSimKaPlaced {
 void PutPageWord(TBytes& b, size_t Pos, uint16_t w);
 uint64_t PageTimeField(int64_t Units);
 
-// Rows a page of this size holds for a mask of Channels channels.
-int RowsPerPage(uint16_t PageSize, int Channels);
+// Rows a page of this size holds for rows of Words words (one per channel).
+int RowsPerPage(uint16_t PageSize, int Words);
+// Rows a page of M holds of the recording.
+int RowsPerPage(const TSimQirKa::TModule& M, const TSimKaRecording& Rec);
 // Writes the recording from real page FirstPage on into module M's ring and
 // makes its last page the newest.
 TSimKaPlaced WriteKaRecording(TSimQirKa::TModule& M, uint16_t FirstPage, const TSimKaRecording& Rec);
+// Writes again the pages that hold the rows from FromRow on (a recording that
+// has grown since) and makes the page of its last row the newest; nothing
+// when no row is new. Rec.Rows[0] is row FirstRow of the recording (the rows
+// before it were overwritten in the ring).
+void WriteKaPages(TSimQirKa::TModule& M, uint16_t FirstPage, const TSimKaRecording& Rec, size_t FromRow,
+                  size_t FirstRow = 0);
 
 // The demo logger of MakeQirKa with recordings: module 1 (pressure) records
 // "P" and "T" every second, module 2 (humidity) "RH" every two seconds, both

@@ -1,7 +1,11 @@
 #include "modular/reader/uReaderCommThread.h"
 
+#include <cmath>
+
 #include "device/DeviceConstants.h"
 #include "device/uQirID.h"
+#include "foundation/uClock.h"
+#include "foundation/uDateTime.h"
 #include "foundation/uExceptions1V0.h"
 #include "modular/uRecordSearch.h"
 #include "modular/uVersion.h"
@@ -112,6 +116,7 @@ void TReaderCommThread::SetAccess(int m, bool bExternal)
 void TReaderCommThread::ExecuteCmd()
 {
     if (!FModuls) throw EQir(4);
+    FReadDay = static_cast<int64_t>(std::floor(Clock().NowDateTime() - Date2000));
     FLastPercent = -1;
     PostProgress(0);
     Identify();
@@ -322,6 +327,7 @@ void TReaderCommThread::ReadPage(const TMemory& Memory, uint16_t r, uint16_t n, 
                 static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len & 0xFF));
     }
     Page.New(r, RxData(), n);
+    Page.SetReadDay(FReadDay);
 }
 
 void TReaderCommThread::ReadDataJob()

@@ -84,6 +84,7 @@ private:
     bool FbPwd = false;
     int FVariation = 0;
     bool FMemErr = false;
+    int64_t FReadDay = 0; // the PC's day of the job, days since 2000-01-01, for the pages' dates
     int FLastPercent = -1;
 };
 

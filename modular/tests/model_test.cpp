@@ -43,6 +43,38 @@ TEST(PageHeader, FieldsTimeAndInterval)
     EXPECT_EQ(p.GetInterval(), 256LL * 65536 * 1000);
 }
 
+// The 13 bits of days run over every 8192 days (last on 2022-06-06): with the
+// day it was read, a page takes the latest period that does not begin after
+// that day plus a year; a copy keeps the day.
+TEST(PageHeader, DaysAfterTheOverflowOfTheirBits)
+{
+    const struct {
+        int64_t readDay;
+        int stored;
+        int64_t day;
+    } cases[] = {
+        {0, 1298, 1298},     // no read day: as stored
+        {9856, 1298, 9490},  // 2026-01-01, read 2026-12-26
+        {9856, 4513, 4513},  // 2012-05-10, read in 2026: no later period has begun
+        {9856, 8191, 8191},  // 2022-06-05
+        {9856, 0, 8192},     // 2000-01-01 cannot be told from 2022-06-06
+        {9856, 2030, 10222}, // a clock a year ahead
+        {9856, 2031, 2031},  // more than that: as stored
+        {4513, 4513, 4513},  // read on its own day
+    };
+    for (const auto& c : cases) {
+        THeader h;
+        h.Days = c.stored;
+        h.Hours = 9;
+        TPage p;
+        p.New(1, TPageBytes(h).Bytes().data(), 12);
+        p.SetReadDay(c.readDay);
+        TPage copy;
+        copy.New(p);
+        EXPECT_EQ(copy.GetTime(), (c.day * 24 + 9) * 3600 * 1024000) << c.readDay << " " << c.stored;
+    }
+}
+
 TEST(PageHeader, Validity)
 {
     struct Case {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "device/tests/CommTestSupport.h"
+#include "foundation/uDateTime.h"
+#include "sim/SimClock.h"
 #include "sim/SimQirKa.h"
 
 namespace {
@@ -137,6 +139,69 @@ TEST_F(SimQirKa, PagesAndErase)
     EXPECT_EQ(model->Programs, 1);
     EXPECT_EQ(m.Releases, 1);
     EXPECT_FALSE(m.External);
+}
+
+// The logger in time: a reset from rest starts a countdown when Autostart is
+// set, then the record; the key aborts the countdown, and the record only
+// when the set-up lets it; a reset ends a record without starting another;
+// a record state a test set is cleared by a reset and starts nothing.
+TEST_F(SimQirKa, ResetCountdownRecordAndKey)
+{
+    sim::TSimManualClock simClock(EncodeDate(2026, 3, 2) + EncodeTime(9, 0, 0, 0));
+    auto& m = model->Modules[0];
+    m.Params[16] = 0x04; // every second
+    m.Params[20] = 1;
+    m.Params[32] = 0x01; // records, pressure only (byte 21 = 0)
+    const auto reset = [&] { ASSERT_EQ(Run([](TModularJob& j) { j.Command(16, 6); }).wParam, tmDONE); };
+    const auto state = [&](uint8_t Selector) {
+        int s = -1;
+        EXPECT_EQ(Run([&](TModularJob& j) {
+                      j.CommandWait(43, 0, 0, 0, 0, Selector);
+                      s = j.RxByte(5);
+                  }).wParam,
+                  tmDONE);
+        return s;
+    };
+    const auto key = [&] { return logger.Modify([&] { return model->PressKey(); }); };
+    using TKey = sim::TSimQirKa::TKey;
+
+    reset();
+    EXPECT_EQ(state(1), 0); // no Autostart
+    logger.Modify([&] {
+        model->Params[16] = 0x01; // Autostart, abort only during the countdown
+        model->Params[17] = 5;
+    });
+    reset();
+    simClock.AdvanceSeconds(4.9);
+    EXPECT_EQ(state(1), 2);
+    EXPECT_EQ(state(0), 0);
+    simClock.AdvanceSeconds(0.1);
+    EXPECT_EQ(state(1), 1);
+    EXPECT_EQ(state(0), 1); // a record began
+    ASSERT_EQ(Run([](TModularJob& j) { j.CommandWait(44); }).wParam, tmDONE);
+    EXPECT_EQ(state(0), 0); // not news after the lock of the next job
+    EXPECT_EQ(key(), TKey::OnlyDuringCountdown);
+    simClock.AdvanceSeconds(2.5);
+    reset();
+    EXPECT_EQ(state(1), 0);
+    logger.Modify([&] {
+        ASSERT_EQ(model->Recorded.size(), 1u);
+        EXPECT_EQ(model->Recorded[0].Rec.Rows.size(), 3u); // 0, 1 and 2 s
+        EXPECT_EQ(model->Recorded[0].Rec.Mask, 0x01);
+        EXPECT_EQ(model->Recorded[0].FirstPage, 0); // an empty memory is written from page 0 on
+    });
+
+    reset();
+    EXPECT_EQ(state(1), 2);
+    EXPECT_EQ(key(), TKey::CountdownAborted);
+    simClock.AdvanceSeconds(10);
+    EXPECT_EQ(state(1), 0);
+    EXPECT_EQ(key(), TKey::NoRecord);
+
+    logger.Modify([&] { model->RecordState = 2; });
+    reset();
+    EXPECT_EQ(state(1), 0);
+    EXPECT_EQ(logger.Modify([&] { return model->Recorded.size(); }), 1u);
 }
 
 } // namespace

@@ -272,6 +272,8 @@ void TMain::StartJob(int Job)
     }
     auto* t = new TSetupCommThread(FHandle, nullptr, PortName());
     t->Dialogs = JobDialogs;
+    FRecordActive = false;
+    t->OnRecordActive = [this] { FRecordActive = true; };
     if (Job == cJobDetect) {
         t->Parameters(&FModulesFoundList);
     } else if (Job == cJobDetectForWrite) {
@@ -334,8 +336,22 @@ TBaseFrame* TMain::AddModuleSheet(int Index)
     return f;
 }
 
+// The job found a record running and said so in its box: nothing more to
+// say than that, and nothing is read or written.
+void TMain::RecordActiveDone()
+{
+    for (TBaseFrame* g : FModuleFramesList) g->FModuleDataList.Clear();
+    SetMeter(0);
+    SetStep(rsRecordActiveCaption);
+    SetIdle();
+}
+
 void TMain::DetectDone()
 {
+    if (FRecordActive) {
+        RecordActiveDone();
+        return;
+    }
     if (FModulesFoundList.Count() == 0) {
         // Nothing detected: no sheet, and the user is told.
         ShowStatus(GetExceptionText(cNoModuleCode));
@@ -437,6 +453,10 @@ bool TMain::BaseFrameSteps()
 
 void TMain::CheckDone()
 {
+    if (FRecordActive) {
+        RecordActiveDone();
+        return;
+    }
     if (FModuleFramesList.size() != size_t(FModulesFoundList.Count()) ||
         !SameModules(FLastReadClasses, FModulesFoundList)) {
         Refuse(LoadResText(rsNotCompatible));

@@ -85,6 +85,7 @@ private:
     void ClearSheets();
     void Done(int Job);
     void DetectDone();
+    void RecordActiveDone();
     void ReadDone();
     void CheckDone();
     // The base frame's part of the write: the reset flag, the autostart
@@ -102,6 +103,7 @@ private:
     bool FBusy = false;
     bool FCloseWhenIdle = false; // a stop came while a job ran
     int FJob = 0;
+    bool FRecordActive = false; // the last job found a record running
     uint32_t FwProgresMax = 0;
     TSubstitution FSubstitution;
     TAccessMode FMode = TAccessMode::Normal;

@@ -16,7 +16,9 @@
 // The QirTa, QirSu and QirPe record what a set-up starts, with the room's
 // values, into their memory; --acc gives the QirTa (or QirSu) the
 // acceleration sensor of the shock set-up's logger (the desk it lies on is
-// knocked every two minutes). SIGUSR1 presses the logger's key.
+// knocked every two minutes). SIGUSR1 presses the logger's key; the QirKa's
+// ends the countdown or the record (as the base module's "Abbruch möglich"
+// allows) and says so on the output.
 //
 //   qir_simlogger [--sn <serial>] [--speed <N>] [--acc] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | --zeb100 | --zeb101 | --zeb102]
 #include <csignal>
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,7 +107,8 @@ int main(int argc, char** argv)
     const std::vector<sim::TSimRecordingPlan> plans{{sim::SimDays(2024, 5, 14, 12, 0, 0), 600, 1024000},
                                                     {sim::SimDays(2024, 5, 14, 13, 30, 15), 30, 10240000}};
     std::shared_ptr<sim::TSimModel> model;
-    std::function<void()> key; // the logger's key, where it has one
+    // The logger's key, where it has one; what it did, to be printed (empty: nothing).
+    std::function<std::string()> pressKey;
     sim::TFamily family = sim::TFamily::Crc8;
     int baud = 9600;
     if (bQirKa) {
@@ -112,6 +116,14 @@ int main(int argc, char** argv)
         for (int i = 0, v = static_cast<int>(serial % 1000000); i < 3; ++i, v /= 100)
             qirka->Params[7 - i] = static_cast<uint8_t>((v % 100 / 10) << 4 | v % 10);
         model = sim::MakeLive(qirka);
+        pressKey = [qirka] {
+            switch (qirka->PressKey()) {
+            case sim::TSimQirKa::TKey::CountdownAborted: return "key: countdown aborted, no record";
+            case sim::TSimQirKa::TKey::RecordEnded: return "key: record ended";
+            case sim::TSimQirKa::TKey::OnlyDuringCountdown: return "key: this record may be aborted only during its countdown";
+            default: return "key: no record running";
+            }
+        };
         family = sim::TFamily::Crc16;
         baud = 115200;
     } else if (zebClass) model = sim::MakeZebWithRecordings(zebClass, serial); // two recordings in its memory
@@ -120,21 +132,30 @@ int main(int argc, char** argv)
     else if (bQirPe) {
         auto pe = sim::MakeQirPeWithRecordings(serial, plans);
         model = sim::MakeLive(pe);
-        key = [pe] { pe->PressKey(); };
+        pressKey = [pe] {
+            pe->PressKey();
+            return std::string();
+        };
     } else {
         auto ta = sim::MakeQirTaWithRecordings(serial, plans, idClass);
         if (bAcc) sim::AddAccelerationSensor(*ta);
         model = sim::MakeLive(ta);
-        key = [ta] { ta->PressKey(); };
+        pressKey = [ta] {
+            ta->PressKey();
+            return std::string();
+        };
     }
     sim::TSimLogger logger(family, model, baud);
     std::printf("%s\n", logger.PortName().c_str());
     std::fflush(stdout);
 
-    for (;;) {
-        int sig = 0;
-        sigwait(&stop, &sig);
-        if (sig != SIGUSR1) return 0;
-        if (key) logger.Modify(key);
+    int sig = 0;
+    while (sigwait(&stop, &sig) == 0 && sig == SIGUSR1) {
+        if (!pressKey) continue;
+        const std::string said = logger.Modify(pressKey);
+        if (said.empty()) continue;
+        std::printf("%s\n", said.c_str());
+        std::fflush(stdout);
     }
+    return 0;
 }

@@ -20,6 +20,7 @@
 #include "modular_setup/uFrameRegistry.h"
 #include "modular_setup/ui/uFrameClassList.h"
 #include "modular_setup/ui/uPasswordDlg.h"
+#include "modular_setup/ui/uSetupJobDialogs.h"
 
 namespace {
 
@@ -177,8 +178,9 @@ TEST_F(QirKaSetupWindowLanguage, ReadWindowAndBoxesInEnglish)
         shown::ExpectWindowsShowNoGermanRow();
     }
 
-    // A logger that records finds no modules; an unknown module version and
-    // a refused entry: the boxes in English, titled in English.
+    // A logger that records (its box, and the step says so); an unknown
+    // module version and a refused entry: the boxes in English, titled in
+    // English.
     std::vector<std::pair<std::string, std::string>> seen;
     QTimer watch;
     watch.setInterval(10);
@@ -190,11 +192,13 @@ TEST_F(QirKaSetupWindowLanguage, ReadWindowAndBoxesInEnglish)
         box->reject();
     });
     watch.start();
+    w->JobDialogs = std::make_shared<TQtSetupJobDialogs>(w.get()); // the record box as the program shows it
     logger.Modify([&] { model->RecordState = 1; });
     ASSERT_TRUE(Run(*w, w->btnRead));
+    ASSERT_EQ(seen.size(), 1u);
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back().second, "No modules available !");
-    EXPECT_EQ(w->StepText(), "No modules available !");
+    EXPECT_EQ(seen.back(), (std::pair<std::string, std::string>{"Record is active !", "Please stop the record first."}));
+    EXPECT_EQ(w->StepText(), "Record is active !");
     EXPECT_EQ(GetExceptionText(30).rfind("Unknown module version !", 0), 0u);
     QirDlg.ShowMsg("x", mtWarning);
     ASSERT_FALSE(seen.empty());

@@ -21,6 +21,7 @@
 #include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempDir.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
+#include "foundation/uDateTime.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQtMessages.h"
@@ -33,6 +34,7 @@
 #include "modular_setup/ui/uMain.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
 #include "sim/SimDemo.h"
+#include "sim/SimClock.h"
 #include "sim/SimProgramStop.h"
 #include "sim/SimQirKaRecordings.h"
 #include "sim/SimQirKa.h"
@@ -169,7 +171,7 @@ TEST_F(QirKaSetup, ReadEditWriteReadAgain)
     EXPECT_EQ(w->MeterPosition(), 100);
     std::vector<Write> want;
     for (int a = 1; a <= 4; ++a) want.push_back({0, uint8_t(a), uint8_t("WEKO"[a - 1])});
-    for (auto [a, v] : std::initializer_list<std::pair<int, int>>{{16, 0}, {17, 10}, {24, 0}, {32, 0}, {33, 0}})
+    for (auto [a, v] : std::initializer_list<std::pair<int, int>>{{16, 2}, {17, 10}, {24, 0}, {32, 4}, {33, 32}})
         want.push_back({0, uint8_t(a), uint8_t(v)});
     const std::string name = "Hall 7          ";
     for (int i = 0; i < 16; ++i) want.push_back({0, uint8_t(80 + i), uint8_t(name[size_t(i)])});
@@ -180,34 +182,43 @@ TEST_F(QirKaSetup, ReadEditWriteReadAgain)
     std::array<uint8_t, 256> regs = model->Registers; // the expected battery bytes
     Put32(regs, 128, 800 * 225000);                    // 0x0ABA9500
     for (int a = 128; a <= 171; ++a) want.push_back({-1, uint8_t(a), regs[size_t(a)]});
-    for (int m = 1; m <= 1; ++m) {
-        for (int a = 1; a <= 4; ++a) want.push_back({m, uint8_t(a), model->Modules[size_t(m - 1)].Params[size_t(a)]});
-        // The pressure page over the module's empty memory: 65536 is no rate
-        // (1/s), divider 256 as 0, pressure only, trigger inactive, blank
-        // texts, and (firmware 1.34) the scales and the four corrections.
-        for (auto [a, v] : std::initializer_list<std::pair<int, int>>{
-                 {9, 0}, {16, 4}, {17, 0}, {18, 4}, {19, 0}, {20, 0}, {32, 0}, {35, 0}, {21, 0}, {40, 0}})
-            want.push_back({1, uint8_t(a), uint8_t(v)});
-        for (int c : {128, 144}) {
-            for (int a = c; a < c + 8; ++a) want.push_back({1, uint8_t(a), ' '});
-            for (int a : {9, 10, 11, 14, 15}) want.push_back({1, uint8_t(c + a), 0});
-        }
-        want.push_back({1, 48, 0});
-        want.push_back({1, 49, 0});
-        for (int a = 160; a <= 175; ++a) want.push_back({1, uint8_t(a), 0});
-    }
-    // The humidity module: its name, interval 0 as 1/s, divider 1, no events,
-    // sensor 1, the temperature not recorded, blank value names.
-    for (int a = 1; a <= 4; ++a) want.push_back({2, uint8_t(a), model->Modules[1].Params[size_t(a)]});
-    for (auto [a, v] : std::initializer_list<std::pair<int, int>>{{9, 0}, {16, 4}, {17, 0}, {18, 4}, {19, 0}, {20, 1},
-                                                                  {32, 0}, {35, 0}, {50, 0}, {51, 0}})
+    const auto text = [&](int m, int a, const std::string& t) {
+        for (size_t i = 0; i < t.size(); ++i) want.push_back({m, uint8_t(a + int(i)), uint8_t(t[i])});
+    };
+    const auto word = [&](int m, int a, int v) {
+        want.push_back({m, uint8_t(a), uint8_t(uint16_t(v) >> 8)});
+        want.push_back({m, uint8_t(a + 1), uint8_t(v)});
+    };
+    // The pressure page as the factory sets it: 1/s with P and T measured
+    // alternately (512), divider 1, records and stops when full, trigger
+    // inactive, its channel texts and (firmware 1.34) scales, sensor 1
+    // barometric, the corrections' factors 1.
+    text(1, 1, "GV5 ");
+    for (auto [a, v] : std::initializer_list<std::pair<int, int>>{
+             {9, 0}, {16, 2}, {17, 0}, {18, 2}, {19, 0}, {20, 1}, {32, 1}, {35, 0}, {21, 1}, {40, 0}})
+        want.push_back({1, uint8_t(a), uint8_t(v)});
+    text(1, 128, "P   mbar");
+    want.push_back({1, 137, 1});
+    word(1, 138, 8000);
+    word(1, 142, 11000);
+    text(1, 144, "T   \x10" "C  ");
+    want.push_back({1, 153, 2});
+    word(1, 154, -2000);
+    word(1, 158, 5000);
+    want.push_back({1, 48, 1});
+    want.push_back({1, 49, 1});
+    for (int a = 160; a <= 175; ++a) want.push_back({1, uint8_t(a), uint8_t(a == 160 || a == 168 ? 0x7F : 0)});
+    // The humidity module: its name, every 10 s, divider 1, no events,
+    // sensor 1, the temperature recorded, the value names.
+    text(2, 1, "QEL2");
+    for (auto [a, v] : std::initializer_list<std::pair<int, int>>{{9, 0}, {16, 0x28}, {17, 0}, {18, 0x28}, {19, 0},
+                                                                  {20, 1}, {32, 1}, {35, 0}, {50, 0}, {51, 0}})
         want.push_back({2, uint8_t(a), uint8_t(v)});
     for (int a = 52; a <= 59; ++a) want.push_back({2, uint8_t(a), 0});
     want.push_back({2, 48, 1});
-    want.push_back({2, 49, 0});
-    for (int base : {128, 156})
-        for (int n = 0; n < 4; ++n)
-            for (int i = 0; i < 3; ++i) want.push_back({2, uint8_t(base + 4 * n + i), ' '});
+    want.push_back({2, 49, 1});
+    const char* names[] = {"RH ", "RAV", "RMi", "RMa", "T  ", "TAV", "TMi", "TMa"};
+    for (int k = 0; k < 8; ++k) text(2, (k < 4 ? 128 : 156) + 4 * (k % 4), names[k]);
     EXPECT_EQ(model->Writes, want);
     EXPECT_EQ(regs[128], 0x0A);
     EXPECT_EQ(regs[131], 0x00);
@@ -432,14 +443,67 @@ TEST_F(QirKaSetup, ReadOnlyModeAndNoModules)
     EXPECT_FALSE(Interface(*w)->GrBoxCAP->isEnabled());
     RegCommon.iRegIntern = 0;
 
-    // A record runs: the job shows its box and finds nothing; no tab is made.
+    // A record runs: the job shows its box and finds nothing; no tab is made,
+    // and the step says why (no second box that there were no modules).
     logger.Modify([&] { model->RecordState = 1; });
     TBoxWatcher boxes;
     ASSERT_TRUE(Run(*w, w->btnRead));
     EXPECT_EQ(w->PageControl1->count(), 0);
     EXPECT_EQ(dialogs->Boxes, (std::vector<std::string>{"Bitte zuerst den Record beenden."}));
-    EXPECT_EQ(boxes.Texts, (std::vector<std::string>{"Keine Module vorhanden !"}));
-    EXPECT_EQ(w->StepText(), "Keine Module vorhanden !");
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{});
+    EXPECT_EQ(w->StepText(), "Record ist aktiv !");
+}
+
+// Autostart answered Yes has the logger count down and record (on a clock
+// moved by hand); while it does, Write and Read show the record box and the
+// step "Record ist aktiv !", write nothing and make no tab; after the
+// logger's key ends the record the logger reads as before.
+TEST_F(QirKaSetup, AutostartYesStartsTheRecord)
+{
+    sim::TSimManualClock simClock(EncodeDate(2026, 3, 2) + EncodeTime(9, 0, 0, 0));
+    model->Params[16] = 0x03;
+    auto w = Window();
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    {
+        TBoxWatcher boxes;
+        boxes.Answers = {QMessageBox::Yes};
+        ASSERT_TRUE(Run(*w, w->btnWrite));
+        EXPECT_EQ(boxes.Texts,
+                  (std::vector<std::string>{
+                      "Achtung! Sie haben AUTOSTART gewählt! Soll der Record jetzt gestartet werden?"}));
+    }
+    EXPECT_EQ(w->StepText(), "Fertig");
+    EXPECT_EQ(logger.Modify([&] { return model->Resets; }), std::vector<uint8_t>{0});
+    EXPECT_EQ(logger.Modify([&] { return model->RecordState; }), 2); // the countdown
+
+    const std::vector<std::string> recordBox{"Bitte zuerst den Record beenden."};
+    logger.Modify([&] { model->Writes.clear(); });
+    {
+        TBoxWatcher boxes;
+        ASSERT_TRUE(Run(*w, w->btnWrite));
+        EXPECT_EQ(boxes.Texts, std::vector<std::string>{});
+    }
+    EXPECT_EQ(dialogs->Boxes, recordBox);
+    EXPECT_EQ(w->StepText(), "Record ist aktiv !");
+    EXPECT_EQ(w->MeterPosition(), 0);
+    EXPECT_TRUE(logger.Modify([&] { return model->Writes.empty(); }));
+    EXPECT_TRUE(w->btnWrite->isEnabled());
+
+    simClock.AdvanceSeconds(10);
+    dialogs->Boxes.clear();
+    {
+        TBoxWatcher boxes;
+        ASSERT_TRUE(Run(*w, w->btnRead));
+        EXPECT_EQ(boxes.Texts, std::vector<std::string>{});
+    }
+    EXPECT_EQ(dialogs->Boxes, recordBox);
+    EXPECT_EQ(w->PageControl1->count(), 0);
+    EXPECT_EQ(logger.Modify([&] { return model->RecordState; }), 1); // recording
+
+    EXPECT_EQ(logger.Modify([&] { return model->PressKey(); }), sim::TSimQirKa::TKey::RecordEnded);
+    ASSERT_TRUE(Run(*w, w->btnRead));
+    EXPECT_EQ(w->PageControl1->count(), 4);
+    EXPECT_EQ(w->StepText(), "Fertig");
 }
 
 // "n:9,0,256" with "d:10,0,256": the class-9 module is shown in the frame of

@@ -210,6 +210,9 @@ protected:
     {
         const TCase& c = GetParam();
         logger.Modify([&] {
+            // A logger at rest: the Autostart answer of the last write may
+            // have started a record.
+            *model = *sim::MakeQirKa();
             model->Params = FBaseParams;
             model->Registers = FRegisters;
             model->BaseClass = 0, model->BaseVersion = model->BaseVersionPc = 0x0100;

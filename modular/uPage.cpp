@@ -8,6 +8,7 @@ namespace modular {
 void TPage::New(const TPage& Page)
 {
     FNo = Page.FNo;
+    FLatestDay = Page.FLatestDay;
     FBytes = Page.FBytes;
 }
 
@@ -39,7 +40,9 @@ int64_t TPage::HeaderTime() const
 {
     uint64_t v = 0;
     for (size_t i = 4; i <= 8; ++i) v = v << 8 | Byte(i);
-    const int64_t d = int64_t(v >> 27);
+    int64_t d = int64_t(v >> 27);
+    // A day beyond the latest one (the remainder is then negative) stays.
+    if (FLatestDay >= 0) d = FLatestDay - (FLatestDay - d) % 8192;
     const int64_t h = int64_t(v >> 22 & 0x1F);
     const int64_t m = int64_t(v >> 16 & 0x3F);
     const int64_t s = int64_t(v >> 10 & 0x3F);

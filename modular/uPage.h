@@ -41,8 +41,14 @@ public:
     virtual ~TPage() = default;
 
     uint16_t FNo = 0; // the real page number
+    // The latest day since 2000-01-01 its time stamp can name, or -1. The
+    // header holds the day in 13 bits, which start again at 0 every 8192
+    // days (day 8192 is 2022-06-05): a reader that knows the logger's clock
+    // sets this, and the time stamp's day is then the latest one with those
+    // 13 bits not after it. At -1 the 13 bits count as they stand.
+    int32_t FLatestDay = -1;
 
-    // A copy of another page's bytes and number.
+    // A copy of another page's bytes, number and latest day.
     void New(const TPage& Page);
     // Stores Amount bytes as page No.
     void New(uint16_t No, const uint8_t* Bytes, size_t Amount);

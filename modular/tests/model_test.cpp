@@ -43,6 +43,30 @@ TEST(PageHeader, FieldsTimeAndInterval)
     EXPECT_EQ(p.GetInterval(), 256LL * 65536 * 1000);
 }
 
+// The 13-bit day count starts again every 8192 days: with the latest day a
+// page can name, it is the latest day with those bits not after it.
+TEST(PageHeader, DayCountPlacedByTheLatestDay)
+{
+    struct {
+        uint16_t Days;
+        int32_t Latest;
+        int64_t Expected;
+    } cases[] = {{1664, -1, 1664}, {1664, 9857, 9856}, {1663, 9857, 9855}, {4514, 9857, 4514}, {8191, 9857, 8191},
+                 {0, 8192, 8192},  {0, 8191, 0},       {5000, 100, 5000},  {100, 100, 100}};
+    for (const auto& c : cases) {
+        THeader h;
+        h.Days = c.Days, h.Hours = 13, h.Minutes = 40, h.Seconds = 5, h.Fraction = 512;
+        TPage p;
+        p.New(3, TPageBytes(h).Bytes().data(), 12);
+        p.FLatestDay = c.Latest;
+        TPage copy;
+        copy.New(p);
+        const int64_t expected = ((((c.Expected * 24 + 13) * 60 + 40) * 60 + 5) * 1024 + 512) * 1000;
+        EXPECT_EQ(p.GetTime(), expected) << c.Days << " " << c.Latest;
+        EXPECT_EQ(copy.GetTime(), expected) << c.Days << " " << c.Latest;
+    }
+}
+
 TEST(PageHeader, Validity)
 {
     struct Case {

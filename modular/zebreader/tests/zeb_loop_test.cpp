@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "device/tests/CommTestSupport.h"
+#include "foundation/tests/TempDir.h"
 #include "foundation/uDateTime.h"
 #include "modular/reader/tests/KaReaderSupport.h"
 #include "modular/reader/uReaderFiles.h"
@@ -21,7 +22,7 @@
 #include "readers/tests/QirFileReader.h"
 #include "sim/SimDemo.h"
 #include "sim/SimZebRecordings.h"
-#include "viewer/FileThread.h"
+#include "viewer/tests/ViewerLoad.h"
 
 namespace {
 
@@ -42,15 +43,8 @@ protected:
     {
         zebreader::bKeep9600 = false;
         zeb::bTypeQuery = true;
-        dir = std::filesystem::temp_directory_path() /
-              ("zeb_loop_" + std::to_string(::getpid()) + "_" +
-               std::to_string(std::hash<std::string>{}(
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name())));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         Connect(sim::MakeZebWithRecordings(GetParam()));
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     // The demonstration logger: it measures the room.
     void Connect(std::shared_ptr<sim::TSimZebMemory> Model)
     {
@@ -89,8 +83,9 @@ protected:
     auto Sim(F&& f) { return logger->Modify([&] { return f(*model); }); }
 
     // The set-up as the window collects it: every channel, a row every
-    // RowSeconds (class 101: every 10th measurement), the start at Start
-    // (class 102 with Start 0: at the next full minute).
+    // RowSeconds (class 101: a measuring rate and a storage rate of its
+    // lists), the start at Start (class 102 with Start 0: at the next full
+    // minute).
     void Prepare(TSetupData& d, int RowSeconds, double Start)
     {
         zeb::TRecordEntries e;
@@ -131,10 +126,16 @@ protected:
     {
         moduls.GetItem(0)->GetItem(0)->FSelected = true;
         EXPECT_EQ(ReaderJob(zebreader::cmdREAD_DATA).wParam, tmDONE);
-        zebreader::PlanZebFiles(moduls, files, false);
+        return SaveOneFile(false);
+    }
+    // The file plan of one file, named as the reader names it, written by
+    // the save thread in its Zeb form.
+    std::string SaveOneFile(bool bMultiple)
+    {
+        zebreader::PlanZebFiles(moduls, files, bMultiple);
         EXPECT_EQ(files.Count(), 1);
         if (files.Count() != 1) return {};
-        files.GetItem(0)->FName = MakeFileName(files, 0, dir.string() + "/", "QIR", files.FQirSN, ".qir");
+        files.GetItem(0)->FName = MakeFileName(files, 0, temp.Path(), "QIR", files.FQirSN, ".qir");
         auto* t = new TSaveFileThread(win.Handle(), nullptr, {});
         t->bClockDifferenceBlock = true;
         t->bLoggerNameBlock = true;
@@ -190,7 +191,7 @@ protected:
     std::unique_ptr<sim::TSimLogger> logger;
     TModuls moduls;
     TFiles files;
-    std::filesystem::path dir;
+    TTempDir temp;
 };
 
 // A start at once: the first row at the next full minute (the logger's start
@@ -245,12 +246,7 @@ TEST_P(ZebLoop, StartAtOnceRecordsUntilStopAndReadsBack)
     ExpectFileHoldsTheRecording(name, 20);
 
     TDataBase db(nullptr, nullptr);
-    int final = 0;
-    FileLoadStart(db, name);
-    TFileThread::Load(db, [&](int Index, const std::string&) { if (Index < 0) final = Index; },
-                      [] { return false; });
-    ASSERT_EQ(final, faCOMPLETE);
-    FileLoadComplete(db, ".qis", "");
+    vfix::LoadShown(db, name);
     const size_t rows = Sim([](sim::TSimZebMemory& m) { return m.Recorded.Rows.size(); });
     ASSERT_GT(db.Curve_Count(), 3);
     EXPECT_EQ(db.Curve_NameGet(0), GetParam() == 100 ? "RH" : GetParam() == 101 ? "Z_DIFF" : "T");
@@ -417,16 +413,9 @@ TEST_P(ZebLoop102, TwoLoggersStartedTogetherGoIntoOneFile)
     moduls.GetItem(1)->GetItem(0)->FSelected = true;
     ASSERT_EQ(ReaderJob(zebreader::cmdREAD_DATA).wParam, tmDONE);
 
-    zebreader::PlanZebFiles(moduls, files, true);
-    ASSERT_EQ(files.Count(), 1);
-    files.GetItem(0)->FName = MakeFileName(files, 0, dir.string() + "/", "QIR", files.FQirSN, ".qir");
-    auto* t = new TSaveFileThread(win.Handle(), nullptr, {});
-    t->bClockDifferenceBlock = true;
-    t->bLoggerNameBlock = true;
-    t->Start(&files);
-    ASSERT_EQ(karead::WaitEnd(win, WM_WORK_THREAD).wParam, tmDONE);
-    const readertest::TQirFile f = readertest::ReadQirFile(files.GetItem(0)->FName);
-    EXPECT_EQ(std::filesystem::path(files.GetItem(0)->FName).filename().string(),
+    const std::string name = SaveOneFile(true);
+    const readertest::TQirFile f = readertest::ReadQirFile(name);
+    EXPECT_EQ(std::filesystem::path(name).filename().string(),
               "QIR4711_" + FormatDateTime("yymmdd_hhnnss", start) + ".qir");
     ASSERT_EQ(f.serials.size(), 20u);
     EXPECT_EQ(f.serials[0], 4711);

@@ -175,6 +175,7 @@ void TSimZebMemory::SwitchOn()
     Recorded.MaskByte = static_cast<uint8_t>(ChCfg & (IdClass == 100 ? 0x3F : 0x1F));
     PutRate(*this, int64_t(meas) * rec, rec, Recorded);
     FRun.StepUnits = RowUnits(*this, Recorded);
+    FRun.Channels = RowChannels(IdClass, Recorded.MaskByte);
     FRun.StartUnits = AlarmUnits(ClockUnits());
     Recorded.StartUnits = FRun.StartUnits;
     // Classes 100 and 101 say their memory is empty until they write.
@@ -208,33 +209,41 @@ void TSimZebMemory::CatchUp()
         FRun.StartPage = Pages.empty() || newest >= EndPage() ? 0 : static_cast<uint16_t>(newest + 1);
         FRun.Page = FRun.StartPage;
     }
+    const size_t before = Recorded.Rows.size();
     while (FRun.Writing && FRun.NextUnits <= now) {
         if (!WriteRow(FRun.NextUnits)) break;
         FRun.NextUnits += FRun.StepUnits;
     }
-    if (FRun.Writing) {
-        const int64_t minutes = (now - FRun.StartUnits) / (60 * cUnitsPerSecond);
-        Info[IdClass == 102 ? 0x2400 : 0x02EA] = static_cast<uint16_t>(std::min<int64_t>(minutes, 0xFFFF));
+    if (Recorded.Rows.size() != before) { // the pointers the logger shows
+        SetNewestPage(FRun.Page);
+        Info[IdClass == 102 ? 0x2404 : 0x02EE] = static_cast<uint16_t>(FRun.Pos);
+        if (IdClass == 102) Info[0x2406] = FRun.StartPage;
+        else RecordCtrl = static_cast<uint8_t>(RecordCtrl & ~0x02); // no longer empty
+    }
+    if (FRun.Writing || FRun.Full) {
+        const int64_t last = FRun.Writing ? now : FRun.NextUnits - FRun.StepUnits;
+        const int64_t minutes = (last - FRun.StartUnits) / (60 * cUnitsPerSecond);
+        Info[IdClass == 102 ? 0x2400 : 0x02EA] = static_cast<uint16_t>(std::clamp<int64_t>(minutes, 0, 0xFFFF));
+    }
+    if (FRun.Full) {
+        // Class 102 stops writing and keeps the recording on; the others end it.
+        if (IdClass == 102) RecordCtrl = static_cast<uint8_t>(RecordCtrl | 0x02);
+        else EndRun();
     }
 }
 
 bool TSimZebMemory::WriteRow(int64_t Units)
 {
-    const std::vector<int> channels = RowChannels(IdClass, Recorded.MaskByte);
-    const size_t n = channels.size();
+    const size_t n = FRun.Channels.size();
     if (n == 0) return false; // nothing to record
     const uint16_t size = PageSize();
     const bool newPage = FRun.Pos == 0 || FRun.Pos + 2 * n + 2 > size;
     if (newPage && FRun.Pos != 0) {
         const uint16_t next = FRun.Page >= EndPage() ? 0 : static_cast<uint16_t>(FRun.Page + 1);
-        if (IdClass == 102 && next == FRun.StartPage) { // round the ring: full, the recording stays on
+        // Class 102 would reach its own start page, the others are at their last.
+        if (IdClass == 102 ? next == FRun.StartPage : FRun.Page >= EndPage()) {
             FRun.Writing = false;
             FRun.Full = true;
-            RecordCtrl = static_cast<uint8_t>(RecordCtrl | 0x02);
-            return false;
-        }
-        if (IdClass != 102 && FRun.Page >= EndPage()) { // the memory's last page: the recording ends
-            EndRun();
             return false;
         }
         FRun.Page = next;
@@ -243,25 +252,23 @@ bool TSimZebMemory::WriteRow(int64_t Units)
     const uint16_t values = IdClass == 102 ? 0x2408 : 0x02F0; // the battery, then the channels
     if (newPage) {
         const int16_t battery = static_cast<int16_t>(Word(values));
-        Pages[FRun.Page] = NewPage(size, FRun.Pos == 0, FRun.StartPage, Recorded, Units, battery);
+        FRun.PageBytes = &(Pages[FRun.Page] = NewPage(size, FRun.Pos == 0, FRun.StartPage, Recorded, Units, battery));
         if (FRun.Pos == 0) Recorded.Battery = battery;
         FRun.Pos = cFirstRow;
     }
-    std::vector<int16_t> row;
-    for (int c : channels) row.push_back(static_cast<int16_t>(Word(static_cast<uint16_t>(values + 2 + 2 * c))));
-    PutRow(Pages[FRun.Page], FRun.Pos, row);
+    std::vector<int16_t> row(n);
+    for (size_t k = 0; k < n; ++k)
+        row[k] = static_cast<int16_t>(Word(static_cast<uint16_t>(values + 2 + 2 * FRun.Channels[k])));
+    PutRow(*FRun.PageBytes, FRun.Pos, row);
     Recorded.Rows.push_back(std::move(row));
-    SetNewestPage(FRun.Page);
-    Info[IdClass == 102 ? 0x2404 : 0x02EE] = static_cast<uint16_t>(FRun.Pos);
-    if (IdClass == 102) Info[0x2406] = FRun.StartPage;
-    else RecordCtrl = static_cast<uint8_t>(RecordCtrl & ~0x02); // no longer empty
     return true;
 }
 
 void TSimZebMemory::Erase(uint16_t Block)
 {
     // Class 102 erases blocks of 8 pages by block number, the others 256
-    // pages from the page number given.
+    // pages from the page number given; a recording does not go on meanwhile.
+    if (FRun.On) EndRun();
     const int first = IdClass == 102 ? Block * 8 : Block, count = IdClass == 102 ? 8 : 256;
     for (int p = first; p < first + count; ++p) Pages.erase(static_cast<uint16_t>(p));
 }

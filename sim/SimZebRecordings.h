@@ -81,12 +81,14 @@ private:
     struct TRun {
         bool On = false;        // switched on (4/1) and not ended
         bool Writing = false;   // its start has come, rows are written
-        bool Full = false;      // class 102: round its ring, the recording still on
+        bool Full = false;      // no page left (class 102 keeps the recording on)
         int64_t StartUnits = -1; // when the start alarm fires; -1: never
         int64_t StepUnits = 0;  // between two rows
         int64_t NextUnits = 0;  // the next row's time
         uint16_t StartPage = 0, Page = 0;
         size_t Pos = 0;         // the next row's byte in Page; 0: no page written yet
+        std::vector<int> Channels; // of a row, in channel order
+        TBytes* PageBytes = nullptr; // Page in Pages
     };
     int64_t ClockUnits() const; // the logger clock in 1/1024 s since 2000-01-01
     double SimDaysAt(int64_t Units) const;

@@ -45,12 +45,13 @@ protected:
         zeb::bTypeQuery = true;
         Connect(sim::MakeZebWithRecordings(GetParam()));
     }
-    // The demonstration logger: it measures the room.
-    void Connect(std::shared_ptr<sim::TSimZebMemory> Model)
+    // The demonstration logger: it measures the room (without bRoom its
+    // values stay as they are).
+    void Connect(std::shared_ptr<sim::TSimZebMemory> Model, bool bRoom = true)
     {
         logger.reset();
         model = std::move(Model);
-        sim::DemoSetup(*model);
+        if (bRoom) sim::DemoSetup(*model);
         logger = std::make_unique<sim::TSimLogger>(sim::TFamily::Crc8, model, 9600);
     }
     // Runs a thread's job to its end, serving its synchronised calls.
@@ -317,6 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Class102, ZebLoop102, ::testing::Values(uint16_t(102)))
 // ends there by itself and its pages stay for the reader.
 TEST_P(ZebLoop101, AFullMemoryEndsTheRecording)
 {
+    Connect(sim::MakeZebWithRecordings(101), false); // a hundred thousand rows: no room to measure
     TSetupData d;
     ExpectSetupDone(zeb::cJobReadAll, d);
     const uint16_t first = uint16_t(d.RECORD_PAGE + 1);
@@ -341,6 +343,7 @@ TEST_P(ZebLoop101, AFullMemoryEndsTheRecording)
 // recording stays on until Stop.
 TEST_P(ZebLoop102, RoundTheRingUntilItsOwnStart)
 {
+    Connect(sim::MakeZebWithRecordings(102), false); // half a million rows: no room to measure
     TSetupData d;
     ExpectSetupDone(zeb::cJobReadAll, d);
     const uint16_t first = uint16_t(d.RECORD_PAGE + 1);

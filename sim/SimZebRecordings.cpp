@@ -149,7 +149,7 @@ int64_t TSimZebMemory::AlarmUnits(int64_t Now) const
     // the start's; from a start whose minute has passed it waits for the
     // next month that has that day.
     int y, mo, d, h, mi, s;
-    qirclock::Decode(Date2000 + double(Now) / cUnitsPerDay, y, mo, d, h, mi, s);
+    qirclock::Decode(Date2000 + double(Now / cUnitsPerSecond) / 86400.0, y, mo, d, h, mi, s); // whole seconds
     for (int k = 0; k <= 12; ++k) {
         const int year = y + (mo - 1 + k) / 12, month = (mo - 1 + k) % 12 + 1;
         double t = 0;

@@ -24,6 +24,7 @@ public:
     std::unique_ptr<TMemory> FMemory;
     bool InfoOk = false;
     double DiffTimeZeb = 0; // Zeb reader: the logger's clock difference in seconds
+    int32_t FLatestDay = -1; // Zeb reader: TPage::FLatestDay of its pages
 
     // Virtual page 0 is the oldest page (the one after the newest),
     // FEndPage the newest. 16-bit arithmetic: a newest page beyond the ring

@@ -8,8 +8,8 @@ namespace modular {
 void TPage::New(const TPage& Page)
 {
     FNo = Page.FNo;
+    FLatestDay = Page.FLatestDay;
     FBytes = Page.FBytes;
-    FReadDay = Page.FReadDay;
 }
 
 void TPage::New(uint16_t No, const uint8_t* Bytes, size_t Amount)
@@ -40,10 +40,9 @@ int64_t TPage::HeaderTime() const
 {
     uint64_t v = 0;
     for (size_t i = 4; i <= 8; ++i) v = v << 8 | Byte(i);
-    constexpr int64_t cDayPeriod = 8192, cClockAhead = 366;
     int64_t d = int64_t(v >> 27);
-    const int64_t latest = FReadDay + cClockAhead;
-    if (FReadDay > 0 && latest >= d) d += (latest - d) / cDayPeriod * cDayPeriod;
+    // A day beyond the latest one (the remainder is then negative) stays.
+    if (FLatestDay >= 0) d = FLatestDay - (FLatestDay - d) % 8192;
     const int64_t h = int64_t(v >> 22 & 0x1F);
     const int64_t m = int64_t(v >> 16 & 0x3F);
     const int64_t s = int64_t(v >> 10 & 0x3F);

@@ -12,11 +12,6 @@
 //   10-11    measure interval in 1/1024 s, 0 = 65536
 // From byte 12 the samples, as the page's decoder class lays them out.
 //
-// The 13 bits of days ran over on 2022-06-06 and do so every 8192 days. A
-// page that knows the day it was read (SetReadDay) takes its header's day in
-// the latest such period that does not begin after that day plus a year (a
-// logger clock may run ahead of the PC's); without one the day is as stored.
-//
 // Page bytes come from the logger: every read is checked against the bytes
 // stored, a header byte beyond them reads as $FF, a page cut inside its
 // header is invalid, and every decoder stops when its next word or row does
@@ -46,15 +41,17 @@ public:
     virtual ~TPage() = default;
 
     uint16_t FNo = 0; // the real page number
+    // The latest day since 2000-01-01 its time stamp can name, or -1. The
+    // header holds the day in 13 bits, which start again at 0 every 8192
+    // days (day 8192 is 2022-06-05): a reader that knows the logger's clock
+    // sets this, and the time stamp's day is then the latest one with those
+    // 13 bits not after it. At -1 the 13 bits count as they stand.
+    int32_t FLatestDay = -1;
 
-    // A copy of another page's bytes and number.
+    // A copy of another page's bytes, number and latest day.
     void New(const TPage& Page);
     // Stores Amount bytes as page No.
     void New(uint16_t No, const uint8_t* Bytes, size_t Amount);
-    // The day the page was read from the logger, in days since 2000-01-01
-    // (0: not known); a copy (New) keeps it.
-    void SetReadDay(int64_t Days) { FReadDay = Days; }
-    int64_t ReadDay() const { return FReadDay; }
 
     TFlavour Flavour() const { return FFlavour; }
     size_t Size() const { return FBytes.size(); }
@@ -100,7 +97,6 @@ protected:
 private:
     TFlavour FFlavour;
     std::vector<uint8_t> FBytes;
-    int64_t FReadDay = 0;
 };
 
 // The read cursor over a page's bytes.

@@ -283,4 +283,58 @@ void DemoMove(TSimQirXa& M, double Seconds)
     s.Channels[2].Value = Raw(DemoHumidity(Seconds) * 100);
 }
 
+// ---- Zeb ----
+
+namespace {
+
+// The raw word of the humidity sensor for RH at the sensor's temperature T:
+// the root of its characteristic in the sensor's range.
+int16_t ShtHumidityRaw(double RH, double T)
+{
+    const double a = -2.8e-6, b = 0.0405 + 0.00008 * (T - 25), c = -4 + 0.01 * (T - 25) - RH;
+    return Raw((-b + std::sqrt(b * b - 4 * a * c)) / (2 * a));
+}
+
+// The battery word of classes 100 and 101: 10 bits over 0..5 V with bit 14.
+int16_t ZebBatteryRaw(double V) { return static_cast<int16_t>(0x4000 + Raw(V / 5 * 1023)); }
+
+} // namespace
+
+void DemoSetup(TSimZeb& M)
+{
+    M.Measure = [start = SimNow()](TSimZeb& z, double Days) { DemoMove(z, (Days - start) * 86400.0); };
+    DemoMove(M, 0);
+}
+
+void DemoMove(TSimZeb& M, double Seconds)
+{
+    const auto put = [&](uint16_t a, int16_t v) { M.Info[a] = static_cast<uint16_t>(v); };
+    const double t = DemoTemperature(Seconds), rh = DemoHumidity(Seconds), p = DemoPressure(Seconds);
+    if (M.IdClass == 100) {
+        put(0x02F0, ZebBatteryRaw(cDemoBattery));
+        put(0x02F2, ShtHumidityRaw(rh, t + 0.1));
+        put(0x02F4, Raw((t + 0.1 + 39.6) * 100)); // the humidity sensor's temperature
+        put(0x02F6, Raw(t * 16));                 // 1/16 °C
+    } else if (M.IdClass == 101) {
+        put(0x02F0, ZebBatteryRaw(cDemoBattery));
+        put(0x02F2, 0);   // Z_DIFF: at rest
+        put(0x02F4, 512); // Z
+        put(0x02F6, Raw(p * 10));
+        put(0x02F8, Raw(t * 10));
+        put(0x02FA, 0);   // no marker
+    } else {
+        put(0x2408, Raw(cDemoBattery / 6 * 4096));
+        // 1/16 °C with bit 14 clear, the sign in bit 12
+        put(0x240A, static_cast<int16_t>((Raw(std::fabs(t) * 16) & 0xFFF) | (t < 0 ? 0x1000 : 0)));
+        put(0x240C, Raw(rh * 100));
+        put(0x240E, Raw((t + 0.1) * 100));
+        put(0x2410, 0); // ACC x, y, z in 0.004 g: lying flat
+        put(0x2412, 0);
+        put(0x2414, 250);
+        put(0x2416, Raw(p * 10)); // 0.1 mbar
+        put(0x2418, Raw((t - 0.1) * 10));
+        put(0x241A, 0);
+    }
+}
+
 } // namespace sim

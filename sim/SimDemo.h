@@ -16,6 +16,7 @@
 #include "sim/SimQirKa.h"
 #include "sim/SimQirXa.h"
 #include "sim/SimReaderLoggers.h"
+#include "sim/SimZeb.h"
 
 namespace sim {
 
@@ -58,6 +59,10 @@ void DemoMove(TSimQirWe& M, double Seconds);
 void DemoSetup(TSimQirKa& M);
 void DemoMove(TSimQirKa& M, double Seconds);
 void DemoMove(TSimQirXa& M, double Seconds);
+// A Zeb logger measures the room itself (TSimZeb::Measure), also for the rows
+// of a recording it catches up: its set-up makes it do so from now on.
+void DemoSetup(TSimZeb& M);
+void DemoMove(TSimZeb& M, double Seconds);
 
 // Model with its factory set-up (where it has one to give), wrapped so that
 // its live values move.

@@ -98,6 +98,7 @@ bool TSimZeb::EraseReady()
 
 std::optional<TBytes> TSimZeb::Answer(const TSimRequest& Req, TSimLine& Line)
 {
+    if (Measure) Measure(*this, SimNow());
     const uint16_t a = static_cast<uint16_t>(Req.D(0) | Req.D(1) << 8);
     switch (Req.Cmd() * 256 + Req.Sub()) {
     case 0x0100:

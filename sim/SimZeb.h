@@ -4,8 +4,10 @@
 // the port search reads big-endian as $6400, $6500, $6600), status and
 // configuration, recording on and off, the info memory with its word writes,
 // the memory access, erase and its poll, the BCD clock and start time, sleep
-// and restart. The clock runs with the PC's (Now()) plus the offset the clock
-// set leaves.
+// and restart. The clock runs with the simulated time (SimNow()) plus the
+// offset the clock set leaves. A recording lives in the memory of
+// TSimZebMemory (SimZebRecordings.h); this model only switches it on and off.
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -43,6 +45,11 @@ public:
     uint8_t StartMinute = 0, StartHour = 0, StartDay = 1;
     // 14/1: minute, hour, days since 2000.
     int StartDaysMinute = -1, StartDaysHour = -1, StartDays = -1;
+
+    // Sets the value words ($02F0.. or $2408..) to what the logger measures at
+    // the simulated time Days (SimNow()); before each answer, and for each row
+    // a recording writes. Unset, the words stay as they are.
+    std::function<void(TSimZeb&, double Days)> Measure;
 
     // Erase: each block reports busy for EraseBusyPolls polls (or for ever).
     int EraseBusyPolls = 0;

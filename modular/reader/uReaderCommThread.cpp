@@ -327,7 +327,8 @@ void TReaderCommThread::ReadPage(const TMemory& Memory, uint16_t r, uint16_t n, 
                 static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len & 0xFF));
     }
     Page.New(r, RxData(), n);
-    Page.SetReadDay(FReadDay);
+    // The logger's clock may run ahead of the PC's, by up to a year.
+    Page.FLatestDay = FReadDay > 0 ? int32_t(FReadDay + 366) : -1;
 }
 
 void TReaderCommThread::ReadDataJob()

@@ -43,9 +43,9 @@ TEST(PageHeader, FieldsTimeAndInterval)
     EXPECT_EQ(p.GetInterval(), 256LL * 65536 * 1000);
 }
 
-// The 13 bits of days run over every 8192 days (last on 2022-06-06): with the
-// day it was read, a page takes the latest period that does not begin after
-// that day plus a year; a copy keeps the day.
+// The QirKa reader's rule: with the day a page was read, it takes the latest
+// period of 8192 days that does not begin after that day plus a year (a
+// logger's clock may run ahead of the PC's); a copy keeps the day.
 TEST(PageHeader, DaysAfterTheOverflowOfTheirBits)
 {
     const struct {
@@ -68,10 +68,34 @@ TEST(PageHeader, DaysAfterTheOverflowOfTheirBits)
         h.Hours = 9;
         TPage p;
         p.New(1, TPageBytes(h).Bytes().data(), 12);
-        p.SetReadDay(c.readDay);
+        p.FLatestDay = c.readDay > 0 ? int32_t(c.readDay + 366) : -1;
         TPage copy;
         copy.New(p);
         EXPECT_EQ(copy.GetTime(), (c.day * 24 + 9) * 3600 * 1024000) << c.readDay << " " << c.stored;
+    }
+}
+
+// The 13-bit day count starts again every 8192 days: with the latest day a
+// page can name, it is the latest day with those bits not after it.
+TEST(PageHeader, DayCountPlacedByTheLatestDay)
+{
+    struct {
+        uint16_t Days;
+        int32_t Latest;
+        int64_t Expected;
+    } cases[] = {{1664, -1, 1664}, {1664, 9857, 9856}, {1663, 9857, 9855}, {4514, 9857, 4514}, {8191, 9857, 8191},
+                 {0, 8192, 8192},  {0, 8191, 0},       {5000, 100, 5000},  {100, 100, 100}};
+    for (const auto& c : cases) {
+        THeader h;
+        h.Days = c.Days, h.Hours = 13, h.Minutes = 40, h.Seconds = 5, h.Fraction = 512;
+        TPage p;
+        p.New(3, TPageBytes(h).Bytes().data(), 12);
+        p.FLatestDay = c.Latest;
+        TPage copy;
+        copy.New(p);
+        const int64_t expected = ((((c.Expected * 24 + 13) * 60 + 40) * 60 + 5) * 1024 + 512) * 1000;
+        EXPECT_EQ(p.GetTime(), expected) << c.Days << " " << c.Latest;
+        EXPECT_EQ(copy.GetTime(), expected) << c.Days << " " << c.Latest;
     }
 }
 

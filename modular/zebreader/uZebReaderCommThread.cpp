@@ -119,6 +119,9 @@ void TReaderCommThread::ReadPage(uint16_t TxPage, uint16_t Amount)
 void TReaderCommThread::ReadClock(TModul& Modul, uint8_t Cfg)
 {
     Modul.DiffTimeZeb = cDiffTimeNotRead;
+    // The pages' 13-bit day counts are placed by the logger's clock, by the
+    // PC's when that was not read; a day's grace for a clock that lags.
+    Modul.FLatestDay = int32_t(std::floor(Clock().NowDateTime() - Date2000)) + 1;
     if (Cfg & 1) return; // power-on reset: the clock was not kept
     Command8(11, 0);
     const int s = zeb::BcdToBin(RxByte(1) & 0x7F), mi = zeb::BcdToBin(RxByte(2) & 0x7F);
@@ -127,6 +130,7 @@ void TReaderCommThread::ReadClock(TModul& Modul, uint8_t Cfg)
     double t = 0;
     if (!qirclock::TryEncode(y, mo, d, h, mi, s, t)) return;
     Modul.DiffTimeZeb = ClampDiffTime(std::nearbyint((t - Clock().NowDateTime()) * 86400.0));
+    Modul.FLatestDay = int32_t(std::floor(t - Date2000)) + 1;
 }
 
 void TReaderCommThread::ReadInfoJob()
@@ -170,6 +174,7 @@ void TReaderCommThread::ReadInfoJob()
             const uint16_t n = mod.FMemory->GetHeaderSize();
             ReadPage(mod.FMemory->GetTxPageNo(r), n);
             Page.New(r, RxData(), n);
+            Page.FLatestDay = mod.FLatestDay;
         };
         search.Report = [&](const std::string& s) { ModuleReport(s); };
         search.Progress = [&](int Percent) { PostProgress(Percent); };
@@ -251,6 +256,7 @@ void TReaderCommThread::ReadRecordPages(TModul& Modul)
         [&](uint16_t r, TPage& Page) {
             ReadPage(Modul.FMemory->GetTxPageNo(r), size);
             Page.New(r, RxData(), size);
+            Page.FLatestDay = Modul.FLatestDay;
         },
         [&] { CountPage(FnProgress, FnProgressPages, FLastPercent, [&](int p) { PostProgress(p); }); });
 }

@@ -126,8 +126,11 @@ int main(int argc, char** argv)
         };
         family = sim::TFamily::Crc16;
         baud = 115200;
-    } else if (zebClass) model = sim::MakeZebWithRecordings(zebClass, serial); // two recordings in its memory
-    else if (bQirXa) model = sim::MakeLive(bQirXaPair ? sim::MakeQirXaPair(serial) : sim::MakeQirXaSystem(serial));
+    } else if (zebClass) {
+        auto zeb = sim::MakeZebWithRecordings(zebClass, serial); // two recordings in its memory
+        sim::DemoSetup(*zeb);
+        model = zeb;
+    } else if (bQirXa) model = sim::MakeLive(bQirXaPair ? sim::MakeQirXaPair(serial) : sim::MakeQirXaSystem(serial));
     else if (bQirWe) model = sim::MakeLive(sim::MakeQirWeWithRecordings(serial, plans));
     else if (bQirPe) {
         auto pe = sim::MakeQirPeWithRecordings(serial, plans);

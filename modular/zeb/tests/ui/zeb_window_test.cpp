@@ -24,6 +24,7 @@
 #include "foundation/tests/TempDir.h"
 #include "foundation/tests/ui/UiTestHelpers.h"
 #include "foundation/uClock.h"
+#include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
 #include "foundation/uInstallConfig.h"
 #include "foundation/uQirReg1V0.h"
@@ -39,7 +40,9 @@
 #include "modular/zeb/ui/uZebOnline.h"
 #include "modular/zeb/ui/uZebSetupMain.h"
 #include "setup/common/tests/ui/SetupWindowFixture.h"
+#include "sim/SimDemo.h"
 #include "sim/SimZeb.h"
+#include "sim/SimZebRecordings.h"
 
 namespace {
 
@@ -377,6 +380,41 @@ TEST_F(ZebWindow, StartChecksThenStartAndReadBack)
     ASSERT_TRUE(WaitRead()) << Status();
     EXPECT_FALSE(Find<QCheckBox>("chkCH1")->isChecked());
     EXPECT_EQ(Find<QComboBox>("cbxRate")->currentIndex(), 4);
+}
+
+// The logger qir_simlogger serves records: once the start written has come,
+// "Lesen" shows the recording running, not a start one month ahead.
+TEST_F(ZebWindow, AfterItsStartTheRecordingShowsAsRunning)
+{
+    auto clock = std::make_shared<TFakeClock>();
+    clock->SetDateTime(TSystemClock().NowDateTime());
+    SetClock(clock);
+    auto zeb = sim::MakeZebWithRecordings(100);
+    sim::DemoSetup(*zeb);
+    model = zeb;
+    logger = std::make_unique<sim::TSimLogger>(sim::TFamily::Crc8, model);
+    TBoxWatcher boxes;
+    TfrmMain& w = OpenWith("r:s");
+    ASSERT_TRUE(WaitRead()) << Status();
+    const double start = std::floor(Now() * 1440) / 1440 + 2.0 / 1440;
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(start, y, mo, d, h, mi, s, ms);
+    Find<QDateEdit>("dtpDate")->setDate(QDate(y, mo, d));
+    Find<QTimeEdit>("dtpTime")->setTime(QTime(h, mi));
+    Find<QPushButton>("btnStart")->click();
+    ASSERT_TRUE(SpinUntil([&] { return logger->CountRequests(4, 1) == 1 && !w.Busy() && Text("lblState1") ==
+                                                                                            "Record startet am:"; },
+                          20000)) << Status() << ::testing::PrintToString(boxes.Texts);
+    EXPECT_EQ(Text("lblState"), zeb::ZebDateText(start) + FormatDateTime(" hh:nn", start));
+
+    clock->Advance(10 * 60 * 1000);
+    Find<QPushButton>("btnRead")->click();
+    ASSERT_TRUE(SpinUntil([&] { return !w.Busy() && Text("lblState") == "Record aktiv"; }, 20000))
+        << Status() << Text("lblState");
+    EXPECT_EQ(Text("lblState1"), "Record:");
+    EXPECT_EQ(Text("lblFree"), "99%");
+    EXPECT_TRUE(boxes.Texts.empty()) << ::testing::PrintToString(boxes.Texts);
+    Picture("zeb_recording");
 }
 
 TEST_F(ZebWindow, FormatAsksShowsProgressAndEndsWithNoRecordings)

@@ -4,7 +4,6 @@
 #include "foundation/uAtomicFileTexts.h"
 #include "foundation/uCodePage.h"
 #include "foundation/uFiles1V1.h"
-#include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
 
 #include <algorithm>
@@ -25,7 +24,6 @@
 #include <unistd.h>
 
 TResString rsQirFileDefect("QIR file is defect !");
-TResString rsQirFileReadableUpTo("Die Datei ist bis Block %s lesbar, der Rest fehlt oder ist beschädigt.");
 
 namespace {
 std::atomic<bool> gInternalMode{false};
@@ -572,11 +570,7 @@ void TDataFile::ReadAhead()
 
 bool TDataFile::ReadBlock()
 {
-    if (!FAhead) {
-        const bool more = ReadBlockInto(FBlockType, FBuf, FPos);
-        if (more && FPos == 0) ++FWholeBlocks; // a block cut short stands at its end
-        return more;
-    }
+    if (!FAhead) return ReadBlockInto(FBlockType, FBuf, FPos);
     TReadAhead& a = *FAhead;
     FBuf.clear();
     FPos = 0;
@@ -606,7 +600,6 @@ bool TDataFile::ReadBlock()
     FBlockType = b.Type;
     FBuf.swap(b.Bytes);
     FPos = b.Pos;
-    if (b.bMore && FPos == 0) ++FWholeBlocks;
     return b.bMore;
 }
 
@@ -746,21 +739,6 @@ void TDataFile::WriteRecord(double Time, const float* Values, std::size_t Count)
 }
 
 // ---- free functions ----
-
-namespace {
-const TLanguageRes cDataFileRows[] = {
-    {&rsQirFileReadableUpTo, "The file can be read up to block %s; the rest is missing or damaged.",
-     "Die Datei ist bis Block %s lesbar, der Rest fehlt oder ist beschädigt.",
-     "Le fichier est lisible jusqu'au bloc %s ; la suite manque ou est endommagée."},
-};
-} // namespace
-
-std::span<const TLanguageRes> DataFileLanguageTable() { return cDataFileRows; }
-
-std::string FileDefectText(int nReadableBlocks)
-{
-    return rsQirFileDefect.Text() + "\n" + Format(rsQirFileReadableUpTo.Text(), {std::to_string(nReadableBlocks)});
-}
 
 void WriteJobOutput(TDataFile& Out, const std::function<void()>& Write)
 {

@@ -14,7 +14,6 @@
 //
 // Strings are UTF-8 in the program and Windows-1252 in the file.
 #include "datafile/uSampleValues.h"
-#include "foundation/uLanguage1V2.h"
 #include "foundation/uStreamErrors.h"
 #include "foundation/uResString.h"
 
@@ -24,7 +23,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,18 +69,6 @@ inline constexpr double cMaxDataTime = 36500.0;
 inline constexpr std::size_t cMaxChannels = (cMaxBlockSize - 8) / 4;
 
 extern TResString rsQirFileDefect; // "QIR file is defect !"
-// "Die Datei ist bis Block %s lesbar, der Rest fehlt oder ist beschädigt."
-extern TResString rsQirFileReadableUpTo;
-
-// The rows of these texts (English, German, French) for the language tables
-// of the programs that read measurement files.
-std::span<const TLanguageRes> DataFileLanguageTable();
-
-// What every program says of a measurement file that is damaged or ends
-// before its stream does: "QIR file is defect !" and, on a line of its own,
-// the last block that could be read (counted after the header, as the
-// programs count blocks: TDataFile::WholeBlocks for a stream cut short).
-std::string FileDefectText(int nReadableBlocks);
 
 // Internal mode (the settings' internal-mode access code is set): also accepts
 // the "QUELMARON" header and reports implausible record times. The program sets
@@ -189,10 +175,6 @@ public:
     // damaged data). The blocks read are then all there is, and the caller
     // says so. False for a whole file, and while the end was not reached.
     bool IsStreamCut() const { return FEnd && !FComplete; }
-    // Reader: the blocks after the header that ReadBlock gave whole so far;
-    // once it gave false on a stream cut short, the last block of the file
-    // that could be read.
-    int WholeBlocks() const { return FWholeBlocks > 0 ? FWholeBlocks - 1 : 0; }
     // Reader: the file's bytes inflated so far and the bytes they gave, for a
     // caller that estimates the whole stream to reserve its arrays.
     uint64_t StreamBytesIn() const { return FZ.total_in; }
@@ -296,7 +278,6 @@ private:
     Word FBlockType = 0;
     TBlockBuffer FBuf; // BufStream: the current block's payload
     std::size_t FPos = 0;
-    int FWholeBlocks = 0; // reader: blocks ReadBlock gave whole, the header too
 };
 
 // The output of a job: runs Write and commits Out. When Write throws (a

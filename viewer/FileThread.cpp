@@ -1,6 +1,7 @@
 #include "viewer/FileThread.h"
 
 #include "datafile/uDataFile1V0.h"
+#include "foundation/uAtomicFileTexts.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
@@ -646,6 +647,7 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
     };
     int final = faFAILED;
     int blocks = 0;
+    int whole = 0; // of them, the blocks read whole (a cut stream's last may be cut short)
     DataBase.sValNAME.clear();
     DataBase.sValSN.clear();
     DataBase.sValSerialNo.clear();
@@ -695,12 +697,14 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
             for (;;) {
                 if (!file->ReadBlock()) {
                     gathering.Settle(builder, st);
-                    if (file->IsStreamCut()) readable = file->WholeBlocks();
+                    if (file->IsStreamCut()) readable = whole;
                     final = faCOMPLETE;
                     break;
                 }
                 if (Terminated()) break;
                 ++blocks;
+                // a block cut short by the end of the stream stands at its end
+                if (file->BlockPos() == 0) whole = blocks;
                 answer(faBLOCK, std::to_string(blocks));
                 bool bWhole = true;
                 if (file->BlockType() == btData) {
@@ -751,7 +755,8 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
         shortage.nBlock = blocks - 1;
         answer(faMEMORY, shortage.Encode());
     } else if (final == faCOMPLETE) {
-        if (readable >= 0) answer(faDEFECT, FileDefectText(readable));
+        if (readable >= 0)
+            answer(faDEFECT, Format(rsQirFileBreaksOff.Text(), {DataBase.sFilename(), std::to_string(readable)}));
         answer(faEND, "");
     } else if (Terminated()) {
         answer(faSTOPPED, "");

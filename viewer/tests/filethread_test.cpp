@@ -102,6 +102,12 @@ TLoadRun RunDirect(TDataBase& db, const std::string& file, int TerminateAfter = 
     return run;
 }
 
+// What the load says of a file that breaks off after block Block.
+std::string BreaksOff(const std::string& File, int Block)
+{
+    return Format(rsQirFileBreaksOff.Text(), {File, std::to_string(Block)});
+}
+
 std::vector<float> Values(const TChartSeries& s)
 {
     std::vector<float> v;
@@ -404,7 +410,7 @@ TEST_F(FileThread, DamagedBlocksEndTheLoadAndKeepWhatCameBefore)
         if (c.bDefect) {
             ASSERT_EQ(Codes(r), (std::vector<int>{faDEFECT, faEND, faCOMPLETE}));
             // blocks 1 to 5 (start, modules, channels, units, the first data) were whole
-            EXPECT_EQ(r.Answers[r.Answers.size() - 3].second, FileDefectText(5));
+            EXPECT_EQ(r.Answers[r.Answers.size() - 3].second, BreaksOff(FFile, 5));
         } else {
             EXPECT_EQ(Codes(r), (std::vector<int>{faEND, faCOMPLETE}));
         }
@@ -412,8 +418,7 @@ TEST_F(FileThread, DamagedBlocksEndTheLoadAndKeepWhatCameBefore)
         EXPECT_EQ(Values(*db.Chart().Series[1]), c.values);
         EXPECT_EQ(db.sFilename(), FFile);
     }
-    EXPECT_EQ(FileDefectText(5), "QIR file is defect !\nDie Datei ist bis Block 5 lesbar, der Rest fehlt oder ist "
-                                 "beschädigt.");
+    EXPECT_EQ(BreaksOff("f.qir", 5), "ERROR: The file [f.qir] breaks off after block 5: it is damaged or incomplete !");
 }
 
 // A file cut inside its compressed stream: everything before the cut, and the
@@ -437,7 +442,7 @@ TEST_F(FileThread, TruncatedFilesStayViewable)
     // Viewable, and reported: it is not taken for the whole file.
     ASSERT_EQ(Codes(r), (std::vector<int>{faDEFECT, faEND, faCOMPLETE}));
     // the cut falls inside block Blocks(r), whose bytes are not taken
-    EXPECT_EQ(r.Answers[r.Answers.size() - 3].second, FileDefectText(Blocks(r) - 1));
+    EXPECT_EQ(r.Answers[r.Answers.size() - 3].second, BreaksOff(big, Blocks(r) - 1));
     ASSERT_EQ(db.Curve_Count(), 1);
     std::size_t n = db.Chart().Series[0]->Count();
     EXPECT_EQ(n, std::size_t(Blocks(r) - 5) * 900);

@@ -1,6 +1,5 @@
 #include "viewer/ui/uViewerTexts.h"
 
-#include "datafile/uDataFile1V0.h"
 #include "foundation/ui/uQirDlg1V0.h"
 #include "foundation/ui/uReportWindow.h"
 #include "viewer/Report.h"
@@ -260,8 +259,7 @@ std::span<const TLanguageRes> ViewerLanguageTable()
         v.insert(v.end(), report.begin(), report.end());
         const std::span<const TLanguageRes> layout = ReportLayoutLanguageTable();
         v.insert(v.end(), layout.begin(), layout.end());
-        const std::span<const TLanguageRes> file = DataFileLanguageTable();
-        v.insert(v.end(), file.begin(), file.end());
+
         return v;
     }();
     return all;

@@ -241,15 +241,16 @@ TEST_F(ViewerMain, ADamagedFileShowsWhatCouldBeReadAndSaysWhereItBreaksOff)
         const char* readable;
         const char* shown;
     } cases[] = {
-        {0, "Die Datei ist bis Block 5 lesbar, der Rest fehlt oder ist beschädigt.",
+        {0, "FEHLER: Die Datei [%s] bricht nach Block 5 ab: sie ist beschädigt oder unvollständig !",
          "Angezeigt wird, was gelesen werden konnte: die Messwerte bis "},
-        {1, "The file can be read up to block 5; the rest is missing or damaged.",
+        {1, "ERROR: The file [%s] breaks off after block 5: it is damaged or incomplete !",
          "What could be read is shown: the values up to "},
-        {2, "Le fichier est lisible jusqu'au bloc 5 ; la suite manque ou est endommagée.",
+        {2, "ERREUR : Le fichier [%s] s’interrompt après le bloc 5 : il est endommagé ou incomplet !",
          "Ce qui a pu être lu est affiché : les valeurs jusqu'à "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
+        ApplyFoundationLanguage(c.language);
         ApplyLanguage(ViewerLanguageTable(), c.language);
         TForm1 f;
         f.show();
@@ -267,12 +268,12 @@ TEST_F(ViewerMain, ADamagedFileShowsWhatCouldBeReadAndSaysWhereItBreaksOff)
         f.OpenFile(file);
         ASSERT_TRUE(WaitLoaded(f));
         QApplication::processEvents();
-        EXPECT_EQ(text, std::string("QIR file is defect !\n") + c.readable + "\n" + c.shown +
-                            f.DataBase().GetXValueStr(1, 10) + ".");
+        EXPECT_EQ(text, Format(c.readable, {file}) + "\n" + c.shown + f.DataBase().GetXValueStr(1, 10) + ".");
         EXPECT_EQ(curves, 2);
         EXPECT_EQ(f.DataBase().sFilename(), file);
         EXPECT_EQ(f.DataBase().Chart().Series[0]->Count(), 2u);
     }
+    ApplyFoundationLanguage(0);
     ApplyLanguage(ViewerLanguageTable(), 0);
 }
 

@@ -952,9 +952,11 @@ void TForm1::FileLoadDone(bool bComplete)
     FDataBase->Repaint(true);
     ShowWorkPage(0);
     SetBusy(true);
-    // A damaged file is said over the chart of what could be read.
+    // A damaged file is said over the chart of what could be read (not to a
+    // window that is being stopped: no one would answer the box).
     const std::string defect = std::exchange(FDefectText, std::string());
-    if (bComplete && !defect.empty()) viewerdlg::ShowWarning(defect + "\n" + DefectShownText(*FDataBase));
+    if (bComplete && !defect.empty() && !FCloseAfterLoad)
+        viewerdlg::ShowWarning(defect + "\n" + DefectShownText(*FDataBase));
     if (FCloseAfterLoad) QTimer::singleShot(0, this, [this] { close(); });
 }
 

@@ -288,7 +288,7 @@ TEST_F(ChartTools, GoToTimeDialog)
             QTest::keyClick(d->edtTime, Qt::Key_Enter);
             EXPECT_TRUE(d->isVisible()) << bad;
             EXPECT_EQ(d->lblTime->text().toStdString(), "Bitte korrekte Zeit eingeben :") << bad;
-            EXPECT_TRUE(d->edtTime->hasFocus()) << bad;
+            EXPECT_EQ(d->focusWidget(), d->edtTime) << bad; // the entry keeps the keys
         }
         bRefused = d->isVisible();
         QTest::keyClicks(d->edtTime, "30");

@@ -2,6 +2,7 @@
 
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
+#include "foundation/uIniReader.h"
 #include "foundation/uNumbers.h"
 
 #include <algorithm>
@@ -413,7 +414,17 @@ void TDataBase::ClearLimitLines()
     }
 }
 
-void TDataBase::CheckExtView()
+bool TDataBase::IsOriginalData(bool bValidatedEdition) const
+{
+    if (ValidateSW) return true;
+    if (bValidatedEdition) return false;
+    const std::string reader = "_reader.exe";
+    const std::string creator = LowerAscii(sValCreator);
+    const bool bReader = creator.size() > reader.size() && creator.ends_with(reader);
+    return ViewExt != tvxNONE || bReader;
+}
+
+void TDataBase::CheckExtView(bool bValidatedEdition)
 {
     TChartText& lt = FChartState.Legend.Title;
     if (ViewExt == tvxNONE) {
@@ -433,13 +444,13 @@ void TDataBase::CheckExtView()
         ViewExt = !bDiff ? tvxSAME_NAME : (bOtherNames ? tvxDIFF_NAME : tvxNO_NAME);
     }
     lt.Lines.clear();
-    lt.bVisible = true;
     if (ViewExt == tvxSAME_NAME) {
         lt.Lines.push_back(Curve_SNumberGet(0));
         std::string ln = Trim(Curve_LoggernameGet(0));
         if (!ln.empty()) lt.Lines.push_back(ln);
     }
-    lt.Lines.push_back(rsOriginalData.Text());
+    if (IsOriginalData(bValidatedEdition)) lt.Lines.push_back(rsOriginalData.Text());
+    lt.bVisible = !lt.Lines.empty();
 }
 
 // ---- texts and fonts ----

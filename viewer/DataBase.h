@@ -16,6 +16,7 @@
 // fields, and the window leaves the model alone.
 #include "datafile/uQisSettings1V2.h"
 #include "foundation/uFormat.h"
+#include "foundation/uQirValidateSW.h"
 #include "foundation/uResString.h"
 #include "viewer/ChartState.h"
 
@@ -151,7 +152,12 @@ public:
     void Curve_SetLimitLines(int Curve);
     void Curve_SetAllLimitLines(bool bShow);
     void ClearLimitLines();
-    void CheckExtView();
+    void CheckExtView(bool bValidatedEdition = IsValidatedBuild);
+    // Whether the file is original data, as the legend's title and the printed
+    // report say it: a file of the validated reader; in the normal edition also
+    // a reader's download (its channels name their logger, or a reader wrote
+    // it). The validated edition vouches for the validated reader's files only.
+    bool IsOriginalData(bool bValidatedEdition = IsValidatedBuild) const;
 
     // ---- chart texts and fonts ----
     std::string General_TitleGet() const;
@@ -309,6 +315,8 @@ public:
     bool ValidateSW = false;  // the file comes from the validated reader
     std::string sValNAME;     // logger name of the file (report)
     std::string sValSN;       // module name of the first channel (report)
+    std::string sValSerialNo; // serial number of the first channel (its serial number block), else empty
+    std::string sValCreator;  // the program that wrote the file (its creator block), else empty
     bool ViewCalc = false;    // the statistics window is active
     bool ViewLimit = false;   // the limit window is active
     TViewExt ViewExt = tvxNONE;

@@ -70,26 +70,26 @@ const char* const cStdFormat = "0.00000E+00";
 
 std::span<const TLanguageRes> CalcLanguageTable() { return Table; }
 
-// ---- the visible points ----
+// ---- the points of the window ----
 
-bool VisiblePointRange(const TChartSeries& S, double XMin, double XMax, std::size_t& First, std::size_t& Last)
+bool InsidePointRange(const TChartSeries& S, double XMin, double XMax, std::size_t& First, std::size_t& Last)
 {
-    const std::size_t n = S.Count();
-    First = S.LowerBound(XMin);
-    if (First >= n) return false;
-    if (S.nType == stPoint) {
-        // the last point at or before XMax: one before the first point past it
-        std::size_t hi = S.LowerBound(XMax);
-        while (hi < n && S.X(hi) <= XMax) ++hi;
-        if (hi == 0) return false;
-        Last = hi - 1;
-    } else {
-        // A line starts at its first point: a range that ends before the first
-        // point shows none of the curve.
-        if (First == 0 && S.X(0) > XMax) return false;
-        Last = std::min(S.LowerBound(XMax), n - 1);
-    }
-    return Last >= First;
+    const int64_t lo = SecondsToMicros(XMin), hi = SecondsToMicros(XMax);
+    // the first point at or after a time, by halving over the sorted times
+    auto from = [&S](int64_t t) {
+        std::size_t a = 0, b = S.Count();
+        while (a < b) {
+            const std::size_t mid = a + (b - a) / 2;
+            if (SecondsToMicros(S.X(mid)) < t) a = mid + 1;
+            else b = mid;
+        }
+        return a;
+    };
+    First = from(lo);
+    const std::size_t end = from(hi + 1); // the times are bounded far below INT64_MAX
+    if (First >= end) return false;
+    Last = end - 1;
+    return true;
 }
 
 // ---- statistics ----
@@ -219,7 +219,7 @@ TCurveStatistics CalcPointStatistics(const TChartSeries& S, std::size_t First, s
 TCurveStatistics CalcStatistics(const TChartSeries& S, double XMin, double XMax)
 {
     std::size_t first, last;
-    if (!VisiblePointRange(S, XMin, XMax, first, last)) return {};
+    if (!InsidePointRange(S, XMin, XMax, first, last)) return {};
     return CalcPointStatistics(S, first, last);
 }
 
@@ -247,7 +247,7 @@ TCurveLimitTimes CalcLimitTimes(const TChartSeries& S, const TQisSettingsCurve& 
     TCurveLimitTimes r;
     if (Limits.LAlarm.Value == 0) return r;
     std::size_t first, last;
-    if (!VisiblePointRange(S, XMin, XMax, first, last) || last <= first) return r;
+    if (!InsidePointRange(S, XMin, XMax, first, last) || last <= first) return r;
     bool anyValue = false;
     for (std::size_t i = first; i < last; ++i) {
         const bool gap = S.Kind(i) == pkGap;

@@ -43,14 +43,14 @@ extern TResString rsIntegralCursor;  // "(Fadenkreuz"
 // The rows of these texts (English, German, French); the viewer adds them to its table.
 std::span<const TLanguageRes> CalcLanguageTable();
 
-// ---- the visible points ----
+// ---- the points of the window ----
 
-// The points of a series that the chart draws for the time range XMin..XMax:
-// from the first point at or after XMin up to, for line types, the first point
-// at or after XMax (the line runs on to the edge), the last point when none;
-// for the point type the last point at or before XMax. False when there is
-// none.
-bool VisiblePointRange(const TChartSeries& S, double XMin, double XMax, std::size_t& First, std::size_t& Last);
+// The points of a series inside the time window XMin..XMax, both ends
+// included, times compared in whole microseconds (a record time a hair off
+// the window's edge belongs to it). The chart draws a line on to the first
+// point after the window, but a number of the window counts only the points
+// it shows. False when there is none.
+bool InsidePointRange(const TChartSeries& S, double XMin, double XMax, std::size_t& First, std::size_t& Last);
 
 // ---- statistics ----
 
@@ -64,7 +64,7 @@ struct TCurveStatistics {
 // Over the values of S from First to Last (gap marks left out). The spread is
 // taken around the mean in a second pass, so large offsets keep it exact.
 TCurveStatistics CalcPointStatistics(const TChartSeries& S, std::size_t First, std::size_t Last);
-// Over the visible points of S in XMin..XMax.
+// Over the points of S inside XMin..XMax.
 TCurveStatistics CalcStatistics(const TChartSeries& S, double XMin, double XMax);
 // For curve Curve over the bottom axis' range; the result is also kept in the
 // settings curve (ShowCalc, Min, Max, Avg, Std; the texts are not touched).
@@ -77,10 +77,11 @@ struct TCurveLimitTimes {
     double AlarmTime = 0, NormalTime = 0; // seconds out of and within limits
 };
 
-// Each state (out of limits or not, by the settings curve's IsAlarm) holds from
-// its point up to the next point; the time from a gap mark to the value after
-// it belongs to neither. No result without limits (LAlarm 0), with fewer than
-// two visible points, or when every visible point is a gap mark.
+// Over the points inside XMin..XMax, from the first of them to the last: each
+// state (out of limits or not, by the settings curve's IsAlarm) holds from its
+// point up to the next point; the time from a gap mark to the value after it
+// belongs to neither. No result without limits (LAlarm 0), with fewer than two
+// points inside, or when every point inside is a gap mark.
 TCurveLimitTimes CalcLimitTimes(const TChartSeries& S, const TQisSettingsCurve& Limits, double XMin, double XMax);
 // For curve Curve over the bottom axis' range; kept in the settings curve
 // (ShowTime, AlarmTime, NormalTime).

@@ -1,6 +1,7 @@
 #include "viewer/FileThread.h"
 
 #include "datafile/uDataFile1V0.h"
+#include "foundation/uAtomicFileTexts.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
@@ -297,13 +298,25 @@ struct TGathering {
 
 constexpr std::size_t cLookEvery = 16u << 20;
 
+// What the samples may take under a limit of the process with Left bytes of
+// it free while they take Held: an eighth of what is free stays for the rest
+// of the program, and as the arrays grow by doubling, growing to B bytes may
+// reserve 2B of which Held are reserved already: 2B - Held <= Left * 7/8. With
+// nothing held this is the budget the load starts with.
+std::size_t ProcessLimitBudget(std::size_t Held, std::size_t Left) { return (Held + Left / 8 * 7) / 2; }
+
 // A data block: its records read here and added by the builder. The budget
 // check waits for the builder unless even the most the samples can take
 // passes it, so the load stops at the block it stops at without the builder.
-void HandleData(TDataFile& f, TDataBase& db, TLoadState& st, TRecordBuilder& Builder, TGathering& g, int BlockNo)
+// False for a damaged block: its payload is no whole number of records (a
+// record cut short, as every program reads it, or no records at all, such as
+// zero filler). Nothing of it is added.
+bool HandleData(TDataFile& f, TDataBase& db, TLoadState& st, TRecordBuilder& Builder, TGathering& g, int BlockNo)
 {
     const std::size_t n = db.Chart().Series.size();
-    if (n == 0) return; // records of no channel add nothing
+    if (n == 0) return true; // records of no channel add nothing
+    // one byte left over is no item; two or more begin a record that is not there
+    if ((f.BlockSize() - f.BlockPos()) % (8 + 4 * n) > 1) return false;
     const std::size_t growth = BlockGrowth(f, n);
     // kinds begun late cover the samples before them at once: a sixteenth of
     // the bytes at most
@@ -312,23 +325,27 @@ void HandleData(TDataFile& f, TDataBase& db, TLoadState& st, TRecordBuilder& Bui
         if (g.Known + growth > st.nBudget) {
             st.bMemoryFull = true;
             st.nRefused = growth;
-            return;
+            return true;
         }
     }
     if (st.bProcessLimit && g.Known + g.Pending >= st.nNextLook) {
         g.Settle(Builder, st);
         st.nNextLook = g.Known + cLookEvery;
-        // the next doubling of the arrays may want as much again as they hold
+        // What the process has used meanwhile (the threads' own room, the
+        // window) leaves less for the samples: the budget follows, and the
+        // samples stop where they would pass it, as they do at the budget.
         const TMemoryAvailable left = SmallestAvailable(SystemMemoryFigures());
-        if (left.bAddressSpace && left.nBytes < g.Known + growth + cLookEvery * 8) {
+        if (left.bAddressSpace) st.nBudget = std::min(st.nBudget, ProcessLimitBudget(g.Known, left.nBytes));
+        if (g.Known + growth > st.nBudget) {
             st.bMemoryFull = true;
             st.nRefused = growth;
-            return;
+            return true;
         }
     }
     ReadRecords(f, n, g.Rec, BlockNo, st);
     g.Pending += growth;
     if (g.Rec.R >= cGatherRecords) g.Hand(Builder);
+    return true;
 }
 
 void AddLimitLine(TDataBase& db, double Value, TPenStyle Style, int& LTool)
@@ -352,6 +369,11 @@ void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st)
     switch (f.BlockType()) {
     case btCreator:
         st.sCreator = f.ReadString();
+        db.sValCreator = st.sCreator;
+        break;
+    case btSerialNo:
+        // the first channel's, for the report
+        if (ItemsLeft(f) && curves.Count() > 0) db.sValSerialNo = std::to_string(f.ReadLongint());
         break;
     case btStart: {
         double start = f.ReadDouble();
@@ -370,8 +392,11 @@ void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st)
             st.Times = std::make_shared<TTimeBase>();
             st.nBytes = 0;
             db.sValSN.clear();
+            db.sValSerialNo.clear();
         }
         while (ItemsLeft(f) && static_cast<std::size_t>(chart.SeriesCount()) < cMaxChannels) {
+            // a name that runs past the block's end makes no channel
+            std::string name = f.ReadString();
             TChartSeries& s = chart.AddSeries();
             s.SetTimeBase(st.Times);
             st.Gap.push_back(false);
@@ -379,9 +404,9 @@ void HandleBlock(TDataFile& f, TDataBase& db, TLoadState& st)
             s.bActive = false;
             s.sValueFormat.clear();
             TQisSettingsCurve* c = curves.Add();
-            std::string name = f.ReadString();
             if (s.nTag == 0) db.sValSN = name;
             c->sModulName.Value = name;
+            db.nFileChannels = chart.SeriesCount();
         }
         db.nFileChannels = chart.SeriesCount();
         break;
@@ -622,8 +647,11 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
     };
     int final = faFAILED;
     int blocks = 0;
+    int whole = 0; // of them, the blocks read whole (a cut stream's last may be cut short)
     DataBase.sValNAME.clear();
     DataBase.sValSN.clear();
+    DataBase.sValSerialNo.clear();
+    DataBase.sValCreator.clear();
     DataBase.ViewExt = tvxNONE;
     DataBase.nFileChannels = 0;
 
@@ -647,6 +675,10 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
     std::exception_ptr error;
     TMemoryShortage shortage;
     std::size_t nKept = 0; // bytes the samples took when the load ended
+    std::size_t nBudget = 0; // what they were allowed when it ended
+    // A damaged or cut-short file: the last block that could be read. What was
+    // read before stays, as every program reads such a file up to there.
+    int readable = -1;
     try {
         TLoadState st;
         st.OnDefect = OnDefect;
@@ -654,11 +686,10 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
         // eighth of what is free. Under a limit of the process's address space
         // the arrays' room counts too, and they grow by doubling: half of that.
         const TMemoryAvailable avail = Limits.Available.nBytes ? Limits.Available : MemoryAvailableNow();
-        const std::size_t share = avail.nBytes / 8 * 7;
         st.nBudget = Limits.nSampleBytes ? Limits.nSampleBytes
-                     : avail.nBytes      ? (avail.bAddressSpace ? share / 2 : share)
+                     : avail.nBytes      ? (avail.bAddressSpace ? ProcessLimitBudget(0, avail.nBytes)
+                                                                : avail.nBytes / 8 * 7)
                                          : SIZE_MAX;
-        shortage.nAvailable = st.nBudget == SIZE_MAX ? 0 : st.nBudget;
         st.bProcessLimit = !Limits.nSampleBytes && !Limits.Available.nBytes && avail.bAddressSpace;
         TRecordBuilder builder(DataBase, st);
         TGathering gathering;
@@ -666,20 +697,33 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
             for (;;) {
                 if (!file->ReadBlock()) {
                     gathering.Settle(builder, st);
-                    if (file->IsStreamCut()) answer(faDEFECT, rsQirFileDefect);
+                    if (file->IsStreamCut()) readable = whole;
                     final = faCOMPLETE;
                     break;
                 }
                 if (Terminated()) break;
                 ++blocks;
+                // a block cut short by the end of the stream stands at its end
+                if (file->BlockPos() == 0) whole = blocks;
                 answer(faBLOCK, std::to_string(blocks));
+                bool bWhole = true;
                 if (file->BlockType() == btData) {
-                    HandleData(*file, DataBase, st, builder, gathering, blocks);
+                    bWhole = HandleData(*file, DataBase, st, builder, gathering, blocks);
                 } else {
                     // the other blocks change the model: the records before them are in
                     gathering.Settle(builder, st);
-                    HandleBlock(*file, DataBase, st);
+                    try {
+                        HandleBlock(*file, DataBase, st);
+                    } catch (const EReadError&) {
+                        bWhole = false; // its items run past its end
+                    }
                     gathering.Known = st.nBytes;
+                }
+                if (!bWhole) {
+                    gathering.Settle(builder, st);
+                    readable = blocks - 1;
+                    final = faCOMPLETE;
+                    break;
                 }
                 if (st.bMemoryFull) {
                     bMemoryFull = true;
@@ -694,19 +738,25 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
             } catch (...) {
             }
             nKept = st.nBytes;
+            nBudget = st.nBudget;
             throw;
         }
         gathering.Settle(builder, st);
         nKept = st.nBytes + st.nRefused;
+        nBudget = st.nBudget;
     } catch (...) {
         // Reported below as an interrupted load.
         error = std::current_exception();
     }
     if (bMemoryFull || IsOutOfMemory(error)) shortage.nNeeded = NeededEstimate(*file, DataBase.sFilename(), nKept);
+    // the budget the samples were refused at, so the need reads above it
+    shortage.nAvailable = nBudget == SIZE_MAX ? 0 : nBudget;
     if (bMemoryFull) {
         shortage.nBlock = blocks - 1;
         answer(faMEMORY, shortage.Encode());
     } else if (final == faCOMPLETE) {
+        if (readable >= 0)
+            answer(faDEFECT, Format(rsQirFileBreaksOff.Text(), {DataBase.sFilename(), std::to_string(readable)}));
         answer(faEND, "");
     } else if (Terminated()) {
         answer(faSTOPPED, "");

@@ -12,9 +12,11 @@
 //    4 a block was read (text: running block number), 5 end of the file,
 //    6 the samples of the next block would pass the memory available: the load
 //      stops there and keeps what it read (text: TMemoryShortage),
-//    7 the file stops before the end of its stream (cut short, such as by a
-//      writer that was stopped, or damaged; text: the defect message): what
-//      was read is kept, 5 and the final follow,
+//    7 the file is damaged or cut short (its stream stops before its end, a
+//      data block is no whole number of records, a block's items run past its
+//      end; text: the suite's rsQirFileBreaksOff with the file and the last
+//      block read whole, header not counted): the
+//      load ends there, what was read before is kept, 5 and the final follow,
 //   -1 final: complete, -2 failed, -3 stopped, -4 file not opened.
 // Exactly one final (negative) answer comes, always last; 1, 2, 3, 5, 6 and 9
 // are each followed by their final (6 by -1, 9 by -2). Answer 2 carries the

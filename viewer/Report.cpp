@@ -35,6 +35,20 @@ const TQisSettingsCurve* SettingsCurve(const TDataBase& db, int Curve)
 
 } // namespace
 
+std::string ReportSerialNumber(const TDataBase& db)
+{
+    if (!db.sValSerialNo.empty()) return db.sValSerialNo;
+    // The readers name a logger by the family word of their edition and its
+    // serial number ("QIR4711", "JOV4711"): the digits after the word.
+    const std::string& m = db.sValSN;
+    for (const char* word : {"QIR", "JOV"}) {
+        const std::string w = word;
+        if (m.size() > w.size() && m.starts_with(w) && m.find_first_not_of("0123456789", w.size()) == std::string::npos)
+            return m.substr(w.size());
+    }
+    return m;
+}
+
 TReportParams ReportParams(const TDataBase& db, TReportType Report, TDateTime Now, const std::string& sFirma)
 {
     TReportParams p;
@@ -47,7 +61,7 @@ TReportParams ReportParams(const TDataBase& db, TReportType Report, TDateTime No
     p["HTITLE1"] = "Header";
     p["HTITLE2"] = "Graphic";
     p["LOGGER"] = db.sValNAME;
-    p["SN"] = db.sValSN;
+    p["SN"] = ReportSerialNumber(db);
     double mn, mx;
     db.GetXMinXMax(mn, mx);
     p["MSTART"] = ReportTime(db, mn);
@@ -68,7 +82,7 @@ TReportParams ReportParams(const TDataBase& db, TReportType Report, TDateTime No
     for (const auto& s : db.Chart().Series) points += s->Count();
     p["CHANNELS"] = std::to_string(db.Curve_Count());
     p["MEASURES"] = std::to_string(points);
-    p["DATASTATE"] = db.ValidateSW ? "Original data" : "No original data";
+    p["DATASTATE"] = db.IsOriginalData() ? "Original data" : "No original data";
     return p;
 }
 

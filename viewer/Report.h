@@ -32,9 +32,16 @@ TRect PrintRect(int W, int H, const TRect& Margins);
 using TReportParams = std::map<std::string, std::string>;
 
 // "HDATE", "HFIRMA", "HTITLE1" for both kinds; the graphic report adds
-// "HTITLE2", "LOGGER", "SN", "MSTART", "MSTOP", "ZSTART", "ZSTOP", "TAXIS",
-// "AXES", "CHANNELS", "MEASURES" and "DATASTATE".
+// "HTITLE2", "LOGGER", "SN" (ReportSerialNumber), "MSTART", "MSTOP", "ZSTART",
+// "ZSTOP", "TAXIS", "AXES", "CHANNELS", "MEASURES" and "DATASTATE" ("Original
+// data" when the file is original data as the legend's title says it,
+// TDataBase::IsOriginalData, else "No original data").
 TReportParams ReportParams(const TDataBase& db, TReportType Report, TDateTime Now, const std::string& sFirma);
+
+// The serial number of the first channel: its serial number block's, else the
+// digits that follow the family word ("QIR", "JOV") of a reader's module name
+// ("QIR4711": 4711), else the module name as it stands.
+std::string ReportSerialNumber(const TDataBase& db);
 
 // Curve indexes of one column group of the table report, -1 for an empty column.
 using TColumnGroup = std::array<int, 5>;

@@ -47,43 +47,44 @@ const std::vector<TPt> cFour = {{0, 1}, {10, 2}, {20, 3}, {30, 4}};
 
 } // namespace
 
-TEST(VisiblePointRange, LineAndPointTypes)
+// A number of the window counts the points it shows, whatever the line type:
+// the first point after the window, which the line runs on to, is not one.
+TEST(InsidePointRange, BothEndsBelongToTheWindow)
 {
     struct TCase {
         const char* what;
         double mn, mx;
-        TSeriesType type;
-        bool visible;
+        bool inside;
         std::size_t first, last;
     };
     const TCase cases[] = {
-        {"whole range", 0, 30, stFastLine, true, 0, 3},
-        {"inside, line runs on to the next point", 5, 25, stFastLine, true, 1, 3},
-        {"inside, marked line", 5, 25, stLine, true, 1, 3},
-        {"inside, points only up to the maximum", 5, 25, stPoint, true, 1, 2},
-        {"between two samples, line", 12, 18, stFastLine, true, 2, 2},
-        {"between two samples, points", 12, 18, stPoint, false, 0, 0},
-        {"before the first sample", -20, -10, stFastLine, false, 0, 0},
-        {"before the first sample, points", -20, -10, stPoint, false, 0, 0},
-        {"ends on the first sample", -20, 0, stFastLine, true, 0, 0},
-        {"after the last sample", 31, 40, stFastLine, false, 0, 0},
-        {"starts on the last sample", 30, 40, stPoint, true, 3, 3},
-        {"beyond both ends", -100, 100, stFastLine, true, 0, 3},
+        {"whole range", 0, 30, true, 0, 3},
+        {"inside, up to the maximum", 5, 25, true, 1, 2},
+        {"between two samples", 12, 18, false, 0, 0},
+        {"before the first sample", -20, -10, false, 0, 0},
+        {"ends on the first sample", -20, 0, true, 0, 0},
+        {"after the last sample", 31, 40, false, 0, 0},
+        {"starts on the last sample", 30, 40, true, 3, 3},
+        {"beyond both ends", -100, 100, true, 0, 3},
+        // record times come from days: a hair off the edge is on it
+        {"edges a hair off the samples", 10.000000000000002, 19.999999999999996, true, 1, 2},
+        {"a microsecond off is off", 10.000001, 19.999999, false, 0, 0},
     };
-    for (const TCase& c : cases) {
-        TChartSeries s;
-        Fill(s, cFour);
-        s.nType = c.type;
-        std::size_t first = 99, last = 99;
-        EXPECT_EQ(VisiblePointRange(s, c.mn, c.mx, first, last), c.visible) << c.what;
-        if (c.visible) {
-            EXPECT_EQ(first, c.first) << c.what;
-            EXPECT_EQ(last, c.last) << c.what;
+    for (const TSeriesType type : {stFastLine, stLine, stPoint})
+        for (const TCase& c : cases) {
+            TChartSeries s;
+            Fill(s, cFour);
+            s.nType = type;
+            std::size_t first = 99, last = 99;
+            EXPECT_EQ(InsidePointRange(s, c.mn, c.mx, first, last), c.inside) << c.what << " " << type;
+            if (c.inside) {
+                EXPECT_EQ(first, c.first) << c.what;
+                EXPECT_EQ(last, c.last) << c.what;
+            }
         }
-    }
     TChartSeries empty;
     std::size_t f, l;
-    EXPECT_FALSE(VisiblePointRange(empty, 0, 10, f, l));
+    EXPECT_FALSE(InsidePointRange(empty, 0, 10, f, l));
 }
 
 TEST(CalcStatistics, VectorsRangesAndGaps)
@@ -99,7 +100,10 @@ TEST(CalcStatistics, VectorsRangesAndGaps)
     const TCase cases[] = {
         {"1, 2, 3, 4", cFour, 0, 30, 2, 1, 4, 2.5, "1.29099E+00"},
         {"zoomed to one point", cFour, 11, 20, 1, 3, 3, 3, ""},
-        {"range between two samples counts the next one", cFour, 12, 18, 1, 3, 3, 3, ""},
+        {"range between two samples holds none", cFour, 12, 18, 0, 0, 0, 0, ""},
+        // the point after the window's edge is not in it: 1, 4, 7 and not 10
+        {"window ends before the next point", {{0, 1}, {10, 4}, {20, 7}, {40, 10}}, 0, 25, 2, 1, 7, 4,
+         "3.00000E+00"},
         {"range before the first sample", cFour, -5, -1, 0, 0, 0, 0, ""},
         {"range after the last sample", cFour, 40, 50, 0, 0, 0, 0, ""},
         {"one sample", {{5, 7}}, 0, 10, 1, 7, 7, 7, ""},
@@ -189,6 +193,8 @@ TEST(CalcLimitTimes, StatesHoldUpToTheNextPoint)
         {"outside 2 .. 4", {{0, 1}, {10, 3}, {20, 5}, {30, 3}}, 4, 2, 4, 0, 30, true, 20, 10},
         {"limits switched off", cFour, 0, 2, 0, 0, 30, false, 0, 0},
         {"one visible point", cFour, 2, 3, 0, 11, 20, false, 0, 0},
+        // from the first to the last point inside the window, not on to the next one
+        {"window ends before the next point", {{0, 1}, {10, 4}, {20, 7}, {40, 10}}, 2, 3, 0, 0, 25, true, 10, 10},
         {"no visible point", cFour, 2, 3, 0, 40, 50, false, 0, 0},
         // a gap mark's 0 is no value below 3; the time in the gap is neither state
         {"gap neither state", {{0, 1}, {10, 0, pkGap}, {20, 5, pkAfterGap}, {30, 5}}, 1, 3, 0, 0, 30, true, 10, 10},

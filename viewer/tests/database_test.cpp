@@ -193,6 +193,21 @@ TEST(DataBase, ExtendedViewLegendTitle)
         db.General_ShowQirnameSet(true); // the logger line stays hidden
         EXPECT_FALSE(db.General_ShowQirnameGet());
     }
+    // The validated edition vouches only for the validated reader's files; the
+    // report's data line says the same.
+    for (const bool bValidated : {false, true}) {
+        TDataBase db(nullptr, nullptr);
+        AddChannels(db, 1);
+        db.Settings().CurveList.GetItem(0)->sModulName.Value = "M1";
+        db.ViewExt = tvxDIFF_NAME;
+        db.ValidateSW = bValidated;
+        db.CheckExtView(true);
+        const std::vector<std::string> want =
+            bValidated ? std::vector<std::string>{"M1", "(Originaldaten)"} : std::vector<std::string>{"M1"};
+        EXPECT_EQ(db.Chart().Legend.Title.Lines, want);
+        EXPECT_EQ(db.IsOriginalData(true), bValidated);
+        EXPECT_TRUE(db.IsOriginalData(false));
+    }
     TDataBase plain(nullptr, nullptr);
     AddChannels(plain, 2);
     plain.CheckExtView();

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -99,6 +100,12 @@ TLoadRun RunDirect(TDataBase& db, const std::string& file, int TerminateAfter = 
     if (!run.Answers.empty() && run.Answers.back().first == faCOMPLETE) run.Applied = FileLoadComplete(db, ".qis", "");
     else FileLoadReset(db);
     return run;
+}
+
+// What the load says of a file that breaks off after block Block.
+std::string BreaksOff(const std::string& File, int Block)
+{
+    return Format(rsQirFileBreaksOff.Text(), {File, std::to_string(Block)});
 }
 
 std::vector<float> Values(const TChartSeries& s)
@@ -350,20 +357,74 @@ TEST_F(FileThread, ImplausibleTimeIsReportedInInternalMode)
     }
 }
 
-TEST_F(FileThread, TruncatedRecordsAndFilesStayViewable)
+// A block that is not what its type says (a record cut short, zero filler, a
+// header block whose items run past its end) is where the file stops being
+// readable, as every program reads it: the load ends there, keeps what came
+// before and says where the file breaks off. A byte left over is no item.
+TEST_F(FileThread, DamagedBlocksEndTheLoadAndKeepWhatCameBefore)
 {
-    {
-        TQirWriter w(FFile);
-        w.Start(0).Channels({"M", "M"}, {"A", "B"}, {"", ""});
-        w.Data({{0, {1, 2}}, {1, {3, 4}}}, 6); // last record cut short
-        w.Data({{2, {5, 6}}});
-        w.Close();
+    struct TCase {
+        const char* what;
+        std::function<void(TQirWriter&)> second; // block 6, after a whole data block
+        bool bDefect;
+        std::vector<float> values; // channel B
+    };
+    const TCase cases[] = {
+        {"a record cut short", [](TQirWriter& w) { w.Data({{2, {5, 6}}, {3, {7, 8}}}, 6); }, true, {2, 4}},
+        {"zero filler",
+         [](TQirWriter& w) {
+             w.File().NewBlock(btData);
+             const std::vector<uint8_t> zeros(cMaxBlockSize, 0);
+             w.File().WriteBytes(zeros.data(), zeros.size());
+             w.File().WriteBlock();
+         },
+         true, {2, 4}},
+        {"limits cut inside an entry",
+         [](TQirWriter& w) {
+             w.File().NewBlock(btLimits);
+             w.File().WriteWord(1);
+             w.File().WriteWord(1);
+             w.File().WriteBlock();
+         },
+         true, {2, 4}},
+        {"one byte left over", [](TQirWriter& w) {
+             w.File().NewBlock(btData);
+             for (float v : {2.0f, 5.0f, 6.0f}) (v == 2.0f ? w.File().WriteDouble(v) : w.File().WriteSingle(v));
+             w.File().WriteBytes("\x01", 1);
+             w.File().WriteBlock();
+         },
+         false, {2, 4, 6, 10}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            TQirWriter w(FFile);
+            w.Start(0).Channels({"M", "M"}, {"A", "B"}, {"", ""});
+            w.Data({{0, {1, 2}}, {1, {3, 4}}});
+            c.second(w);
+            w.Data({{4, {9, 10}}});
+            w.Close();
+        }
+        TDataBase db(nullptr, nullptr);
+        TLoadRun r = RunLoad(db, FFile);
+        if (c.bDefect) {
+            ASSERT_EQ(Codes(r), (std::vector<int>{faDEFECT, faEND, faCOMPLETE}));
+            // blocks 1 to 5 (start, modules, channels, units, the first data) were whole
+            EXPECT_EQ(r.Answers[r.Answers.size() - 3].second, BreaksOff(FFile, 5));
+        } else {
+            EXPECT_EQ(Codes(r), (std::vector<int>{faEND, faCOMPLETE}));
+        }
+        ASSERT_EQ(db.Curve_Count(), 2);
+        EXPECT_EQ(Values(*db.Chart().Series[1]), c.values);
+        EXPECT_EQ(db.sFilename(), FFile);
     }
-    TLoadRun r = RunLoad(FDb, FFile);
-    EXPECT_EQ(Codes(r), (std::vector<int>{faEND, faCOMPLETE}));
-    EXPECT_EQ(Values(*FDb.Chart().Series[1]), (std::vector<float>{2, 4, 6}));
+    EXPECT_EQ(BreaksOff("f.qir", 5), "ERROR: The file [f.qir] breaks off after block 5: it is damaged or incomplete !");
+}
 
-    // A file cut inside its compressed stream: everything before the cut.
+// A file cut inside its compressed stream: everything before the cut, and the
+// report of the last whole block.
+TEST_F(FileThread, TruncatedFilesStayViewable)
+{
     std::string big = FDir.File("big.qir");
     {
         TQirWriter w(big);
@@ -377,14 +438,15 @@ TEST_F(FileThread, TruncatedRecordsAndFilesStayViewable)
     }
     std::filesystem::resize_file(big, std::filesystem::file_size(big) * 3 / 4);
     TDataBase db(nullptr, nullptr);
-    r = RunLoad(db, big);
+    TLoadRun r = RunLoad(db, big);
     // Viewable, and reported: it is not taken for the whole file.
-    EXPECT_EQ(Codes(r), (std::vector<int>{faDEFECT, faEND, faCOMPLETE}));
-    EXPECT_EQ(r.Answers[r.Answers.size() - 3].second, "QIR file is defect !");
+    ASSERT_EQ(Codes(r), (std::vector<int>{faDEFECT, faEND, faCOMPLETE}));
+    // the cut falls inside block Blocks(r), whose bytes are not taken
+    EXPECT_EQ(r.Answers[r.Answers.size() - 3].second, BreaksOff(big, Blocks(r) - 1));
     ASSERT_EQ(db.Curve_Count(), 1);
     std::size_t n = db.Chart().Series[0]->Count();
+    EXPECT_EQ(n, std::size_t(Blocks(r) - 5) * 900);
     EXPECT_GT(n, 900u);
-    EXPECT_LT(n, 3600u);
     EXPECT_EQ(db.sFilename(), big);
 }
 
@@ -416,24 +478,6 @@ TEST_F(FileThread, UnreadableFilesAreNotOpened)
         EXPECT_EQ(db.sFilename(), "");
         EXPECT_EQ(db.Curve_Count(), 0);
     }
-}
-
-TEST_F(FileThread, ShortReadOutsideRecordsFailsAndEmpties)
-{
-    {
-        TQirWriter w(FFile);
-        w.Start(0).Channels({"M", "M"}, {"A", "B"}, {"", ""});
-        w.Data({{0, {1, 2}}});
-        w.File().NewBlock(btLimits); // an entry cut after its first word
-        w.File().WriteWord(1);
-        w.File().WriteWord(1);
-        w.File().WriteBlock();
-        w.Close();
-    }
-    TLoadRun r = RunLoad(FDb, FFile);
-    EXPECT_EQ(Codes(r), (std::vector<int>{faERROR, faFAILED}));
-    EXPECT_EQ(FDb.Curve_Count(), 0);
-    EXPECT_EQ(FDb.sFilename(), "");
 }
 
 TEST_F(FileThread, CancelStopsWithoutMessage)
@@ -675,41 +719,73 @@ TEST_F(FileThread, AFileLargerThanTheMemoryAvailableSaysWhatItNeeds)
     EXPECT_EQ(back.sReason, full.sReason);
 }
 
+// Under a real limit of the address space: a gigabyte of samples stops where
+// it would pass what is left and keeps what it read; a file that fits loads
+// whole, however little room is left beside it. When the load stops, the
+// message's need is above what it says is available.
 TEST_F(FileThread, UnderARealAddressSpaceLimitTheLoadStopsAndTheProgramLives)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's shadow memory does not fit an address space limit";
 #else
     WriteInflatingFile(FFile, 8, 300, 1L * 1024 * 1024 * 1024 / (4 + 300 * 40) + 1);
-    // The child gets room for a few hundred megabytes beyond what it uses, far
-    // less than the gigabyte of samples. Exit codes: 0 the load stopped at the
-    // budget and kept its samples, 1 it failed for memory with the reason, 2
-    // anything else.
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const std::size_t used = SystemMemoryFigures().nAddressUsed;
-        const rlimit lim{used + (300u << 20), used + (300u << 20)};
-        if (::setrlimit(RLIMIT_AS, &lim) != 0) _exit(3);
-        TDataBase db(nullptr, nullptr);
-        std::vector<TAnswer> answers;
-        FileLoadStart(db, FFile);
-        TFileThread::Load(db, [&](int Index, const std::string& sText) {
-            if (Index != faBLOCK) answers.emplace_back(Index, sText);
-        }, [] { return false; });
-        if (answers.size() == 2 && answers[0].first == faMEMORY && answers[1].first == faCOMPLETE &&
-            db.Chart().Series.size() == 8 && db.Chart().Series[0]->Count() > 0 &&
-            TMemoryShortage::Decode(answers[0].second).nNeeded > (500u << 20))
-            _exit(0);
-        if (answers.size() == 2 && answers[0].first == faNO_MEMORY &&
-            !TMemoryShortage::Decode(answers[0].second).sReason.empty())
-            _exit(1);
-        _exit(2);
+    const std::string fits = FDir.File("fits.qir");
+    {
+        TQirWriter w(fits);
+        w.Start(0).Channels({"M"}, {"A"}, {""});
+        std::vector<TRec> recs;
+        for (int i = 0; i < 400000; ++i) {
+            recs.push_back({i / 86400.0, {float(i % 1000)}});
+            if (recs.size() == 800) {
+                w.Data(recs);
+                recs.clear();
+            }
+        }
+        w.Close();
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "the load was killed";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct TCase {
+        const char* what;
+        std::string file;
+        std::size_t room; // beyond what the child uses
+        bool bStops;
+    };
+    // The room for the file that fits is less than the 128 MB the rest of the
+    // program was once promised beside the samples.
+    const TCase cases[] = {{"a gigabyte of samples", FFile, 300u << 20, true},
+                           {"a file that fits", fits, 100u << 20, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Exit codes: 0 as expected, 1 it failed for memory with the reason,
+        // 2 anything else, 3 the limit could not be set.
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const std::size_t used = SystemMemoryFigures().nAddressUsed;
+            const rlimit lim{used + c.room, used + c.room};
+            if (::setrlimit(RLIMIT_AS, &lim) != 0) _exit(3);
+            TDataBase db(nullptr, nullptr);
+            std::vector<TAnswer> answers;
+            FileLoadStart(db, c.file);
+            TFileThread::Load(db, [&](int Index, const std::string& sText) {
+                if (Index != faBLOCK) answers.emplace_back(Index, sText);
+            }, [] { return false; });
+            const std::size_t n = db.Chart().Series.empty() ? 0 : db.Chart().Series[0]->Count();
+            if (answers.size() == 2 && answers[0].first == faMEMORY && answers[1].first == faCOMPLETE) {
+                const TMemoryShortage m = TMemoryShortage::Decode(answers[0].second);
+                _exit(c.bStops && n > 0 && m.nNeeded > m.nAvailable && m.nNeeded > (500u << 20) ? 0 : 2);
+            }
+            if (answers.size() == 2 && answers[0].first == faEND && answers[1].first == faCOMPLETE)
+                _exit(!c.bStops && n == 400000 ? 0 : 2);
+            if (answers.size() == 2 && answers[0].first == faNO_MEMORY &&
+                !TMemoryShortage::Decode(answers[0].second).sReason.empty())
+                _exit(1);
+            _exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "the load was killed";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 #endif
 }
 

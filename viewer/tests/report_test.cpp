@@ -2,6 +2,8 @@
 #include "viewer/DataBaseCalc.h"
 #include "viewer/PictureFile.h"
 #include "foundation/uFormat.h"
+#include "ViewerFixtures.h"
+#include "ViewerLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,50 @@ TEST(Report, FixedAxesAndDataState)
     EXPECT_EQ(ReportParams(db, repTable, Date2000, "").count("LOGGER"), 0u);
 }
 
+// "SN" is the serial number, and "Data" says what the legend's title says:
+// a reader's download is original data.
+TEST(Report, SerialNumberAndDataStateOfTheFile)
+{
+    vfix::TTempDir dir;
+    struct TCase {
+        const char* what;
+        std::string creator, module;
+        bool bLoggerNames;
+        int serial; // a serial number block with this number, 0 none
+        const char* sn;
+        const char* data;
+    };
+    const TCase cases[] = {
+        {"a small logger's download", "qirta_reader.exe", "QIR4711", true, 0, "4711", "Original data"},
+        {"a download without logger names", "qirka_reader.exe", "DRUV", false, 815, "815", "Original data"},
+        {"a file of the OEM edition", "qirpeb_reader.exe", "JOV12", true, 0, "12", "Original data"},
+        {"a calculated file", "qir_calc.exe", "QIR4711", false, 0, "4711", "No original data"},
+        {"a module's own name", "qir_calc.exe", "QEL2", false, 0, "QEL2", "No original data"},
+        {"the family word alone", "qir_calc.exe", "QIR", false, 0, "QIR", "No original data"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.File("f.qir");
+        {
+            vfix::TQirWriter w(file);
+            w.Creator(c.creator).Start(0).Channels({c.module}, {"T"}, {"°C"});
+            if (c.bLoggerNames) w.Strings(btLoggerName, {"Halle"});
+            if (c.serial) {
+                w.File().NewBlock(btSerialNo);
+                w.File().WriteLongint(c.serial);
+                w.File().WriteBlock();
+            }
+            w.Data({{0, {1}}, {1 / 86400.0, {2}}});
+        }
+        TDataBase db(nullptr, nullptr);
+        vfix::LoadShown(db, file);
+        const TReportParams p = ReportParams(db, repGraphic, Date2000, "");
+        EXPECT_EQ(p.at("SN"), c.sn);
+        EXPECT_EQ(p.at("DATASTATE"), c.data);
+        EXPECT_EQ(db.sValSN, c.module); // the legend keeps the module name
+    }
+}
+
 TEST(Report, StatisticsAndLimitTimesOfTheVisibleRange)
 {
     TDataBase db(nullptr, nullptr);
@@ -195,6 +241,14 @@ TEST(Report, StatisticsAndLimitTimesOfTheVisibleRange)
                                                  "0+00:00:10"}));
     EXPECT_EQ(rows[1], (std::vector<std::string>{"C1,V", "1.00", "4.00", "2.50", "1.29099E+00", "", ""}));
     EXPECT_EQ(rows[2], (std::vector<std::string>{"C2,V", "", "", "", "", "", ""}));
+
+    // the window ends between two points: the one after its edge is not in it
+    db.Axis_MinMaxSet(0, 0, 25);
+    CalcWindows(db);
+    rows = ReportStatistics(db);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"C0,V", "1.0", "5.0", "3.7", "2.30940E+00", "0+00:00:10",
+                                                 "0+00:00:10"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"C1,V", "1.00", "3.00", "2.00", "1.00000E+00", "", ""}));
 
     // zoomed to one point: value as min, max and average, no deviation, no times
     db.Axis_MinMaxSet(0, 30, 35);

@@ -22,9 +22,9 @@ TfrmGoToDlg::TfrmGoToDlg(QWidget* Owner) : QDialog(Owner, Qt::Dialog | Qt::MSWin
     setObjectName("frmGoToDlg");
     setWindowTitle(Q(rsGoToCaption));
     auto* v = new QVBoxLayout(this);
-    auto* label = new QLabel(Q(rsGoToLabel));
-    label->setObjectName("lblTime");
-    v->addWidget(label);
+    lblTime = new QLabel(Q(rsGoToLabel));
+    lblTime->setObjectName("lblTime");
+    v->addWidget(lblTime);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
     edtTime = new TValidateEdit;
@@ -42,9 +42,9 @@ TfrmGoToDlg::TfrmGoToDlg(QWidget* Owner) : QDialog(Owner, Qt::Dialog | Qt::MSWin
     btnOK->setObjectName("btnOK");
     btnCancel = new QPushButton(Q(rsMsgDlgCancel));
     btnCancel->setObjectName("btnCancel");
-    // Enter leaves without moving: "Abbrechen" is the default button too.
-    btnOK->setAutoDefault(false);
-    btnCancel->setDefault(true);
+    // Enter confirms, as in every dialog of the suite; Escape cancels.
+    btnOK->setDefault(true);
+    btnCancel->setAutoDefault(false);
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
@@ -53,6 +53,10 @@ TfrmGoToDlg::TfrmGoToDlg(QWidget* Owner) : QDialog(Owner, Qt::Dialog | Qt::MSWin
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnPick, &QToolButton::clicked, this, &TfrmGoToDlg::btnPickClick);
     KeepTitleSeen(this);
+    // room for the longer of the two prompts
+    lblTime->setText(Q(rsGoToInvalid));
+    lblTime->setMinimumWidth(lblTime->sizeHint().width());
+    lblTime->setText(Q(rsGoToLabel));
     setFixedSize(sizeHint().expandedTo(minimumSize()));
 }
 
@@ -61,9 +65,10 @@ bool TfrmGoToDlg::Execute(int Mode, double StartTime, double& Time)
     FMode = Mode;
     FStartTime = StartTime;
     edtTime->clear();
+    lblTime->setText(Q(rsGoToLabel));
     btnPick->setEnabled(Mode == 1 || Mode == 2);
     PlaceOver(this, parentWidget());
-    btnCancel->setDefault(true);
+    btnOK->setDefault(true);
     if (exec() != QDialog::Accepted) return false;
     Time = edtTime->FloatValue();
     return true;
@@ -71,7 +76,14 @@ bool TfrmGoToDlg::Execute(int Mode, double StartTime, double& Time)
 
 void TfrmGoToDlg::btnOKClick()
 {
-    if (edtTime->IsValid()) accept();
+    if (edtTime->IsValid()) {
+        accept();
+        return;
+    }
+    // refused in place: the prompt says what is wanted, the entry stays for mending
+    lblTime->setText(Q(rsGoToInvalid));
+    edtTime->setFocus();
+    edtTime->selectAll();
 }
 
 void TfrmGoToDlg::btnPickClick()

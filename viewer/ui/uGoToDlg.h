@@ -4,6 +4,7 @@
 // date axis).
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 class QToolButton;
 class TValidateEdit;
@@ -18,6 +19,7 @@ public:
     // seconds after the start when confirmed.
     bool Execute(int Mode, double StartTime, double& Time);
 
+    QLabel* lblTime = nullptr;
     TValidateEdit* edtTime = nullptr;
     QToolButton* btnPick = nullptr;
     QPushButton* btnOK = nullptr;

@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -858,6 +859,20 @@ void TForm1::ProgressStep()
     FProgress->setValue(v > FProgress->maximum() ? FProgress->minimum() : v);
 }
 
+// What the chart of a damaged file shows: the values up to the last time read.
+std::string TForm1::DefectShownText(const TDataBase& DataBase)
+{
+    bool bAny = false;
+    double last = 0;
+    for (const auto& s : DataBase.Chart().Series)
+        if (s->Count() > 0) {
+            last = bAny ? std::max(last, s->XMax()) : s->XMax();
+            bAny = true;
+        }
+    if (!bAny) return rsLoadDefectNoValues.Text();
+    return Format(rsLoadDefectShown.Text(), {DataBase.GetXValueStr(1, last)});
+}
+
 // The warning of a load short of memory: the file, what its values need, what
 // is available, and what was left out or the system's reason.
 std::string TForm1::MemoryShortageText(int Index, const std::string& sText) const
@@ -876,7 +891,7 @@ void TForm1::FileThreadAnswer(int Index, const std::string& sText)
     case faERROR:
         viewerdlg::ShowWarning(sText.empty() ? rsFatalError.Text() : rsFatalError.Text() + "\n" + sText);
         break;
-    case faDEFECT: viewerdlg::ShowWarning(sText); break;
+    case faDEFECT: FDefectText = sText; break;
     case faOPEN_REASON: FOpenReason = sText; break;
     case faNOT_OPENED: {
         std::string s = Format(rsFileCannotOpen.Text(), {sText});
@@ -937,6 +952,11 @@ void TForm1::FileLoadDone(bool bComplete)
     FDataBase->Repaint(true);
     ShowWorkPage(0);
     SetBusy(true);
+    // A damaged file is said over the chart of what could be read (not to a
+    // window that is being stopped: no one would answer the box).
+    const std::string defect = std::exchange(FDefectText, std::string());
+    if (bComplete && !defect.empty() && !FCloseAfterLoad)
+        viewerdlg::ShowWarning(defect + "\n" + DefectShownText(*FDataBase));
     if (FCloseAfterLoad) QTimer::singleShot(0, this, [this] { close(); });
 }
 

@@ -143,6 +143,8 @@ private:
     void FileThreadAnswer(int Index, const std::string& sText);
     void FileLoadDone(bool bComplete);
     std::string MemoryShortageText(int Index, const std::string& sText) const;
+    // The line under the report of a damaged file: up to when its values are shown.
+    static std::string DefectShownText(const TDataBase& DataBase);
     void ProgressStep();
 
     void DoDataBaseAction(int Action);
@@ -208,6 +210,7 @@ private:
     bool FThreadStart = false;
     bool FCloseAfterLoad = false; // a stop came during the load
     std::string FOpenReason;      // why the file being opened cannot be read (faOPEN_REASON)
+    std::string FDefectText;      // the file loaded is damaged or cut short (faDEFECT): said once it is shown
     TLoadLimits FLoadLimits;      // the system's memory available unless a test sets one
     bool FModified = false;
     int FTextCnt = 0;

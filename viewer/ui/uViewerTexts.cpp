@@ -33,6 +33,8 @@ TResString rsLoadMemoryFull("Nicht genügend Arbeitsspeicher für die Datei [%s]
                             "verfügbar sind %s. Die Datei wurde bis Block %s gelesen, der Rest wird nicht angezeigt !");
 TResString rsLoadNoMemory("Nicht genügend Arbeitsspeicher für die Datei [%s]: ihre Messwerte brauchen etwa %s, "
                           "verfügbar sind %s. Es wurde nichts geladen !");
+TResString rsLoadDefectShown("Angezeigt wird, was gelesen werden konnte: die Messwerte bis %s.");
+TResString rsLoadDefectNoValues("Bis dorthin enthält die Datei keine Messwerte.");
 TResString rsBackExcl("Zurück!");
 TResString rsBack("Zurück");
 
@@ -45,6 +47,7 @@ TResString rsTextInsertDXY("X2-X1, Y2-Y1 einfügen");
 TResString rsTableTime("Zeit");
 TResString rsGoToCaption("Sprung zur gewünschten Zeit");
 TResString rsGoToLabel("Bitte Zeit eingeben :");
+TResString rsGoToInvalid("Bitte korrekte Zeit eingeben :");
 
 TResString rsMenFile("&Datei");
 TResString rsMenFileOpen("Ö&ffnen..");
@@ -201,6 +204,8 @@ const TLanguageRes Table[] = {
     {&rsTableTime, "Time", "Zeit", "Temps"},
     {&rsGoToCaption, "Go to the desired time", "Sprung zur gewünschten Zeit", "Aller à l'heure souhaitée"},
     {&rsGoToLabel, "Please enter time :", "Bitte Zeit eingeben :", "Veuillez entrer l'heure :"},
+    {&rsGoToInvalid, "Please enter a correct time :", "Bitte korrekte Zeit eingeben :",
+     "Veuillez entrer une heure correcte :"},
     {&rsReadingFile, "Reading file..", "Datei lesen..", "Lecture du fichier.."},
     {&rsReadAbort, "Cancel", "Abbruch", "Annuler"},
     {&rsBlock, "Block", "Block", "Bloc"},
@@ -221,6 +226,11 @@ const TLanguageRes Table[] = {
      "wurde nichts geladen !",
      "Mémoire insuffisante pour le fichier [%s] : ses valeurs demandent environ %s, %s sont disponibles. Rien "
      "n'a été chargé !"},
+    {&rsLoadDefectShown, "What could be read is shown: the values up to %s.",
+     "Angezeigt wird, was gelesen werden konnte: die Messwerte bis %s.",
+     "Ce qui a pu être lu est affiché : les valeurs jusqu'à %s."},
+    {&rsLoadDefectNoValues, "Up to there the file holds no values.", "Bis dorthin enthält die Datei keine Messwerte.",
+     "Jusque-là, le fichier ne contient aucune valeur."},
     {&rsQirName, "QIR :", "QIR :", "QIR :"},
     {&rsStartTime, "Start time :", "Startzeit :", "Heure de départ :"},
     {&rsBackExcl, "Back!", "Zurück!", "Retour!"},
@@ -249,6 +259,7 @@ std::span<const TLanguageRes> ViewerLanguageTable()
         v.insert(v.end(), report.begin(), report.end());
         const std::span<const TLanguageRes> layout = ReportLayoutLanguageTable();
         v.insert(v.end(), layout.begin(), layout.end());
+
         return v;
     }();
     return all;

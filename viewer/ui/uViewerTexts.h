@@ -23,6 +23,8 @@ extern TResString rsFileCannotOpen;     // "Datei [%s] kann nicht geöffnet werd
 extern TResString rsFatalError;         // "Es ist ein schwerwiegender Fehler aufgetreten !"
 extern TResString rsLoadMemoryFull;     // "Nicht genügend Arbeitsspeicher für die Datei [%s]: ... bis Block %s gelesen ..."
 extern TResString rsLoadNoMemory;       // "Nicht genügend Arbeitsspeicher für die Datei [%s]: ... Es wurde nichts geladen !"
+extern TResString rsLoadDefectShown;    // "Angezeigt wird, was gelesen werden konnte: die Messwerte bis %s."
+extern TResString rsLoadDefectNoValues; // "Bis dorthin enthält die Datei keine Messwerte."
 extern TResString rsBackExcl;           // "Zurück!"
 extern TResString rsBack;               // "Zurück"
 
@@ -36,6 +38,7 @@ extern TResString rsTextInsertDXY;      // "X2-X1, Y2-Y1 einfügen"
 extern TResString rsTableTime;          // "Zeit"
 extern TResString rsGoToCaption;        // "Sprung zur gewünschten Zeit"
 extern TResString rsGoToLabel;          // "Bitte Zeit eingeben :"
+extern TResString rsGoToInvalid;        // "Bitte korrekte Zeit eingeben :"
 
 // Menus
 extern TResString rsMenFile, rsMenFileOpen, rsMenFileOpenAgain, rsMenFileSave, rsMenFileSaveAs,

@@ -278,6 +278,30 @@ TEST_F(CalcWindows, ProbePrintsTheRowsOfAllThreeWindows)
         EXPECT_EQ(RunProbe(bad).exitCode, 2) << bad.join(' ').toStdString();
 }
 
+// The statistics and limit times of a window count the points it shows, not
+// the first one after its right edge that the line runs on to: curve A of the
+// tools' sample holds 1, 4, 7 at 0, 10, 20 s and 10 at 40 s.
+TEST_F(CalcWindows, ProbeCountsOnlyThePointsInsideTheWindow)
+{
+    const std::string file = Dir.File("sample.qir");
+    QProcess job;
+    job.start(QIR_BIN_DIR "/qir_tooljob", {"sample", QString::fromStdString(file)});
+    ASSERT_TRUE(job.waitForFinished(30000));
+    ASSERT_EQ(job.exitCode(), 0);
+    const TProbe r = RunProbe({QString::fromStdString(file), "0", "25", "--shown", "0", "--lang", "en"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const auto st = Rows(r.json["statistics_window_rows"]);
+    ASSERT_EQ(st.size(), 4u);
+    EXPECT_EQ(st[0][2], "1");
+    EXPECT_EQ(st[1][2], "7");
+    EXPECT_EQ(st[2][2], "4");
+    const auto lt = Rows(r.json["limit_window_rows"]);
+    ASSERT_EQ(lt.size(), 2u);
+    EXPECT_EQ(lt[1], (std::vector<std::string>{"", "Within limits time=", "0+00:00:20"}));
+    // the integral, cut at the edge with the line's value there, stays
+    EXPECT_EQ(r.json["integral"].toArray()[0].toObject()["text"].toString().toStdString(), "1.16875E+02 °C * s");
+}
+
 // Pictures for looking, not asserting:
 //   QIR_SCREENSHOT_DIR=<dir> xvfb-run -a build/viewer/viewer_ui_tests --gtest_filter=CalcWindows.Screenshots
 TEST_F(CalcWindows, Screenshots)

@@ -245,19 +245,20 @@ TEST_F(ChartTools, TableViewMovesTheModelWindow)
     EXPECT_NEAR(FirstTime(F.DataBase()), 50, 0.6);
 }
 
+// Enter confirms, as in every dialog of the suite; an entry that is no time is
+// refused in place: the dialog stays, its prompt asks for a correct time, and
+// the entry can be mended there.
 TEST_F(ChartTools, GoToTimeDialog)
 {
     Act(F, "menViewTable")->trigger();
     struct {
-        int key; // what ends the dialog
-        const char* text;
-        double first; // the table's first time afterwards
+        const char* typed; // through the keys
+        bool bEnter;       // Enter, else Escape
+        double first;      // the table's first time afterwards
     } cases[] = {
-        {Qt::Key_Return, "42", 0}, // Enter cancels
-        {Qt::Key_Escape, "42", 0},
-        {0, "abc", 0},  // OK with no number does nothing; then cancelled
-        {1, "42", 42},  // OK
-        {1, "1e10", 99}, // beyond the data: the last row
+        {"42", true, 42},
+        {"42", false, 0},
+        {"1e10", true, 99}, // beyond the data: the last row
     };
     for (const auto& c : cases) {
         F.DataBase().Table_SetFirstRow(0);
@@ -266,20 +267,45 @@ TEST_F(ChartTools, GoToTimeDialog)
             ASSERT_NE(d, nullptr);
             EXPECT_EQ(d->windowTitle(), "Sprung zur gewünschten Zeit");
             EXPECT_FALSE(d->btnPick->isEnabled()); // seconds are typed
-            d->edtTime->setText(c.text);
-            if (c.key == 0) {
-                d->btnOK->click();
-                EXPECT_TRUE(d->isVisible());
-                d->btnCancel->click();
-            } else if (c.key == 1) {
-                d->btnOK->click();
-            } else {
-                QTest::keyClick(d->edtTime, Qt::Key(c.key));
-            }
+            EXPECT_TRUE(d->btnOK->isDefault());
+            QTest::keyClicks(d->edtTime, c.typed);
+            QTest::keyClick(d->edtTime, c.bEnter ? Qt::Key_Return : Qt::Key_Escape);
         });
         Act(F, "menTableGotoTime")->trigger();
-        EXPECT_NEAR(FirstTime(F.DataBase()), c.first, 1e-6) << c.text;
+        EXPECT_NEAR(FirstTime(F.DataBase()), c.first, 1e-6) << c.typed;
     }
+
+    // no number, then nothing: refused in place; mended, Enter goes there
+    F.DataBase().Table_SetFirstRow(0);
+    bool bRefused = false;
+    WhenModal([&](QWidget* w) {
+        auto* d = qobject_cast<TfrmGoToDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->lblTime->text().toStdString(), "Bitte Zeit eingeben :");
+        for (const char* bad : {"1e", ""}) {
+            d->edtTime->clear();
+            QTest::keyClicks(d->edtTime, bad);
+            QTest::keyClick(d->edtTime, Qt::Key_Enter);
+            EXPECT_TRUE(d->isVisible()) << bad;
+            EXPECT_EQ(d->lblTime->text().toStdString(), "Bitte korrekte Zeit eingeben :") << bad;
+            EXPECT_EQ(d->focusWidget(), d->edtTime) << bad; // the entry keeps the keys
+        }
+        bRefused = d->isVisible();
+        QTest::keyClicks(d->edtTime, "30");
+        QTest::keyClick(d->edtTime, Qt::Key_Return);
+    });
+    Act(F, "menTableGotoTime")->trigger();
+    EXPECT_TRUE(bRefused);
+    EXPECT_NEAR(FirstTime(F.DataBase()), 30, 1e-6);
+
+    // the next time it opens with the plain prompt
+    WhenModal([](QWidget* w) {
+        auto* d = qobject_cast<TfrmGoToDlg*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->lblTime->text().toStdString(), "Bitte Zeit eingeben :");
+        QTest::keyClick(d->edtTime, Qt::Key_Escape);
+    });
+    Act(F, "menTableGotoTime")->trigger();
 }
 
 // The picker of a relative-time axis: it opens on an empty field without

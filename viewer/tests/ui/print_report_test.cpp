@@ -108,11 +108,14 @@ TEST_F(PrintReport, GraphicReportAsPdfHoldsHeaderChannelsAndStatisticsInItsLangu
         std::vector<std::string> Want, Not;
     };
     const TCase cases[] = {
-        {0, {"Kopfdaten", "Grafik", "Keine Originaldaten", "Kurve", "Messbeginn:", "Angezeigt von:", "Kanäle:"}, {}},
+        // a reader's download is original data
+        {0, {"Kopfdaten", "Grafik", "Originaldaten", "Kurve", "Messbeginn:", "Angezeigt von:", "Kanäle:"},
+         {"Keine Originaldaten"}},
         {2,
-         {"En-tête", "Graphique", "Pas de données originales", "Courbe", "Moyenne", "Enregistreur :",
+         {"En-tête", "Graphique", "Données originales", "Courbe", "Moyenne", "Enregistreur :",
           "Début de la mesure :", "Affiché du :", "Canaux :"},
-         {"Logger:", "Measurement", "Shown from:", "Channels:", "Curve", "Average", "Header"}},
+         {"Logger:", "Measurement", "Shown from:", "Channels:", "Curve", "Average", "Header",
+          "Pas de données originales"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Language);

@@ -8,6 +8,7 @@
 #include "viewer/FileThread.h"
 #include "viewer/tests/ui/ViewerUiFixtures.h"
 #include "viewer/ui/uViewerCfg.h"
+#include "viewer/ui/uViewerTexts.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -220,6 +221,60 @@ TEST_F(ViewerMain, UnreadableFileWarnsAndLeavesTheWindowEmpty)
     EXPECT_TRUE(f.DataBase().sFilename().empty());
     EXPECT_EQ(f.windowTitle().toStdString(), f.Title());
     EXPECT_TRUE(f.RecentFiles().empty());
+}
+
+// A damaged file: the chart shows what could be read, and the box over it says
+// where the file breaks off and up to when the values go, in each language.
+TEST_F(ViewerMain, ADamagedFileShowsWhatCouldBeReadAndSaysWhereItBreaksOff)
+{
+    const std::string file = Dir.File("damaged.qir");
+    {
+        vfix::TQirWriter w(file);
+        w.Start(0).Channels({"M", "M"}, {"A", "B"}, {"", ""});
+        w.Data({{0, {1, 2}}, {10 / 86400.0, {3, 4}}});
+        w.Data({{20 / 86400.0, {5, 6}}}, 6); // its record is cut short
+        w.Data({{30 / 86400.0, {7, 8}}});
+        w.Close();
+    }
+    const struct {
+        int language;
+        const char* readable;
+        const char* shown;
+    } cases[] = {
+        {0, "FEHLER: Die Datei [%s] bricht nach Block 5 ab: sie ist beschädigt oder unvollständig !",
+         "Angezeigt wird, was gelesen werden konnte: die Messwerte bis "},
+        {1, "ERROR: The file [%s] breaks off after block 5: it is damaged or incomplete !",
+         "What could be read is shown: the values up to "},
+        {2, "ERREUR : Le fichier [%s] s’interrompt après le bloc 5 : il est endommagé ou incomplet !",
+         "Ce qui a pu être lu est affiché : les valeurs jusqu'à "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ApplyFoundationLanguage(c.language);
+        ApplyLanguage(ViewerLanguageTable(), c.language);
+        TForm1 f;
+        f.show();
+        std::string text;
+        int curves = -1;
+        WhenModal(
+            [&](QWidget* w) {
+                auto* b = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(b, nullptr);
+                text = b->text().toStdString();
+                curves = f.DataBase().Curve_Count(); // the chart is there under the box
+                b->accept();
+            },
+            "QMessageBox");
+        f.OpenFile(file);
+        ASSERT_TRUE(WaitLoaded(f));
+        QApplication::processEvents();
+        EXPECT_EQ(text, Format(c.readable, {file}) + "\n" + c.shown + f.DataBase().GetXValueStr(1, 10) + ".");
+        EXPECT_EQ(curves, 2);
+        EXPECT_EQ(f.DataBase().sFilename(), file);
+        EXPECT_EQ(f.DataBase().Chart().Series[0]->Count(), 2u);
+    }
+    ApplyFoundationLanguage(0);
+    ApplyLanguage(ViewerLanguageTable(), 0);
 }
 
 // A file whose values need more memory than there is: the window says so with

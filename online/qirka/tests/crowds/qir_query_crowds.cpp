@@ -18,7 +18,7 @@
 //
 // The crowds larger than a program allowed N open files holds, each beside
 // a peer that asks every second: clients that asked once plus a trickle of
-// 5 silent ones a second; a storm of clients that each ask once, 50 ms after
+// 5 silent ones a second; a storm of clients that each ask once, 0.5 s after
 // connecting, and connect again at once when closed, during which a new peer
 // starts; 400 and 3,000 silent clients that connect again at once when
 // closed; 400 silent clients arriving at once; and clients that each ask
@@ -312,7 +312,11 @@ bool LowLimitCrowds(const std::string& Exe, const std::string& Dir, long Limit)
     const int fullFiles = int(Limit) - online_qirka::cReserveDescriptors - 8;
     auto full = [=] { return OpenFiles(pid) >= fullFiles; };
     std::printf("qirka_online allowed %ld open files: %d open when idle, full at %d\n", Limit, idleFiles, fullFiles);
-    const TCrowdBehaviour askOnceLater{"QIR?", cAnswer, cAskAfterMs, -1, true};
+    // The lobby lets at most cLobbyClients of them into the cache in this
+    // time, fewer than the cache holds in the new peer's second before it
+    // asks again, however fast the machine turns them over.
+    constexpr int cStormAskAfterMs = 500;
+    const TCrowdBehaviour askOnceLater{"QIR?", cAnswer, cStormAskAfterMs, -1, true};
     // Each at its own time, as clients that came one by one would.
     const TCrowdBehaviour every2s{"QIR?", cAnswer, 0, 2000, false, 2000};
     const std::vector<TLowRow> rows = {
@@ -327,7 +331,7 @@ bool LowLimitCrowds(const std::string& Exe, const std::string& Dir, long Limit)
              };
              return TLowCrowd{std::make_shared<std::pair<decltype(once), decltype(trickle)>>(once, trickle), ready};
          }},
-        {"a new peer in 400 asking once 50 ms in, back when closed", 0, true,
+        {"a new peer in 400 asking once 0.5 s in, back when closed", 0, true,
          [&](uint16_t Port) {
              auto storm = std::make_shared<TReconnectingCrowd>(Port, 400, askOnceLater);
              return TLowCrowd{storm, [storm, full] { return storm->Up() && full(); }};

@@ -18,7 +18,7 @@
 //
 // The crowds larger than a program allowed N open files holds, each beside
 // a peer that asks every second: clients that asked once plus a trickle of
-// 5 silent ones a second; a storm of clients that each ask once, 0.5 s after
+// 5 silent ones a second; a storm of clients that each ask once, 0.4 s after
 // connecting, and connect again at once when closed, during which a new peer
 // starts; 400 and 3,000 silent clients that connect again at once when
 // closed; 400 silent clients arriving at once; and clients that each ask
@@ -166,6 +166,12 @@ TFresh TimeFreshClients(uint16_t Port, int AskAfterMs = cAskAfterMs)
     return r;
 }
 
+// At least all but one of the fresh clients within cWithinMs, none later than cLatestMs.
+bool FreshOk(const TFresh& Fresh)
+{
+    return Fresh.Answered >= cFreshClients - 1 && Fresh.AllAnswered && Fresh.Slowest <= cLatestMs;
+}
+
 // A program of its own settings and runtime folder below Dir (so that two
 // can run at once), with OpenFiles as its limit of open files when above 0.
 class TProgram {
@@ -260,8 +266,7 @@ bool AskedOnceCrowd(const std::string& Exe, const std::string& Dir, long Limit)
     const int asked = steady.Answers();
     WaitFor([&] { return steady.Answers() >= asked + 2 || steady.Lost(); }, 10000);
     const int closed = once.CountClosed();
-    const bool ok = full && closed > 0 && once.Connected() == crowd && fresh.Answered >= cFreshClients - 1 &&
-                    fresh.AllAnswered && fresh.Slowest <= cLatestMs && !steady.Lost();
+    const bool ok = full && closed > 0 && once.Connected() == crowd && FreshOk(fresh) && !steady.Lost();
     std::printf("%-4s %-62s %2d/%d within 1 s, slowest %5lld ms;%s\n", ok ? "ok" : "FAIL", name.c_str(), fresh.Answered,
                 cFreshClients, static_cast<long long>(fresh.Slowest), fresh.Times.c_str());
     std::printf("%-4s   %d of the crowd closed; the peer asking every second %s after %d answers\n",
@@ -273,11 +278,6 @@ bool AskedOnceCrowd(const std::string& Exe, const std::string& Dir, long Limit)
     return ok;
 }
 
-
-bool FreshOk(const TFresh& Fresh)
-{
-    return Fresh.Answered >= cFreshClients - 1 && Fresh.AllAnswered && Fresh.Slowest <= cLatestMs;
-}
 
 // A crowd of the low limit, its clients held while it runs.
 struct TLowCrowd {
@@ -312,10 +312,13 @@ bool LowLimitCrowds(const std::string& Exe, const std::string& Dir, long Limit)
     const int fullFiles = int(Limit) - online_qirka::cReserveDescriptors - 8;
     auto full = [=] { return OpenFiles(pid) >= fullFiles; };
     std::printf("qirka_online allowed %ld open files: %d open when idle, full at %d\n", Limit, idleFiles, fullFiles);
-    // The lobby lets at most cLobbyClients of them into the cache in this
-    // time, fewer than the cache holds in the new peer's second before it
-    // asks again, however fast the machine turns them over.
-    constexpr int cStormAskAfterMs = 500;
+    // Each place of the lobby lets at most one of them into the cache in
+    // this time: in the new peer's second before it asks again, at most
+    // cLobbyClients x (1 + 1 s / this) = 112 take a place, fewer than the
+    // cache of a program allowed 300 files holds (about 120), however fast
+    // or slow the machine turns them over. (A storm that asks faster closes
+    // the new peer by the rule: more than the server holds asked meanwhile.)
+    constexpr int cStormAskAfterMs = 400;
     const TCrowdBehaviour askOnceLater{"QIR?", cAnswer, cStormAskAfterMs, -1, true};
     // Each at its own time, as clients that came one by one would.
     const TCrowdBehaviour every2s{"QIR?", cAnswer, 0, 2000, false, 2000};
@@ -331,7 +334,7 @@ bool LowLimitCrowds(const std::string& Exe, const std::string& Dir, long Limit)
              };
              return TLowCrowd{std::make_shared<std::pair<decltype(once), decltype(trickle)>>(once, trickle), ready};
          }},
-        {"a new peer in 400 asking once 0.5 s in, back when closed", 0, true,
+        {"a new peer in 400 asking once 0.4 s in, back when closed", 0, true,
          [&](uint16_t Port) {
              auto storm = std::make_shared<TReconnectingCrowd>(Port, 400, askOnceLater);
              return TLowCrowd{storm, [storm, full] { return storm->Up() && full(); }};
@@ -526,8 +529,7 @@ int main(int argc, char** argv)
             }
             sampler.join();
             largestKb = std::max(largestKb, peakKb.load());
-            rowOk = up && silent.Connected() == row.Silent && fresh.Answered >= cFreshClients - 1 &&
-                    fresh.AllAnswered && fresh.Slowest <= cLatestMs && asking.Wrong() == 0;
+            rowOk = up && silent.Connected() == row.Silent && FreshOk(fresh) && asking.Wrong() == 0;
         }
         ok = ok && rowOk;
         std::printf("%-4s %-62s %2d/%d within 1 s, slowest %5lld ms;%s%s\n", rowOk ? "ok" : "FAIL", row.Name.c_str(),

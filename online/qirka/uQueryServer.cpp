@@ -13,8 +13,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,12 +29,12 @@ namespace {
 using TClock = std::chrono::steady_clock;
 using TTime = TClock::time_point;
 
-// However few descriptors the process may open, the server holds this many
-// clients (what it held before it counted them); past the system's limit it
-// closes for a newcomer as it does when full.
+// However few descriptors the process may open, the cache holds this many
+// clients; past the system's limit the server gives back one of its own for
+// a newcomer.
 constexpr int cFewestClients = 16;
-// A listener that found no room tries again after this, also when nothing
-// of its own changed (descriptors the rest of the program gave back).
+// A listener that got no descriptor and had none to give back tries again
+// after this (descriptors the rest of the program gave back).
 constexpr std::chrono::milliseconds cRetry(1000);
 constexpr int cEvents = 256;
 
@@ -104,10 +106,10 @@ public:
             FThread.join();
         }
         for (const auto& [fd, c] : FClients) ::close(fd);
-        for (const int fd : {FHeld, FListen, FEpoll, FWake})
+        for (const int fd : {FListen, FEpoll, FWake})
             if (fd >= 0) ::close(fd);
     }
-    // False with the system's error number when the thread cannot run.
+    // The system's error number when the thread cannot run, else 0.
     int Start()
     {
         FEpoll = ::epoll_create1(EPOLL_CLOEXEC);
@@ -125,17 +127,19 @@ public:
     }
 
 private:
+    enum class TPlace : uint8_t { Lobby, Probation, Protected };
     struct TClient {
-        uint64_t Id = 0; // connection order
-        TTime Connected;
+        uint64_t Id = 0;     // connection order
+        uint64_t Quiet = 0;  // the tick of its last whole "QIR?", or of its connection
+        uint8_t Asked = 0;   // whole "QIR?" so far, counted up to 2
+        TPlace Place = TPlace::Lobby;
+        bool Writing = false; // watched for room to send
         TTime Deadline{};     // for the rest of a begun request; none when zero
         std::string Pending;  // a begun "QIR?": a few bytes, held in the string itself
         std::string Out;      // answers the system would not take yet
-        uint64_t Stalled = 0; // its place among the stalled clients; 0: it is not one
-        TTime Asked{};        // when its last whole "QIR?" came; zero: none yet
-        bool AskedAgain = false; // more than one came
-        bool Writing = false; // watched for room to send
     };
+    // (tick, descriptor): the first is the longest quiet.
+    using TOrder = std::set<std::pair<uint64_t, int>>;
 
     static uint64_t Tag(int Fd, uint64_t Id) { return (Id << 32) | uint32_t(Fd); }
 
@@ -151,10 +155,7 @@ private:
             for (int i = 0; i < n; ++i) Dispatch(events[i]);
             Expire();
             if (FPaused && TClock::now() >= FRetryAt) Resume();
-            if (FResumed) {
-                FResumed = false;
-                Accept();
-            }
+            Fill();
         }
     }
 
@@ -163,7 +164,6 @@ private:
         TTime next = TTime::max();
         if (!FDeadlines.empty()) next = std::get<0>(*FDeadlines.begin());
         if (FPaused) next = std::min(next, FRetryAt);
-        if (FResumed) return 0;
         if (next == TTime::max()) return -1;
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(next - TClock::now()).count();
         return int(std::clamp<int64_t>(ms, 0, INT_MAX));
@@ -188,44 +188,37 @@ private:
         if (e.events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) Read(fd, it->second);
     }
 
-    // Takes in every waiting connection while there is room or room can be
-    // made. One that finds no room is held, unread, until there is; the rest
-    // wait in the system's queue.
+    // Takes in the waiting connections, a round's worth at a time (the
+    // listener stays ready for the next round), so that a storm of them
+    // does not keep the clients from being served.
     void Accept()
     {
-        for (;;) {
-            if (FHeld < 0) {
-                sockaddr_storage a{};
-                socklen_t len = sizeof a;
-                const int fd = ::accept4(FListen, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
-                if (fd < 0) {
-                    const int e = errno;
-                    if (e == EAGAIN || e == EWOULDBLOCK) return;
-                    // The connection went before it was taken, or a firewall refused it.
-                    if (e == EINTR || e == ECONNABORTED || e == EPROTO || e == EPERM) continue;
-                    Report(e);
-                    // Out of descriptors or memory: as full as it gets. The
-                    // listener, still ready, comes back in the next round.
-                    if ((e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM) && MakeRoom()) return;
-                    Pause();
-                    return;
-                }
-                if (!IsClientAllowed(AddressText(a), FAllowList)) {
-                    ::close(fd);
-                    continue;
-                }
-                FHeld = fd;
-            }
-            if (int(FClients.size()) >= FOwner.FCapacity && !MakeRoom()) {
+        for (int i = 0; i < cEvents; ++i) {
+            sockaddr_storage a{};
+            socklen_t len = sizeof a;
+            const int fd = ::accept4(FListen, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                const int e = errno;
+                if (e == EAGAIN || e == EWOULDBLOCK) return;
+                // The connection went before it was taken, or a firewall refused it.
+                if (e == EINTR || e == ECONNABORTED || e == EPROTO || e == EPERM) continue;
+                Report(e);
+                // Out of descriptors or memory: a client gives its own back,
+                // and the listener, still ready, comes back in the next round.
+                if ((e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM) && MakeRoom()) return;
                 Pause();
                 return;
             }
-            const int fd = FHeld;
-            FHeld = -1;
+            if (!IsClientAllowed(AddressText(a), FAllowList)) {
+                ::close(fd);
+                continue;
+            }
             Admit(fd);
         }
     }
 
+    // A newcomer goes into the cache while it has room, else into the lobby,
+    // which closes its own longest-quiet newcomer when it is full.
     void Admit(int Fd)
     {
         const uint64_t id = ++FNextId;
@@ -237,11 +230,22 @@ private:
             ::close(Fd);
             return;
         }
+        TPlace place = TPlace::Probation;
+        if (CacheFull()) {
+            place = TPlace::Lobby;
+            while (!FLobbyOrder.empty() && int(FLobbyOrder.size()) >= std::max(1, FOwner.FLobby.load())) {
+                // Its request may have come since this round began: it is
+                // answered and takes its place then, and is not silent.
+                const int fd = FLobbyOrder.begin()->second;
+                TClient& quiet = FClients.at(fd);
+                if (Read(fd, quiet) && quiet.Place == TPlace::Lobby) Remove(fd);
+            }
+        }
         TClient& c = FClients[Fd];
         c = TClient{};
         c.Id = id;
-        c.Connected = TClock::now();
-        FNeverAsked.emplace(id, Fd);
+        c.Quiet = ++FTick;
+        Place(Fd, c, place);
         Changed();
         // A client sends its request right after connecting: answered now,
         // before the rest of a burst of newcomers is taken in.
@@ -269,8 +273,10 @@ private:
         std::string request;
         while (TakeRequest(data, request)) {
             // Only the request itself counts as asking: other bytes are
-            // answered as they came and leave the client where it was.
-            if (request == cServerRequest) NoteRequest(Fd, c);
+            // answered as they came and leave the client where it was. The
+            // place comes first, so a client that has its answer finds the
+            // one it displaced closed already.
+            if (request == cServerRequest) Asked(Fd, c);
             if (!Send(Fd, c, FOwner.FAnswer ? FOwner.FAnswer(request) : std::string())) return false;
         }
         // What is left is the beginning of a "QIR?": copied, not moved, so
@@ -283,26 +289,64 @@ private:
             c.Deadline = TClock::now() + std::chrono::milliseconds(FOwner.FIncompleteMs.load());
             FDeadlines.emplace(c.Deadline, Fd, c.Id);
         }
-        Stall(Fd, c);
         return true;
     }
 
-    // A client that asked once may be closed for a newcomer from now on (the
-    // listener, resting, is woken); one that asked again keeps its place for
-    // a while after each request.
-    void NoteRequest(int Fd, TClient& c)
+    // A whole "QIR?" makes the client the least quiet; a second one protects
+    // it. A newcomer of the lobby takes its place in the cache, which closes
+    // its longest-quiet client first when it is full.
+    void Asked(int Fd, TClient& c)
     {
-        const TTime now = TClock::now();
-        if (c.Asked == TTime{}) {
-            FNeverAsked.erase({c.Id, Fd});
-            FAskedOnce.emplace(now, Fd);
-            Resume();
-        } else {
-            (c.AskedAgain ? FAskedAgain : FAskedOnce).erase({c.Asked, Fd});
-            FAskedAgain.emplace(now, Fd);
-            c.AskedAgain = true;
+        Unplace(Fd, c);
+        if (c.Place == TPlace::Lobby && CacheFull()) CloseLongestQuiet();
+        c.Quiet = ++FTick;
+        c.Asked = uint8_t(std::min(2, c.Asked + 1));
+        Place(Fd, c, c.Asked >= 2 ? TPlace::Protected : TPlace::Probation);
+    }
+
+    bool CacheFull() const { return int(FProbation.size() + FProtected.size()) >= FOwner.FCapacity; }
+
+    TOrder& Order(TPlace Place)
+    {
+        return Place == TPlace::Lobby ? FLobbyOrder : Place == TPlace::Probation ? FProbation : FProtected;
+    }
+    void Place(int Fd, TClient& c, TPlace Place)
+    {
+        c.Place = Place;
+        Order(Place).emplace(c.Quiet, Fd);
+    }
+    void Unplace(int Fd, TClient& c) { Order(c.Place).erase({c.Quiet, Fd}); }
+
+    // Probation first, then the protected.
+    bool CloseLongestQuiet()
+    {
+        const TOrder& from = FProbation.empty() ? FProtected : FProbation;
+        if (from.empty()) return false;
+        Remove(from.begin()->second);
+        return true;
+    }
+
+    // Room in the cache (a client left) goes to the lobby's longest-quiet
+    // newcomer, which keeps its place by its connection.
+    void Fill()
+    {
+        while (!FLobbyOrder.empty() && !CacheFull()) {
+            const int fd = FLobbyOrder.begin()->second;
+            TClient& c = FClients.at(fd);
+            Unplace(fd, c);
+            Place(fd, c, TPlace::Probation);
         }
-        c.Asked = now;
+    }
+
+    // When the system gives no descriptor: one of the lobby's, else the
+    // cache's longest-quiet one.
+    bool MakeRoom()
+    {
+        if (!FLobbyOrder.empty()) {
+            Remove(FLobbyOrder.begin()->second);
+            return true;
+        }
+        return CloseLongestQuiet();
     }
 
     bool Send(int Fd, TClient& c, const std::string& Answer)
@@ -313,14 +357,19 @@ private:
             if (n < 0 && !Transient(errno)) return Failed(Fd, errno);
             sent = n > 0 ? size_t(n) : 0;
         }
-        if (sent == Answer.size()) return true;
-        c.Out.append(Answer, sent);
-        // A peer that sends and never reads would make the unsent answers grow without end.
-        if (c.Out.size() > size_t(cMaxQueuedBytes)) {
+        if (sent < Answer.size()) {
+            c.Out.append(Answer, sent);
+            Watch(Fd, c, true);
+        }
+        // A peer that asks and never reads would have its answers pile up
+        // without end: in the server, and before that in the system's send
+        // queue, which grows to megabytes.
+        int queued = 0;
+        if (::ioctl(Fd, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+        if (c.Out.size() + size_t(queued) > size_t(cMaxQueuedBytes)) {
             Remove(Fd);
             return false;
         }
-        Watch(Fd, c, true);
         return true;
     }
 
@@ -332,7 +381,6 @@ private:
         if (c.Out.empty()) {
             std::string().swap(c.Out);
             Watch(Fd, c, false);
-            Stall(Fd, c);
         }
         return true;
     }
@@ -354,21 +402,6 @@ private:
         ::epoll_ctl(FEpoll, EPOLL_CTL_MOD, Fd, &ev);
     }
 
-    // A client in the middle of a request or with answers unread is one a
-    // full server may close before a newcomer.
-    void Stall(int Fd, TClient& c)
-    {
-        const bool stalled = !c.Pending.empty() || !c.Out.empty();
-        if (stalled && !c.Stalled) {
-            c.Stalled = ++FNextStall;
-            FStalled.emplace(c.Stalled, Fd);
-            Resume();
-        } else if (!stalled && c.Stalled) {
-            FStalled.erase({c.Stalled, Fd});
-            c.Stalled = 0;
-        }
-    }
-
     void ClearDeadline(int Fd, TClient& c)
     {
         if (c.Deadline == TTime{}) return;
@@ -382,52 +415,12 @@ private:
         while (!FDeadlines.empty() && std::get<0>(*FDeadlines.begin()) <= now) Remove(std::get<1>(*FDeadlines.begin()));
     }
 
-    // When the client that never asked and came first may be closed for a newcomer.
-    TTime NewcomerTimeOver() const
-    {
-        if (FNeverAsked.empty()) return TTime::max();
-        return FClients.at(FNeverAsked.begin()->second).Connected + std::chrono::milliseconds(FOwner.FNewcomerMs.load());
-    }
-
-    // When the client that asked again the longest ago may be closed for a newcomer.
-    TTime AskAgainOver() const
-    {
-        if (FAskedAgain.empty()) return TTime::max();
-        return FAskedAgain.begin()->first + std::chrono::milliseconds(FOwner.FAskAgainMs.load());
-    }
-
-    // Closes the client that shows it wants the least; false when one that
-    // never asked is still in its time to ask (it goes first once that is
-    // over), or when every client is one that keeps asking.
-    bool MakeRoom()
-    {
-        const TTime now = TClock::now();
-        int victim = -1;
-        if (now >= NewcomerTimeOver()) {
-            victim = FNeverAsked.begin()->second;
-        } else if (!FStalled.empty()) {
-            victim = FStalled.begin()->second;
-        } else if (FNeverAsked.empty()) {
-            // Of those that asked, the one whose last request is the longest ago.
-            const bool again = now >= AskAgainOver();
-            if (!FAskedOnce.empty() && (!again || *FAskedOnce.begin() < *FAskedAgain.begin()))
-                victim = FAskedOnce.begin()->second;
-            else if (again)
-                victim = FAskedAgain.begin()->second;
-        }
-        if (victim < 0) return false;
-        Remove(victim);
-        return true;
-    }
-
     void Remove(int Fd)
     {
         const auto it = FClients.find(Fd);
         if (it == FClients.end()) return;
         TClient& c = it->second;
-        if (c.Asked == TTime{}) FNeverAsked.erase({c.Id, Fd});
-        else (c.AskedAgain ? FAskedAgain : FAskedOnce).erase({c.Asked, Fd});
-        if (c.Stalled) FStalled.erase({c.Stalled, Fd});
+        Unplace(Fd, c);
         ClearDeadline(Fd, c);
         ::close(Fd); // it leaves the epoll set with it
         FClients.erase(it);
@@ -435,21 +428,14 @@ private:
         Resume();
     }
 
-    // The listener rests while there is no room, and is woken by room (a
-    // client that left or may now be closed: one that stalls or asks for the
-    // first time, the first newcomer whose time to ask is over, or the first
-    // that asked again whose time to ask again is over) or by the retry. The newcomer
-    // held meanwhile is taken in after the round's work on the clients, never
-    // inside it: taking it in could close the client being served.
+    // The listener rests only when the system gives no descriptor and no
+    // client can give one back; a client that leaves, or the retry, wakes it.
     void Pause()
     {
         if (FPaused) return;
         ::epoll_ctl(FEpoll, EPOLL_CTL_DEL, FListen, nullptr);
         FPaused = true;
-        // Those that asked wait for those that never did: while one of these
-        // is in its time to ask, the end of a time to ask again frees nothing.
-        const TTime askAgain = FNeverAsked.empty() ? AskAgainOver() : TTime::max();
-        FRetryAt = std::min({TClock::now() + cRetry, NewcomerTimeOver(), askAgain});
+        FRetryAt = TClock::now() + cRetry;
     }
     void Resume()
     {
@@ -459,7 +445,6 @@ private:
         ev.data.u64 = uint32_t(FListen);
         ::epoll_ctl(FEpoll, EPOLL_CTL_ADD, FListen, &ev);
         FPaused = false;
-        FResumed = true;
     }
 
     void Changed()
@@ -478,22 +463,15 @@ private:
     int FWake = -1;
     const std::string FAllowList;
     std::unordered_map<int, TClient> FClients;
-    // (connection order, descriptor) of the clients that never asked,
-    // (order of stalling, descriptor) of the stalled ones, and (last whole
-    // request, descriptor) of those that asked once and of those that asked
-    // again: the first of each is the one a full server closes first, the
-    // first that never asked only once its time to ask is over, the first
-    // that asked again only once its time to ask again is over.
-    std::set<std::pair<uint64_t, int>> FNeverAsked;
-    std::set<std::pair<uint64_t, int>> FStalled;
-    std::set<std::pair<TTime, int>> FAskedOnce;
-    std::set<std::pair<TTime, int>> FAskedAgain;
+    // The lobby's newcomers and the cache's two segments, each by how long
+    // its clients have been quiet.
+    TOrder FLobbyOrder;
+    TOrder FProbation;
+    TOrder FProtected;
     std::set<std::tuple<TTime, int, uint64_t>> FDeadlines;
     uint64_t FNextId = 0;
-    uint64_t FNextStall = 0;
-    int FHeld = -1; // a newcomer that found no room
+    uint64_t FTick = 0;
     bool FPaused = false;
-    bool FResumed = false;
     TTime FRetryAt;
     std::atomic<bool> FStop{false};
     std::thread FThread;
@@ -501,8 +479,7 @@ private:
 };
 
 TQueryServer::TQueryServer(TAnswer Answer)
-    : FAnswer(std::move(Answer)), FIncompleteMs(cIncompleteMilliseconds), FNewcomerMs(cNewcomerMilliseconds),
-      FAskAgainMs(cAskAgainMilliseconds)
+    : FAnswer(std::move(Answer)), FLobby(cLobbyClients), FIncompleteMs(cIncompleteMilliseconds)
 {
 }
 
@@ -551,7 +528,8 @@ bool TQueryServer::Open(const std::string& BindAddress, int Port, const std::str
     }
     FPort = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
                                               : reinterpret_cast<sockaddr_in&>(bound).sin_port);
-    FCapacity = int(std::clamp<long>(limit - OpenDescriptors() - cReserveDescriptors, cFewestClients, INT_MAX));
+    FCapacity = int(std::clamp<long>(limit - OpenDescriptors() - cReserveDescriptors - FLobby, cFewestClients,
+                                     INT_MAX));
     auto loop = std::make_unique<TLoop>(*this, fd, AllowList);
     if (const int e = loop->Start()) {
         FError = ErrorMessage(e);

@@ -7,30 +7,30 @@
 // stays open after every answer, whatever was asked and however long the
 // client then stays quiet, for as long as the server has room (below).
 //
-// Capacity, not a rule of who goes first, holds a crowd: a connection that
-// sends nothing costs one small record (no buffers: a request that comes in
-// pieces keeps at most the three bytes of a begun "QIR?", and answers are kept
-// only while the system will not take them), and the server holds as many as
-// the process may open: Open raises the soft limit of open files to the hard
-// one and keeps cReserveDescriptors of it for the program's own files and
-// ports. Every waiting connection is taken in at once, so a newcomer never
-// waits in the system's queue behind silent ones.
+// Capacity, not rules, holds a crowd: a connection that sends nothing costs
+// one small record (no buffers: a request that comes in pieces keeps at most
+// the three bytes of a begun "QIR?", and answers are kept only while the
+// system will not take them), and the server holds as many as the process
+// may open: Open raises the soft limit of open files to the hard one and
+// keeps cReserveDescriptors of it for the program's own files and ports.
 //
-// A client is closed when it lets more than cMaxQueuedBytes of answers wait
-// unread, and when a begun "QIR?" does not come whole in time. Only when the
-// server is full is one closed for a newcomer, first what shows it wants
-// nothing: the one connected the longest without ever sending a whole
-// "QIR?" once it has had a newcomer's time to ask (cNewcomerMilliseconds),
-// then one that is in the middle of a request or leaves answers unread (the
-// longest so first), then, once none is left that never asked, the one
-// whose last whole "QIR?" is the longest ago, so that only a client that
-// keeps asking keeps its place. Neither a newcomer in its time to ask nor a
-// client that asked again within its time to ask again
-// (cAskAgainMilliseconds after its last request) is closed for a newcomer: a
-// crowd that asked once, however fast it comes, does not push out a peer
-// that keeps asking. While a newcomer is in its time to ask, or when all are
-// such, the newcomer waits, unread, until one leaves or the time of the
-// first is over.
+// Which client goes when it is full is one rule, that of a segmented LRU
+// cache. The clients are ordered by the time of their last whole "QIR?" (of
+// their connection for one that never asked): those that asked at most once
+// are on probation, those that asked again are protected. A full server
+// closes the longest-quiet client on probation, and only when none is left
+// there the longest-quiet protected one. Beside the cache, cLobbyClients
+// descriptors are a lobby: a newcomer is taken in at once, also when the
+// cache is full, and answered as soon as its request has come whole; its
+// first "QIR?" takes it into the cache by the rule above. A newcomer that
+// stays silent never closes a client of the cache: a full lobby closes its
+// own longest-quiet newcomer, and the lobby's longest-quiet one moves into
+// the cache when there is room. So a peer that asks every second is closed
+// only when more clients than the server holds asked in between.
+//
+// A client is also closed when more than cMaxQueuedBytes of answers wait
+// unread (in the server and in the system's send queue), and when a begun
+// "QIR?" does not come whole in time.
 //
 // Answer, OnConnectionsChanged and OnError run on the server's thread (set
 // them before Open); nothing here shows a box.
@@ -59,16 +59,15 @@ public:
     int Port() const;
     std::string ErrorText() const;
     int Connections() const { return FConnections; }
-    // How many clients it holds at once (known once it is open).
+    // How many clients its cache holds at once (known once it is open); the
+    // lobby holds cLobbyClients newcomers beside them.
     int Capacity() const { return FCapacity; }
 
-    // Tests: fewer clients than the descriptors allow, a shorter time for the
-    // rest of a begun "QIR?", another newcomer's time to ask, another time to
-    // ask again.
+    // Tests: fewer clients than the descriptors allow, another lobby, a
+    // shorter time for the rest of a begun "QIR?".
     void SetCapacity(int Clients) { FCapacity = Clients; }
+    void SetLobby(int Newcomers) { FLobby = Newcomers; }
     void SetIncompleteTime(std::chrono::milliseconds Incomplete) { FIncompleteMs = Incomplete.count(); }
-    void SetNewcomerTime(std::chrono::milliseconds Newcomer) { FNewcomerMs = Newcomer.count(); }
-    void SetAskAgainTime(std::chrono::milliseconds AskAgain) { FAskAgainMs = AskAgain.count(); }
 
     std::function<void(int Connections)> OnConnectionsChanged;
     // Code is the system's error number.
@@ -82,9 +81,8 @@ private:
     int FPort = 0;
     std::atomic<int> FConnections{0};
     std::atomic<int> FCapacity{0};
+    std::atomic<int> FLobby;
     std::atomic<int64_t> FIncompleteMs;
-    std::atomic<int64_t> FNewcomerMs;
-    std::atomic<int64_t> FAskAgainMs;
 };
 
 // Raises the soft limit of open files to the hard one (as far as the system

@@ -93,18 +93,15 @@ inline constexpr int cMaxRequestBytes = 4096;
 // files it saves and reads, its settings) when it counts how many clients
 // it can hold.
 inline constexpr int cReserveDescriptors = 128;
-// A client that reads no answers is closed once this much waits unsent for it,
-// so one peer cannot make the program grow.
+// A client that reads no answers is closed once this much waits unread for
+// it, in the server and in the system's send queue, so one peer cannot make
+// the program or the system hold its answers without end.
 inline constexpr int cMaxQueuedBytes = 64 * 1024;
 // A client whose "QIR?" has begun but not come whole within this time is
 // closed, so that clients trickling a byte now and then are not kept.
 inline constexpr int cIncompleteMilliseconds = 5 * 1000;
-// A newcomer's time for its first request: a full server closes one that has
-// never asked only after this.
-inline constexpr int cNewcomerMilliseconds = 1000;
-// A client that asked more than once keeps its place in a full server while
-// its last request is no older than this, so that a peer asking every second
-// outlasts any crowd that asked once.
-inline constexpr int cAskAgainMilliseconds = 3000;
+// Newcomers the server takes in beside a full cache of clients, until they
+// ask: the lobby.
+inline constexpr int cLobbyClients = 32;
 
 } // namespace online_qirka

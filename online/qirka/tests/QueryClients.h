@@ -3,8 +3,9 @@
 // ones: plain blocking sockets for a single peer, a peer that asks at a
 // steady pace, and crowds on a thread of their own each (so that what they do
 // does not wait on the test): silent ones (or ones that ask once and never
-// read), silent ones that connect again when closed, and ones that ask again
-// as soon as their answer has come.
+// read), silent ones that keep coming at a steady pace, and crowds whose
+// clients ask once, again as soon as their answer has come or at a pace,
+// connecting again when closed or not.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -168,13 +169,49 @@ private:
     std::vector<int> FFds;
 };
 
-// One peer on a thread of its own that asks Request every PeriodMs and reads
-// its answer (Answer), on one connection, until it is destroyed.
+// Silent clients that connect PerSecond a second on a thread of their own,
+// each held until the trickle is destroyed.
+class TSilentTrickle {
+public:
+    TSilentTrickle(uint16_t Port, int PerSecond) : FThread([this, Port, PerSecond] { Run(Port, PerSecond); }) {}
+    ~TSilentTrickle()
+    {
+        FStop = true;
+        FThread.join();
+        for (const int fd : FFds)
+            if (fd >= 0) ::close(fd);
+    }
+    TSilentTrickle(const TSilentTrickle&) = delete;
+    TSilentTrickle& operator=(const TSilentTrickle&) = delete;
+    int Connected() const { return FConnected; }
+
+private:
+    void Run(uint16_t Port, int PerSecond)
+    {
+        const auto start = TSteady::now();
+        while (!FStop) {
+            if (int64_t(FFds.size()) * 1000 < MsSince(start) * PerSecond) {
+                FFds.push_back(ConnectedSocket(Port));
+                FConnected += FFds.back() >= 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::vector<int> FFds;
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FConnected{0};
+    std::thread FThread;
+};
+
+// One peer on a thread of its own that asks Request as soon as it is
+// connected and then every PeriodMs, reading its answer (Answer), on one
+// connection, until it is destroyed.
 class TSteadyAsker {
 public:
     TSteadyAsker(uint16_t Port, std::string Request, std::string Answer, int PeriodMs)
         : FPeer(Port), FRequest(std::move(Request)), FAnswer(std::move(Answer)), FPeriodMs(PeriodMs),
-          FThread([this] { Run(); })
+          FFirstSent(FPeer.Send(FRequest)), FThread([this] { Run(); })
     {
     }
     ~TSteadyAsker()
@@ -191,30 +228,50 @@ public:
 private:
     void Run()
     {
+        bool sent = FFirstSent;
         while (!FStop && !FLost) {
             const auto start = TSteady::now();
-            if (FPeer.Ask(FRequest, FAnswer.size(), 3000) == FAnswer) ++FAnswers;
+            if (sent && FPeer.Read(FAnswer.size(), 3000) == FAnswer) ++FAnswers;
             else FLost = true;
             while (!FStop && MsSince(start) < FPeriodMs) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            sent = !FStop && FPeer.Send(FRequest);
         }
     }
 
     TPeer FPeer;
     std::string FRequest, FAnswer;
     int FPeriodMs;
+    bool FFirstSent;
     std::atomic<bool> FStop{false}, FLost{false};
     std::atomic<int> FAnswers{0};
     std::thread FThread;
 };
 
-// N clients on a thread of their own, each connected again at once when the
-// server closes it. With Request they ask it as soon as they are connected
-// and again as soon as Answer (its first Answer.size() bytes) has come; without
-// one they stay silent.
+// How the clients of a TReconnectingCrowd behave. Without a request they
+// stay silent.
+struct TCrowdBehaviour {
+    std::string Request, Answer;
+    int FirstAskMs = 0;  // after connecting
+    int AgainMs = 0;     // after each answer; -1: they ask only once
+    bool Reconnect = true; // connect again at once when the server closes one
+    // The first requests of the N spread over this long: the i-th comes
+    // i * SpreadMs / N later.
+    int SpreadMs = 0;
+};
+
+// N clients on a thread of their own. By default each connects again at
+// once when the server closes it; with Request they ask it as soon as they
+// are connected and again as soon as Answer (its first Answer.size() bytes)
+// has come; without one they stay silent. A TCrowdBehaviour sets another
+// pace.
 class TReconnectingCrowd {
 public:
     TReconnectingCrowd(uint16_t Port, int N, std::string Request = {}, std::string Answer = {})
-        : FPort(Port), FRequest(std::move(Request)), FAnswer(std::move(Answer)), FThread([this, N] { Run(N); })
+        : TReconnectingCrowd(Port, N, TCrowdBehaviour{std::move(Request), std::move(Answer)})
+    {
+    }
+    TReconnectingCrowd(uint16_t Port, int N, TCrowdBehaviour Behaviour)
+        : FPort(Port), FHow(std::move(Behaviour)), FThread([this, N] { Run(N); })
     {
     }
     ~TReconnectingCrowd()
@@ -229,61 +286,90 @@ public:
     int Answers() const { return FAnswers; }
     int Wrong() const { return FWrong; }
     int Reconnects() const { return FReconnects; }
+    // How many are connected now, and how many of those had two answers
+    // on their connection.
+    int Connected() const { return FConnected; }
+    int AnsweredTwice() const { return FAnsweredTwice; }
 
 private:
     struct TOne {
         int Fd = -1;
         std::string Got;
+        int Answers = 0;
+        TSteady::time_point AskAt = TSteady::time_point::max();
     };
-    void Connect(TOne& One)
+    void Ask(TOne& One, int AfterMs)
+    {
+        One.AskAt = AfterMs < 0 || FHow.Request.empty() ? TSteady::time_point::max()
+                                                        : TSteady::now() + std::chrono::milliseconds(AfterMs);
+        if (AfterMs == 0 && !FHow.Request.empty()) SendNow(One);
+    }
+    void SendNow(TOne& One)
+    {
+        One.AskAt = TSteady::time_point::max();
+        SendAll(One.Fd, FHow.Request);
+    }
+    void Connect(TOne& One, int AskAfterMs)
     {
         if (One.Fd >= 0) ::close(One.Fd);
-        One.Got.clear();
+        One = TOne{};
         One.Fd = ConnectedSocket(FPort);
         if (One.Fd < 0) return;
         SetNonBlocking(One.Fd);
-        if (!FRequest.empty()) SendAll(One.Fd, FRequest);
+        Ask(One, AskAfterMs);
     }
+    void Connect(TOne& One) { Connect(One, FHow.FirstAskMs); }
     void Run(int N)
     {
         std::vector<TOne> all(static_cast<size_t>(N));
-        for (TOne& one : all) Connect(one);
+        for (int i = 0; i < N; ++i) Connect(all[size_t(i)], FHow.FirstAskMs + int(int64_t(i) * FHow.SpreadMs / N));
         FUp = true;
         std::vector<pollfd> p(all.size());
         while (!FStop) {
             for (size_t i = 0; i < all.size(); ++i) p[i] = {all[i].Fd, POLLIN | POLLRDHUP, 0};
             ::poll(p.data(), p.size(), 10);
+            const auto now = TSteady::now();
+            int connected = 0, twice = 0;
             for (size_t i = 0; i < all.size(); ++i) {
                 TOne& one = all[i];
                 if (one.Fd < 0) {
-                    Connect(one);
+                    if (FHow.Reconnect) Connect(one);
                     continue;
                 }
-                if (!(p[i].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR))) continue;
-                char buf[4096];
-                const ssize_t n = ::recv(one.Fd, buf, sizeof buf, 0);
-                if (n <= 0) {
-                    ++FReconnects;
-                    Connect(one);
-                    continue;
+                if (p[i].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) {
+                    char buf[4096];
+                    const ssize_t n = ::recv(one.Fd, buf, sizeof buf, 0);
+                    if (n <= 0) {
+                        ++FReconnects;
+                        ::close(one.Fd);
+                        one.Fd = -1;
+                        if (FHow.Reconnect) Connect(one);
+                        continue;
+                    }
+                    one.Got.append(buf, size_t(n));
+                    while (!FHow.Answer.empty() && one.Got.size() >= FHow.Answer.size()) {
+                        if (one.Got.compare(0, FHow.Answer.size(), FHow.Answer) == 0) ++FAnswers;
+                        else ++FWrong;
+                        ++one.Answers;
+                        one.Got.erase(0, FHow.Answer.size());
+                        Ask(one, FHow.AgainMs);
+                    }
                 }
-                one.Got.append(buf, size_t(n));
-                while (!FAnswer.empty() && one.Got.size() >= FAnswer.size()) {
-                    if (one.Got.compare(0, FAnswer.size(), FAnswer) == 0) ++FAnswers;
-                    else ++FWrong;
-                    one.Got.erase(0, FAnswer.size());
-                    SendAll(one.Fd, FRequest);
-                }
+                if (now >= one.AskAt) SendNow(one);
+                connected += one.Fd >= 0;
+                twice += one.Fd >= 0 && one.Answers >= 2;
             }
+            FConnected = connected;
+            FAnsweredTwice = twice;
         }
         for (TOne& one : all)
             if (one.Fd >= 0) ::close(one.Fd);
     }
 
     uint16_t FPort;
-    std::string FRequest, FAnswer;
+    TCrowdBehaviour FHow;
     std::atomic<bool> FStop{false}, FUp{false};
-    std::atomic<int> FAnswers{0}, FWrong{0}, FReconnects{0};
+    std::atomic<int> FAnswers{0}, FWrong{0}, FReconnects{0}, FConnected{0}, FAnsweredTwice{0};
     std::thread FThread;
 };
 

@@ -119,31 +119,38 @@ TEST_F(QueryServer, ARequestInPiecesIsGatheredUntilWhole)
     EXPECT_FALSE(c.Closed());
 }
 
-// A peer that asks and never reads is closed once its unsent answers pass the
-// cap, instead of making the program grow with every request it sends.
+// A peer that asks and never reads is closed once its unread answers pass the
+// cap, counting what the system holds for it as well as the server's own
+// buffer, instead of making the program or the system hold megabytes: with
+// a small receive buffer and with the system's default one.
 TEST_F(QueryServer, AClientThatNeverReadsIsClosed)
 {
+    constexpr int cAnswer = 16 * 1024;
     Start([this](const std::string&) {
         ++requests;
-        return std::string(16 * 1024, 'v');
+        return std::string(cAnswer, 'v');
     });
-    TPeer c(Port(), 4096);
-    ASSERT_TRUE(ConnectionsReach(1));
-    SetNonBlocking(c.Fd());
-    bool closed = false;
-    // Far more answers than the cap and the system's buffers hold; the server
-    // closes the client long before. One request at a time: requests that
-    // arrive together are no "QIR?".
-    for (int asked = 0; asked < 100000 && !closed; ++asked) {
-        const int before = requests;
-        if (!c.Send("QIR?")) closed = true; // the server closed it
-        WaitFor([&] { return requests > before || server->Connections() == 0; });
-        if (server->Connections() == 0) closed = true;
+    for (const int receiveBuffer : {4096, 0}) {
+        SCOPED_TRACE(receiveBuffer);
+        requests = 0;
+        TPeer c(Port(), receiveBuffer);
+        ASSERT_TRUE(ConnectionsReach(1));
+        SetNonBlocking(c.Fd());
+        bool closed = false;
+        // One request at a time: requests that arrive together are no "QIR?".
+        for (int asked = 0; asked < 100000 && !closed; ++asked) {
+            const int before = requests;
+            if (!c.Send("QIR?")) closed = true; // the server closed it
+            WaitFor([&] { return requests > before || server->Connections() == 0; });
+            if (server->Connections() == 0) closed = true;
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(server->Connections(), 0);
+        // More than the cap was asked for (the client's own buffer took some),
+        // and far less than the system would have queued.
+        EXPECT_GT(requests * cAnswer, online_qirka::cMaxQueuedBytes);
+        EXPECT_LT(requests * cAnswer, 300 * 1000) << requests << " answers";
     }
-    EXPECT_TRUE(closed);
-    EXPECT_EQ(server->Connections(), 0);
-    // It took more than the cap to get there: the answers did queue up.
-    EXPECT_GT(requests * 16 * 1024, online_qirka::cMaxQueuedBytes);
 }
 
 // Silent crowds are all held, and a peer that asks is answered at once beside
@@ -174,71 +181,77 @@ TEST_F(QueryServer, HoldsEverySilentCrowdAndAnswersAFreshPeer)
     ASSERT_TRUE(ConnectionsReach(0));
 }
 
-// A full server closes for a newcomer first the client that never asked and
-// has been connected the longest, once its time to ask is over, then one in
-// the middle of a request, then, when none is left that never asked, the one
-// whose last request is the longest ago; never a newcomer in its time to
-// ask, nor one that asked again within its time to ask again: a newcomer
-// then waits, and is taken in once one leaves or the time of the first is
-// over.
-TEST_F(QueryServer, WhenFullWhatWantsNothingGoesFirst)
+// Which client a full server closes, by one rule: on probation (asked at
+// most once) the longest quiet, by its last "QIR?" or, never having asked,
+// its connection; the protected (asked again) only when probation is empty.
+// A newcomer of a full cache waits in the lobby without closing anyone of the
+// cache until it asks; a full lobby closes its own longest-quiet newcomer,
+// and room in the cache goes to the lobby's longest-quiet one. Nobody waits:
+// every newcomer that asks has its answer at once.
+TEST_F(QueryServer, AFullServerClosesTheLongestQuietOnProbationFirst)
 {
-    constexpr int cLong = 10 * 60 * 1000;
+    // Steps: a new client that asks once ("a"), asks twice ("r"), asks and
+    // begins another "QIR?" ("t") or stays silent ("s"); client i asks again
+    // ("Ai") or leaves ("Xi"). Each with the clients the server closes for it.
     const struct {
         const char* name;
-        int newcomerMs, askAgainMs;
-        // The crowd in the order it connects; which client goes for each of
-        // the newcomers that ask, in turn: its place among the crowd and the
-        // newcomers before it (-1: the newcomer waits until the first of the
-        // crowd leaves).
-        std::vector<char> crowd;
-        std::vector<int> closedInTurn;
-        bool waitsForTime = false; // the first closed only after the newcomer waited
+        int capacity, lobby;
+        std::vector<std::pair<std::string, std::vector<int>>> steps;
     } cases[] = {
-        // a: asked once and read; r: asked twice; s: silent; t: asked, read,
-        // and began another "QIR?".
-        {"silent, then trickling, then what asked the longest ago", 0, cLong, {'a', 's', 't', 's', 'a'}, {1, 3, 2, 0, 4, 5}},
-        {"one that asked waits for the time of one that never asked", 2000, cLong, {'a', 's'}, {1, 0}, true},
-        {"a crowd that asked once goes before a peer that asks again", cLong, cLong, {'a', 'r', 'a'}, {0, 2, 3}},
-        {"a peer that asked again goes once its time to ask again is over", cLong, 2000, {'r'}, {0}, true},
-        {"one that never asked goes first, also before one past its time to ask again", 2000, 0, {'r', 's'}, {1, 0}, true},
-        {"a newcomer waits for one to leave", cLong, cLong, {'r', 's'}, {-1}},
+        {"probation by the last request, or the connection of one that never asked",
+         4,
+         4,
+         {{"a", {}}, {"s", {}}, {"t", {}}, {"a", {}}, {"a", {0}}, {"a", {1}}, {"a", {2}}, {"a", {3}}, {"a", {4}}}},
+        {"a client that asked again is protected while anyone is on probation",
+         3,
+         4,
+         {{"r", {}}, {"a", {}}, {"a", {}}, {"a", {1}}, {"a", {2}}, {"A3", {}}, {"a", {4}}, {"a", {5}}}},
+        {"with probation empty the longest-quiet protected one goes, never the newcomer",
+         2,
+         4,
+         {{"r", {}}, {"r", {}}, {"A0", {}}, {"a", {1}}, {"a", {2}}, {"A3", {}}, {"a", {0}}}},
+        {"silent newcomers close only each other; room goes to the lobby's longest quiet",
+         2,
+         2,
+         {{"a", {}}, {"a", {}}, {"s", {}}, {"s", {}}, {"s", {2}}, {"a", {3, 0}}, {"X1", {}}, {"a", {4}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start([this](const std::string& r) { return Echo(r); });
-        server->SetCapacity(int(c.crowd.size()));
-        server->SetNewcomerTime(std::chrono::milliseconds(c.newcomerMs));
-        server->SetAskAgainTime(std::chrono::milliseconds(c.askAgainMs));
-        // The crowd, then the newcomers.
+        server->SetCapacity(c.capacity);
+        server->SetLobby(c.lobby);
         std::vector<std::unique_ptr<TPeer>> peers;
-        for (const char kind : c.crowd) {
-            peers.push_back(Newcomer());
-            for (int i = 0; i < (kind == 's' ? 0 : kind == 'r' ? 2 : 1); ++i) {
-                ASSERT_EQ(peers.back()->Ask("QIR?", 6), "[QIR?]");
+        std::vector<bool> gone;
+        int open = 0;
+        for (const auto& [step, closed] : c.steps) {
+            SCOPED_TRACE(step);
+            const char kind = step[0];
+            if (kind == 'A') {
+                ASSERT_EQ(peers[size_t(std::stoi(step.substr(1)))]->Ask("QIR?", 6), "[QIR?]");
+            } else if (kind == 'X') {
+                peers[size_t(std::stoi(step.substr(1)))].reset();
+                gone[size_t(std::stoi(step.substr(1)))] = true;
+                --open;
+            } else {
+                peers.push_back(std::make_unique<TPeer>(Port()));
+                gone.push_back(false);
+                ++open;
+                for (int i = 0; i < (kind == 's' ? 0 : kind == 'r' ? 2 : 1); ++i)
+                    ASSERT_EQ(peers.back()->Ask("QIR?", 6), "[QIR?]");
+                if (kind == 't') peers.back()->Send("QI");
             }
-            if (kind == 't') peers.back()->Send("QI");
-        }
-        std::vector<bool> gone(peers.size(), false);
-        for (const int closed : c.closedInTurn) {
-            peers.push_back(std::make_unique<TPeer>(Port()));
-            gone.push_back(false);
-            TPeer& n = *peers.back();
-            ASSERT_TRUE(n.Send("QIR?"));
-            if (closed < 0 || (c.waitsForTime && gone.size() == c.crowd.size() + 1)) {
-                EXPECT_EQ(n.Read(6, 300), "") << "it waits";
-                for (size_t i = 0; i < c.crowd.size(); ++i) EXPECT_EQ(peers[i]->Closed(), bool(gone[i])) << i;
+            for (const int i : closed) {
+                ASSERT_TRUE(peers[size_t(i)]->ClosedWithin(30000)) << i;
+                gone[size_t(i)] = true;
+                --open;
             }
-            if (closed < 0) {
-                peers.front().reset();
-                EXPECT_EQ(n.Read(6), "[QIR?]");
-                break;
+            // The server is done with the step once it counts what is left.
+            ASSERT_TRUE(ConnectionsReach(open));
+            for (size_t i = 0; i < peers.size(); ++i) {
+                if (peers[i]) {
+                    EXPECT_EQ(peers[i]->Closed(), bool(gone[i])) << i;
+                }
             }
-            EXPECT_EQ(n.Read(6), "[QIR?]");
-            ASSERT_TRUE(peers[size_t(closed)]->ClosedWithin(30000)) << closed;
-            gone[size_t(closed)] = true;
-            for (size_t i = 0; i < peers.size(); ++i) EXPECT_EQ(peers[i]->Closed(), bool(gone[i])) << i;
-            EXPECT_EQ(server->Connections(), int(c.crowd.size()));
         }
     }
 }
@@ -295,24 +308,27 @@ TEST_F(QueryServer, ClientsThatAskWithoutAPauseDoNotKeepOutANewcomer)
 
 // In a server kept full by silent clients that connect again each time they
 // are closed (and a crowd of silent ones that do not), a peer that asks is
-// answered at each try, and one that asked and reads keeps its connection.
-// (A short time to ask lets the crowd through quickly.)
+// answered at each try, and one that asked again and reads keeps its
+// connection.
 TEST_F(QueryServer, ReconnectingClientsDoNotKeepOutOneThatAsks)
 {
     server->SetCapacity(16);
-    server->SetNewcomerTime(std::chrono::milliseconds(100));
     TPeer kept(Port());
     ASSERT_EQ(kept.Ask("QIR?", 6), "[QIR?]");
+    ASSERT_EQ(kept.Ask("QIR?", 6), "[QIR?]");
     TSilentCrowd silent(Port(), 300);
-    TReconnectingCrowd back(Port(), 40);
-    ASSERT_TRUE(WaitFor([&] { return back.Reconnects() > 200 && silent.CountClosed() == 300; }))
+    // More than the cache and the lobby hold, so that they keep coming back.
+    TReconnectingCrowd back(Port(), 16 + online_qirka::cLobbyClients + 24);
+    // The cache keeps the first of the silent ones beside the peer; the rest
+    // went through the lobby.
+    ASSERT_TRUE(WaitFor([&] { return back.Reconnects() > 200 && silent.CountClosed() >= 300 - 15; }))
         << back.Reconnects() << " " << silent.CountClosed() << " " << server->Connections();
     for (int attempt = 0; attempt < 20; ++attempt) {
         const int before = back.Reconnects();
         EXPECT_EQ(TPeer(Port()).Ask("QIR?", 6), "[QIR?]") << "try " << attempt;
         // The others keep coming back in between.
         ASSERT_TRUE(WaitFor([&] { return back.Reconnects() > before + 20; }));
-        EXPECT_LE(server->Connections(), 16);
+        EXPECT_LE(server->Connections(), 16 + online_qirka::cLobbyClients);
     }
     EXPECT_EQ(kept.Ask("QIR?", 6), "[QIR?]");
 }
@@ -357,7 +373,7 @@ TEST_F(QueryServer, TricklingClientsDoNotKeepOutOneThatAsks)
     EXPECT_TRUE(WaitFor([&] { return ticks > 10; }));
     TPeer asking(Port());
     EXPECT_EQ(asking.Ask("QIR?", 6), "[QIR?]");
-    EXPECT_LE(server->Connections(), 16);
+    EXPECT_LE(server->Connections(), 16 + online_qirka::cLobbyClients);
     // Asking again keeps the connection: a whole request is what counts.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(asking.Ask("QIR?", 6), "[QIR?]");

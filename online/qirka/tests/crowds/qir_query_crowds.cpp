@@ -1,23 +1,36 @@
 // qir_query_crowds: qirka_online, serving a simulated QirKa, against every
-// crowd of other local clients its query server was changed for, all in one
-// run. A kept peer asks once at the start and then only after 75 s of quiet,
-// through every crowd: the last and largest comes for the last 20 s of its
-// quiet (so that its askers do not take two processors for a minute) and is
-// still there when it asks. In every crowd 20 fresh clients, one after
-// another, each connect and ask 50 ms later. Under the largest crowd the
+// crowd of other local clients its query server was changed for. In every
+// crowd 20 fresh clients, one after another, each connect and ask (50 ms
+// later, or as they connect where noted).
+//
+//   qir_query_crowds <qirka_online>
+//
+// The crowds of a server with room to spare, in one run: a kept peer asks
+// once at the start and then only after 75 s of quiet, through every crowd:
+// the last and largest (about 20,000 clients, as many as the hard limit of
+// open files lets the program and this driver hold) comes for the last 20 s
+// of its quiet and is still there when it asks. Under the largest crowd the
 // program's memory is sampled against its idle figure. Meanwhile a second
 // program, allowed 1,100 open files, is filled with 1,200 clients that each
 // asked once and never read, beside a peer that asks every second.
 //
-//   qir_query_crowds <qirka_online>
+//   qir_query_crowds --low-limit=N <qirka_online>
+//
+// The crowds larger than a program allowed N open files holds, each beside
+// a peer that asks every second: clients that asked once plus a trickle of
+// 5 silent ones a second; a storm of clients that each ask once, 0.4 s after
+// connecting, and connect again at once when closed, during which a new peer
+// starts; 400 and 3,000 silent clients that connect again at once when
+// closed; 400 silent clients arriving at once; and clients that each ask
+// every 2 s.
 //
 // Passes (exit code 0) when in every crowd at least 19 of the 20 fresh
-// clients are answered within 1 s of connecting and none later than 3 s, the
-// kept peer is answered after its quiet, the peer that asks every second
-// keeps its connection, and the program's resident memory under the largest
-// crowd stays within 64 MB of its idle figure. The largest crowd, and the
-// second program's limit with its crowd, are scaled down when the hard limit
-// of open files would not let the program and this driver hold them (the
+// clients are answered within 1 s of connecting and none later than 2 s,
+// every peer that asks every second keeps its connection (the new one with
+// 6 of 6 answers), the kept peer is answered after its quiet, and the
+// program's resident memory under the largest crowd stays within 64 MB of
+// its idle figure. Crowds and limits are scaled down when the hard limit of
+// open files would not let the program and this driver hold them (the
 // figures are printed).
 #include <algorithm>
 #include <atomic>
@@ -53,17 +66,20 @@ const std::string cAnswer = "QIR? ";
 constexpr int cFreshClients = 20;
 constexpr int cAskAfterMs = 50;
 constexpr int cWithinMs = 1000;
-constexpr int cLatestMs = 3000;
+constexpr int cLatestMs = 2000;
 constexpr int cKeptQuietMs = 75 * 1000;
 constexpr int cLargestHeldMs = 20 * 1000;
 constexpr long cMemoryBoundKb = 64 * 1024;
-constexpr int cLargestSilent = 2000;
+constexpr int cLargestSilent = 20000;
 constexpr long cAskedOnceOpenFiles = 1100;
 constexpr int cAskedOnceOverfill = 100;
 constexpr int cSteadyPeriodMs = 1000;
+// A new peer that starts in a crowd has this many answers to get.
+constexpr int cNewPeerAnswers = 6;
 // How this driver starts a program with a lower limit of open files:
 // qir_query_crowds --open-files=N <program> <arguments>.
 const std::string cOpenFilesOption = "--open-files=";
+const std::string cLowLimitOption = "--low-limit=";
 
 struct TRow {
     std::string Name;
@@ -129,16 +145,16 @@ void SleepUntil(TSteady::time_point Start, int64_t Ms)
 }
 
 // The fresh clients of one crowd, on a thread that does nothing else: each
-// connects, asks cAskAfterMs later and waits for its answer; the time counts
+// connects, asks AskAfterMs later and waits for its answer; the time counts
 // from the start of its connection.
-TFresh TimeFreshClients(uint16_t Port)
+TFresh TimeFreshClients(uint16_t Port, int AskAfterMs = cAskAfterMs)
 {
     TFresh r;
     std::thread([&] {
         for (int i = 0; i < cFreshClients; ++i) {
             const auto start = TSteady::now();
             TPeer fresh(Port);
-            std::this_thread::sleep_for(std::chrono::milliseconds(cAskAfterMs));
+            if (AskAfterMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(AskAfterMs));
             const bool answered = fresh.Ask("QIR?", cAnswer.size(), cLatestMs + 2000) == cAnswer;
             const int64_t ms = MsSince(start);
             r.Answered += answered && ms <= cWithinMs;
@@ -148,6 +164,12 @@ TFresh TimeFreshClients(uint16_t Port)
         }
     }).join();
     return r;
+}
+
+// At least all but one of the fresh clients within cWithinMs, none later than cLatestMs.
+bool FreshOk(const TFresh& Fresh)
+{
+    return Fresh.Answered >= cFreshClients - 1 && Fresh.AllAnswered && Fresh.Slowest <= cLatestMs;
 }
 
 // A program of its own settings and runtime folder below Dir (so that two
@@ -244,8 +266,7 @@ bool AskedOnceCrowd(const std::string& Exe, const std::string& Dir, long Limit)
     const int asked = steady.Answers();
     WaitFor([&] { return steady.Answers() >= asked + 2 || steady.Lost(); }, 10000);
     const int closed = once.CountClosed();
-    const bool ok = full && closed > 0 && once.Connected() == crowd && fresh.Answered >= cFreshClients - 1 &&
-                    fresh.AllAnswered && fresh.Slowest <= cLatestMs && !steady.Lost();
+    const bool ok = full && closed > 0 && once.Connected() == crowd && FreshOk(fresh) && !steady.Lost();
     std::printf("%-4s %-62s %2d/%d within 1 s, slowest %5lld ms;%s\n", ok ? "ok" : "FAIL", name.c_str(), fresh.Answered,
                 cFreshClients, static_cast<long long>(fresh.Slowest), fresh.Times.c_str());
     std::printf("%-4s   %d of the crowd closed; the peer asking every second %s after %d answers\n",
@@ -254,6 +275,133 @@ bool AskedOnceCrowd(const std::string& Exe, const std::string& Dir, long Limit)
     std::fflush(stdout);
     program.Stop();
     if (!ok) std::printf("%s\n", program.Errors().c_str());
+    return ok;
+}
+
+
+// A crowd of the low limit, its clients held while it runs.
+struct TLowCrowd {
+    std::shared_ptr<void> Clients;
+    // The crowd is there: the program is as full as it gets.
+    std::function<bool()> Ready;
+};
+
+struct TLowRow {
+    std::string Name;
+    int FreshAskAfterMs = cAskAfterMs;
+    bool NewPeer = false; // the peer starts once the crowd is there
+    std::function<TLowCrowd(uint16_t Port)> Start;
+};
+
+// A program allowed Limit open files against crowds larger than it holds.
+bool LowLimitCrowds(const std::string& Exe, const std::string& Dir, long Limit)
+{
+    sim::TSimLogger logger(sim::TFamily::Crc16, sim::MakeQirKa(), 115200);
+    TProgram program(Exe, Dir, logger.PortName(), Limit);
+    if (!program.Start()) {
+        std::printf("FAILED: qirka_online with %ld open files did not answer\n%s\n", Limit, program.Errors().c_str());
+        return false;
+    }
+    const uint16_t port = program.Port();
+    const pid_t pid = program.Pid();
+    // The scan of "r:y" is over long before this.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int idleFiles = OpenFiles(pid);
+    // Held: the program has taken in as many clients as it can (its cache
+    // and its lobby), all it may open less what it keeps for its own files.
+    const int fullFiles = int(Limit) - online_qirka::cReserveDescriptors - 8;
+    auto full = [=] { return OpenFiles(pid) >= fullFiles; };
+    std::printf("qirka_online allowed %ld open files: %d open when idle, full at %d\n", Limit, idleFiles, fullFiles);
+    // Each place of the lobby lets at most one of them into the cache in
+    // this time: in the new peer's second before it asks again, at most
+    // cLobbyClients x (1 + 1 s / this) = 112 take a place, fewer than the
+    // cache of a program allowed 300 files holds (about 120), however fast
+    // or slow the machine turns them over. (A storm that asks faster closes
+    // the new peer by the rule: more than the server holds asked meanwhile.)
+    constexpr int cStormAskAfterMs = 400;
+    const TCrowdBehaviour askOnceLater{"QIR?", cAnswer, cStormAskAfterMs, -1, true};
+    // Each at its own time, as clients that came one by one would.
+    const TCrowdBehaviour every2s{"QIR?", cAnswer, 0, 2000, false, 2000};
+    const std::vector<TLowRow> rows = {
+        {"400 asked once + 5 silent a second", cAskAfterMs, false,
+         [&](uint16_t Port) {
+             auto once = std::make_shared<TSilentCrowd>(Port, 400, "QIR?");
+             auto trickle = std::make_shared<TSilentTrickle>(Port, 5);
+             auto ready = [once, pid, idleFiles] {
+                 // Every one of them is held or was closed for a later one
+                 // (the peer is held too).
+                 return once->CountClosed() > 0 && once->CountClosed() + OpenFiles(pid) - idleFiles - 1 >= 400;
+             };
+             return TLowCrowd{std::make_shared<std::pair<decltype(once), decltype(trickle)>>(once, trickle), ready};
+         }},
+        {"a new peer in 400 asking once 0.4 s in, back when closed", 0, true,
+         [&](uint16_t Port) {
+             auto storm = std::make_shared<TReconnectingCrowd>(Port, 400, askOnceLater);
+             return TLowCrowd{storm, [storm, full] { return storm->Up() && full(); }};
+         }},
+        {"400 silent, back when closed", 0, false,
+         [&](uint16_t Port) {
+             auto back = std::make_shared<TReconnectingCrowd>(Port, 400);
+             return TLowCrowd{back, [back, full] { return back->Up() && full(); }};
+         }},
+        {"3000 silent, back when closed", 0, false,
+         [&](uint16_t Port) {
+             auto back = std::make_shared<TReconnectingCrowd>(Port, 3000);
+             return TLowCrowd{back, [back, full] { return back->Up() && full(); }};
+         }},
+        {"400 silent arriving at once", cAskAfterMs, false,
+         [&](uint16_t Port) {
+             const auto start = TSteady::now();
+             auto silent = std::make_shared<TSilentCrowd>(Port, 400);
+             std::printf("       the 400 connected within %lld ms\n", static_cast<long long>(MsSince(start)));
+             return TLowCrowd{silent, full};
+         }},
+        {"400 asking every 2 s", cAskAfterMs, false,
+         [&](uint16_t Port) {
+             auto paced = std::make_shared<TReconnectingCrowd>(Port, 400, every2s);
+             // Full, and every one that is left asked twice (so protected).
+             return TLowCrowd{paced, [paced] {
+                                  return paced->Up() && paced->Reconnects() > 0 && paced->Connected() > 0 &&
+                                         paced->AnsweredTwice() == paced->Connected();
+                              }};
+         }},
+    };
+    bool ok = true;
+    for (const TLowRow& row : rows) {
+        std::unique_ptr<TSteadyAsker> peer;
+        if (!row.NewPeer) {
+            peer = std::make_unique<TSteadyAsker>(port, "QIR?", cAnswer, cSteadyPeriodMs);
+            WaitFor([&] { return peer->Answers() >= 2 || peer->Lost(); }, 10000);
+        }
+        TFresh fresh;
+        bool up = false;
+        int answers = 0;
+        {
+            const TLowCrowd crowd = row.Start(port);
+            up = WaitFor(crowd.Ready, 20000);
+            if (row.NewPeer) peer = std::make_unique<TSteadyAsker>(port, "QIR?", cAnswer, cSteadyPeriodMs);
+            const int before = peer->Answers();
+            fresh = TimeFreshClients(port, row.FreshAskAfterMs);
+            // The peer asks twice more with the crowd still there (the new one
+            // has all its answers).
+            const int want = row.NewPeer ? cNewPeerAnswers : before + 2;
+            WaitFor([&] { return peer->Answers() >= want || peer->Lost(); }, 15000);
+            answers = peer->Answers();
+        }
+        const bool rowOk = up && FreshOk(fresh) && !peer->Lost() && (!row.NewPeer || answers >= cNewPeerAnswers);
+        ok = ok && rowOk;
+        std::printf("%-4s %-62s %2d/%d within 1 s, slowest %5lld ms;%s%s\n", rowOk ? "ok" : "FAIL", row.Name.c_str(),
+                    fresh.Answered, cFreshClients, static_cast<long long>(fresh.Slowest), fresh.Times.c_str(),
+                    up ? "" : " (the crowd did not come up)");
+        std::printf("%-4s   the %speer asking every second %s after %d answers\n", rowOk ? "ok" : "FAIL",
+                    row.NewPeer ? "new " : "", peer->Lost() ? "LOST its connection" : "kept its connection", answers);
+        std::fflush(stdout);
+        peer.reset();
+        // The next crowd comes once this one has gone.
+        WaitFor([&] { return OpenFiles(pid) <= idleFiles; }, 10000);
+    }
+    program.Stop();
+    if (!ok) std::printf("FAILED\n%s\n", program.Errors().c_str());
     return ok;
 }
 
@@ -272,12 +420,23 @@ int main(int argc, char** argv)
         std::perror(argv[2]);
         return 2;
     }
+    long lowLimit = 0;
+    if (argc == 3 && std::string(argv[1]).rfind(cLowLimitOption, 0) == 0) {
+        lowLimit = std::strtol(argv[1] + cLowLimitOption.size(), nullptr, 10);
+        ++argv;
+        --argc;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: qir_query_crowds <qirka_online>\n");
+        std::fprintf(stderr, "usage: qir_query_crowds [--low-limit=N] <qirka_online>\n");
         return 2;
     }
     // Settings and the single-instance socket of its own.
     TTempDir temp;
+    if (lowLimit > 0) {
+        // This driver holds the largest crowd beside the program's files.
+        online_qirka::RaiseOpenFileLimit();
+        return LowLimitCrowds(argv[1], temp.Path(), lowLimit) ? 0 : 1;
+    }
 
     // This driver holds each crowd as the program does, beside its own few:
     // the largest crowd is what both can open below the hard limit.
@@ -285,7 +444,7 @@ int main(int argc, char** argv)
     rlimit lim{};
     ::getrlimit(RLIMIT_NOFILE, &lim);
     const long hard = lim.rlim_max == RLIM_INFINITY ? 1L << 20 : long(lim.rlim_max);
-    const int margin = online_qirka::cReserveDescriptors + 60 + 200;
+    const int margin = online_qirka::cReserveDescriptors + online_qirka::cLobbyClients + 60 + 200;
     const int largest = int(std::clamp<long>(hard - margin, 300, cLargestSilent));
     std::printf("hard limit of open files %ld: the largest crowd is %d silent + 60 asking\n", hard, largest);
     // This driver holds the whole crowd that asked once, beside its own.
@@ -370,8 +529,7 @@ int main(int argc, char** argv)
             }
             sampler.join();
             largestKb = std::max(largestKb, peakKb.load());
-            rowOk = up && silent.Connected() == row.Silent && fresh.Answered >= cFreshClients - 1 &&
-                    fresh.AllAnswered && fresh.Slowest <= cLatestMs && asking.Wrong() == 0;
+            rowOk = up && silent.Connected() == row.Silent && FreshOk(fresh) && asking.Wrong() == 0;
         }
         ok = ok && rowOk;
         std::printf("%-4s %-62s %2d/%d within 1 s, slowest %5lld ms;%s%s\n", rowOk ? "ok" : "FAIL", row.Name.c_str(),

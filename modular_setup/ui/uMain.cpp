@@ -1,4 +1,5 @@
 #include "modular_setup/ui/uMain.h"
+#include "foundation/uStreamErrors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -361,6 +362,7 @@ void TMain::ReadDone()
             f->ShowFrame();
         }
     } catch (const std::exception& e) {
+        PassOnShortage();
         ShowFrameError(e);
         return;
     }
@@ -469,6 +471,7 @@ void TMain::CheckDone()
             }
         }
     } catch (const std::exception& e) {
+        PassOnShortage();
         for (TBaseFrame* g : FModuleFramesList) g->FModuleDataList.Clear();
         ShowFrameError(e);
         return;

@@ -257,8 +257,10 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
         ReleaseDisplayCheck();
         // Before anything is painted: no paint may wait on a thread that
         // never came. Without one no window can be painted, so no box either.
+        // A command-line job goes on: it shows no window, and its own
+        // thread start says what it could not do with its output's name.
         const std::string noThread = PrepareToolkitThreads();
-        if (!noThread.empty()) {
+        if (!noThread.empty() && !o.bCommandLine) {
             std::fprintf(stderr, "%s: cannot start a thread (%s)\n", ProgramName().c_str(), noThread.c_str());
             if (o.pExitCode) *o.pExitCode = o.nFailureExitCode;
             return o.nFailureExitCode;
@@ -295,8 +297,9 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
     UseLanguageForSystemMessages(language);
 
     // A program whose toolkit alone leaves too little memory for its windows
-    // says so now rather than fail inside the toolkit (a crash, a frozen window).
-    if (ownApp) {
+    // says so now rather than fail inside the toolkit (a crash, a frozen
+    // window); a command-line job's own steps say what they could not do.
+    if (ownApp && !o.bCommandLine) {
         const TMemoryAvailable left = SmallestAvailable(SystemMemoryFigures());
         if (left.nBytes && left.nBytes < cStartHeadroomBytes) {
             const std::string text =

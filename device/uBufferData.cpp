@@ -1,5 +1,6 @@
 #include "device/uBufferData.h"
 
+#include "foundation/uOwnFiles.h"
 #include "foundation/uUserDirs.h"
 #include "foundation/uWinTools1V4.h"
 
@@ -406,6 +407,7 @@ namespace {
 struct TTempDirState {
     std::string Base;   // replaces the documents folder when set
     std::string Dir;    // with a trailing delimiter; empty when not prepared
+    int Note = -1;      // uOwnFiles: a stop removes the folder
     ~TTempDirState();
 };
 
@@ -425,6 +427,7 @@ void RemoveProcessDir(const std::string& Dir)
 TTempDirState::~TTempDirState()
 {
     if (!Dir.empty()) RemoveProcessDir(Dir);
+    ForgetOwnFile(Note);
 }
 
 } // namespace
@@ -459,6 +462,7 @@ bool PrepareTempDir()
         return false;
     }
     st.Dir = dir.string() + "/";
+    if (st.Note < 0) st.Note = NoteOwnFolder(st.Dir);
     std::FILE* f = std::fopen(TempFileName(0).c_str(), "wb");
     if (!f) return false;
     std::fclose(f);
@@ -469,5 +473,6 @@ void ReleaseTempDir()
 {
     auto& st = TempState();
     if (!st.Dir.empty()) RemoveProcessDir(st.Dir);
+    ForgetOwnFile(st.Note);
     st.Dir.clear();
 }

@@ -1,5 +1,7 @@
 #include "foundation/uAtomicFile.h"
 
+#include "foundation/uOwnFiles.h"
+
 #include "foundation/uAtomicFileTexts.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uUserDirs.h"
@@ -445,6 +447,8 @@ THiddenTempFile::THiddenTempFile(const std::string& sBeside)
             FName = name;
             FLock = lock;
             FLockFd = fd;
+            FNameNote = NoteOwnFile(FName);
+            FLockNote = NoteOwnFile(FLock);
             return;
         }
         ::unlink(lock.c_str());
@@ -460,7 +464,9 @@ void THiddenTempFile::Remove() noexcept
 {
     if (FLockFd < 0) return;
     ::unlink(FName.c_str());
+    ForgetOwnFile(FNameNote);
     ::unlink(FLock.c_str());
+    ForgetOwnFile(FLockNote);
     ::close(FLockFd);
     FLockFd = -1;
 }
@@ -478,6 +484,8 @@ TAtomicFile::TAtomicFile(const std::string& sTarget, int iFixedMode) : FTarget(s
     FLockFd = pair.LockFd;
     FTemp = std::move(pair.Temp);
     FFd = pair.TempFd;
+    FLockNote = NoteOwnFile(FLock);
+    FTempNote = NoteOwnFile(FTemp);
     try {
         RemoveStaleTemporaries(slash == std::string::npos ? std::string() : sTarget.substr(0, slash + 1), FLock);
         if (exists) FHeldFd = HoldTarget(sTarget);
@@ -553,6 +561,7 @@ bool TAtomicFile::Finish(bool bReplace)
         return false;
     }
     FCommitted = true;
+    ForgetOwnFile(FTempNote); // it is the target now
     // The rename itself reaches the disk with the folder.
     int dfd = ::open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -571,6 +580,7 @@ void TAtomicFile::Discard() noexcept
     }
     // Only a temporary file this writer made goes (FTemp is set once it is made).
     if (!FCommitted && FLockFd >= 0 && !FTemp.empty()) ::unlink(FTemp.c_str());
+    ForgetOwnFile(FTempNote);
     Release();
 }
 
@@ -583,6 +593,7 @@ void TAtomicFile::Release() noexcept
     if (FLockFd < 0) return;
     // Removed while held: see the constructor's retry.
     ::unlink(FLock.c_str());
+    ForgetOwnFile(FLockNote);
     ::close(FLockFd);
     FLockFd = -1;
 }

@@ -90,6 +90,7 @@ public:
 private:
     std::string FName, FLock;
     int FLockFd = -1;
+    int FNameNote = -1, FLockNote = -1; // uOwnFiles
 };
 
 class TAtomicFile {
@@ -139,5 +140,6 @@ private:
     int FFd = -1;
     int FLockFd = -1;
     int FHeldFd = -1; // the existing target, held exclusively while it is replaced
+    int FTempNote = -1, FLockNote = -1; // uOwnFiles: what a stop removes
     bool FCommitted = false;
 };

@@ -1,4 +1,5 @@
 #include "foundation/uFiles1V1.h"
+#include "foundation/uOwnFiles.h"
 
 #include <cerrno>
 
@@ -151,9 +152,10 @@ constexpr std::string_view cReservationMark = "QIR name reservation: the file of
 }
 
 TFileNameReservation::TFileNameReservation(TFileNameReservation&& o) noexcept
-    : FFile(std::move(o.FFile)), FSide(std::move(o.FSide)), FFd(o.FFd)
+    : FFile(std::move(o.FFile)), FSide(std::move(o.FSide)), FFd(o.FFd), FSideNote(o.FSideNote)
 {
     o.FFd = -1;
+    o.FSideNote = -1;
 }
 
 TFileNameReservation& TFileNameReservation::operator=(TFileNameReservation&& o) noexcept
@@ -163,7 +165,9 @@ TFileNameReservation& TFileNameReservation::operator=(TFileNameReservation&& o) 
         FFile = std::move(o.FFile);
         FSide = std::move(o.FSide);
         FFd = o.FFd;
+        FSideNote = o.FSideNote;
         o.FFd = -1;
+        o.FSideNote = -1;
     }
     return *this;
 }
@@ -180,6 +184,7 @@ bool TFileNameReservation::Reserve(const std::string& sFile)
     if (FFd < 0) return false;
     FFile = sFile;
     FSide = side;
+    FSideNote = NoteOwnFile(FSide);
     return true;
 }
 
@@ -188,6 +193,7 @@ void TFileNameReservation::Release() noexcept
     if (FFd < 0) return;
     // Removed while held, so a waiting reserver retries on a new file.
     ::unlink(FSide.c_str());
+    ForgetOwnFile(FSideNote);
     ::close(FFd);
     FFd = -1;
     FFile.clear();

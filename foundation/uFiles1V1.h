@@ -73,6 +73,7 @@ public:
 private:
     std::string FFile, FSide;
     int FFd = -1;
+    int FSideNote = -1; // uOwnFiles: a stop removes the reservation
 };
 // True while a program (this one included) holds a reservation of sFile, or
 // a file that is no dead reservation of the suite's stands where it goes.

@@ -15,6 +15,7 @@
 #include "foundation/uLogging.h"
 #include "foundation/uNumbers.h"
 #include "foundation/uQirValidateSW.h"
+#include "foundation/uStartResources.h"
 #include "foundation/uUserDirs.h"
 
 int CurrentLanguage = -1;
@@ -245,6 +246,17 @@ std::span<const TLanguageRes> FoundationLanguageTable()
          "mehr hineingeschrieben werden.\r\nDas Programm wird beendet.",
          "La liaison avec la piste de contrôle du panneau de commande est interrompue : les actions de ce programme "
          "ne peuvent plus y être écrites.\r\nLe programme se termine."},
+        // a program short of memory at its start, or of a thread or memory while it runs
+        {&rsStartNoMemory,
+         "The program has too little memory to run: %s MB are left for it, it needs about %s MB.\r\nClose other "
+         "programs or raise the memory limit (ulimit -v), then start it again.",
+         "Das Programm hat zu wenig Speicher, um zu laufen: es bleiben ihm %s MB, es braucht etwa %s MB.\r\nSchließen "
+         "Sie andere Programme oder erhöhen Sie die Speichergrenze (ulimit -v) und starten Sie es dann erneut.",
+         "Le programme a trop peu de mémoire pour fonctionner : il lui reste %s Mo, il lui en faut environ %s Mo."
+         "\r\nFermez d’autres programmes ou augmentez la limite de mémoire (ulimit -v), puis redémarrez-le."},
+        {&rsProgramCannotGoOn, "The program cannot go on and ends: %s",
+         "Das Programm kann nicht weiterarbeiten und wird beendet: %s",
+         "Le programme ne peut pas continuer et se termine : %s"},
         // the choices of a curve's settings (viewer, template editor)
         {&rsAxisSideList, "inactive,left,right", "inaktiv,links,rechts", "inactif,gauche,droite"},
         {&rsLineTypeList, "Line,Line+point,Point", "Linie,Linie+Punkt,Punkt", "Ligne,Ligne+point,Point"},

@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <filesystem>
 #include <system_error>
 
 class EStreamError : public std::runtime_error {
@@ -59,6 +60,33 @@ inline bool IsResourceFailure(std::exception_ptr e, std::string& sReason)
     } catch (...) {
     }
     return false;
+}
+
+// The running short that no window goes on from (no memory, no thread or
+// process to be had): a failure a window's handler catches for itself is
+// passed on when it is one, so that the program start says so on standard
+// error and in a box and ends the program with its failure code, instead of
+// a box after which the program stays without the job it could not start.
+// A file's error (a filesystem_error, another error number) is not one.
+inline bool IsShortage(std::exception_ptr e)
+{
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (const std::filesystem::filesystem_error&) {
+        return false;
+    } catch (const std::system_error& x) {
+        return x.code() == std::errc::resource_unavailable_try_again || x.code() == std::errc::not_enough_memory;
+    } catch (...) {
+    }
+    return false;
+}
+
+// In a window's catch block: passes a shortage on (see IsShortage).
+inline void PassOnShortage()
+{
+    if (IsShortage(std::current_exception())) throw;
 }
 
 // The reason an exception carries: an EStreamError's Reason, the system's

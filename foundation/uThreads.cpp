@@ -319,19 +319,34 @@ TThread::~TThread()
 
 void TThread::Start()
 {
-    std::lock_guard<std::mutex> lock(FStartMutex);
-    if (FStarted) return;
-    FStarted = true;
+    std::exception_ptr failed;
     {
-        std::lock_guard<std::mutex> lock(gLiveMutex);
-        ++gLiveThreads;
+        std::lock_guard<std::mutex> lock(FStartMutex);
+        if (FStarted) return;
+        FStarted = true;
+        {
+            std::lock_guard<std::mutex> lock(gLiveMutex);
+            ++gLiveThreads;
+        }
+        try {
+            FThread = std::thread([this] { Run(); });
+            return;
+        } catch (...) {
+            failed = std::current_exception();
+        }
     }
-    try {
-        FThread = std::thread([this] { Run(); });
-    } catch (...) {
-        ThreadLeft();
-        throw;
+    ThreadLeft();
+    // A thread the system would not give has ended before it began: its owner
+    // hears so as from any thread that ended (it stops waiting for it), here
+    // and now; the failure then goes on to whoever started it.
+    FFinished = true;
+    if (OnTerminate) {
+        try {
+            OnTerminate(this);
+        } catch (...) {
+        }
     }
+    std::rethrow_exception(failed);
 }
 
 void TThread::Run()

@@ -157,6 +157,10 @@ public:
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
 
+    // Throws the system's refusal (std::system_error) when no thread can be
+    // had; OnTerminate has run by then, on the caller's thread, so an owner
+    // waiting for its end does not wait for ever. The object stays for the
+    // caller to delete, also with FreeOnTerminate.
     void Start();
     void Resume() { Start(); }
     void Terminate() { FTerminated = true; }

@@ -33,6 +33,7 @@
 // second thread of the load, a few thousand records behind the reading, in
 // the file's order; every other block, the memory check near the budget and
 // the end of the load wait until the records read before them are in.
+#include "foundation/uMemoryFigures.h"
 #include "foundation/uThreads.h"
 #include "viewer/DataBase.h"
 
@@ -70,35 +71,6 @@ enum : int {
 // The creator whose files carry the validated-edition marker (block 14).
 inline constexpr const char* cValidatedCreator = "qirpeb_reader.exe";
 
-// The figures the memory available is made of, in bytes (0: unknown or no
-// limit).
-struct TMemoryFigures {
-    std::size_t nMemAvailable = 0;                  // MemAvailable of /proc/meminfo
-    std::size_t nAddressLimit = 0, nAddressUsed = 0; // RLIMIT_AS and the address space in use
-    std::size_t nDataLimit = 0, nDataUsed = 0;       // RLIMIT_DATA and the data in use
-    // memory.max and memory.current of the process's control group and of each
-    // group above it that sets a limit
-    struct TGroup {
-        std::size_t nMax = 0, nCurrent = 0;
-    };
-    std::vector<TGroup> Groups;
-};
-
-struct TMemoryAvailable {
-    std::size_t nBytes = 0;     // 0: unknown
-    bool bAddressSpace = false; // a process limit (address space, data) is the smallest
-};
-
-// The smallest of what the system has free, what the process limits leave
-// and what the control groups leave.
-TMemoryAvailable SmallestAvailable(const TMemoryFigures& Figures);
-// The figures of this process, read from /proc and /sys/fs/cgroup.
-TMemoryFigures SystemMemoryFigures();
-// The control group of a /proc/self/cgroup text (its v2 line "0::PATH"),
-// empty when there is none.
-std::string CgroupPath(const std::string& ProcSelfCgroup);
-// SmallestAvailable(SystemMemoryFigures()).nBytes.
-std::size_t AvailableMemory();
 // Bytes the model's samples take (their times, values, indexes, kinds, summaries).
 std::size_t SampleBytes(const TDataBase& DataBase);
 

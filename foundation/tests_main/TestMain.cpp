@@ -5,9 +5,14 @@
 
 #include <clocale>
 
+#include "foundation/uStopSignal.h"
+
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
+    // Tests raise stop signals at themselves and go on testing afterwards;
+    // the watchdog is for programs (and is tried on programs started as children).
+    SetStopWatchdog(false);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -10,10 +10,13 @@
 #include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uScreenPlace.h"
 #include "foundation/ui/uSingleInstance.h"
+#include "foundation/ui/uToolkitThreads.h"
 #include "foundation/ui/uWindowShots.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
+#include "foundation/uMemoryFigures.h"
+#include "foundation/uStartResources.h"
 #include "foundation/uStreamErrors.h"
 #include "foundation/uStopSignal.h"
 #include "foundation/uThreads.h"
@@ -178,6 +181,19 @@ namespace {
 int gFailureExitCode = 1;
 int* gpExitCode = nullptr;
 
+// A program that cannot go on (a thread or memory refused while it ran) says
+// so in a box as well where one can be seen, then ends; a failure while that
+// box is open ends it at once.
+void EndWithBox(const std::string& sWhy, int Code)
+{
+    static bool ending = false;
+    if (!ending && QCoreApplication::instance()) {
+        ending = true;
+        QtErrorBox(Format(rsProgramCannotGoOn, {sWhy}));
+    }
+    QCoreApplication::exit(Code);
+}
+
 // The application of every program: an exception that a handler lets escape
 // ends the program as a failure instead of crossing Qt's event loop, which
 // would leave the loop deaf to its stop signals.
@@ -187,11 +203,17 @@ public:
     bool notify(QObject* Receiver, QEvent* Event) override
     {
         return DeliverGuarded([&] { return QApplication::notify(Receiver, Event); },
-                              [](int Code) { QCoreApplication::exit(Code); });
+                              [](int Code) { EndWithBox(LastFailureReason(), Code); });
     }
 };
 
 } // namespace
+
+namespace {
+std::string gLastFailure;
+} // namespace
+
+std::string LastFailureReason() { return gLastFailure; }
 
 bool DeliverGuarded(const std::function<bool()>& Deliver, const std::function<void(int)>& End)
 {
@@ -200,6 +222,7 @@ bool DeliverGuarded(const std::function<bool()>& Deliver, const std::function<vo
     } catch (...) {
         std::string why = StreamErrorReason(std::current_exception());
         if (why.empty()) CatchExceptionCode(std::current_exception(), why);
+        gLastFailure = why;
         std::fprintf(stderr, "%s: %s\n", GetFileName(ExeName()).c_str(), why.c_str());
         if (gpExitCode) *gpExitCode = gFailureExitCode;
         if (End) End(gFailureExitCode);
@@ -209,6 +232,7 @@ bool DeliverGuarded(const std::function<bool()>& Deliver, const std::function<vo
 
 int RunQirProgram(int argc, char** argv, const TStartOptions& o)
 {
+    ShareMemoryArenaUnderAddressLimit();
     SetCommandLine(argc, argv);
     gFailureExitCode = o.nFailureExitCode;
     gpExitCode = o.pExitCode;
@@ -218,6 +242,12 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
         // A stop while the application starts its platform waits in the
         // pipe for the message loop instead of killing the program.
         InstallStopSignals();
+        // The toolkit aborts or traps where it cannot open the files it needs.
+        if (const long limit = OpenFileLimitBelow(cOpenFilesNeeded)) {
+            std::fprintf(stderr, "%s\n", OpenFileLimitLine(ProgramName(), limit, cOpenFilesNeeded).c_str());
+            if (o.pExitCode) *o.pExitCode = o.nFailureExitCode;
+            return o.nFailureExitCode;
+        }
         if (o.bCommandLine && !display) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             // Already while the application starts its platform.
@@ -225,6 +255,16 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
         }
         ownApp = std::make_unique<TQirApplication>(argc, argv);
         ReleaseDisplayCheck();
+        // Before anything is painted: no paint may wait on a thread that
+        // never came. Without one no window can be painted, so no box either.
+        // A command-line job goes on: it shows no window, and its own
+        // thread start says what it could not do with its output's name.
+        const std::string noThread = PrepareToolkitThreads();
+        if (!noThread.empty() && !o.bCommandLine) {
+            std::fprintf(stderr, "%s: cannot start a thread (%s)\n", ProgramName().c_str(), noThread.c_str());
+            if (o.pExitCode) *o.pExitCode = o.nFailureExitCode;
+            return o.nFailureExitCode;
+        }
     }
     KeepClassicNumericLocale();
     // A program started where nothing can be seen says why it refuses to run
@@ -255,6 +295,25 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
     const int language = ApplyProgramLanguage(o);
     InstallQtTranslations(language);
     UseLanguageForSystemMessages(language);
+
+    // A program whose toolkit alone leaves too little memory for its windows
+    // says so now rather than fail inside the toolkit (a crash, a frozen
+    // window); a command-line job's own steps say what they could not do.
+    if (ownApp && !o.bCommandLine) {
+        const TMemoryAvailable left = SmallestAvailable(SystemMemoryFigures());
+        if (left.nBytes && left.nBytes < cStartHeadroomBytes) {
+            const std::string text =
+                Format(rsStartNoMemory, {WholeMegabytes(left.nBytes), WholeMegabytes(cStartHeadroomBytes)});
+            if (!QirDlg.bNoDisplay && !QirDlg.bUnattended) {
+                std::string line = text;
+                for (std::size_t p; (p = line.find("\r\n")) != std::string::npos;) line.replace(p, 2, " ");
+                std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), line.c_str());
+            }
+            QtErrorBox(text);
+            if (o.pExitCode) *o.pExitCode = o.nFailureExitCode;
+            return o.nFailureExitCode;
+        }
+    }
 
     // 3. the validated-edition gate; its refusal is final
     if (o.bValidatedGate) {

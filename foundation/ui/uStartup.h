@@ -135,6 +135,9 @@ void InstallQtTranslations(int Language);
 // "<program>: <reason>" (the system's words for a resource it could not get),
 // End gets the running program's failure code, and false is returned.
 bool DeliverGuarded(const std::function<bool()>& Deliver, const std::function<void(int)>& End);
+// The reason of the last failure DeliverGuarded caught. Where a window can be
+// seen, the program's application shows it in a box before it ends.
+std::string LastFailureReason();
 
 // Runs the program and returns its exit code (the gate's code when it refuses).
 // Makes the QApplication unless one exists.

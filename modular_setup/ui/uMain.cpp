@@ -1,4 +1,5 @@
 #include "modular_setup/ui/uMain.h"
+#include "foundation/uStreamErrors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -377,6 +378,7 @@ void TMain::ReadDone()
             f->ShowFrame();
         }
     } catch (const std::exception& e) {
+        PassOnShortage();
         ShowFrameError(e);
         return;
     }
@@ -489,6 +491,7 @@ void TMain::CheckDone()
             }
         }
     } catch (const std::exception& e) {
+        PassOnShortage();
         for (TBaseFrame* g : FModuleFramesList) g->FModuleDataList.Clear();
         ShowFrameError(e);
         return;

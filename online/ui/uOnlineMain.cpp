@@ -1,4 +1,5 @@
 #include "online/ui/uOnlineMain.h"
+#include "foundation/uStreamErrors.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -473,6 +474,7 @@ void TForm1::OnMessage(const TMessage& m)
         else if (m.Msg == WM_WORK_THREAD) WMWorkThread(m);
         else if (m.Msg == WM_PORT_SEARCH) WMPortSearch();
     } catch (const std::exception& e) {
+        PassOnShortage();
         QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
     }
 }

@@ -2,6 +2,7 @@
 // and time-window choices, "Speichern unter.." through the save thread and
 // the templates.
 #include "online/ui/uOnlineMain.h"
+#include "foundation/uStreamErrors.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -252,6 +253,7 @@ void TForm1::meFileTemplateUseClick()
             RescaleChart();
         }
     } catch (const std::exception& e) {
+        PassOnShortage();
         QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
     }
 }
@@ -284,6 +286,7 @@ void TForm1::meFileTemplateSaveAsClick()
     try {
         FSettings->FileSave(sFile);
     } catch (const std::exception& e) {
+        PassOnShortage();
         QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
     }
 }

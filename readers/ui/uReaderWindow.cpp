@@ -1,4 +1,5 @@
 #include "readers/ui/uReaderWindow.h"
+#include "foundation/uStreamErrors.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
@@ -35,6 +36,7 @@ bool TReaderWindow::Guarded(const std::function<void()>& Handler)
     } catch (const EReaderWindow& e) {
         ShowErrorText(e.what());
     } catch (const std::exception& e) {
+        PassOnShortage();
         ShowErrorText(GetOtherExceptionText(e.what()));
     }
     return false;

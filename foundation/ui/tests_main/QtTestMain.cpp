@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/uStopSignal.h"
 #include "foundation/uThreads.h"
 #include "foundation/ui/uScreenPlace.h"
 #include "foundation/uUserDirs.h"
@@ -76,6 +77,9 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--gtest_list_tests") == 0) listing = true;
     ::testing::InitGoogleTest(&argc, argv);
     if (listing) return RUN_ALL_TESTS();
+    // Window tests raise stop signals at themselves to try a window's close
+    // and go on; the watchdog is tried on programs started as children.
+    SetStopWatchdog(false);
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     KeepQtSettingsPrivate();

@@ -1,4 +1,5 @@
 #include "modular/zeb/ui/uZebSetupMain.h"
+#include "foundation/uStreamErrors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -180,6 +181,7 @@ void TfrmMain::WMCommThread(const TMessage& m)
         else if (m.wParam == tmERROR) JobError(static_cast<int>(m.lParam), m.sText);
         else if (m.wParam == tmPROGRESS) pgbFormat->setValue(static_cast<int>(m.lParam));
     } catch (const std::exception& e) {
+        PassOnShortage();
         QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
     }
 }

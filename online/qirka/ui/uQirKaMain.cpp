@@ -1,4 +1,5 @@
 #include "online/qirka/ui/uQirKaMain.h"
+#include "foundation/uStreamErrors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -186,6 +187,7 @@ void TForm1::ScanResult()
             ApplyTemplateChoice();
         }
     } catch (const std::exception& e) {
+        PassOnShortage();
         QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
     }
 }

@@ -1,4 +1,5 @@
 #include "online/variants/ui/uQirXaOnline.h"
+#include "foundation/uStreamErrors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -148,6 +149,7 @@ bool TQirXaForm::CreateBackupCsv()
                                                                   GetFileVersionStr(ExeName()),
                                                                   Clock().NowDateTime(), columns));
     } catch (const std::exception& e) {
+        PassOnShortage();
         QirDlg.ShowErrMsg(e.what());
         return false;
     }

@@ -1,4 +1,5 @@
 #include "setup/common/ui/uSetupFrame.h"
+#include "foundation/uStreamErrors.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -126,6 +127,7 @@ void TSetupWindow::OnMessage(const TMessage& m)
         else if (m.Msg == WM_PORT_SEARCH && !FDemoMode)
             ShowPortSearchResult(*FPortCombo, cbxInterfacePort, FShowInterfaceList);
     } catch (const std::exception& e) {
+        PassOnShortage();
         QirDlg.ShowErrMsg(GetOtherExceptionText(e.what()));
     }
 }

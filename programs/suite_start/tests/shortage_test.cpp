@@ -114,7 +114,7 @@ TEST(ProgramStop, AProgramStuckInItsLoopIsEndedByTheWatchdogAndLeavesNothing)
 
 // Too few open files for the toolkit: every window program says so in one
 // line before the toolkit could abort or trap, and ends.
-TEST(ProgramStart, TooFewOpenFilesAreNamedBeforeTheToolkitStarts)
+TEST(ProgramShortage, TooFewOpenFilesAreNamedBeforeTheToolkitStarts)
 {
     const char* programs[] = {"Loader",       "qir",         "qir_viewer",    "qir_concat",    "qir2csv",
                               "qir2mat",      "qir_cutter",  "qir_resample",  "qir_calc",      "qir_dtime",
@@ -139,7 +139,7 @@ TEST(ProgramStart, TooFewOpenFilesAreNamedBeforeTheToolkitStarts)
 // downloads from a logger, each end by themselves with a reason, or end
 // within their grace once stopped; none by a crash, none leaving a hidden
 // file or a reservation.
-TEST(ProgramStart, ShortOfProcessesOrAddressSpaceWindowProgramsEndWithTheReason)
+TEST(ProgramShortage, ShortOfProcessesOrAddressSpaceWindowProgramsEndWithTheReason)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "an address-space limit does not fit the sanitizer's shadow memory";

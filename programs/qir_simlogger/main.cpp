@@ -11,7 +11,9 @@
 // gets SIGINT, SIGTERM or SIGHUP.
 //
 // --speed N runs the loggers' time N times faster than real time, so a
-// recording set up in the demonstration fills in seconds.
+// recording set up in the demonstration fills in seconds. The QirWe records
+// what its set-up starts; after a reset the QirXa's sensors in reach register
+// again, each in the slot of its frame number.
 //
 //   qir_simlogger [--sn <serial>] [--speed <N>] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | --zeb100 | --zeb101 | --zeb102]
 #include <csignal>
@@ -26,6 +28,7 @@
 #include "sim/SimDemo.h"
 #include "sim/SimQirKa.h"
 #include "sim/SimQirKaRecordings.h"
+#include "sim/SimQirWeLogger.h"
 #include "sim/SimQirXa.h"
 #include "sim/SimReaderLoggers.h"
 #include "sim/SimZebRecordings.h"
@@ -99,8 +102,15 @@ int main(int argc, char** argv)
         family = sim::TFamily::Crc16;
         baud = 115200;
     } else if (zebClass) model = sim::MakeZebWithRecordings(zebClass, serial); // two recordings in its memory
-    else if (bQirXa) model = sim::MakeLive(bQirXaPair ? sim::MakeQirXaPair(serial) : sim::MakeQirXaSystem(serial));
-    else if (bQirWe) model = sim::MakeLive(sim::MakeQirWeWithRecordings(serial, plans));
+    else if (bQirXa) // a slot for every frame number a sensor can be given
+        model = sim::MakeLive(bQirXaPair ? sim::MakeQirXaPair(serial, sim::cSimQirXaFrames)
+                                         : sim::MakeQirXaSystem(serial, sim::cSimQirXaFrames));
+    else if (bQirWe) {
+        auto we = sim::MakeRecordingQirWe(serial, plans);
+        const double made = sim::SimNow(); // the live values' time base
+        we->RawAt = [w = we.get(), made](int ch, double days) { return sim::DemoRaw(*w, ch, (days - made) * 86400); };
+        model = sim::MakeLive(we);
+    }
     else if (bQirPe) model = sim::MakeLive(sim::MakeQirPeWithRecordings(serial, plans));
     else model = sim::MakeLive(sim::MakeQirTaWithRecordings(serial, plans, idClass));
     sim::TSimLogger logger(family, model, baud);

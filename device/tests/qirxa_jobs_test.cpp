@@ -447,22 +447,22 @@ TEST_F(QirXaJobs, AfterAResetTheSensorsInReachRegisterInTheSlotOfTheirFrame)
     EXPECT_EQ(CurrentQirXa().GetItem(0)->Count(), 3); // its channels came along
     EXPECT_EQ(CurrentQirXa().GetItem(1)->nSensor, 3);
 
+    // New frames for sensors of the list, a reset, and the list once they are heard.
+    auto newFrames = [&](std::initializer_list<std::pair<int, uint8_t>> Frames) {
+        for (auto [sensor, frame] : Frames) {
+            CurrentQirXa().GetItem(sensor)->nNewFrame = frame;
+            ExpectDone(cJobWriteSensorTiming, sensor);
+        }
+        ExpectDone(cJobResetRadio);
+        simTime.AdvanceSeconds(wait);
+        ReadList();
+    };
     // Two sensors may swap their frames; a frame beyond the base station's slots is never heard.
-    CurrentQirXa().GetItem(0)->nNewFrame = 3;
-    ExpectDone(cJobWriteSensorTiming, 0);
-    CurrentQirXa().GetItem(1)->nNewFrame = 1;
-    ExpectDone(cJobWriteSensorTiming, 1);
-    ExpectDone(cJobResetRadio);
-    simTime.AdvanceSeconds(wait);
-    ReadList();
+    newFrames({{0, 3}, {1, 1}});
     ASSERT_EQ(CurrentQirXa().Count(), 2);
     EXPECT_EQ(CurrentQirXa().GetItem(0)->nSN, 310003u);
     EXPECT_EQ(CurrentQirXa().GetItem(1)->nSN, 310001u);
-    CurrentQirXa().GetItem(0)->nNewFrame = 4;
-    ExpectDone(cJobWriteSensorTiming, 0);
-    ExpectDone(cJobResetRadio);
-    simTime.AdvanceSeconds(wait);
-    ReadList();
+    newFrames({{0, 4}});
     ASSERT_EQ(CurrentQirXa().Count(), 1);
     EXPECT_EQ(CurrentQirXa().GetItem(0)->nSN, 310001u);
 

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -116,21 +115,13 @@ protected:
         };
         win.Queue().Drain();
         t->Start(Cmd, &moduls);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        TMessage end;
-        bool ended = false;
-        while (std::chrono::steady_clock::now() < deadline) {
-            CheckSynchronize(2);
-            TMessage m;
-            if (!ended && win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD &&
-                (m.wParam == tmDONE || m.wParam == tmERROR)) {
-                end = m;
-                ended = true;
-            }
-            if (ended && !thread) return end;
+        const TMessage end = WaitJobEndServing(win, [this] { return !thread; });
+        if (end.Msg == 0) {
+            ADD_FAILURE() << "reader job did not end";
+            if (thread) thread->Terminate();
+            WaitForThreadsToEnd(60000);
         }
-        ADD_FAILURE() << "reader job did not end";
-        return {};
+        return end;
     }
     // READ INFO: the recordings the reader lists.
     int ListRecordings()

@@ -514,15 +514,26 @@ protected:
             if (thread == done) thread = nullptr;
         };
         t->Start(Cmd, &moduls);
-        const TMessage end = commtest::WaitJobEndServing(win, [this] { return !thread; }, 60000, [this] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        TMessage end;
+        bool ended = false;
+        for (;;) {
+            CheckSynchronize(2);
+            TMessage m;
+            if (!ended && win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD &&
+                (m.wParam == tmDONE || m.wParam == tmERROR)) {
+                end = m;
+                ended = true;
+            }
+            if (ended && !thread) return end;
+            if (std::chrono::steady_clock::now() > deadline) {
+                if (thread) thread->Terminate();
+                ADD_FAILURE() << "job did not end";
+                WaitForThreadsToEnd(60000);
+                return {};
+            }
             if (thread && stop && stop()) thread->Terminate();
-        });
-        if (end.Msg == 0) {
-            if (thread) thread->Terminate();
-            ADD_FAILURE() << "job did not end";
-            WaitForThreadsToEnd(60000);
         }
-        return end;
     }
     // The samples the simulator served for recording Plan (channel, value).
     void ExpectRecording(const TRecord& r, const sim::TSimRecordingPlan& p)

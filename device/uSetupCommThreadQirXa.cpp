@@ -50,7 +50,7 @@ void TSetupCommThread_QirXa::ExecuteCmd()
     case cJobReadAllValues: ReadAllValues(); break;
     case cJobWriteSensorIdentity: WriteSensorIdentity(); break;
     case cJobWriteSensorTiming: WriteSensorTiming(); break;
-    case cJobReadSensorValues: ReadSensorValues(Sensor()); break;
+    case cJobReadSensorValues: MeasureSensor(Sensor()); break;
     case cJobWriteSensorCal: WriteSensorCal(); break;
     case cJobSwitchOff: SwitchOff(); break;
     case cJobWriteBaseSerial: WriteBaseSerial(); break;
@@ -165,6 +165,15 @@ void TSetupCommThread_QirXa::ReadSensorValues(TQirSensor& s)
     Ask(req::Values, s.nSensor, ch[0], ch[1], ch[2]);
     for (int i = 0; i < 3; ++i)
         if (TQirChannel* c = s.GetItem(i + 1)) c->iValue = RxSmallint(static_cast<uint16_t>(1 + 2 * i));
+}
+
+void TSetupCommThread_QirXa::MeasureSensor(TQirSensor& s)
+{
+    // The base station answers for a sensor it cannot hear with what it heard
+    // last; a measurement of it fails as a write to it does.
+    Ask(req::LinkQuality, s.nSensor);
+    if (RxByte(1) == 0) throw EQir(44, "slot " + std::to_string(s.nSensor) + " out of radio reach");
+    ReadSensorValues(s);
 }
 
 void TSetupCommThread_QirXa::WaitTransfer(const TQirSensor& s, uint8_t Kind)

@@ -11,7 +11,9 @@
 // list was read again and is shorter) ends with EQir 4 before anything is sent.
 // A write to a sensor waits for the base station's transfer without a limit of
 // its own; terminating the thread ends the wait (EQir 3), a transfer that does
-// not end in success gives EQir 44.
+// not end in success gives EQir 44. A measurement of a sensor out of radio
+// reach (radio state 0) gives EQir 44 too: the values the base station holds
+// for it are none of a measurement.
 #include "device/uCommThreadCrc8.h"
 #include "device/uQirXa.h"
 #include "device/uQirXaProtocol.h"
@@ -56,6 +58,7 @@ private:
     void ReadCalPoints(TQirSensor& s);
     void ReadAllValues();
     void ReadSensorValues(TQirSensor& s);
+    void MeasureSensor(TQirSensor& s);
     void WaitTransfer(const TQirSensor& s, uint8_t Kind);
     void WriteSensorIdentity();
     void WriteSensorTiming();

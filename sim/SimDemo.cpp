@@ -118,20 +118,28 @@ void DemoSetup(TSimQirWe& M)
     M.Tmr = {10 * 512, 60 * 512, 0, 0, 0, 0, 300 * 512, 10 * 512};
 }
 
-void DemoMove(TSimQirWe& M, double Seconds)
+int16_t DemoRaw(const TSimQirWe& M, int Ch, double Seconds)
 {
     // Each channel's value through its own scaling (value = raw x gain + offset).
-    const auto put = [&](int ch, double v) {
-        const TSimQirWe::TLayer& l = M.Channels[size_t(ch)].Info;
-        if (l.Gain != 0) M.Values[size_t(ch)] = Raw((v - l.Ofs) / l.Gain);
-    };
+    if (Ch < 0 || size_t(Ch) >= M.Channels.size()) return 0;
+    const TSimQirWe::TLayer& l = M.Channels[size_t(Ch)].Info;
     const double t = DemoTemperature(Seconds);
-    put(0, DemoPressure(Seconds));
-    put(1, t);
-    put(5, DemoHumidity(Seconds));
-    put(6, t + 0.1);
-    put(7, t - 0.1);
-    put(14, cDemoBattery);
+    double v = 0;
+    switch (Ch) {
+    case 0: v = DemoPressure(Seconds); break;
+    case 1: v = t; break;
+    case 5: v = DemoHumidity(Seconds); break;
+    case 6: v = t + 0.1; break;
+    case 7: v = t - 0.1; break;
+    case 14: v = cDemoBattery; break;
+    default: return M.Values[size_t(Ch)];
+    }
+    return l.Gain != 0 ? Raw((v - l.Ofs) / l.Gain) : M.Values[size_t(Ch)];
+}
+
+void DemoMove(TSimQirWe& M, double Seconds)
+{
+    for (int ch : {0, 1, 5, 6, 7, 14}) M.Values[size_t(ch)] = DemoRaw(M, ch, Seconds);
 }
 
 // ---- QirKa ----
@@ -276,11 +284,13 @@ void DemoMove(TSimQirKa& M, double Seconds)
 
 void DemoMove(TSimQirXa& M, double Seconds)
 {
-    // The humidity sensor of slot 0: T in 1/16 °C, RH in 0.01 %rH.
-    if (M.Slots.empty()) return;
-    TSimQirXa::TSlot& s = M.Slots[0];
-    s.Channels[1].Value = Raw(DemoTemperature(Seconds) * 16);
-    s.Channels[2].Value = Raw(DemoHumidity(Seconds) * 100);
+    // The humidity sensor, in whatever slot its frame put it: T in 1/16 °C,
+    // RH in 0.01 %rH.
+    for (TSimQirXa::TSlot& s : M.Slots)
+        if (s.HasSensor() && (s.ChannelMask & 0x0006) == 0x0006 && s.Channels[2].Type == 1) {
+            s.Channels[1].Value = Raw(DemoTemperature(Seconds) * 16);
+            s.Channels[2].Value = Raw(DemoHumidity(Seconds) * 100);
+        }
 }
 
 // ---- Zeb ----

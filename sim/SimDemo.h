@@ -56,6 +56,8 @@ void DemoSetup(TSimQirPe& M);
 void DemoMove(TSimQirPe& M, double Seconds);
 void DemoSetup(TSimQirWe& M);
 void DemoMove(TSimQirWe& M, double Seconds);
+// The raw value of a QirWe channel in the room at Seconds (what a recording stores).
+int16_t DemoRaw(const TSimQirWe& M, int Ch, double Seconds);
 void DemoSetup(TSimQirKa& M);
 void DemoMove(TSimQirKa& M, double Seconds);
 void DemoMove(TSimQirXa& M, double Seconds);

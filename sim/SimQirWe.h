@@ -3,11 +3,12 @@
 // of the jobs from a settings image in the logger's own encodings (15 channels
 // with their effective, factory, base and display scaling, calibration points,
 // limits, tasks, the 48-byte text area, display, acceleration, fast analog and
-// user configuration) and a clock that runs with the PC's (13/0 sets its
-// offset). Configuration blocks, the internal access and the factory blocks
+// user configuration) and a clock that runs with the simulated time
+// (SimClock.h; 13/0 sets its offset). Configuration blocks, the internal access and the factory blocks
 // open and close only with their guard pairs (device/DeviceConstants.h), and
 // their writes are refused (status $20) while they are closed. The memory pages
-// of the reader come from TSimReaderMemory<TSimQirWe> (SimReaderMemory.h).
+// of the reader come from TSimReaderMemory<TSimQirWe> (SimReaderMemory.h);
+// TSimQirWeLogger (SimQirWeLogger.h) records into them.
 //
 // Tests set the image, identity, recording state and erase behaviour through
 // TSimLogger::Modify and read back what was written. A reply whose bytes are
@@ -66,7 +67,7 @@ public:
     // 8/20 words at b3 and b5 (the job thread or-s them); 9/20 clears both, 9/21 sets a bit of the first.
     uint16_t LimitMask = 0, LimitMask2 = 0;
 
-    // The logger clock: the PC's time plus this offset; 13/0 sets it.
+    // The logger clock: the simulated time plus this offset; 13/0 sets it.
     double ClockOffsetSec = 0;
     // 10/3 reports a page erased at this poll after its 10/6 (1 = at once); 0 never.
     int PollsUntilReady = 1;

@@ -1,9 +1,13 @@
 #include "sim/SimQirXa.h"
+#include "sim/SimClock.h"
 
 #include "device/DeviceConstants.h"
 #include "device/uConvert1V0.h"
 #include "device/uQirXa.h"
 #include "device/uQirXaProtocol.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace sim {
 
@@ -34,9 +38,8 @@ TSimQirXa::TSimQirXa()
 
 TBytes TSimQirXa::Ack() const { return Reply(F, F, F, F, F, F); }
 
-TSimQirXa::TSlot* TSimQirXa::SlotOf(const TSimRequest& Req)
+void TSimQirXa::KeepBookOfSlots()
 {
-    if (Req.D(0) >= Slots.size()) return nullptr;
     const size_t n = Slots.size();
     if (FPending.size() != n) {
         FPending.resize(n);
@@ -44,7 +47,44 @@ TSimQirXa::TSlot* TSimQirXa::SlotOf(const TSimRequest& Req)
         FKind.resize(n, 0);
         FStateBefore.resize(n, 0);
     }
+}
+
+TSimQirXa::TSlot* TSimQirXa::SlotOf(const TSimRequest& Req)
+{
+    if (Req.D(0) >= Slots.size()) return nullptr;
+    KeepBookOfSlots();
     return &Slots[Req.D(0)];
+}
+
+void TSimQirXa::RegisterAgain()
+{
+    if (FRegisterAt < 0 || SimNow() < FRegisterAt) return;
+    FRegisterAt = -1;
+    KeepBookOfSlots();
+    // Those heard leave their slots first, so that two sensors may swap frames.
+    std::vector<std::pair<size_t, TSlot>> heard;
+    for (size_t i = 0; i < Slots.size(); ++i) {
+        TSlot& s = Slots[i];
+        if (!s.HasSensor() || s.SwitchedOff || s.LinkQuality == 0 || s.State != 0) continue;
+        heard.emplace_back(i, s);
+        s = TSlot{};
+    }
+    std::vector<std::pair<size_t, TSlot>> unheard;
+    for (auto& [from, s] : heard) {
+        const size_t to = s.Frame;
+        if (to >= Slots.size() || Slots[to].HasSensor()) {
+            unheard.emplace_back(from, s); // its frame is not one of this base station's, or taken
+            continue;
+        }
+        Slots[to] = s;
+        Slots[to].State = qirxa::cSlotRegistered;
+        FPending[to] = {};
+        FPollsLeft[to] = -1;
+    }
+    // A sensor that is not heard stays where it was, unregistered, while that
+    // slot is free; one whose frame clashes with another's is lost to the base station.
+    for (auto& [from, s] : unheard)
+        if (!Slots[from].HasSensor()) Slots[from] = s;
 }
 
 void TSimQirXa::EndTransfer(size_t i)
@@ -52,8 +92,10 @@ void TSimQirXa::EndTransfer(size_t i)
     TSlot& s = Slots[i];
     const TPending& p = FPending[i];
     FPollsLeft[i] = -1;
-    s.State = TransferResult;
-    if (TransferResult != qirxa::cSlotTransferOk) return;
+    // The base station cannot reach a sensor it does not hear.
+    const uint8_t result = s.LinkQuality == 0 ? cTransferFailed : TransferResult;
+    s.State = result;
+    if (result != qirxa::cSlotTransferOk) return;
     switch (FKind[i]) {
     case qirxa::cTransferIdentity:
         s.Serial = p.Serial;
@@ -81,19 +123,27 @@ std::optional<TBytes> TSimQirXa::Answer(const TSimRequest& q, TSimLine& Line)
     using namespace qirxa;
     const int key = q.Cmd() * 256 + q.Sub();
     auto guard = [&] { return q.D(1) == device::cGuardG1 && q.D(2) == device::cGuardG2; };
+    RegisterAgain();
 
     // Requests of the base station itself.
     switch (key) {
     case Key(req::SlotCount):
         return Reply(static_cast<uint8_t>(Slots.size()), ChannelNumbers, F, F, F, F);
     case Key(req::ResetRadio):
-        // The sensors must register again.
+        // The sensors must register again: those in reach do so once they are heard.
         ++Resets;
-        for (auto& s : Slots) s.State = 0;
+        KeepBookOfSlots();
+        for (size_t i = 0; i < Slots.size(); ++i) {
+            Slots[i].State = 0;
+            FPollsLeft[i] = -1;
+        }
+        FRegisterAt = SimNow() + RegisterSeconds / 86400.0;
         return Ack();
     case Key(req::SwitchOff):
         ++SwitchOffs;
         SwitchOffParam = q.D(1);
+        for (auto& s : Slots)
+            if (s.HasSensor()) s.SwitchedOff = true;
         return Ack();
     case Key(req::FactoryOpen):
         if (!guard()) return Refuse();
@@ -214,12 +264,12 @@ std::optional<TBytes> TSimQirXa::Answer(const TSimRequest& q, TSimLine& Line)
     }
 }
 
-std::shared_ptr<TSimQirXa> MakeQirXaSystem(uint32_t Serial)
+std::shared_ptr<TSimQirXa> MakeQirXaSystem(uint32_t Serial, size_t Slots)
 {
     auto m = std::make_shared<TSimQirXa>();
     m->SerialNumber = Serial;
     m->ChannelNumbers = 4;
-    m->Slots.resize(4);
+    m->Slots.resize(std::max<size_t>(Slots, 4));
 
     TSimQirXa::TSlot& rh = m->Slots[0];
     rh.State = qirxa::cSlotRegistered;
@@ -231,7 +281,7 @@ std::shared_ptr<TSimQirXa> MakeQirXaSystem(uint32_t Serial)
     rh.ActiveMask = 0x0006;
     rh.CalMask = 0x0004;
     rh.PowerOff = 600;
-    rh.Frame = 3;
+    rh.Frame = 0; // each sensor in the slot of its frame
     rh.LinkQuality = 87;
     rh.Channels[1] = {0, 0x0170};                       // T 23.0 °C
     rh.Channels[2] = {1, 4870, 5000, 4900, 8000, 7950}; // RH 48.70 %rH, adjusted
@@ -245,7 +295,7 @@ std::shared_ptr<TSimQirXa> MakeQirXaSystem(uint32_t Serial)
     acc.ChannelMask = 0x000F;
     acc.ActiveMask = 0x0001;
     acc.PowerOff = 300;
-    acc.Frame = 5;
+    acc.Frame = 2;
     acc.LinkQuality = 64;
     acc.Channels[0] = {qirxa::cDeviceTypeAcceleration, 0x3C18}; // -1.000 g
 
@@ -258,15 +308,17 @@ std::shared_ptr<TSimQirXa> MakeQirXaSystem(uint32_t Serial)
     idle.ChannelMask = 0x0001;
     idle.ActiveMask = 0x0000;
     idle.PowerOff = 60;
+    idle.Frame = 3;
     idle.LinkQuality = 12;
     idle.Channels[0] = {0, 0x0190}; // 25 °C, switched off
     return m;
 }
 
-std::shared_ptr<TSimQirXa> MakeQirXaPair(uint32_t Serial)
+std::shared_ptr<TSimQirXa> MakeQirXaPair(uint32_t Serial, size_t Slots)
 {
     auto m = MakeQirXaSystem(Serial);
     m->Slots.resize(2);
+    m->Slots.resize(std::max<size_t>(Slots, 2));
     TSimQirXa::TSlot& far = m->Slots[1];
     far = {};
     far.State = qirxa::cSlotRegistered;
@@ -277,7 +329,7 @@ std::shared_ptr<TSimQirXa> MakeQirXaPair(uint32_t Serial)
     far.ChannelMask = 0x0002;
     far.ActiveMask = 0x0002;
     far.PowerOff = 60;
-    far.Frame = 4;
+    far.Frame = 1;
     far.LinkQuality = 0;
     far.Channels[1] = {0, 0x00F0}; // 15 °C, not heard
     return m;

@@ -169,6 +169,30 @@ inline TMessage WaitJobEnd(TQueueWindow& win, int timeoutMs = 20000)
     }
 }
 
+// Waits for a job's end message (tmDONE or tmERROR) while serving the calls
+// it synchronises with this thread (a reader's question), and with Ended until
+// the job thread has let go of itself as well. Turn runs between waits (a
+// test's cancel). An empty message (Msg 0) after TimeoutMs.
+inline TMessage WaitJobEndServing(TQueueWindow& win, const std::function<bool()>& Ended = {}, int timeoutMs = 60000,
+                                  const std::function<void()>& Turn = {})
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    TMessage end;
+    bool bEnded = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        CheckSynchronize(2);
+        TMessage m;
+        if (!bEnded && win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD &&
+            (m.wParam == tmDONE || m.wParam == tmERROR)) {
+            end = m;
+            bEnded = true;
+        }
+        if (bEnded && (!Ended || Ended())) return end;
+        if (Turn) Turn();
+    }
+    return {};
+}
+
 // The lParams of the messages with this code, in order.
 inline std::vector<LPARAM> Params(TQueueWindow& win, TThreadMsg code)
 {

@@ -9,7 +9,9 @@
 
 #include "device/DeviceConstants.h"
 #include "device/tests/CommTestSupport.h"
+#include "foundation/uDateTime.h"
 #include "foundation/uExceptions1V0.h"
+#include "sim/SimClock.h"
 #include "sim/SimQirXa.h"
 
 namespace {
@@ -252,9 +254,10 @@ TEST_F(QirXaJobs, SensorJobsOfTheTable)
         int job, sensor;
         TReqs requests;
     } const cases[] = {
-        {cJobReadSensorValues, 1, {"1/0", "2/2:2"}},
+        // The radio state first: a sensor out of reach is not measured.
+        {cJobReadSensorValues, 1, {"1/0", "2/3:2", "2/2:2"}},
         // Only the pseudo channel: channel numbers 0, 0, 0, nothing to store.
-        {cJobReadSensorValues, 2, {"1/0", "2/2:3"}},
+        {cJobReadSensorValues, 2, {"1/0", "2/3:3", "2/2:3"}},
         // No measurement channel: nothing to write, and the job succeeds.
         {cJobWriteSensorCal, 2, {"1/0"}},
         {cJobWriteSensorIdentity, 1,
@@ -380,6 +383,92 @@ TEST_F(QirXaJobs, ResetUnregistersTheSensors)
     ReadList();
     ExpectDone(cJobResetRadio);
     EXPECT_EQ(Requests(), (TReqs{"1/0", "6/2"}));
+    ReadList();
+    EXPECT_EQ(CurrentQirXa().Count(), 0);
+}
+
+// The base station hears no answer from a sensor out of reach: a measurement
+// and every write to it fail, while the online poll still reads its radio state.
+TEST_F(QirXaJobs, ASensorOutOfReachIsNeitherMeasuredNorWritten)
+{
+    ReadList();
+    Sim([](sim::TSimQirXa& m) {
+        m.Slots[2].LinkQuality = 0;
+        m.TransferPolls = 1;
+    });
+    TQirSensor& acc = *CurrentQirXa().GetItem(1);
+    acc.GetItem(1)->iValue = 77;
+    ExpectError(cJobReadSensorValues, 1, 44);
+    EXPECT_EQ(Requests(), (TReqs{"1/0", "2/3:2"}));
+    EXPECT_EQ(acc.GetItem(1)->iValue, 77);
+
+    acc.GetItem(1)->P1soll = 123;
+    acc.nNewFrame = 9;
+    acc.nSN = 4242;
+    for (int job : {cJobWriteSensorCal, cJobWriteSensorTiming, cJobWriteSensorIdentity}) {
+        SCOPED_TRACE(job);
+        ExpectError(job, 1, 44);
+        ASSERT_FALSE(Frames(req::Transfer).empty());
+        EXPECT_EQ(Frames(req::Transfer).back()[3], cTransferNormal);
+    }
+    Sim([](sim::TSimQirXa& m) {
+        EXPECT_EQ(m.Slots[2].Channels[0].P1Soll, 0);
+        EXPECT_EQ(m.Slots[2].Frame, 2);
+        EXPECT_EQ(m.Slots[2].Serial, 310002u);
+        return 0;
+    });
+
+    ExpectDone(cJobReadAllValues);
+    EXPECT_EQ(acc.GetItem(0)->iValue, 0);
+    EXPECT_EQ(CurrentQirXa().GetItem(0)->GetItem(0)->iValue, 87);
+}
+
+// A reset unregisters every sensor; a moment later those switched on and in
+// reach are heard again, each in the slot of its frame number.
+TEST_F(QirXaJobs, AfterAResetTheSensorsInReachRegisterInTheSlotOfTheirFrame)
+{
+    sim::TSimManualClock simTime(Now());
+    const double wait = Sim([](sim::TSimQirXa& m) { return m.RegisterSeconds; });
+    ReadList();
+    CurrentQirXa().GetItem(0)->nNewFrame = 1; // slot 1 is free
+    ExpectDone(cJobWriteSensorTiming, 0);
+    Sim([](sim::TSimQirXa& m) { m.Slots[2].LinkQuality = 0; });
+    ExpectDone(cJobResetRadio);
+    ReadList();
+    EXPECT_EQ(CurrentQirXa().Count(), 0);
+    simTime.AdvanceSeconds(wait - 0.1);
+    ReadList();
+    EXPECT_EQ(CurrentQirXa().Count(), 0);
+    simTime.AdvanceSeconds(0.2);
+    ReadList();
+    ASSERT_EQ(CurrentQirXa().Count(), 2); // the sensor out of reach stays away
+    EXPECT_EQ(CurrentQirXa().GetItem(0)->nSensor, 1);
+    EXPECT_EQ(CurrentQirXa().GetItem(0)->nSN, 310001u);
+    EXPECT_EQ(CurrentQirXa().GetItem(0)->Count(), 3); // its channels came along
+    EXPECT_EQ(CurrentQirXa().GetItem(1)->nSensor, 3);
+
+    // New frames for sensors of the list, a reset, and the list once they are heard.
+    auto newFrames = [&](std::initializer_list<std::pair<int, uint8_t>> Frames) {
+        for (auto [sensor, frame] : Frames) {
+            CurrentQirXa().GetItem(sensor)->nNewFrame = frame;
+            ExpectDone(cJobWriteSensorTiming, sensor);
+        }
+        ExpectDone(cJobResetRadio);
+        simTime.AdvanceSeconds(wait);
+        ReadList();
+    };
+    // Two sensors may swap their frames; a frame beyond the base station's slots is never heard.
+    newFrames({{0, 3}, {1, 1}});
+    ASSERT_EQ(CurrentQirXa().Count(), 2);
+    EXPECT_EQ(CurrentQirXa().GetItem(0)->nSN, 310003u);
+    EXPECT_EQ(CurrentQirXa().GetItem(1)->nSN, 310001u);
+    newFrames({{0, 4}});
+    ASSERT_EQ(CurrentQirXa().Count(), 1);
+    EXPECT_EQ(CurrentQirXa().GetItem(0)->nSN, 310001u);
+
+    // Switched off, none comes back.
+    ExpectDone(cJobSwitchOff);
+    simTime.AdvanceSeconds(60);
     ReadList();
     EXPECT_EQ(CurrentQirXa().Count(), 0);
 }

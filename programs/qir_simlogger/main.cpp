@@ -11,18 +11,20 @@
 // gets SIGINT, SIGTERM or SIGHUP.
 //
 // --speed N runs the loggers' time N times faster than real time, so a
-// recording set up in the demonstration fills in seconds.
+// recording set up in the demonstration fills in seconds. The QirWe records
+// what its set-up starts; after a reset the QirXa's sensors in reach register
+// again, each in the slot of its frame number.
 //
 // The QirTa, QirSu and QirPe record what a set-up starts, with the room's
 // values, into their memory; --acc gives the QirTa (or QirSu) the
 // acceleration sensor of the shock set-up's logger (the desk it lies on is
-// knocked every two minutes). SIGUSR1 presses the logger's key; the QirKa's
+// knocked every two minutes). SIGUSR1 presses the logger's key (the QirWe's
+// button); the QirKa's
 // ends the countdown or the record (as the base module's "Abbruch möglich"
 // allows) and says so on the output.
 //
 //   qir_simlogger [--sn <serial>] [--speed <N>] [--acc] [--qirsu | --qirpe | --qirwe | --qirxa | --qirxa2 | --qirka | --zeb100 | --zeb101 | --zeb102]
 #include <csignal>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,7 @@
 #include "sim/SimDemo.h"
 #include "sim/SimQirKa.h"
 #include "sim/SimQirKaRecordings.h"
+#include "sim/SimQirWeLogger.h"
 #include "sim/SimQirXa.h"
 #include "sim/SimReaderLoggers.h"
 #include "sim/SimZebRecordings.h"
@@ -130,9 +133,19 @@ int main(int argc, char** argv)
         auto zeb = sim::MakeZebWithRecordings(zebClass, serial); // two recordings in its memory
         sim::DemoSetup(*zeb);
         model = zeb;
-    } else if (bQirXa) model = sim::MakeLive(bQirXaPair ? sim::MakeQirXaPair(serial) : sim::MakeQirXaSystem(serial));
-    else if (bQirWe) model = sim::MakeLive(sim::MakeQirWeWithRecordings(serial, plans));
-    else if (bQirPe) {
+    } else if (bQirXa) { // a slot for every frame number a sensor can be given
+        model = sim::MakeLive(bQirXaPair ? sim::MakeQirXaPair(serial, sim::cSimQirXaFrames)
+                                         : sim::MakeQirXaSystem(serial, sim::cSimQirXaFrames));
+    } else if (bQirWe) {
+        auto we = sim::MakeRecordingQirWe(serial, plans);
+        const double made = sim::SimNow(); // the live values' time base
+        we->RawAt = [w = we.get(), made](int ch, double days) { return sim::DemoRaw(*w, ch, (days - made) * 86400); };
+        model = sim::MakeLive(we);
+        pressKey = [we] {
+            we->PressButton();
+            return std::string();
+        };
+    } else if (bQirPe) {
         auto pe = sim::MakeQirPeWithRecordings(serial, plans);
         model = sim::MakeLive(pe);
         pressKey = [pe] {

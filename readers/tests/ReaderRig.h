@@ -48,26 +48,13 @@ inline TMessage WaitForReaderJob(TQueueWindow& Win, const std::function<TThread*
                                  const std::function<std::string()>& Why = {},
                                  const std::function<void()>& EachTurn = {})
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    TMessage end;
-    bool ended = false;
-    for (;;) {
-        CheckSynchronize(2);
-        TMessage m;
-        if (!ended && Win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD &&
-            (m.wParam == tmDONE || m.wParam == tmERROR)) {
-            end = m;
-            ended = true;
-        }
-        if (ended && !Alive()) return end;
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "job did not end; " << (Why ? Why() : std::string());
-            if (TThread* alive = Alive()) alive->Terminate();
-            WaitForThreadsToEnd(60000);
-            return {};
-        }
-        if (EachTurn) EachTurn();
+    const TMessage end = WaitJobEndServing(Win, [&] { return !Alive(); }, 60000, EachTurn);
+    if (end.Msg == 0) {
+        ADD_FAILURE() << "job did not end; " << (Why ? Why() : std::string());
+        if (TThread* alive = Alive()) alive->Terminate();
+        WaitForThreadsToEnd(60000);
     }
+    return end;
 }
 
 // The save thread of the model's class on every buffer of the read list, as

@@ -1,5 +1,6 @@
 // qir_simlogger as a program: it prints its terminal and serves a QirXa base
-// station (--qirxa) or a QirKa (--qirka) there, which their job threads read.
+// station (--qirxa), a QirKa (--qirka) or a QirWe that records (--qirwe)
+// there, which their job threads read.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "device/tests/CommTestSupport.h"
+#include "device/uSetupCommThreadQirWe.h"
 #include "device/uSetupCommThreadQirXa.h"
 #include "modular_setup/uSetupCommThread.h"
 
@@ -140,6 +142,37 @@ TEST(SimLoggerProgram, QirKaServesItsModules)
               770u * 225000u);
     EXPECT_EQ(iface.GetValue(172) << 8 | iface.GetValue(173), 647);
     EXPECT_EQ(iface.GetValue(174) << 8 | iface.GetValue(175), 546);
+    EXPECT_EQ(p.Stop(), 0);
+}
+
+// The QirWe's time runs at the speed asked for: what its set-up started fills
+// pages within the few moments of two jobs.
+TEST(SimLoggerProgram, QirWeRecordsWhatItsSetUpStartsAtTheSpeedAsked)
+{
+    TSimLoggerProcess p({"--qirwe", "--speed", "100000"});
+    const std::string port = p.FirstLine();
+    ASSERT_FALSE(port.empty());
+
+    TFakeClockScope clock;
+    TQueueWindow win;
+    qirwe::TQir q;
+    auto job = [&](int Job) {
+        auto* t = new qirwe::TSetupCommThread_QirWe(win.Handle(), nullptr, port, q);
+        t->Start(Job);
+        const TMessage end = WaitJobEnd(win);
+        EXPECT_EQ(end.wParam, tmDONE) << "job " << Job << " error " << end.lParam;
+        q.bNEW = false;
+    };
+    job(qirwe::cJobRead);
+    EXPECT_EQ(q.REC_CTRL & 3, 0);
+    const int before = q.REC_PAGE;
+    q.TMR[0] = 512; // the factory set-up's sensors every second, at once
+    q.REC_STARTMODE = 1;
+    job(qirwe::cJobWriteRecordSetup);
+    EXPECT_EQ(q.REC_CTRL & 2, 2);
+    job(qirwe::cJobStopAndRead);
+    EXPECT_EQ(q.REC_CTRL & 3, 0);
+    EXPECT_GT((q.REC_PAGE - before + 8192) % 8192, 0);
     EXPECT_EQ(p.Stop(), 0);
 }
 

@@ -30,6 +30,8 @@
 #include "setup/common/tests/ui/SetupWindowFixture.h"
 #include "foundation/tests/ui/ShownTexts.h"
 #include "setup/qirxa/uQirXaSetup.h"
+#include "foundation/uDateTime.h"
+#include "sim/SimClock.h"
 #include "sim/SimLogger.h"
 #include "sim/SimPortSearch.h"
 #include "sim/SimQirXa.h"
@@ -235,6 +237,67 @@ TEST_F(QirXaSetupWindow, ASensorThatDoesNotConfirmEndsWithTheGeneralTexts)
     EXPECT_EQ(beeps, 1);
     // no reset after a write that failed
     EXPECT_EQ(Sim([](auto& m) { return m.Resets; }), 0);
+}
+
+// After a reset the sensor in reach is heard again, alone; it takes a new
+// frame number, and after the reset that follows it is listed in that slot.
+TEST_F(QirXaSetupWindow, TheFrameNumberTaskAfterAReset)
+{
+    model = sim::MakeQirXaPair(880011, sim::cSimQirXaFrames);
+    model->TransferPolls = 1;
+    sim::TSimManualClock simTime(Now());
+    const double wait = model->RegisterSeconds;
+    auto list = [&] { return Find<QTreeWidget>("ListView1"); };
+    Open();
+    ListSensors();
+    ASSERT_EQ(list()->topLevelItemCount(), 2);
+    ClickRow(0);
+    EXPECT_FALSE(TabShown("PageControl2", 1)) << "two sensors: no \"Einstellungen\"";
+
+    ASSERT_TRUE(RunJob("btnReset"));
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+    simTime.AdvanceSeconds(wait);
+    ListSensors();
+    ASSERT_EQ(list()->topLevelItemCount(), 1); // the sensor out of reach stays away
+    ClickRow(0);
+    ASSERT_TRUE(TabShown("PageControl2", 1));
+    EXPECT_EQ(Find<QComboBox>("cbxFrame")->currentIndex(), 0);
+    Find<QComboBox>("cbxFrame")->setCurrentIndex(5);
+    Find("btnWrite2")->click();
+    ASSERT_TRUE(SpinUntil([&] { return Sim([](auto& m) { return m.Resets; }) == 2 && !w->JobRunning(); }, 20000));
+    ASSERT_TRUE(SpinUntil([&] { return w->State() == qirxasetup::wsIdle && !w->JobRunning(); }));
+    EXPECT_EQ(list()->topLevelItemCount(), 0);
+
+    simTime.AdvanceSeconds(wait);
+    ListSensors();
+    ASSERT_EQ(list()->topLevelItemCount(), 1);
+    EXPECT_EQ(list()->topLevelItem(0)->text(2), "310001");
+    ClickRow(0);
+    EXPECT_EQ(Find<QComboBox>("cbxFrame")->currentIndex(), 5);
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(boxes.Texts.empty());
+}
+
+// The sensor out of radio reach: a measurement and a write of its adjustment
+// end with the texts of a job that could not be done, and nothing reaches it.
+TEST_F(QirXaSetupWindow, ASensorOutOfReachIsNeitherMeasuredNorAdjusted)
+{
+    model = sim::MakeQirXaPair(880011);
+    model->TransferPolls = 1;
+    Open();
+    ListSensors();
+    ClickRow(1);
+    ASSERT_TRUE(RunJob("btnMeasure3"));
+    EXPECT_EQ(w->StatusText(), "Messung wird durchgeführt..  Es ist ein Fehler aufgetreten !");
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Die gewünschte Aktion konnte nicht ausgeführt werden !"});
+
+    SetText("ved1P1soll", "20");
+    SetText("ved1P1ist", "21");
+    ASSERT_TRUE(RunJob("btnWrite3"));
+    EXPECT_EQ(w->StatusText(), "Justierwerte werden geschrieben  Es ist ein Fehler aufgetreten !");
+    EXPECT_EQ(boxes.Texts.size(), 2u);
+    EXPECT_EQ(Sim([](auto& m) { return m.Slots[1].Channels[1].P1Soll; }), 0);
+    EXPECT_EQ(beeps, 2);
 }
 
 TEST_F(QirXaSetupWindow, CancelAtASilentPort)

@@ -48,7 +48,7 @@ inline TMessage WaitForReaderJob(TQueueWindow& Win, const std::function<TThread*
                                  const std::function<std::string()>& Why = {},
                                  const std::function<void()>& EachTurn = {})
 {
-    const TMessage end = WaitJobEndServing(Win, [&] { return !Alive(); }, 60000, EachTurn);
+    const TMessage end = commtest::WaitJobEndServing(Win, [&] { return !Alive(); }, 60000, EachTurn);
     if (end.Msg == 0) {
         ADD_FAILURE() << "job did not end; " << (Why ? Why() : std::string());
         if (TThread* alive = Alive()) alive->Terminate();

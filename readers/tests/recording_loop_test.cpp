@@ -408,6 +408,19 @@ TEST_F(RecordingLoop, TheKeyMarksARunningRecording)
 
 // ---- QirPe ----
 
+// The recording page of a QirPe set-up as read, with only the pressure and
+// humidity groups ticked, on timer 1 every Seconds s.
+setup::TRecordingForm QirPeForm(qirpe::TQirPe& Img, const char* Seconds)
+{
+    setup::TRecordingForm f;
+    setup::EnableRecordingControls(Img, f);
+    setup::ShowRecordingFromDevice(Img, f);
+    f.Item.fill(0);
+    f.Item[0] = f.Item[2] = 1;
+    f.H = f.H2 = "0", f.M = f.M2 = "0", f.S = f.S2 = Seconds;
+    return f;
+}
+
 class QirPeRecordingLoop : public RecordingLoop, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(QirPeRecordingLoop, WhatTheSetUpStartsIsRecordedAndDownloaded)
@@ -423,12 +436,7 @@ TEST_P(QirPeRecordingLoop, WhatTheSetUpStartsIsRecordedAndDownloaded)
     ASSERT_TRUE(loop.Setup(qirpe::cJobReadAll, img, dev));
 
     // Pressure and humidity every 10 s; the battery goes with t1, every 300 s at most.
-    setup::TRecordingForm f;
-    setup::EnableRecordingControls(img, f);
-    setup::ShowRecordingFromDevice(img, f);
-    f.Item.fill(0);
-    f.Item[0] = f.Item[2] = 1;
-    f.H = f.H2 = "0", f.M = f.M2 = "0", f.S = f.S2 = "10";
+    setup::TRecordingForm f = QirPeForm(img, "10");
     f.StartMode = atTime ? setup::smAtTime : setup::smImmediately;
     f.StartTime = cT0 + Minutes(2);
     f.Ring = true;
@@ -477,12 +485,7 @@ TEST_F(RecordingLoop, AQirPeIsReadWhileItRecords)
     TPeLoop loop(m);
     qirpe::TQirPe img, dev;
     ASSERT_TRUE(loop.Setup(qirpe::cJobReadAll, img, dev));
-    setup::TRecordingForm f;
-    setup::EnableRecordingControls(img, f);
-    setup::ShowRecordingFromDevice(img, f);
-    f.Item.fill(0);
-    f.Item[0] = f.Item[2] = 1;
-    f.H = f.H2 = "0", f.M = f.M2 = "0", f.S = f.S2 = "1";
+    setup::TRecordingForm f = QirPeForm(img, "1");
     setup::TAuditPieces logs(15);
     ASSERT_EQ(setup::CollectRecording(img, f, loop.Now(), logs), "");
     ASSERT_TRUE(loop.Setup(qirpe::cJobWriteSetup, img, dev));

@@ -7,6 +7,8 @@
 
 #include <signal.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,24 @@ std::shared_ptr<sim::TSimModel> MakeLogger(TLogger Kind)
     return sim::MakeLive(sim::MakeQirTaWithRecordings(4711, plans));
 }
 
+// A logger that falls silent from its request number After + 1 on, at that
+// very request: a job cannot finish between its last answer and the silence,
+// however slowly the test runs beside it.
+class TFallsSilent : public sim::TSimModel {
+public:
+    TFallsSilent(std::shared_ptr<sim::TSimModel> Model, int After) : FModel(std::move(Model)), FAfter(After) {}
+    std::optional<sim::TBytes> Answer(const sim::TSimRequest& Req, sim::TSimLine& Line) override
+    {
+        if (++FCount > FAfter) return std::nullopt;
+        return FModel->Answer(Req, Line);
+    }
+    bool AnySpeed(const sim::TSimRequest& Req) const override { return FModel->AnySpeed(Req); }
+
+private:
+    std::shared_ptr<sim::TSimModel> FModel;
+    int FAfter, FCount = 0;
+};
+
 struct TCase {
     const char* Program;
     TLogger Logger;
@@ -59,7 +79,8 @@ TEST(SmallLoggerPrograms, AStopWhileTheLoggerIsSilentEndsTheProgramByItsOwnClose
         const int sig = signals[row++ % 3];
         SCOPED_TRACE(std::string(c.Program) + " signal " + std::to_string(sig));
         TTempDir tmp;
-        sim::TSimLogger logger(sim::TFamily::Crc8, MakeLogger(c.Logger));
+        constexpr int cAnswered = 2;
+        sim::TSimLogger logger(sim::TFamily::Crc8, std::make_shared<TFallsSilent>(MakeLogger(c.Logger), cAnswered));
         std::vector<std::string> args{std::string(QIR_BIN_DIR) + "/" + c.Program};
         if (*c.Mode) args.push_back(c.Mode);
         args.push_back("p:" + logger.PortName());
@@ -67,17 +88,17 @@ TEST(SmallLoggerPrograms, AStopWhileTheLoggerIsSilentEndsTheProgramByItsOwnClose
                                      "HOME=" + tmp.Path(), "QT_QPA_PLATFORM=offscreen"};
         // The QirXa set-up finds its base station by a search of the system's ports.
         if (c.Logger == TLogger::QirXa) env.push_back("QIR_EXTRA_PORTS=" + logger.PortName());
-        const pid_t pid = SpawnQuiet(args, env);
+        const std::string errFile = tmp.Path() + "stderr.txt";
+        const pid_t pid = SpawnQuiet(args, env, "/dev/null", errFile);
         ASSERT_NE(pid, 0);
-        // The job has begun; then the logger falls silent, and the job is
+        // The job has begun; then the logger has fallen silent, and the job is
         // waiting for a reply or asking again when the signal comes.
-        const bool ran = logger.WaitFrames(
-            [](const std::vector<sim::TSimFrame>& f) { return sim::RequestCount(f) >= 2; }, 60000);
-        logger.SetSilent(true);
-        const int silentAt = sim::RequestCount(logger.Frames());
         const bool unanswered = logger.WaitFrames(
-            [&](const std::vector<sim::TSimFrame>& f) { return sim::RequestCount(f) > silentAt; }, 60000);
-        EXPECT_TRUE(ran && unanswered) << "the program did not talk to the logger";
+            [](const std::vector<sim::TSimFrame>& f) { return sim::RequestCount(f) > cAnswered; }, 60000);
+        EXPECT_TRUE(unanswered) << "the program did not talk to the logger; it wrote: " << [&] {
+            std::ifstream in(errFile);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
         const int before = sim::RequestCount(logger.Frames());
         ::kill(pid, sig);
         // Generous against the 2 s a stop may take on a busy machine, and

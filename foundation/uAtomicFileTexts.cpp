@@ -13,6 +13,8 @@ TResString rsAfNotFileName("It is not a file name.");
 TResString rsAfClosed("It is closed.");
 TResString rsSettingsNotSaved("The settings could not be saved in \"%s\": %s");
 TResString rsSettingsUnreadable("It cannot be read.");
+TResString rsQirFileBreaksOff("ERROR: The file [%s] breaks off after block %s: it is damaged or incomplete !");
+TResString rsQirFileBreaksOffReason("It breaks off after block %s: it is damaged or incomplete.");
 
 namespace {
 const TLanguageRes cRows[] = {
@@ -53,6 +55,12 @@ const TLanguageRes cRows[] = {
      "Die Einstellungen konnten nicht in \"%s\" gespeichert werden: %s",
      "Les paramètres n’ont pas pu être enregistrés dans \"%s\" : %s"},
     {&rsSettingsUnreadable, "It cannot be read.", "Sie kann nicht gelesen werden.", "Il ne peut pas être lu."},
+    {&rsQirFileBreaksOff, "ERROR: The file [%s] breaks off after block %s: it is damaged or incomplete !",
+     "FEHLER: Die Datei [%s] bricht nach Block %s ab: sie ist beschädigt oder unvollständig !",
+     "ERREUR : Le fichier [%s] s’interrompt après le bloc %s : il est endommagé ou incomplet !"},
+    {&rsQirFileBreaksOffReason, "It breaks off after block %s: it is damaged or incomplete.",
+     "Sie bricht nach Block %s ab: sie ist beschädigt oder unvollständig.",
+     "Il s’interrompt après le bloc %s : il est endommagé ou incomplet."},
 };
 } // namespace
 

@@ -24,6 +24,12 @@ extern TResString rsAfClosed;            // "It is closed."
 // The settings store's: a write of the settings that failed, and why.
 extern TResString rsSettingsNotSaved;    // "The settings could not be saved in \"%s\": %s"
 extern TResString rsSettingsUnreadable;  // "It cannot be read."
+// A measurement file whose reading broke off before its end (damaged, cut
+// short, filler in its middle), with the number of the last whole block:
+// as a whole message with the file's name, and as the reason after a
+// program's own text for an input that cannot be read.
+extern TResString rsQirFileBreaksOff;       // "ERROR: The file [%s] breaks off after block %s: ..."
+extern TResString rsQirFileBreaksOffReason; // "It breaks off after block %s: it is damaged or incomplete."
 
 // Their rows (English, German, French). Every program applies them with the
 // foundation's own rows (ApplyFoundationLanguage).

@@ -113,13 +113,15 @@ private:
     bool ShortOfResources(std::exception_ptr Why);
     bool Terminated() const { return OnTerminated && OnTerminated(); }
     void ScanFile();
+    void ScanDone(bool bStretch, int64_t Count);
     void CutFile();
     void ExportMat();
     bool SameFile();
     std::unique_ptr<TDataFile> OpenInput();
     // The same-file refusal, then OpenInput.
     std::unique_ptr<TDataFile> OpenCutInput();
-    // The next block with its status text; false at the end or when asked to stop.
+    // The next block with its status text; false at the end or when asked to
+    // stop (FBreak is set when the input broke off).
     bool NextBlock(TDataFile& in, int& Block, bool& Aborted);
     // Creates the output (1003 when that fails) and takes the selection.
     bool StartOutput(const std::function<void()>& Create);
@@ -146,6 +148,7 @@ private:
     unsigned FResult = cutFailed;
     int64_t FValues = 0;
     std::vector<char> FSelection; // 1 keep, 0 drop, per channel in file order
+    std::string FBreak;           // the input broke off: what the job says of it
 };
 
 class TCutterThread : public TThread {

@@ -95,8 +95,10 @@ TEST_F(ConcatTest, TwoRecordingsOneAfterTheOtherKeepTheirDistance)
     EXPECT_EQ(l.Blocks, (std::vector<int>{btCreator, btLogger, btStart, btModule, btLoggerName, btChannel, btUnit,
                                           btLimits, btData}));
     EXPECT_DOUBLE_EQ(l.Start, cDay0);
-    EXPECT_EQ(Seconds(l), (std::vector<double>{0, 10, 3600, 3605}));
-    EXPECT_EQ(l.Records[3].Bits, (std::vector<uint32_t>{Bits(7), Bits(8)}));
+    // The hour between them is marked as a gap once the next record was due.
+    EXPECT_EQ(Seconds(l), (std::vector<double>{0, 10, 20, 3600, 3605}));
+    EXPECT_EQ(l.Records[2].Bits, (std::vector<uint32_t>{GapValueBits, GapValueBits}));
+    EXPECT_EQ(l.Records[4].Bits, (std::vector<uint32_t>{Bits(7), Bits(8)}));
     EXPECT_EQ(l.Texts.at(btModule), (std::vector<std::string>{"M1", "M2"}));
     EXPECT_EQ(l.Texts.at(btLoggerName), (std::vector<std::string>{"L1", "L1"}));
     EXPECT_EQ(l.Texts.at(btLogger), (std::vector<std::string>{"Logger", "4711", "1"}));

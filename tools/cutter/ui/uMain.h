@@ -85,7 +85,6 @@ private:
     // in FTimes while the user leaves the fields so.
     struct TScanned {
         QString First, Last;
-        static double Value(const TValidateEdit* Edit, const QString& Shown, double Read);
     } FScanned;
     TCutterProgram FProgram;
     std::unique_ptr<THiddenTempFile> FCsvTemp; // the CSV route's cut, removed with the window unless converted

@@ -796,7 +796,8 @@ std::vector<bool> SetChannelMask(int Count, const std::string& Mask)
     return rows;
 }
 
-bool RunCsvConverter(const std::string& sTempFile, const std::string& sOutFile, int& Code)
+bool RunCsvConverter(const std::string& sTempFile, const std::string& sTextFile, const std::string& sErrFile,
+                     int& Code)
 {
-    return RunSuiteProgramTied("qir2csv.exe", {sTempFile, sOutFile}, INT_MAX, Code);
+    return RunSuiteProgramTied("qir2csv.exe", {sTempFile, sTextFile}, INT_MAX, Code, sErrFile);
 }

@@ -203,9 +203,10 @@ std::vector<bool> SetChannelMask(int Count, const std::string& Mask);
 bool IsSameFile(const std::string& sInpFile, const std::string& sOutFile);
 
 // The CSV route cuts into a hidden temporary file beside the output
-// (THiddenTempFile), then runs the CSV converter of the own folder on it and
-// the output and waits for it; the converter ends with this program however
-// that ends, and a stop request reaches it (it then keeps the old output).
-// False when the converter is missing or cannot be started; else Code is its
-// exit code.
-bool RunCsvConverter(const std::string& sTempFile, const std::string& sOutFile, int& Code);
+// (THiddenTempFile), then runs the CSV converter of the own folder on it into
+// sTextFile, its standard error into sErrFile, and waits for it; the
+// converter ends with this program however that ends, and a stop request
+// reaches it. False when the converter is missing or cannot be started; else
+// Code is its exit code.
+bool RunCsvConverter(const std::string& sTempFile, const std::string& sTextFile, const std::string& sErrFile,
+                     int& Code);

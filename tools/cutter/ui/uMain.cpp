@@ -185,9 +185,12 @@ void TForm1::FormCreate()
             if (n == 7 && ParamStr(7) == "csv" && FProgram == cpCutter && !IsSameFile(ParamStr(1), ParamStr(2))) {
                 FAutoExit = 2;
                 FOut = ParamStr(2);
-                // The cut goes into a hidden file beside the output, which the
-                // messages never name: they name the output.
+                // The output's name is held from now on, as every writer holds
+                // it: an output that cannot be written is refused before the
+                // cut. The cut goes into a hidden file beside the output, which
+                // the messages never name: they name the output.
                 try {
+                    FCsvOut = std::make_unique<TAtomicFile>(FOut);
                     FCsvTemp = std::make_unique<THiddenTempFile>(FOut);
                 } catch (const EStreamError& e) {
                     EndAtOnce(WithReason(Format(rsCutOutputOpen, {FOut}), e.Reason()), cutOutputCreate);
@@ -365,7 +368,7 @@ void TForm1::JobAnswered(unsigned Index)
         // Only a whole cut is converted: a failed or cancelled one has
         // nothing for the converter, and its temporary file goes with the window.
         if (FAutoExit == 2 && Index == cutDone)
-            PendingCsvRoute = std::make_unique<TCsvRoute>(TCsvRoute{std::move(FCsvTemp), FOut});
+            PendingCsvRoute = std::make_unique<TCsvRoute>(TCsvRoute{std::move(FCsvTemp), std::move(FCsvOut), FOut});
         CloseWhenDone();
     }
 }

@@ -127,7 +127,9 @@ bool TCutWindow::FieldNumber(TValidateEdit* Edit, double& Value)
     const std::string text = Edit->text().toStdString();
     if (TryTextToFloat(text, Value)) return true;
     // Taken as 0, it would cut or stretch with a value the user never gave.
+    // The mark goes with the next change of the text (typed, or a new scan's).
     Edit->IsValid();
+    connect(Edit, &QLineEdit::textChanged, Edit, [Edit] { Edit->ClearVerdict(); }, Qt::SingleShotConnection);
     Edit->setFocus();
     ShowStatus(Format(rsInvalidFloat, {text}));
     return false;

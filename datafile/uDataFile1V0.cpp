@@ -4,6 +4,7 @@
 #include "foundation/uAtomicFileTexts.h"
 #include "foundation/uCodePage.h"
 #include "foundation/uFiles1V1.h"
+#include "foundation/uFormat.h"
 #include "foundation/uWinTools1V4.h"
 
 #include <algorithm>
@@ -83,6 +84,7 @@ struct TDataFile::TReadAhead {
         TBlockBuffer Bytes;
         std::size_t Pos = 0;
         bool bMore = false;
+        bool bCut = false;
     };
     static constexpr std::size_t cAhead = 8;
     std::mutex Mutex;
@@ -518,23 +520,49 @@ void TDataFile::WriteBlock()
     FPos = 0;
 }
 
-bool TDataFile::ReadBlockInto(Word& Type, TBlockBuffer& Buf, std::size_t& Pos)
+bool TDataFile::ReadBlockInto(Word& Type, TBlockBuffer& Buf, std::size_t& Pos, bool& Cut)
 {
     Buf.clear();
     Pos = 0;
-    if (FWriter || !FZInit) return false;
+    Cut = false;
+    if (FWriter || !FZInit || FStopped) return false;
     uint8_t w[4]; // type and length
     if (ZRead(w, 4) < 4) return false;
     Type = GetLE<Word>(w);
     std::size_t n = GetLE<Word>(w + 2);
+    if (n == 0) {
+        FStopped = true;
+        LookPastEmptyBlocks();
+        return false;
+    }
     Buf.resize(n);
     std::size_t got = ZRead(Buf.data(), n);
     if (got < n) {
         // Cut short: what arrived stays, read position at its end.
         Buf.resize(got);
         Pos = got;
+        Cut = true;
     }
     return !Buf.empty();
+}
+
+void TDataFile::LookPastEmptyBlocks()
+{
+    // A cut that kept no channel ends its file with empty blocks alone; a
+    // block with data behind the empty one would be lost without a word.
+    for (;;) {
+        uint8_t w[4];
+        const std::size_t got = ZRead(w, 4);
+        if (got < 4) {
+            // The stream's end (a cut one is IsStreamCut already), or stray bytes.
+            FDataAfterEmpty = got > 0;
+            return;
+        }
+        if (GetLE<Word>(w + 2) != 0) {
+            FDataAfterEmpty = true;
+            return;
+        }
+    }
 }
 
 void TDataFile::ReadAhead()
@@ -548,7 +576,7 @@ void TDataFile::ReadAhead()
         try {
             for (;;) {
                 TReadAhead::TBlock b;
-                b.bMore = ReadBlockInto(b.Type, b.Bytes, b.Pos);
+                b.bMore = ReadBlockInto(b.Type, b.Bytes, b.Pos, b.bCut);
                 const bool more = b.bMore;
                 std::unique_lock<std::mutex> lock(a->Mutex);
                 a->Cond.wait(lock, [a] { return a->bStop || a->Ready.size() < TReadAhead::cAhead; });
@@ -570,12 +598,19 @@ void TDataFile::ReadAhead()
 
 bool TDataFile::ReadBlock()
 {
-    if (!FAhead) return ReadBlockInto(FBlockType, FBuf, FPos);
+    if (!FAhead) {
+        const bool more = ReadBlockInto(FBlockType, FBuf, FPos, FBlockCut);
+        if (more && !FBlockCut) ++FWholeBlocks;
+        FReadEnded = !more;
+        return more;
+    }
     TReadAhead& a = *FAhead;
     FBuf.clear();
     FPos = 0;
+    FBlockCut = false;
     if (a.bEnded) {
         if (a.Failure) std::rethrow_exception(a.Failure); // the stream did not end: it failed
+        FReadEnded = true;
         return false;
     }
     TReadAhead::TBlock b;
@@ -600,6 +635,9 @@ bool TDataFile::ReadBlock()
     FBlockType = b.Type;
     FBuf.swap(b.Bytes);
     FPos = b.Pos;
+    FBlockCut = b.bCut;
+    if (b.bMore && !b.bCut) ++FWholeBlocks;
+    FReadEnded = !b.bMore;
     return b.bMore;
 }
 
@@ -759,6 +797,32 @@ void WriteJobOutput(TDataFile& Out, const std::function<void()>& Write)
         throw;
     }
     Out.Commit();
+}
+
+namespace {
+std::string BlocksBeforeBreak(const TDataFile& f)
+{
+    return std::to_string(f.WholeBlocks() > 0 ? f.WholeBlocks() - 1 : 0);
+}
+} // namespace
+
+std::string QirFileBreaksOffText(const std::string& sFile, const TDataFile& f)
+{
+    return Format(rsQirFileBreaksOff, {sFile, BlocksBeforeBreak(f)});
+}
+
+std::string QirFileBreaksOffReason(const TDataFile& f) { return Format(rsQirFileBreaksOffReason, {BlocksBeforeBreak(f)}); }
+
+bool FailedAtBreak(const TDataFile& f, std::exception_ptr Why)
+{
+    if (!Why || !f.BrokeOff()) return false;
+    try {
+        std::rethrow_exception(Why);
+    } catch (const EReadError&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
 }
 
 bool ReportImplausibleDataTime(int BlockNo, const std::function<void(const std::string&)>& OnDefect)

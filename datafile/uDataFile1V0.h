@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -163,7 +164,8 @@ public:
     void DeflateAhead();
     // Reader: the next block into the buffer. False at the end of the stream,
     // for an empty block and when the stream is damaged (quietly, after the last
-    // whole block); a block cut short keeps the bytes that were there.
+    // whole block); a block cut short keeps the bytes that were there. After
+    // an empty block the reading has ended: further calls give false too.
     bool ReadBlock();
     // Makes the current block a copy (type and whole payload) of the other
     // file's current block, however much of it was read; then call WriteBlock.
@@ -172,9 +174,19 @@ public:
     bool IsLoadOk();
     // Reader, once ReadBlock gave false: true when the stream stopped before
     // its trailer (a file cut short, such as one whose writer was stopped, or
-    // damaged data). The blocks read are then all there is, and the caller
-    // says so. False for a whole file, and while the end was not reached.
-    bool IsStreamCut() const { return FEnd && !FComplete; }
+    // damaged data), or when the empty block that ended the reading is
+    // followed by blocks with data (filler, zeros, in the middle of a file:
+    // what comes after it is never read). The blocks read are then all there
+    // is, and the caller says so (QirFileBreaksOffText). False for a whole
+    // file, also one whose empty blocks end it (a cut that kept no channel),
+    // and while the end was not reached.
+    bool IsStreamCut() const { return (FEnd && !FComplete) || FDataAfterEmpty; }
+    // Reader: the blocks read whole so far, the header block among them.
+    std::size_t WholeBlocks() const { return FWholeBlocks; }
+    // Reader: the reading has broken off: ReadBlock gave false on a stream
+    // that IsStreamCut, or the current block is the one the break cut short
+    // (a read past what it holds fails; that failure is the break's).
+    bool BrokeOff() const { return FBlockCut || (FReadEnded && IsStreamCut()); }
     // Reader: the file's bytes inflated so far and the bytes they gave, for a
     // caller that estimates the whole stream to reserve its arrays.
     uint64_t StreamBytesIn() const { return FZ.total_in; }
@@ -245,7 +257,10 @@ private:
     }
     // The next block of the stream: its type, payload and the read position
     // (at the end of a payload cut short); false as ReadBlock.
-    bool ReadBlockInto(Word& Type, TBlockBuffer& Buf, std::size_t& Pos);
+    bool ReadBlockInto(Word& Type, TBlockBuffer& Buf, std::size_t& Pos, bool& Cut);
+    // After an empty block: whether the stream goes on with a block that
+    // holds data (FDataAfterEmpty), looked at past further empty blocks.
+    void LookPastEmptyBlocks();
     struct TReadAhead;
     std::unique_ptr<TReadAhead> FAhead;
     std::size_t ZRead(uint8_t* p, std::size_t n);
@@ -269,6 +284,11 @@ private:
     bool FZInit = false;
     bool FEnd = false; // reader: end of stream, damaged data or a read error
     bool FComplete = false; // reader: the stream's trailer was read and checked
+    bool FStopped = false;  // reader: an empty block ended the reading
+    bool FDataAfterEmpty = false; // reader: a block with data follows that empty block
+    std::size_t FWholeBlocks = 0; // handed out by ReadBlock
+    bool FBlockCut = false;  // reader: the current block was cut short by the break
+    bool FReadEnded = false; // reader: ReadBlock gave false
     z_stream FZ{};
     std::vector<uint8_t> FIn, FOut; // FIn: the reader's compressed bytes; FOut: the writer's
     // Reader: inflated bytes not yet taken, from FStagedPos on.
@@ -285,6 +305,17 @@ private:
 // under its name (CommitNew), and the exception goes on; a job that ran short
 // of memory or threads keeps nothing.
 void WriteJobOutput(TDataFile& Out, const std::function<void()>& Write);
+
+// What a reader says of a file whose reading broke off (IsStreamCut): the
+// whole statement with the file's name, and the reason form that follows a
+// program's own text for an input it cannot read. Both name the last block
+// read whole, counted as the tools count the blocks they read (the header
+// not counted).
+std::string QirFileBreaksOffText(const std::string& sFile, const TDataFile& f);
+std::string QirFileBreaksOffReason(const TDataFile& f);
+// Why a reader's job failed is the break of f: a read past the end of the
+// block that the break cut short.
+bool FailedAtBreak(const TDataFile& f, std::exception_ptr Why);
 
 // Block 1 of a file a program of the suite writes: the program file as the
 // Windows suite stores it (name with ".exe", no folder) and its version.

@@ -529,6 +529,34 @@ void TAtomicFile::Commit() { Finish(true); }
 
 bool TAtomicFile::CommitNew() { return Finish(false); }
 
+void TAtomicFile::CommitFile(const std::string& sFile)
+{
+    if (FCommitted) return;
+    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\".", rsAfClosed);
+    auto fail = [&](const std::string& sWhy) {
+        Discard();
+        throw EWriteError("Cannot write file \"" + FTarget + "\".", sWhy);
+    };
+    // The file takes the mode this writer's own would have had, and reaches
+    // the disk before it takes the name.
+    struct stat own{}, st{};
+    if (::fstat(FFd, &own) != 0) fail(Reason(errno));
+    const int fd = ::open(sFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) fail(Reason(errno));
+    std::string why;
+    if (::fstat(fd, &st) != 0) why = Reason(errno);
+    else if (!OwnPlainFile(st) || st.st_nlink != 1 || st.st_dev != own.st_dev) why = rsAfNotRegular;
+    else if (::fchmod(fd, own.st_mode & 07777) != 0 || (::fsync(fd) != 0 && errno != EINVAL)) why = Reason(errno);
+    ::close(fd);
+    if (!why.empty()) fail(why);
+    // This writer's own temporary file, empty, makes way for it.
+    ::close(FFd);
+    FFd = -1;
+    ::unlink(FTemp.c_str());
+    FTemp = sFile;
+    Install(true);
+}
+
 bool TAtomicFile::Finish(bool bReplace)
 {
     if (FCommitted) return true;
@@ -545,6 +573,15 @@ bool TAtomicFile::Finish(bool bReplace)
     const int fd = FFd;
     FFd = -1;
     if (::close(fd) != 0) fail(Reason(errno));
+    return Install(bReplace);
+}
+
+bool TAtomicFile::Install(bool bReplace)
+{
+    auto fail = [&](const std::string& sWhy) {
+        Discard();
+        throw EWriteError("Cannot write file \"" + FTarget + "\".", sWhy);
+    };
     if (bReplace) {
         // The target may have become something else meanwhile; it is not replaced.
         struct stat st;

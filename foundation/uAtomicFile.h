@@ -131,9 +131,19 @@ public:
     bool CommitNew();
     // Removes the temporary file and releases the lock; the target is unchanged.
     void Discard() noexcept;
+    // For an output that another program wrote for this writer into sFile,
+    // a file of this user's own beside the target (the cutter's CSV route,
+    // whose converter writes a hidden file while the cutter holds the
+    // output's name): sFile takes the place of this writer's temporary file,
+    // gets its mode and is committed as Commit does. EWriteError as Commit
+    // (the target stays as it was).
+    void CommitFile(const std::string& sFile);
 
 private:
     bool Finish(bool bReplace);
+    // The temporary file, closed, renamed to the target (as Commit or
+    // CommitNew); the lock released.
+    bool Install(bool bReplace);
     void Release() noexcept;
 
     std::string FTarget, FTemp, FLock;

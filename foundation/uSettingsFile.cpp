@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,7 +28,13 @@ TSettingsFileRead ReadSettingsFile(const std::string& sFileName, std::string& Te
     bool bNotRegular = false;
     struct stat st;
     const int fd = OpenRegularFile(sFileName, bNotRegular, &st);
-    if (fd < 0) return bNotRegular ? Refuse(sFileName, cSettingsFileNotAFile, Why) : TSettingsFileRead::Missing;
+    if (fd < 0) {
+        if (bNotRegular) return Refuse(sFileName, cSettingsFileNotAFile, Why);
+        // A file that is there but cannot be opened (no access, no descriptor
+        // left) says why; a missing one needs no reason.
+        if (Why && errno != ENOENT && errno != ENOTDIR) *Why = std::strerror(errno);
+        return TSettingsFileRead::Missing;
+    }
     if (static_cast<unsigned long long>(st.st_size) > cMaxSettingsFileSize) {
         ::close(fd);
         return Refuse(sFileName, cSettingsFileTooLarge, Why);
@@ -47,6 +54,7 @@ TSettingsFileRead ReadSettingsFile(const std::string& sFileName, std::string& Te
         const ssize_t r = ::read(fd, Text.data() + got, Text.size() - got);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
+            if (Why) *Why = std::strerror(errno);
             ::close(fd);
             Text.clear();
             return TSettingsFileRead::Missing;

@@ -13,7 +13,7 @@ inline constexpr const char* cSettingsFileNotAFile = "not a file";
 
 enum class TSettingsFileRead {
     Ok,         // Text holds the file
-    Missing,    // no such file, or it cannot be opened
+    Missing,    // no such file, or it cannot be opened or read (*Why: the system's reason then)
     Refused,    // not a regular file or too large: *Why says which
 };
 

@@ -218,7 +218,7 @@ pid_t SpawnProcess(const std::vector<std::string>& Args)
 // As SpawnProcess (a path in Args[0]), and the child gets SIGTERM when this
 // program ends, however it ends (the kernel's parent-death signal, which
 // posix_spawn cannot set). Between fork and exec only async-signal-safe calls.
-pid_t SpawnTiedProcess(const std::vector<std::string>& Args)
+pid_t SpawnTiedProcess(const std::vector<std::string>& Args, int StderrFd)
 {
     std::vector<char*> argv = ArgvOf(Args);
     const pid_t parent = getpid();
@@ -237,6 +237,7 @@ pid_t SpawnTiedProcess(const std::vector<std::string>& Args)
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (StderrFd >= 0) dup2(StderrFd, 2);
 #ifdef SYS_close_range
         syscall(SYS_close_range, 3u, ~0u, 0u);
 #endif
@@ -353,12 +354,18 @@ bool RunSuiteProgramEx(const std::string& ProgramName, const std::vector<std::st
 }
 
 bool RunSuiteProgramTied(const std::string& ProgramName, const std::vector<std::string>& Params, int Milliseconds,
-                         int& ExitCode)
+                         int& ExitCode, const std::string& sStderrFile)
 {
     ExitCode = 0;
     const std::vector<std::string> args = SuiteProgramArgs(ProgramName, Params);
     if (args.empty() || Milliseconds <= 0) return false;
-    const pid_t pid = SpawnTiedProcess(args);
+    int err = -1;
+    if (!sStderrFile.empty()) {
+        err = open(sStderrFile.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        if (err < 0) return false;
+    }
+    const pid_t pid = SpawnTiedProcess(args, err);
+    if (err >= 0) close(err);
     return pid > 0 && RunStartedProcess(pid, Milliseconds, ExitCode);
 }
 

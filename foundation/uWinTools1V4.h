@@ -66,9 +66,10 @@ bool RunSuiteProgram(const std::string& ProgramName, const std::vector<std::stri
 // As RunSuiteProgramEx with a wait (Milliseconds above 0), for a program that
 // works for this one and must not outlive it: it gets SIGTERM when this
 // program ends in any way, killed too, and a stop request as with
-// RunProcessEx. False also for Milliseconds 0 or below.
+// RunProcessEx. False also for Milliseconds 0 or below. sStderrFile: an
+// existing file that takes its standard error (false when it cannot be opened).
 bool RunSuiteProgramTied(const std::string& ProgramName, const std::vector<std::string>& Params,
-                         int Milliseconds, int& ExitCode);
+                         int Milliseconds, int& ExitCode, const std::string& sStderrFile = {});
 
 // ---- versions ----
 

@@ -412,6 +412,42 @@ TEST_F(DataFileTest, RecordTimePlausibility)
     EXPECT_FALSE(IsValidDataTime(0, nan)); // no reporter: just false
 }
 
+// An empty block ends the reading. Empty blocks to the end are a file as the
+// cut of no channel writes it; a block with data behind them (filler in the
+// middle of a file) would be lost unseen, and the reader says the file breaks off.
+TEST_F(DataFileTest, DataAfterAnEmptyBlockIsADefect)
+{
+    const struct {
+        const char* Layout; // D a block with data, E an empty one
+        bool Cut;
+    } cases[] = {{"DED", true}, {"DEEEED", true}, {"DEE", false}, {"DE", false}, {"DD", false}};
+    for (bool ahead : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Layout) + (ahead ? " ahead" : ""));
+            {
+                auto f = TDataFile::CreateSave(Path("e.qir"));
+                for (const char* k = c.Layout; *k; ++k) {
+                    f->NewBlock(btModule);
+                    if (*k == 'D') f->WriteString("M");
+                    f->WriteBlock();
+                }
+                f->Commit();
+            }
+            auto f = TDataFile::CreateLoad(Path("e.qir"));
+            ASSERT_TRUE(f->IsLoadOk());
+            if (ahead) f->ReadAhead();
+            std::size_t read = 0;
+            while (f->ReadBlock()) ++read;
+            const std::string layout = c.Layout;
+            EXPECT_EQ(read, layout.find('E') == std::string::npos ? layout.size() : layout.find('E'));
+            EXPECT_FALSE(f->ReadBlock()); // the reading has ended
+            EXPECT_EQ(f->IsStreamCut(), c.Cut);
+            EXPECT_EQ(f->BrokeOff(), c.Cut);
+            EXPECT_EQ(QirFileBreaksOffText("e.qir", *f), "ERROR: The file [e.qir] breaks off after block " +
+                                                             std::to_string(read) + ": it is damaged or incomplete !");
+        }
+}
+
 // Blocks of a file written with varied, poorly compressible content.
 std::vector<Bytes> WriteVariedFile(const std::string& path, int count)
 {
@@ -460,6 +496,7 @@ TEST_F(DataFileTest, TruncatedFileYieldsTheCompleteBlocksBeforeTheCut)
             while (f->ReadBlock()) {
                 if (f->BlockSize() < blocks[std::size_t(whole)].size()) { // cut short: at the end only
                     EXPECT_EQ(f->BlockPos(), f->BlockSize());
+                    EXPECT_TRUE(f->BrokeOff()); // a read in it fails because of the break
                     EXPECT_FALSE(f->ReadBlock());
                     break;
                 }
@@ -469,6 +506,11 @@ TEST_F(DataFileTest, TruncatedFileYieldsTheCompleteBlocksBeforeTheCut)
             EXPECT_GE(whole, lastWhole) << cut;
             // The reader can tell a cut file from a whole one, down to the trailer.
             EXPECT_EQ(f->IsStreamCut(), cut != z.size()) << cut;
+            EXPECT_EQ(f->BrokeOff(), cut != z.size()) << cut;
+            // ... and names the last block read whole (the header not counted).
+            EXPECT_EQ(f->WholeBlocks(), std::size_t(whole) + 1) << cut;
+            EXPECT_EQ(QirFileBreaksOffReason(*f),
+                      "It breaks off after block " + std::to_string(whole) + ": it is damaged or incomplete.");
             lastWhole = whole;
         }
         EXPECT_EQ(lastWhole, 60);

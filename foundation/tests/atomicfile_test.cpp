@@ -661,6 +661,40 @@ TEST_F(AtomicFileTest, HiddenTempFileLivesWithItsOwner)
     EXPECT_THROW(THiddenTempFile t(Path("none/out.csv")), EFCreateError);
 }
 
+// A file that another program wrote for a writer, beside the target, takes
+// the target's place with the mode the writer's own would have had, while the
+// writer held the target all along; a link in its stead is refused and the
+// target stays.
+TEST_F(AtomicFileTest, AFileWrittenForTheWriterTakesItsPlace)
+{
+    const std::string target = FDir.Touch("out.csv", "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    {
+        TAtomicFile f(target);
+        EXPECT_NE(TryWrite(target, "meanwhile"), "written"); // held from the start
+        THiddenTempFile text(target);
+        std::ofstream(text.Name()) << "converted";
+        f.CommitFile(text.Name());
+        EXPECT_TRUE(f.Committed());
+    }
+    EXPECT_EQ(ReadText(target), "converted");
+    struct stat st{};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Listing(FDir.Path()), std::vector<std::string>{"out.csv"});
+
+    const std::string elsewhere = FDir.Touch("elsewhere.txt", "not for it");
+    {
+        TAtomicFile f(target);
+        const std::string link = Path(".out.csv~link.tmp");
+        ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
+        EXPECT_THROW(f.CommitFile(link), EWriteError);
+        ::unlink(link.c_str());
+    }
+    EXPECT_EQ(ReadText(target), "converted");
+    EXPECT_EQ(Listing(FDir.Path()), (std::vector<std::string>{"elsewhere.txt", "out.csv"}));
+}
+
 TEST_F(AtomicFileTest, FullDiskFailsTheWriteAndKeepsTheTarget)
 {
     const std::string target = FDir.Touch("full.csv", "before");

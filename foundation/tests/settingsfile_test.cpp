@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +62,31 @@ TEST(SettingsFile, OnlyRegularFilesUpTo16MiBAreRead)
         reader.Load(c.sFile);
         EXPECT_EQ(reader.SectionExists("Main"), c.Result == TSettingsFileRead::Ok);
     }
+}
+
+// A file that is there but cannot be opened (here: no file descriptor left)
+// reads as missing, and says why, so a program can tell the user.
+TEST(SettingsFile, AFileThatCannotBeOpenedSaysWhy)
+{
+    TTempDir dir;
+    const std::string file = dir.Touch("t.qis", "[Calc0]\r\n");
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+    int top = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(top, 0);
+    ::close(top);
+    // A few descriptors above those open now, all taken.
+    rlimit low = was;
+    low.rlim_cur = static_cast<rlim_t>(top) + 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+    std::string text, why;
+    const TSettingsFileRead read = ReadSettingsFile(file, text, &why);
+    for (int fd : taken) ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &was), 0);
+    EXPECT_EQ(read, TSettingsFileRead::Missing);
+    EXPECT_EQ(why, std::strerror(EMFILE));
 }
 
 class SettingsStoreFile : public TTempSettings {};

@@ -31,6 +31,8 @@ public:
 
     // Checks the text by the mode, then by OnValidInput; colours the box.
     bool IsValid();
+    // The box shows no verdict (the colour of a valid one) until it is checked again.
+    void ClearVerdict() { ShowVerdict(true); }
 
     // The text as a number (0 when it is none); setting writes the text and checks it.
     double FloatValue() const;

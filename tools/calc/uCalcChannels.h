@@ -86,6 +86,15 @@ enum : int {
     ceVariable = 3, // a formula names a letter that is no input curve
     ceMerge = 5,    // the merge cannot start
     ceResources = 6, // the system ran short of memory or threads (the reason says which)
+    ceDamaged = 7,   // the input breaks off: sReason is the whole statement
+};
+
+// Why the first evaluation that failed gave no point.
+enum : int {
+    cfUnknown = 0,    // not known (a formula with togglesign is not evaluated twice)
+    cfRange = 1,      // a function outside its domain
+    cfZeroDivide = 2, // a division by zero
+    cfOverflow = 3,   // a result too large (also beyond a stored value)
 };
 
 // The last calculation error, read by the window after an error message.
@@ -95,5 +104,11 @@ struct TCalcErrors {
     int Math = 0;      // evaluation errors of the last calculation
     std::string sReason; // why a file failed, in the system's words (empty when not known)
     bool bSameFile = false; // ceOutput: the output is the input file
+    int nInput = -1;   // ceMerge: the input curve that holds no point, -1 when none
+    // The first evaluation that failed: its output curve (0-based), its time
+    // (seconds after the input's start) and why (cf...).
+    int nFirstChannel = -1;
+    double dFirstSeconds = 0;
+    int nFirstWhy = cfUnknown;
 };
 extern TCalcErrors CalcErrors;

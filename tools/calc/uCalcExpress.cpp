@@ -34,11 +34,16 @@ double CToDouble(const std::string& s)
     return strtod_l(s.c_str(), nullptr, c);
 }
 
-[[noreturn]] void MathError(const char* sMsg) { throw ECalcMath(sMsg); }
-
 const char* const cInvalidOp = "Invalid floating point operation";
 const char* const cZeroDivide = "Floating point division by zero";
 const char* const cOverflow = "Floating point overflow";
+
+[[noreturn]] void MathError(const char* sMsg)
+{
+    throw ECalcMath(sMsg, sMsg == cZeroDivide ? TCalcMathKind::ZeroDivide
+                          : sMsg == cOverflow ? TCalcMathKind::Overflow
+                                              : TCalcMathKind::Range);
+}
 
 double Checked(double v)
 {

@@ -25,11 +25,22 @@ public:
     explicit ECalcFormula(const std::string& sMsg) : std::runtime_error(sMsg) {}
 };
 
+// What went wrong in an evaluation.
+enum class TCalcMathKind {
+    Range,      // a function outside its domain, or any other result that is no number
+    ZeroDivide, // a division by zero
+    Overflow,   // a result too large
+};
+
 // An arithmetic error during evaluation: division by zero, a function outside
 // its domain, an overflow or any other result that is not a finite number.
 class ECalcMath : public std::runtime_error {
 public:
-    explicit ECalcMath(const std::string& sMsg) : std::runtime_error(sMsg) {}
+    explicit ECalcMath(const std::string& sMsg, TCalcMathKind K = TCalcMathKind::Range)
+        : std::runtime_error(sMsg), Kind(K)
+    {
+    }
+    TCalcMathKind Kind;
 };
 
 // Lexeme codes, also the node types.

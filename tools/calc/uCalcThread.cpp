@@ -127,6 +127,19 @@ void TCalcRun::ReadCurveList()
 void TCalcRun::ReadCurves()
 {
     auto f = OpenInput(FIn.sFilename, [this](const std::string& r) { Fail(ceInput, -1, r); });
+    // A file that breaks off before the list is complete says so.
+    try {
+        ReadCurveBlocks(*f);
+    } catch (...) {
+        if (FailedAtBreak(*f, std::current_exception())) Fail(ceDamaged, -1, QirFileBreaksOffText(FIn.sFilename, *f));
+        throw;
+    }
+    if (f->BrokeOff()) Fail(ceDamaged, -1, QirFileBreaksOffText(FIn.sFilename, *f));
+}
+
+void TCalcRun::ReadCurveBlocks(TDataFile& File)
+{
+    TDataFile* f = &File;
     TProgress progress(*this, tmPROGRESS);
     // The names stand before the data: once the three name blocks are read,
     // the first data block ends the list without inflating the rest of the
@@ -182,8 +195,9 @@ struct TLateHeader {
 // oldest record that a curve's reading position still needs on.
 class TRecordWindow {
 public:
-    TRecordWindow(TDataFile& f, std::vector<int> Slots, std::function<void()> OnBlock)
-        : FFile(f), FSlots(std::move(Slots)), FOnBlock(std::move(OnBlock))
+    // OnBreak: the input broke off (it does not return).
+    TRecordWindow(TDataFile& f, std::vector<int> Slots, std::function<void()> OnBlock, std::function<void()> OnBreak)
+        : FFile(f), FSlots(std::move(Slots)), FOnBlock(std::move(OnBlock)), FOnBreak(std::move(OnBreak))
     {
         for (int s : FSlots) FWidth += s >= 0;
     }
@@ -211,11 +225,13 @@ public:
 
 private:
     bool ReadBlock();
+    void TakeBlock();
 
     TDataFile& FFile;
     std::vector<int> FSlots; // per input curve its slot, -1 when no formula uses it
     std::size_t FWidth = 0;
     std::function<void()> FOnBlock;
+    std::function<void()> FOnBreak;
     bool FEnd = false;
     int64_t FBase = 0, FKeepFrom = 0;
     std::vector<double> FTimes;
@@ -242,9 +258,21 @@ bool TRecordWindow::ReadBlock()
 {
     if (FEnd || !FFile.ReadBlock()) {
         FEnd = true;
+        if (FFile.BrokeOff()) FOnBreak();
         return false;
     }
     FOnBlock();
+    try {
+        TakeBlock();
+    } catch (...) {
+        if (FailedAtBreak(FFile, std::current_exception())) FOnBreak();
+        throw;
+    }
+    return true;
+}
+
+void TRecordWindow::TakeBlock()
+{
     TDataFile& f = FFile;
     switch (f.BlockType()) {
     case btStart:
@@ -272,7 +300,6 @@ bool TRecordWindow::ReadBlock()
         break;
     default: break;
     }
-    return true;
 }
 
 // The reading position of one input curve in the merge of one formula: its
@@ -331,6 +358,10 @@ void TCalcRun::Calculate()
 {
     CalcErrors.nChannel = -1;
     CalcErrors.bSameFile = false;
+    CalcErrors.nInput = -1;
+    CalcErrors.nFirstChannel = -1;
+    CalcErrors.dFirstSeconds = 0;
+    CalcErrors.nFirstWhy = cfUnknown;
     FailShortOfResources([this] { CalculateFile(); });
 }
 
@@ -424,10 +455,13 @@ void TCalcRun::CalculateInto(TDataFile& in, TDataFile& out, const TCalcInputHead
         if (FIn[i].bUsed) slots[static_cast<std::size_t>(i)] = width++;
 
     TProgress readProgress(*this, tmPROGRESS);
-    TRecordWindow window(in, slots, [&] {
-        CheckTerminated();
-        readProgress.Step();
-    });
+    TRecordWindow window(
+        in, slots,
+        [&] {
+            CheckTerminated();
+            readProgress.Step();
+        },
+        [&] { Fail(ceDamaged, -1, QirFileBreaksOffText(FIn.sFilename, in)); });
     // Without a block 9 the logger texts stay as they were.
     window.Header.sQirName = FOut.sQirName;
     window.Header.sQirSN = FOut.sQirSN;
@@ -441,7 +475,10 @@ void TCalcRun::CalculateInto(TDataFile& in, TDataFile& out, const TCalcInputHead
         for (int i : inputsOf[static_cast<std::size_t>(q)]) {
             TCursor k;
             k.Slot = slots[static_cast<std::size_t>(i)];
-            if (!k.Advance(window)) Fail(ceMerge, q);
+            if (!k.Advance(window)) {
+                CalcErrors.nInput = i; // a curve without any value
+                Fail(ceMerge, q);
+            }
             c.Inputs.push_back(k);
         }
     }
@@ -519,8 +556,27 @@ void TCalcRun::CalculateInto(TDataFile& in, TDataFile& out, const TCalcInputHead
         constexpr double cMaxSingle = std::numeric_limits<float>::max();
         for (std::size_t i = 0; i < m; ++i) {
             // A result beyond the range of a stored value is an overflow too.
-            if (failed[i] || std::fabs(results[i]) > cMaxSingle) ++CalcErrors.Math;
-            else c.Points.emplace_back(times[i], static_cast<float>(results[i]));
+            if (failed[i] || std::fabs(results[i]) > cMaxSingle) {
+                if (++CalcErrors.Math == 1) {
+                    CalcErrors.nFirstChannel = q;
+                    CalcErrors.dFirstSeconds = times[i] * 86400.0;
+                    CalcErrors.nFirstWhy = failed[i] ? cfUnknown : cfOverflow;
+                    // Why, from the point once more: a formula with togglesign
+                    // would turn its sign by that.
+                    if (failed[i] && !c.Expr.UsesToggleSign()) {
+                        for (std::size_t v = 0; v < nv; ++v) c.Expr.Variables[static_cast<int>(v)].Value = values[v * cRun + i];
+                        try {
+                            c.Expr.Calc();
+                        } catch (const ECalcMath& e) {
+                            CalcErrors.nFirstWhy = e.Kind == TCalcMathKind::ZeroDivide ? cfZeroDivide
+                                                   : e.Kind == TCalcMathKind::Overflow ? cfOverflow
+                                                                                       : cfRange;
+                        }
+                    }
+                }
+            } else {
+                c.Points.emplace_back(times[i], static_cast<float>(results[i]));
+            }
             calcProgress.Step();
         }
         if (c.Expr.UsesToggleSign() && !c.bMerging) {

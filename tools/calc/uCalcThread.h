@@ -51,6 +51,7 @@ private:
     template <class F>
     void FailShortOfResources(F&& Job);
     void ReadCurves();
+    void ReadCurveBlocks(class TDataFile& f);
     void CalculateFile();
     void CheckTerminated();
     // The output curves fit in one measurement file: a record and each block

@@ -1,6 +1,7 @@
 #include "tools/concat/uConcatThread.h"
 
 #include "datafile/uDataFile1V0.h"
+#include "foundation/uDateTime.h"
 #include "foundation/uExceptions1V0.h"
 #include "foundation/uStreamErrors.h"
 
@@ -94,20 +95,43 @@ void TConcatRun::CheckInput(int i)
 
     // The input's place on the output's time base, fixed at its first data block.
     double offset = 0;
-    ReadMergeInput(*f, FFileChannels, OnTerminated, [&](TDataFile& d, bool bFirst) {
-        if (bFirst) offset = StartInput(FFileChannels);
-        const int n = FFileChannels.Count();
-        while (BlockHasData(d)) {
-            double t = d.ReadDouble();
-            if (!IsValidDataTime(-1, t)) break;
-            t += offset;
-            if (!std::isfinite(t)) break; // a damaged start time: as an implausible record time
-            for (int k = 0; k < n; ++k) {
-                d.ReadSingle();
-                if (!FChannels.AddData(k, t)) Fail(ckOverlap, i);
+    try {
+        ReadMergeInput(*f, FFileChannels, OnTerminated, [&](TDataFile& d, bool bFirst) {
+            if (bFirst) offset = StartInput(FFileChannels);
+            const int n = FFileChannels.Count();
+            while (BlockHasData(d)) {
+                double t = d.ReadDouble();
+                if (!IsValidDataTime(-1, t)) break;
+                t += offset;
+                if (!std::isfinite(t)) break; // a damaged start time: as an implausible record time
+                for (int k = 0; k < n; ++k) {
+                    d.ReadSingle();
+                    if (!FChannels.AddData(k, t)) Fail(ckOverlap, i);
+                }
             }
+        });
+    } catch (const EQir& e) {
+        // Records of a damaged file can come out of order before its break
+        // shows: the break is what went wrong.
+        if (e.iException == 40 && ConcatErrors.nKind == ckOverlap) {
+            try {
+                while (f->ReadBlock()) {
+                }
+            } catch (...) {
+            }
+            if (f->BrokeOff()) FailDamaged(i, *f);
         }
-    });
+        throw;
+    } catch (...) {
+        if (FailedAtBreak(*f, std::current_exception())) FailDamaged(i, *f);
+        throw;
+    }
+    if (f->BrokeOff()) FailDamaged(i, *f);
+}
+
+void TConcatRun::FailDamaged(int i, const TDataFile& f)
+{
+    Fail(ckDamaged, i, QirFileBreaksOffText(FFiles[static_cast<std::size_t>(i)], f));
 }
 
 // ---- the merge ----
@@ -152,6 +176,18 @@ void TConcatRun::OpenReader(TReader& r, int i)
 }
 
 bool TConcatRun::NextRecord(TReader& r)
+{
+    try {
+        if (ReadRecord(r)) return true;
+    } catch (...) {
+        if (FailedAtBreak(*r.File, std::current_exception())) FailDamaged(r.Index, *r.File);
+        throw;
+    }
+    if (r.File->BrokeOff()) FailDamaged(r.Index, *r.File);
+    return false;
+}
+
+bool TConcatRun::ReadRecord(TReader& r)
 {
     r.bHas = false;
     TDataFile& f = *r.File;
@@ -241,6 +277,33 @@ bool TConcatRun::Stream(const bool* KnownViewerExt, bool& ViewerExt)
     };
     auto overlap = [&](const TReader& r) { Fail(ckOverlap, r.Index); };
 
+    // Where a channel goes on in a later input after a pause longer than its
+    // record interval, a gap record lies between the two recordings, as the
+    // readers mark a gap: GapValue once the next record was due, so that no
+    // tool draws or averages across the time nothing was measured. The
+    // interval is the channel's smallest step within one input so far.
+    struct TChannelJoin {
+        int LastInput = -1;     // the input of the last sample taken
+        double Interval = 0;    // days; 0 while not known
+        int CheckedInput = -1;  // the input whose first sample was looked at
+        bool bGap = false;      // a gap record is due at GapRaw
+        double GapRaw = 0;
+    };
+    std::vector<TChannelJoin> joins(static_cast<std::size_t>(n));
+    auto placed = [&](double Raw) { return shift > 0 ? Raw + shift : Raw; };
+    // Looked at once per channel and input it goes on in.
+    auto lookAtJoin = [&](int c, int i) {
+        TChannelJoin& j = joins[static_cast<std::size_t>(c)];
+        const concat::TDataChannel& ch = FChannels.Items(c);
+        if (i < 0 || i == j.CheckedInput || j.LastInput < 0 || i == j.LastInput || !ch.bAny) return;
+        j.CheckedInput = i;
+        if (j.Interval <= 0) return;
+        const double next = readers[static_cast<std::size_t>(i)].Raw;
+        if (DaysToMicros(next - ch.EndTime) <= DaysToMicros(j.Interval)) return;
+        j.bGap = true;
+        j.GapRaw = ch.EndTime + j.Interval;
+    };
+
     std::unique_ptr<TDataFile> out;
     try {
         out = TDataFile::CreateSave(FFiles[0]);
@@ -268,19 +331,36 @@ bool TConcatRun::Stream(const bool* KnownViewerExt, bool& ViewerExt)
         out->NewBlock(btData);
         for (;;) {
             double t = std::numeric_limits<double>::infinity();
-            for (TFeed& f : feeds) {
-                const int i = current(f);
-                if (i >= 0) t = std::min(t, readers[static_cast<std::size_t>(i)].Time);
+            for (int c = 0; c < n; ++c) {
+                const int i = current(feeds[static_cast<std::size_t>(c)]);
+                lookAtJoin(c, i);
+                const TChannelJoin& j = joins[static_cast<std::size_t>(c)];
+                if (j.bGap) t = std::min(t, placed(j.GapRaw));
+                else if (i >= 0) t = std::min(t, readers[static_cast<std::size_t>(i)].Time);
             }
             if (t == std::numeric_limits<double>::infinity()) break;
             std::fill(took.begin(), took.end(), 0);
             for (int c = 0; c < n; ++c) {
                 TFeed& f = feeds[static_cast<std::size_t>(c)];
+                TChannelJoin& j = joins[static_cast<std::size_t>(c)];
                 const int i = current(f);
                 const TReader* r = i >= 0 ? &readers[static_cast<std::size_t>(i)] : nullptr;
-                if (r && r->Time == t) {
+                if (j.bGap) {
+                    rec[static_cast<std::size_t>(c)] = NoValue;
+                    if (placed(j.GapRaw) == t) {
+                        rec[static_cast<std::size_t>(c)] = GapValue;
+                        j.bGap = false;
+                    }
+                } else if (r && r->Time == t) {
                     rec[static_cast<std::size_t>(c)] = r->Values[static_cast<std::size_t>(f.Inputs[f.At].second)];
+                    const concat::TDataChannel& ch = FChannels.Items(c);
+                    // The step from the sample before, within one input.
+                    if (ch.bAny && j.LastInput == i) {
+                        const double step = r->Raw - ch.EndTime;
+                        if (step > 0 && (j.Interval <= 0 || step < j.Interval)) j.Interval = step;
+                    }
                     if (!FChannels.TakeSample(c, r->Raw)) overlap(*r);
+                    j.LastInput = i;
                     ++took[static_cast<std::size_t>(i)];
                 } else {
                     rec[static_cast<std::size_t>(c)] = NoValue;

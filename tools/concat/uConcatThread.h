@@ -31,6 +31,7 @@ enum : int {
     ckOverlap = 2,  // a channel's samples of this input lie before the end of earlier ones
     ckNoData = 3,   // no sample in any channel
     ckWrite = 4,    // writing the output failed (a full disk), the system's reason the message
+    ckDamaged = 5,  // an input breaks off (damaged, cut short): the whole statement the message
 };
 
 // Written before EQir 40 is raised (and so before its message is posted).
@@ -76,8 +77,10 @@ private:
     std::unique_ptr<class TDataFile> OpenInput(int i);
     void OpenReader(TReader& r, int i);
     // The reader's next record (declaration blocks taken on the way); false
-    // at the end of its file.
+    // at the end of its file. An input that breaks off fails (ckDamaged).
     bool NextRecord(TReader& r);
+    bool ReadRecord(TReader& r);
+    [[noreturn]] void FailDamaged(int i, const class TDataFile& f);
     void Progress();
 
     std::vector<std::string> FFiles;

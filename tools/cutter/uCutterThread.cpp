@@ -114,6 +114,7 @@ unsigned TCutter::Run()
 {
     FResult = cutFailed;
     FValues = 0;
+    FBreak.clear();
     try {
         if (FMode == cmCut) {
             if (FOutput == coMat) ExportMat();
@@ -199,7 +200,12 @@ bool TCutter::NextBlock(TDataFile& in, int& Block, bool& Aborted)
         Aborted = true;
         return false;
     }
-    if (!in.ReadBlock()) return false;
+    if (!in.ReadBlock()) {
+        // A file that breaks off (cut short, damaged, filler in its middle)
+        // gives what it holds up to there, and the job says so.
+        if (in.BrokeOff()) FBreak = QirFileBreaksOffText(FsInpFile, in);
+        return false;
+    }
     ++Block;
     const std::string text = Format(rsCutBlockRead, {IntToStr(Block)});
     if (OnBlockRead) OnBlockRead(text);
@@ -236,6 +242,9 @@ void TCutter::Finish(bool Failed, bool Aborted, std::exception_ptr Why)
     } else if (Aborted) {
         Answer(0, rsCutAborted);
         FResult = cutAborted;
+    } else if (!FBreak.empty()) {
+        Answer(0, FBreak);
+        FResult = cutFailed;
     } else {
         Answer(0, Format(rsCutConverted, {IntToStr(FValues)}));
         FResult = cutDone;
@@ -309,13 +318,29 @@ void TCutter::ScanFile()
             Answer(0, rsCutAborted);
             FResult = cutAborted;
         } else {
-            Answer(0, Format(stretch ? rsStretchScanned : rsCutScanned, {IntToStr(count)}));
-            FResult = cutScanned;
+            ScanDone(stretch, count);
         }
     } catch (...) {
-        if (!ShortOfResources(std::current_exception())) Answer(0, rsCutFailed);
+        if (FailedAtBreak(*in, std::current_exception())) {
+            FBreak = QirFileBreaksOffText(FsInpFile, *in);
+            ScanDone(stretch, count);
+        } else if (!ShortOfResources(std::current_exception())) {
+            Answer(0, rsCutFailed);
+        }
     }
     FValues = count;
+}
+
+void TCutter::ScanDone(bool bStretch, int64_t Count)
+{
+    Answer(0, Format(bStretch ? rsStretchScanned : rsCutScanned, {IntToStr(Count)}));
+    FResult = cutScanned;
+    if (FBreak.empty()) return;
+    // A file that breaks off: the cut shows what could be read, so that it
+    // can still be cut, and says so. The stretch's factor needs the last
+    // record, which is lost: it is refused.
+    Answer(0, FBreak);
+    if (bStretch) FResult = cutFailed;
 }
 
 void TCutter::ReadModules(TDataFile& in, std::vector<std::string>& Kept)
@@ -545,8 +570,13 @@ void TCutter::CutFile()
             }
         }
     } catch (...) {
-        failed = true;
         why = std::current_exception();
+        if (FailedAtBreak(*in, why)) {
+            FBreak = QirFileBreaksOffText(FsInpFile, *in);
+            why = nullptr;
+        } else {
+            failed = true;
+        }
     }
     in.reset();
     // A failed or cancelled cut keeps what was written so far only where no
@@ -558,7 +588,7 @@ void TCutter::CutFile()
         // Short of memory or threads nothing partial stays: the input was fine
         // and a run with room writes it whole.
         if (failed && IsResourceFailure(why, reason)) out->Discard();
-        else if (failed || aborted) out->CommitNew();
+        else if (failed || aborted || !FBreak.empty()) out->CommitNew();
         else out->Commit();
     } catch (...) {
         closed = false;
@@ -653,14 +683,19 @@ void TCutter::ExportMat()
             if (tooMany) break;
         }
     } catch (...) {
-        failed = true;
         why = std::current_exception();
+        if (FailedAtBreak(*in, why)) {
+            FBreak = QirFileBreaksOffText(FsInpFile, *in);
+            why = nullptr;
+        } else {
+            failed = true;
+        }
     }
     in.reset();
     std::string reason;
     try {
         if (failed && IsResourceFailure(why, reason)) MatDiscard(); // as the cut above
-        else if (failed || aborted) MatClosePartial();
+        else if (failed || aborted || !FBreak.empty()) MatClosePartial();
         else MatClose();
     } catch (...) {
         failed = true;
@@ -761,7 +796,8 @@ std::vector<bool> SetChannelMask(int Count, const std::string& Mask)
     return rows;
 }
 
-bool RunCsvConverter(const std::string& sTempFile, const std::string& sOutFile, int& Code)
+bool RunCsvConverter(const std::string& sTempFile, const std::string& sTextFile, const std::string& sErrFile,
+                     int& Code)
 {
-    return RunSuiteProgramTied("qir2csv.exe", {sTempFile, sOutFile}, INT_MAX, Code);
+    return RunSuiteProgramTied("qir2csv.exe", {sTempFile, sTextFile}, INT_MAX, Code, sErrFile);
 }

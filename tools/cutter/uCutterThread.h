@@ -113,13 +113,15 @@ private:
     bool ShortOfResources(std::exception_ptr Why);
     bool Terminated() const { return OnTerminated && OnTerminated(); }
     void ScanFile();
+    void ScanDone(bool bStretch, int64_t Count);
     void CutFile();
     void ExportMat();
     bool SameFile();
     std::unique_ptr<TDataFile> OpenInput();
     // The same-file refusal, then OpenInput.
     std::unique_ptr<TDataFile> OpenCutInput();
-    // The next block with its status text; false at the end or when asked to stop.
+    // The next block with its status text; false at the end or when asked to
+    // stop (FBreak is set when the input broke off).
     bool NextBlock(TDataFile& in, int& Block, bool& Aborted);
     // Creates the output (1003 when that fails) and takes the selection.
     bool StartOutput(const std::function<void()>& Create);
@@ -146,6 +148,7 @@ private:
     unsigned FResult = cutFailed;
     int64_t FValues = 0;
     std::vector<char> FSelection; // 1 keep, 0 drop, per channel in file order
+    std::string FBreak;           // the input broke off: what the job says of it
 };
 
 class TCutterThread : public TThread {
@@ -200,9 +203,10 @@ std::vector<bool> SetChannelMask(int Count, const std::string& Mask);
 bool IsSameFile(const std::string& sInpFile, const std::string& sOutFile);
 
 // The CSV route cuts into a hidden temporary file beside the output
-// (THiddenTempFile), then runs the CSV converter of the own folder on it and
-// the output and waits for it; the converter ends with this program however
-// that ends, and a stop request reaches it (it then keeps the old output).
-// False when the converter is missing or cannot be started; else Code is its
-// exit code.
-bool RunCsvConverter(const std::string& sTempFile, const std::string& sOutFile, int& Code);
+// (THiddenTempFile), then runs the CSV converter of the own folder on it into
+// sTextFile, its standard error into sErrFile, and waits for it; the
+// converter ends with this program however that ends, and a stop request
+// reaches it. False when the converter is missing or cannot be started; else
+// Code is its exit code.
+bool RunCsvConverter(const std::string& sTempFile, const std::string& sTextFile, const std::string& sErrFile,
+                     int& Code);

@@ -259,7 +259,7 @@ unsigned TCsvConverter::Run()
             if (!inp->ReadBlock()) {
                 // A file cut short (its writer stopped) or damaged: the rows
                 // before are converted, and the defect is reported.
-                if (inp->IsStreamCut()) bCut = true;
+                if (inp->BrokeOff()) bCut = true;
                 break;
             }
             ++FBlockNo;
@@ -268,12 +268,18 @@ unsigned TCsvConverter::Run()
         }
         if (!bEarly && !bCut) FOut->Close();
     } catch (...) {
-        bEarly = true;
         why = std::current_exception();
+        // A read past the end of the block that the break cut short is the break.
+        if (FailedAtBreak(*inp, why)) {
+            bCut = true;
+            why = nullptr;
+        } else {
+            bEarly = true;
+        }
     }
     if (!bEarly && bCut) {
         Answer(0, Format(rsCsvConverted, {IntToStr(FValues)}));
-        Answer(0, rsQirFileDefect);
+        Answer(0, QirFileBreaksOffText(FsInpFile, *inp));
         result = csvFailed;
     } else if (!bEarly) {
         result = csvDone;

@@ -11,11 +11,14 @@
 #include <filesystem>
 #include <vector>
 
+TResString rsResampleInputOpen("Datei kann nicht zum Lesen geöffnet werden !");
 TResString rsResampleOutputOpen("Datei kann nicht zum Schreiben geöffnet werden !");
 
 namespace {
 
 const TLanguageRes cRunTable[] = {
+    {&rsResampleInputOpen, "Cannot open file for reading!", "Datei kann nicht zum Lesen geöffnet werden !",
+     "Impossible d’ouvrir le fichier pour lire!"},
     {&rsResampleOutputOpen, "Cannot open file for writing!", "Datei kann nicht zum Schreiben geöffnet werden !",
      "Impossible d’ouvrir le fichier pour écrire!"},
 };
@@ -89,11 +92,16 @@ void TResampleRun::Resample()
     // The failures of the files carry the reason as their message.
     std::unique_ptr<TDataFile> in;
     std::string reason;
+    // The input's failure names the file, then why: missing, being written,
+    // no measurement file.
+    auto inputFailure = [this](const std::string& sReason) {
+        return EQir(resInputOpen, WithReason(rsResampleInputOpen.Text() + " [" + FInFile + "]", sReason));
+    };
     try {
         in = TDataFile::CreateLoad(FInFile);
     } catch (...) {
         if (IsResourceFailure(std::current_exception(), reason)) throw;
-        throw EQir(resInputOpen, StreamErrorReason(std::current_exception()));
+        throw inputFailure(StreamErrorReason(std::current_exception()));
     }
     bool ok = false;
     try {
@@ -101,7 +109,7 @@ void TResampleRun::Resample()
     } catch (...) {
         if (IsResourceFailure(std::current_exception(), reason)) throw;
     }
-    if (!ok) throw EQir(resInputOpen, rsToolNoQirReason.Text());
+    if (!ok) throw inputFailure(rsToolNoQirReason.Text());
     std::unique_ptr<TDataFile> out;
     try {
         out = TDataFile::CreateSave(FOutFile);
@@ -142,10 +150,13 @@ void TResampleRun::Resample()
         WriteJobOutput(*out, [&] {
             try {
                 ReadInput(*in, [&] { w.WriteSettled(*out, FChannels); });
+                if (in->BrokeOff()) throw EQir(resInputOpen, QirFileBreaksOffText(FInFile, *in));
             } catch (...) {
                 // Stopped or failed before the end of the input: no output,
                 // as when nothing is written before the whole input is read.
                 out->Discard();
+                if (FailedAtBreak(*in, std::current_exception()))
+                    throw EQir(resInputOpen, QirFileBreaksOffText(FInFile, *in));
                 throw;
             }
             FChannels.InitAll();

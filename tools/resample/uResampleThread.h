@@ -6,11 +6,12 @@
 //
 // TResampleRun does it in the calling thread; TResampleThread runs it in a
 // worker that posts WM_WORK_THREAD to a window: tmDONE; tmERROR with 3
-// (stopped), 1000 (input cannot be read or is no measurement file), 1001
-// (input and output are one file), 1002 (no data), 1003 (output cannot be
-// created or written), another EQir code, or 0 for any other exception; the
-// message text (and LastExceptionMsg) holds the reason (1000: the system's
-// words or the input's own) or, for 1003, the whole status text: the output
+// (stopped), 1000 (input cannot be read, is no measurement file or breaks
+// off), 1001 (input and output are one file), 1002 (no data), 1003 (output
+// cannot be created or written), another EQir code, or 0 for any other
+// exception; for 1000 and 1003 the message text (and LastExceptionMsg) holds
+// the whole status text: the input that cannot be opened for reading with
+// the system's words or the input's own, or where it breaks off; the output
 // that cannot be opened for writing, or whose writing failed, with the
 // system's words ("No space left on device"); tmPROGRESS per data block read
 // and tmCALC_PROGRESS per data block written, with the running count.
@@ -36,6 +37,7 @@ enum : int {
 
 // The status text of an output that cannot be opened for writing, and the
 // resampler's rows with the tools' shared ones (an output whose writing failed).
+extern TResString rsResampleInputOpen;  // "Cannot open file for reading!"
 extern TResString rsResampleOutputOpen; // "Cannot open file for writing!"
 std::span<const TLanguageRes> ResampleRunLanguageTable();
 

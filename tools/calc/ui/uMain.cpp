@@ -9,6 +9,7 @@
 #include "foundation/uLanguage1V2.h"
 #include "foundation/uQirReg1V0.h"
 #include "foundation/uQirValidateSW.h"
+#include "foundation/uSettingsFile.h"
 #include "foundation/uStreamErrors.h"
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uQirDlg1V0.h"
@@ -73,6 +74,15 @@ TResString rsCalcCannotWrite("Datei [%s] kann nicht geschrieben werden !");
 TResString rsNoCalcTemplate("Keine Vorlage mit berechneten Kurven für [%s] !");
 TResString rsNoCurveError("Die Formel der Kurve %s verwendet keine Kurve !");
 TResString rsCalcSameFile("Eingabe- und Ausgabedatei müssen verschieden sein !");
+TResString rsNoValuesError("Die Kurve %s in der Formel der Kurve %s enthält keinen Wert !");
+TResString rsFirstCalcError("Erster Fehler in Kurve %s bei %s s: %s.");
+TResString rsWhyRange("ein Wert außerhalb des Bereichs einer Funktion (etwa die Wurzel oder der Logarithmus einer "
+                      "negativen Zahl)");
+TResString rsWhyZeroDivide("eine Division durch 0");
+TResString rsWhyOverflow("ein zu großes Ergebnis");
+TResString rsWhyUnknown("ein Wert außerhalb des Bereichs einer Funktion, eine Division durch 0 oder ein zu großes "
+                        "Ergebnis");
+TResString rsCannotReadTemplate("Kann Vorlage [%s] nicht lesen !");
 
 const TLanguageRes cTable[] = {
     {&rsLabel1, "imported curves", "gelesene Kurven", "Courbes enregistrées"},
@@ -115,6 +125,22 @@ const TLanguageRes cTable[] = {
     {&rsCalcSameFile, "Input and output files must be different !",
      "Eingabe- und Ausgabedatei müssen verschieden sein !",
      "Les fichiers d’entrée et de sortie doivent être différents !"},
+    {&rsNoValuesError, "Curve %s in the formula of curve %s holds no value !",
+     "Die Kurve %s in der Formel der Kurve %s enthält keinen Wert !",
+     "La courbe %s de la formule de la courbe %s ne contient aucune valeur !"},
+    {&rsFirstCalcError, "First error in curve %s at %s s: %s.", "Erster Fehler in Kurve %s bei %s s: %s.",
+     "Première erreur sur la courbe %s à %s s : %s."},
+    {&rsWhyRange, "a value outside the range of a function (such as the square root or the logarithm of a negative "
+                  "number)",
+     "ein Wert außerhalb des Bereichs einer Funktion (etwa die Wurzel oder der Logarithmus einer negativen Zahl)",
+     "une valeur hors du domaine d’une fonction (comme la racine carrée ou le logarithme d’un nombre négatif)"},
+    {&rsWhyZeroDivide, "a division by 0", "eine Division durch 0", "une division par 0"},
+    {&rsWhyOverflow, "a result that is too large", "ein zu großes Ergebnis", "un résultat trop grand"},
+    {&rsWhyUnknown, "a value outside the range of a function, a division by 0 or a result that is too large",
+     "ein Wert außerhalb des Bereichs einer Funktion, eine Division durch 0 oder ein zu großes Ergebnis",
+     "une valeur hors du domaine d’une fonction, une division par 0 ou un résultat trop grand"},
+    {&rsCannotReadTemplate, "Cannot read template [%s] !", "Kann Vorlage [%s] nicht lesen !",
+     "Impossible de lire le modèle [%s] !"},
     {&rsHelpText,
      "This program calculates new curves from the existing curves of a measurement file.\n"
      "\n"
@@ -359,11 +385,22 @@ bool AsksForCommandLineRun()
 void TForm1::ReadCommandLine()
 {
     const std::string sIn = GetParamValue("-i:", "");
+    // A template that is there but cannot be read (no access, no file
+    // descriptor left): the reason why no run starts.
+    std::string unread, why;
     if (!sIn.empty() && CheckFileExists(sIn)) {
         const std::string candidates[] = {GetParamValue("-t:", ""), ReplaceFileExt(sIn, RegCommon.sRegTemplateExt),
                                           FsTemplateFile};
         for (const std::string& t : candidates) {
             if (t.empty() || !CheckFileExists(t)) continue;
+            std::string text, w;
+            if (ReadSettingsFile(t, text, &w) != TSettingsFileRead::Ok && !w.empty()) {
+                if (unread.empty()) {
+                    unread = t;
+                    why = w;
+                }
+                continue;
+            }
             FSettings->CalcList.Clear();
             FSettings->OpenCalcFile(t);
             if (FSettings->CalcList.Count() > 0) break;
@@ -382,19 +419,21 @@ void TForm1::ReadCommandLine()
         FSettings->CalcList.Clear();
     }
     FbAutoRun = false;
+    // The window opens for the user, who learns why the command line did not run.
+    if (!unread.empty()) Edit1->setText(Q(WithReason(Fmt(rsCannotReadTemplate, unread), why)));
     // Without a display no one can use the window that would open now: the
     // program says why there is no run and ends (exit code 0).
     if (QirDlg.bUnattended) {
-        std::string s = Fmt(rsNoCalcTemplate, sIn);
+        std::string s = unread.empty() ? Fmt(rsNoCalcTemplate, sIn) : WithReason(Fmt(rsCannotReadTemplate, unread), why);
         if (!CheckFileExists(sIn)) {
             // Why, in the words the calculation would give: missing, a folder, no access.
-            std::string why;
+            std::string reason;
             try {
                 TDataFile::CreateLoad(sIn);
             } catch (...) {
-                why = StreamErrorReason(std::current_exception());
+                reason = StreamErrorReason(std::current_exception());
             }
-            s = WithReason(Fmt(rsCannotOpenFile, sIn), why);
+            s = WithReason(Fmt(rsCannotOpenFile, sIn), reason);
         }
         Edit1->setText(Q(s));
         std::fprintf(stderr, "%s\n", s.c_str());
@@ -670,6 +709,17 @@ void TForm1::ShowCancelled()
     if (FbAutoRun) std::fprintf(stderr, "%s\n", rsAborted.Text().c_str());
 }
 
+std::string TForm1::FirstCalcErrorText()
+{
+    if (CalcErrors.nFirstChannel < 0) return {};
+    const TResString& why = CalcErrors.nFirstWhy == cfRange        ? rsWhyRange
+                            : CalcErrors.nFirstWhy == cfZeroDivide ? rsWhyZeroDivide
+                            : CalcErrors.nFirstWhy == cfOverflow   ? rsWhyOverflow
+                                                                   : rsWhyUnknown;
+    return Format(rsFirstCalcError,
+                  {std::to_string(CalcErrors.nFirstChannel + 1), FloatToStr(CalcErrors.dFirstSeconds), why.Text()});
+}
+
 bool TForm1::UsesCurve(int Row) const
 {
     if (Row < 0 || Row >= FOutChannels->Count()) return true;
@@ -699,7 +749,16 @@ void TForm1::WMWorkThread(const TMessage& m)
                 else StartCalculation(FsAutoSaveFile);
             }
         } else {
-            Edit1->setText(Q(CalcErrors.Math > 0 ? Fmt(rsCalcErrors, std::to_string(CalcErrors.Math)) : rsCalcDone.Text()));
+            if (CalcErrors.Math > 0) {
+                // Values that could not be computed are no failure, but the
+                // user learns where the first one is and why.
+                const std::string s =
+                    WithReason(Fmt(rsCalcErrors, std::to_string(CalcErrors.Math)), FirstCalcErrorText());
+                Edit1->setText(Q(s));
+                if (FbAutoRun) std::fprintf(stderr, "%s\n", s.c_str());
+            } else {
+                Edit1->setText(Q(rsCalcDone.Text()));
+            }
             ProgramExitCode = 1;
             SetIdle(true);
             if (FbAutoRun) CloseWhenDone();
@@ -721,6 +780,10 @@ void TForm1::WMWorkThread(const TMessage& m)
             s = WithReason(Fmt(rsCalcCannotWrite, FOutChannels->sFilename), m.sText);
         } else if (m.lParam == 40 && CalcErrors.nType == ceMerge && !UsesCurve(CalcErrors.nChannel)) {
             s = Fmt(rsNoCurveError, std::to_string(CalcErrors.nChannel + 1));
+        } else if (m.lParam == 40 && CalcErrors.nType == ceMerge && CalcErrors.nInput >= 0) {
+            s = Format(rsNoValuesError, {CalcName(CalcErrors.nInput), std::to_string(CalcErrors.nChannel + 1)});
+        } else if (m.lParam == 40 && CalcErrors.nType == ceDamaged) {
+            s = CalcErrors.sReason; // the input and where it breaks off
         } else if (m.lParam == 40 && CalcErrors.nType == ceResources) {
             // The output was not written, for the system's reason; a list
             // being read has no output to name.

@@ -123,6 +123,8 @@ private:
     void StartThread(int Mode);
     void WMWorkThread(const TMessage& m) override;
     // The formula of output curve Row names a curve (true when not known).
+    // Where the first evaluation that failed is and why, for the done text.
+    static std::string FirstCalcErrorText();
     bool UsesCurve(int Row) const;
     void ShowError(const std::string& sText);
     // The run was cancelled: its code and its text.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -86,6 +87,48 @@ std::vector<double> Seconds(const TCutLook& l)
     return s;
 }
 
+// Where a channel goes on in a later input after a pause longer than its
+// record interval (its smallest step within one input so far), a gap record
+// stands once the next record was due; recordings that follow on at their
+// interval, or whose interval is not known yet, join without one.
+TEST_F(ConcatTest, APauseBetweenRecordingsIsMarkedAsAGap)
+{
+    struct TInput {
+        double StartSeconds;
+        std::vector<TQirFixture::TRecord> Records;
+    };
+    struct TCase {
+        const char* What;
+        std::vector<TInput> Inputs;
+        std::vector<double> Seconds;
+        std::vector<std::size_t> Gaps; // records that mark a gap in both channels
+    };
+    const TCase cases[] = {
+        {"one after the other at the interval", {{0, {{0, {1, 2}}, {10, {3, 4}}}}, {20, {{0, {5, 6}}, {10, {7, 8}}}}},
+         {0, 10, 20, 30}, {}},
+        {"the interval not known at the join", {{0, {{0, {1, 2}}}}, {3600, {{0, {5, 6}}, {10, {7, 8}}}}},
+         {0, 3600, 3610}, {}},
+        {"the interval learnt before holds at the next join",
+         {{0, {{0, {1, 2}}, {10, {3, 4}}}}, {100, {{0, {5, 6}}}}, {200, {{0, {7, 8}}}}},
+         {0, 10, 20, 100, 110, 200}, {2, 4}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<std::string> files = {Path("out.qir")};
+        for (std::size_t i = 0; i < c.Inputs.size(); ++i) {
+            files.push_back(Path("in" + std::to_string(i) + ".qir"));
+            Input(files.back(), cDay0 + c.Inputs[i].StartSeconds / 86400, cAB, c.Inputs[i].Records);
+        }
+        ASSERT_EQ(Run(files), -1);
+        const TCutLook l = LookAt(Path("out.qir"));
+        EXPECT_EQ(Seconds(l), c.Seconds);
+        for (std::size_t r = 0; r < l.Records.size(); ++r) {
+            const bool gap = std::find(c.Gaps.begin(), c.Gaps.end(), r) != c.Gaps.end();
+            EXPECT_EQ(l.Records[r].Bits[0] == GapValueBits && l.Records[r].Bits[1] == GapValueBits, gap) << r;
+        }
+    }
+}
+
 TEST_F(ConcatTest, TwoRecordingsOneAfterTheOtherKeepTheirDistance)
 {
     Input(Path("a.qir"), cDay0, cAB, {{0, {1, 2}}, {10, {3, 4}}});
@@ -95,8 +138,10 @@ TEST_F(ConcatTest, TwoRecordingsOneAfterTheOtherKeepTheirDistance)
     EXPECT_EQ(l.Blocks, (std::vector<int>{btCreator, btLogger, btStart, btModule, btLoggerName, btChannel, btUnit,
                                           btLimits, btData}));
     EXPECT_DOUBLE_EQ(l.Start, cDay0);
-    EXPECT_EQ(Seconds(l), (std::vector<double>{0, 10, 3600, 3605}));
-    EXPECT_EQ(l.Records[3].Bits, (std::vector<uint32_t>{Bits(7), Bits(8)}));
+    // The hour between them is marked as a gap once the next record was due.
+    EXPECT_EQ(Seconds(l), (std::vector<double>{0, 10, 20, 3600, 3605}));
+    EXPECT_EQ(l.Records[2].Bits, (std::vector<uint32_t>{GapValueBits, GapValueBits}));
+    EXPECT_EQ(l.Records[4].Bits, (std::vector<uint32_t>{Bits(7), Bits(8)}));
     EXPECT_EQ(l.Texts.at(btModule), (std::vector<std::string>{"M1", "M2"}));
     EXPECT_EQ(l.Texts.at(btLoggerName), (std::vector<std::string>{"L1", "L1"}));
     EXPECT_EQ(l.Texts.at(btLogger), (std::vector<std::string>{"Logger", "4711", "1"}));

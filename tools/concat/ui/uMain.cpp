@@ -356,6 +356,7 @@ void TForm1::WMWorkThread(const TMessage& m)
             case ckTooFew: s = rsTooFew.Text(); break;
             case ckOverlap: s = Fmt(rsOverlap, file); break;
             case ckNoData: s = rsNoData.Text(); break;
+            case ckDamaged: s = m.sText; break; // the input, where it breaks off
             default: s = rsFailed.Text(); break;
             }
         } else {

@@ -3,7 +3,9 @@
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
 #include "foundation/uLanguage1V2.h"
+#include "foundation/uConvertTexts.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uValidateEdit1V0.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -118,6 +120,19 @@ void TCutWindow::StartJob(TCutMode Mode, TListTextProc List, const std::string& 
             Answer(code, "");
         });
     }
+}
+
+bool TCutWindow::FieldNumber(TValidateEdit* Edit, double& Value)
+{
+    const std::string text = Edit->text().toStdString();
+    if (TryTextToFloat(text, Value)) return true;
+    // Taken as 0, it would cut or stretch with a value the user never gave.
+    // The mark goes with the next change of the text (typed, or a new scan's).
+    Edit->IsValid();
+    connect(Edit, &QLineEdit::textChanged, Edit, [Edit] { Edit->ClearVerdict(); }, Qt::SingleShotConnection);
+    Edit->setFocus();
+    ShowStatus(Format(rsInvalidFloat, {text}));
+    return false;
 }
 
 void TCutWindow::ShowStatus(const std::string& sText) { Edit1->setText(Q(sText)); }

@@ -20,6 +20,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TValidateEdit;
 struct TLanguageRes;
 
 namespace cutter {
@@ -58,6 +59,10 @@ protected:
                   std::optional<std::vector<bool>> Selection, TCutOutput Output, const std::string& sOutName = {});
     // A status text of the running job (answer 0).
     virtual void ShowStatus(const std::string& sText);
+    // The number that Edit holds. A text that is none is refused before
+    // anything is asked or written: false, the field marked, the status
+    // saying why and the focus on the field.
+    bool FieldNumber(TValidateEdit* Edit, double& Value);
     // The job's last answer: the worker has ended and Start is enabled again;
     // afterwards the window closes if it waited for the job.
     virtual void JobAnswered(unsigned Index) = 0;

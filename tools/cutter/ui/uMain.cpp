@@ -41,6 +41,7 @@ TResString rsModule("Modul");
 TResString rsSensor("Sensor");
 TResString rsUnit("Einheit");
 TResString rsFirstAfterLast("FEHLER: Der Beginn liegt nach dem Ende !");
+TResString rsMatFileWritten("Datei [%s] geschrieben.");
 
 const TLanguageRes cWindowTable[] = {
     {&rsFirstTime, "Beginning [s]", "Beginn [s]", "Début [s]"},
@@ -50,6 +51,7 @@ const TLanguageRes cWindowTable[] = {
     {&rsUnit, "Unit", "Einheit", "Unité"},
     {&rsFirstAfterLast, "ERROR: The beginning lies after the end !", "FEHLER: Der Beginn liegt nach dem Ende !",
      "ERREUR : Le début se situe après la fin !"},
+    {&rsMatFileWritten, "File [%s] written.", "Datei [%s] geschrieben.", "Fichier [%s] enregistré."},
 };
 
 // Numbers of the command line, with the "." fixed at start; the conversion
@@ -183,9 +185,12 @@ void TForm1::FormCreate()
             if (n == 7 && ParamStr(7) == "csv" && FProgram == cpCutter && !IsSameFile(ParamStr(1), ParamStr(2))) {
                 FAutoExit = 2;
                 FOut = ParamStr(2);
-                // The cut goes into a hidden file beside the output, which the
-                // messages never name: they name the output.
+                // The output's name is held from now on, as every writer holds
+                // it: an output that cannot be written is refused before the
+                // cut. The cut goes into a hidden file beside the output, which
+                // the messages never name: they name the output.
                 try {
+                    FCsvOut = std::make_unique<TAtomicFile>(FOut);
                     FCsvTemp = std::make_unique<THiddenTempFile>(FOut);
                 } catch (const EStreamError& e) {
                     EndAtOnce(WithReason(Format(rsCutOutputOpen, {FOut}), e.Reason()), cutOutputCreate);
@@ -301,8 +306,9 @@ void TForm1::btnContinueClick()
     if (Working()) return;
     // A field left as the scan filled it keeps the value read: its text shows
     // fewer digits than the value holds.
-    const double first = FScanned.Value(vedFirstTime, FScanned.First, FTimes->FirstTime);
-    const double last = FScanned.Value(vedLastTime, FScanned.Last, FTimes->LastTime);
+    double first = FTimes->FirstTime, last = FTimes->LastTime;
+    if (vedFirstTime->text() != FScanned.First && !FieldNumber(vedFirstTime, first)) return;
+    if (vedLastTime->text() != FScanned.Last && !FieldNumber(vedLastTime, last)) return;
     if (first > last) {
         // Refused before anything is asked or written; the fields stay to be mended.
         ShowStatus(rsFirstAfterLast.Text());
@@ -318,11 +324,6 @@ void TForm1::btnContinueClick()
     FTimes->FirstTime = first;
     FTimes->LastTime = last;
     StartCut(cmCut, FIn, FOut, true);
-}
-
-double TForm1::TScanned::Value(const TValidateEdit* Edit, const QString& Shown, double Read)
-{
-    return Edit->text() == Shown ? Read : Edit->FloatValue();
 }
 
 void TForm1::abtTimeClick(TValidateEdit* Edit)
@@ -350,6 +351,9 @@ void TForm1::JobAnswered(unsigned Index)
         FitListColumns(ListView1);
         GrowToContents(this);
     } else {
+        // The Matlab export asks for no name: the user learns which file it wrote.
+        if (FProgram == cpMatlab && (Index == cutDone || Index == cutTooMany))
+            ShowStatus(Edit1->text().toStdString() + " " + Format(rsMatFileWritten, {FOut}));
         // A new cut needs a new scan.
         edtStartTime->clear();
         vedFirstTime->clear();
@@ -364,7 +368,7 @@ void TForm1::JobAnswered(unsigned Index)
         // Only a whole cut is converted: a failed or cancelled one has
         // nothing for the converter, and its temporary file goes with the window.
         if (FAutoExit == 2 && Index == cutDone)
-            PendingCsvRoute = std::make_unique<TCsvRoute>(TCsvRoute{std::move(FCsvTemp), FOut});
+            PendingCsvRoute = std::make_unique<TCsvRoute>(TCsvRoute{std::move(FCsvTemp), std::move(FCsvOut), FOut});
         CloseWhenDone();
     }
 }

@@ -33,10 +33,14 @@ extern int CutterExitCode;
 // count, is no number (or a count above 65535): no job runs.
 constexpr int cutBadParameter = cBadArgumentExitCode;
 // Set when the cutter closes on its CSV route after a complete cut: the
-// converter is run on the hidden temporary file and the output once the
-// window is gone; the temporary file goes with the route.
+// converter is run on the hidden temporary file once the window is gone and
+// writes a hidden file beside the output, which then takes the output's
+// place. The output's name is held from the start as every writer holds it
+// (Out), so no other program writes it meanwhile and none is replaced
+// unseen; the temporary file and the hold go with the route.
 struct TCsvRoute {
     std::unique_ptr<THiddenTempFile> Temp;
+    std::unique_ptr<TAtomicFile> Out;
     std::string sOutFile;
 };
 extern std::unique_ptr<TCsvRoute> PendingCsvRoute;
@@ -85,10 +89,10 @@ private:
     // in FTimes while the user leaves the fields so.
     struct TScanned {
         QString First, Last;
-        static double Value(const TValidateEdit* Edit, const QString& Shown, double Read);
     } FScanned;
     TCutterProgram FProgram;
     std::unique_ptr<THiddenTempFile> FCsvTemp; // the CSV route's cut, removed with the window unless converted
+    std::unique_ptr<TAtomicFile> FCsvOut;      // the CSV route's output, held from the start
     int FAutoExit = 0; // 0 interactive, 1 close when done, 2 close and convert to CSV
     bool FCompact = false;
 };

@@ -74,6 +74,7 @@ TForm1::TForm1(QWidget* parent) : TCutWindow(DTimeExitCode, 2, parent)
 
 void TForm1::StartStretch(TCutMode Mode)
 {
+    FJobMode = Mode;
     StartJob(Mode, nullptr, FIn, Mode == cmCut ? FOut : std::string(), std::nullopt, coStretch);
 }
 
@@ -92,7 +93,9 @@ void TForm1::btnStartClick()
 void TForm1::btnContinueClick()
 {
     if (Working()) return;
-    const double factor = StretchFactor(FTimes->LastTime, vedDiffTime->FloatValue());
+    double dt = 0;
+    if (!FieldNumber(vedDiffTime, dt)) return;
+    const double factor = StretchFactor(FTimes->LastTime, dt);
     std::string file;
     if (!QirDlg.SaveQirFile(FOut, true, file)) return;
     FOut = file;
@@ -107,8 +110,10 @@ void TForm1::JobAnswered(unsigned Index)
         edtLastTime->setText(Q(cutter::DateTimeText(FTimes->StartTime + FTimes->LastTime)));
         vedDiffTime->setText(Q(FloatToText(FTimes->FirstTime)));
     }
-    // Otherwise the fields stay: the same file can be stretched again with another dt.
-    btnContinue->setEnabled(true);
+    // Otherwise the fields stay: the same file can be stretched again with
+    // another dt; a file whose scan failed has nothing to stretch.
+    if (FJobMode == cmOnlyRead) FScanned = Index == cutScanned;
+    btnContinue->setEnabled(FScanned);
 }
 
 } // namespace dtime

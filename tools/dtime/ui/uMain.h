@@ -44,6 +44,8 @@ private:
     void btnStartClick();
     void btnContinueClick();
     void StartStretch(TCutMode Mode);
+    TCutMode FJobMode = cmOnlyRead; // the running or last job's
+    bool FScanned = false;          // the last scan succeeded: Weiter stretches its file
 };
 
 } // namespace dtime

@@ -504,10 +504,18 @@ TEST_F(ConvertTest, InputCutShortIsReportedAsDefect)
     ASSERT_EQ(Convert(Options(';', 1, 0, 1)), csvDone);
     const std::string whole = ReadBytes(Out());
     const std::string bytes = ReadBytes(In());
+    std::size_t blocks = 0;
+    {
+        auto f = TDataFile::CreateLoad(In());
+        ASSERT_TRUE(f->IsLoadOk());
+        while (f->ReadBlock()) ++blocks;
+    }
     std::ofstream(In(), std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - 4); // no check sum
     Answers.List.clear();
     EXPECT_EQ(Convert(Options(';', 1, 0, 1)), csvFailed);
-    EXPECT_EQ(Answers.Status(), "QIR file is defect !");
+    // Every block is whole: the file breaks off after its last one.
+    EXPECT_EQ(Answers.Status(), "ERROR: The file [" + In() + "] breaks off after block " + std::to_string(blocks) +
+                                    ": it is damaged or incomplete !");
     EXPECT_EQ(Answers.Status(2), "4 Messwerte konvertiert.");
     EXPECT_EQ(ReadBytes(Out()), whole);
 }

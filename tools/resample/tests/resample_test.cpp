@@ -226,10 +226,13 @@ TEST_F(ResampleTest, FailuresCarryTheirReason)
     EXPECT_EQ(failure(Path("in.qir"), Path("folder.qir")), opening("folder.qir", "It exists and is not a regular file."));
     EXPECT_EQ(failure(Path("in.qir"), Path("fifo.qir")), opening("fifo.qir", "It exists and is not a regular file."));
     EXPECT_EQ(failure(Path("in.qir"), Path("protected.qir")), opening("protected.qir", "It is write-protected."));
-    EXPECT_EQ(failure(Path("text.qir"), Path("out.qir")), "1000 " + rsToolNoQirReason.Text());
+    auto reading = [&](const char* sIn, const std::string& sReason) {
+        return "1000 " + rsResampleInputOpen.Text() + " [" + Path(sIn) + "] " + sReason;
+    };
+    EXPECT_EQ(failure(Path("text.qir"), Path("out.qir")), reading("text.qir", rsToolNoQirReason.Text()));
     {
         auto writer = TDataFile::CreateSave(Path("in.qir"));
-        EXPECT_EQ(failure(Path("in.qir"), Path("out.qir")), "1000 It is being written by another program.");
+        EXPECT_EQ(failure(Path("in.qir"), Path("out.qir")), reading("in.qir", "It is being written by another program."));
     }
     EXPECT_EQ(ReadBytes(Path("protected.qir")), "old");
     EXPECT_TRUE(std::filesystem::is_directory(Path("folder.qir")));

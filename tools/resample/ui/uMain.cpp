@@ -31,7 +31,6 @@ TResString rsDone("Erfolgreich beendet..");
 TResString rsBlockRead("Block %s wird gelesen..");
 TResString rsBlockWritten("Block %s wird geschrieben..");
 TResString rsAborted("Abbruch..");
-TResString rsInputOpen("Datei kann nicht zum Lesen geöffnet werden !");
 TResString rsNoData("Keine Daten zum Schreiben vorhanden !");
 TResString rsSameFile("FEHLER: Eingabe- und Ausgabedatei müssen verschieden sein !");
 TResString rsStart("Starten");
@@ -54,8 +53,6 @@ const TLanguageRes cTable[] = {
     {&rsBlockRead, "Reading block no. %s ..", "Block %s wird gelesen..", "Lecture bloc no %s .."},
     {&rsBlockWritten, "Writing block no. %s ..", "Block %s wird geschrieben..", "Enregistrement bloc no. %s .."},
     {&rsAborted, "Cancelled..", "Abbruch..", "Annulé .."},
-    {&rsInputOpen, "Cannot open file for reading!", "Datei kann nicht zum Lesen geöffnet werden !",
-     "Impossible d’ouvrir le fichier pour lire!"},
     {&rsNoData, "ERROR: No data available !", "Keine Daten zum Schreiben vorhanden !",
      "ERREUR : Aucune donnée à enregistrer !"},
     {&rsSameFile, "ERROR: Input and output files must be different!",
@@ -180,8 +177,6 @@ void TForm1::StartFile(const std::string& sFile, const std::string& sOutFile)
     edtState->setText("Start..");
     RegResample.Period = ResamplePeriodDays(period);
     RegResample.Empty = empty == 0;
-    FInFile = sFile;
-    FOutFile = sOutFile.empty() ? ResampleOutputName(sFile) : sOutFile;
     TResampleThread::Create(Handle(), sFile, ResamplePeriodDays(period), empty == 0, NewJob(), sOutFile);
 }
 
@@ -201,9 +196,9 @@ void TForm1::WMWorkThread(const TMessage& m)
             code = static_cast<int>(m.lParam);
             switch (code) {
             case 3: s = rsAborted.Text(); break;
-            // The file's name, then the reason the message holds: missing,
-            // being written, no measurement file.
-            case resInputOpen: s = WithReason(rsInputOpen.Text() + " [" + FInFile + "]", m.sText); break;
+            // The input, and why it cannot be read: missing, being written,
+            // no measurement file, where it breaks off.
+            case resInputOpen: s = m.sText; break;
             case resSameFile: s = rsSameFile.Text(); break;
             case resOutputCreate: s = m.sText; break; // the output, what failed and why: a folder, a full disk
             case resNoData: s = rsNoData.Text(); break;

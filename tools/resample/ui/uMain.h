@@ -51,7 +51,6 @@ private:
 
     int FAutoExit = 0;
     bool FbWait = false;
-    std::string FInFile, FOutFile; // the running job's files, for its messages
 };
 
 } // namespace resampleui

@@ -174,3 +174,45 @@ TEST_F(CalcProgram, SaysWhatIsWrongInEachLanguage)
         EXPECT_EQ(ReadBytes(In()), input);
     }
 }
+
+// Values that could not be computed are no failure (exit code 1), but the run
+// says how many, where the first one is and why; a formula's curve that holds
+// no value at all is named. In the program's language.
+TEST_F(CalcProgram, SaysWhyValuesAreMissing)
+{
+    {
+        TQirFixture q(Dir() + "/empty_b.qir");
+        q.Start(ExampleStart()).Strings(btModule, {"M", "M"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"V", "V"});
+        q.Data({{0, {1, NoValue}}, {10, {2, NoValue}}});
+    }
+    struct TCase {
+        int language;
+        std::string input, formula;
+        int code;
+        std::string said;
+    };
+    const std::string range =
+        ": a value outside the range of a function (such as the square root or the logarithm of a negative number).";
+    const TCase cases[] = {
+        {1, In(), "sqrt(a-21)", 1, "Calculation completed with 1 error(s) .. First error in curve 1 at 0 s" + range},
+        {1, In(), "1/(b-40)", 1, "Calculation completed with 1 error(s) .. First error in curve 1 at 10 s: a division by 0."},
+        {1, In(), "exp(a*5)", 1,
+         "Calculation completed with 3 error(s) .. First error in curve 1 at 0 s: a result that is too large."},
+        {0, In(), "1/(b-40)", 1,
+         "Berechnung mit 1 Fehler(n) durchgeführt.. Erster Fehler in Kurve 1 bei 10 s: eine Division durch 0."},
+        {2, In(), "1/(b-40)", 1,
+         "Calcul effectué avec 1 erreur(s) .. Première erreur sur la courbe 1 à 10 s : une division par 0."},
+        {1, Dir() + "/empty_b.qir", "a+b", 0, "Curve B in the formula of curve 1 holds no value !"},
+        {0, Dir() + "/empty_b.qir", "a+b", 0, "Die Kurve B in der Formel der Kurve 1 enthält keinen Wert !"},
+    };
+    const std::string err = Dir() + "/stderr.txt";
+    std::filesystem::create_directories(Dir() + "/config/Software/Tavorindo");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.formula + " " + std::to_string(c.language));
+        std::ofstream(Dir() + "/config/Software/Tavorindo/QIR.ini")
+            << "[]\nLanguage=dword:0000000" << c.language << "\n";
+        WriteTemplate(Tmpl(), {{"Calc", "X", "V", c.formula}});
+        EXPECT_EQ(RunToEnd({QIR_CALC_EXE, "-i:" + c.input, "-o:" + Out(), "-t:" + Tmpl()}, err), c.code);
+        EXPECT_EQ(ReadBytes(err), c.said + "\n");
+    }
+}

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,68 @@ TEST_F(ToolPrograms, HiddenFilesOfOthersBesideTheOutputStay)
         }
     }
     if (!root) GTEST_SKIP() << "files of another account need root: the user's own files were checked";
+}
+
+// An input that breaks off: cut short, damaged in its middle, its end zeroed,
+// or filler (empty blocks) before its data, which no reader would see. Every
+// tool fails with its code and the same statement of where the input breaks
+// off, and the output that stood under its name stays as it was.
+TEST_F(ToolPrograms, AnInputThatBreaksOffFailsEveryToolAlike)
+{
+    const std::string whole = Dir() + "/whole.qir";
+    WriteBenchQir(whole, 20000, 2);
+    const std::string bytes = ReadBytes(whole);
+    ASSERT_GT(bytes.size(), 20000u);
+    const std::size_t mid = bytes.size() / 2;
+    struct TCase {
+        const char* Name;
+        std::function<void(const std::string&)> Make;
+    };
+    const TCase cases[] = {
+        {"cut short", [&](const std::string& f) { std::ofstream(f, std::ios::binary) << bytes.substr(0, mid); }},
+        {"damaged",
+         [&](const std::string& f) {
+             std::string b = bytes;
+             std::fill(b.begin() + std::ptrdiff_t(mid), b.begin() + std::ptrdiff_t(mid) + 64, '\xff');
+             std::ofstream(f, std::ios::binary) << b;
+         }},
+        {"zero-filled end",
+         [&](const std::string& f) {
+             std::ofstream(f, std::ios::binary) << bytes.substr(0, mid) << std::string(bytes.size() - mid, '\0');
+         }},
+        {"filler before the data",
+         [&](const std::string& f) {
+             TQirFixture q(f);
+             q.Strings(btModule, {"M1", "M2"}).Strings(btChannel, {"A", "B"}).Strings(btUnit, {"V", "V"});
+             for (int i = 0; i < 3; ++i) q.Block(btData, [](TDataFile&) {});
+             q.Data({{0, {1, 2}}, {30, {3, 4}}});
+         }},
+    };
+    const std::string w = Dir() + "/w/", err = Dir() + "/stderr.txt";
+    fs::create_directory(w);
+    for (const TCase& c : cases) {
+        c.Make(In());
+        // What every tool must say: the blocks read whole before the break.
+        std::string statement;
+        {
+            auto f = TDataFile::CreateLoad(In());
+            ASSERT_TRUE(f->IsLoadOk()) << c.Name;
+            while (f->ReadBlock()) {
+            }
+            ASSERT_TRUE(f->IsStreamCut()) << c.Name;
+            statement = QirFileBreaksOffText(In(), *f);
+        }
+        for (const TTool& t : Tools(w)) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + t.Name);
+            std::ofstream(w + t.Output, std::ios::binary | std::ios::trunc) << "old";
+            const int failed = t.Args[0] == QIR_CALC_EXE ? 0 : std::string(t.Name) == "concat" ? 1 : 1000 & 0xFF;
+            EXPECT_EQ(RunToEnd(t.Args, err), failed);
+            EXPECT_NE(ReadBytes(err).find(statement), std::string::npos) << ReadBytes(err);
+            EXPECT_EQ(ReadBytes(w + t.Output), "old");
+            EXPECT_EQ(Listing(w), std::vector<std::string>{t.Output});
+            fs::remove(w + t.Output);
+        }
+    }
 }
 
 // A disk that takes not even the first byte (a file size limit of 0; standard

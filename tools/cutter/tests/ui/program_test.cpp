@@ -356,6 +356,47 @@ TEST_F(CutterProgram, CsvRouteRunsTheConverter)
     EXPECT_EQ(Files(), (std::vector<std::string>{"_temp_.qir"}));
 }
 
+// The CSV route holds its output's name from the start, as every writer does:
+// a conversion into the same name started meanwhile is refused (it would be
+// replaced unseen at the end), and the cutter's text is what stands there.
+TEST_F(CutterProgram, CsvRouteHoldsItsOutputFromTheStart)
+{
+    Save("LC_ALL", "C.UTF-8");
+    fs::create_directories(Dir() + "/data");
+    {
+        TQirFixture q(In());
+        q.Start(ExampleStart()).Strings(btModule, {"M1", "M2"}).Strings(btChannel, {"A", "B"});
+        std::vector<TQirFixture::TRecord> block;
+        for (int b = 0; b < 200; ++b) {
+            block.clear();
+            for (int i = 0; i < 1000; ++i) block.push_back({double(b * 1000 + i), {float(i), float(b)}});
+            q.Data(block);
+        }
+    }
+    const std::string other = Dir() + "/other.qir";
+    WriteThreeChannels(other);
+    const std::string out = Dir() + "/data/out.csv", err = Dir() + "/stderr.txt";
+    const pid_t pid = SpawnQuiet({QIR_CUTTER_EXE, In(), out, "0", "1000000", "2", "3", "csv"}, {});
+    ASSERT_GT(pid, 0);
+    const std::string lock = Dir() + "/data/.out.csv.lock";
+    for (int i = 0; i < 6000 && !fs::exists(lock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Held still while the other conversion starts; a cutter that has
+    // finished before (a very fast machine) leaves nothing to hold.
+    ::kill(pid, SIGSTOP);
+    for (int i = 0; i < 6000 && !Stopped(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool held = fs::exists(lock);
+    if (held) {
+        EXPECT_EQ(RunToEnd({QIR2CSV_EXE, "q:y", other, out}, err), 1003 & 0xFF);
+        EXPECT_EQ(ReadBytes(err), "ERROR: Cannot open output file [" + out + "] ! It is being written by another program.\n");
+    }
+    ::kill(pid, SIGCONT);
+    EXPECT_EQ(WaitExit(pid, 60000), 3);
+    const std::string csv = ReadBytes(out);
+    EXPECT_NE(csv.find("199999"), std::string::npos) << "the cutter's text";
+    EXPECT_EQ(Files(), std::vector<std::string>{"out.csv"});
+    if (!held) GTEST_SKIP() << "the cut was done before it could be held";
+}
+
 // However the cutter is stopped while the CSV route converts, its converter
 // stops too (it runs in a session of its own): a stop request (SIGTERM,
 // SIGINT) is passed on, and a cutter killed takes it along (it gets SIGTERM
@@ -396,16 +437,24 @@ TEST_F(CutterProgram, StopDuringTheCsvRouteStopsTheConverter)
         std::ofstream(out, std::ios::binary) << "old";
         const pid_t pid = SpawnQuiet({QIR_CUTTER_EXE, In(), out, "0", "1000000", "2", "3", "csv"}, {});
         ASSERT_GT(pid, 0);
-        // The converter's temporary file: it is at work.
-        const std::string temp = Dir() + "/data/.out.csv.tmp";
-        ASSERT_TRUE(waitFor([&] { return fs::exists(temp); }));
+        // The converter's temporary file: it is at work. It writes a hidden
+        // file beside the output (".out.csv~XXXXXX.tmp") through its own.
+        auto converting = [&] {
+            for (const auto& e : fs::directory_iterator(Dir() + "/data")) {
+                const std::string n = e.path().filename().string();
+                if (n.rfind("..out.csv~", 0) == 0 && n.size() > 8 && n.compare(n.size() - 8, 8, ".tmp.tmp") == 0)
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(waitFor(converting));
         const pid_t converter = ChildOf(pid);
         // Only once it has stopped does a SIGTERM wait for it: a process that has
         // not yet stopped takes the lower-numbered SIGTERM first.
         if (converter > 0 && ::kill(converter, SIGSTOP) == 0) waitFor([&] { return Stopped(converter); });
         // Stopped with its temporary file still there, it is held mid-write (on a
         // slow machine it may have finished before).
-        const bool held = converter > 0 && Stopped(converter) && fs::exists(temp);
+        const bool held = converter > 0 && Stopped(converter) && converting();
         ::kill(pid, sig);
         if (held) {
             EXPECT_TRUE(waitFor([&] { return TermPending(converter); })) << "passed on to the converter";

@@ -113,31 +113,43 @@ TEST_F(CutterWindow, ScanThenCut)
     EXPECT_TRUE(w.btnStart->isEnabled());
 }
 
-// A beginning typed after the end is refused before the save dialog: nothing
-// is written and the scan's fields stay to be mended.
-TEST_F(CutterWindow, BeginningAfterTheEndIsRefused)
+// A beginning typed after the end, or a time that is no number (taken as 0,
+// it would cut another window than the one asked for), is refused before the
+// save dialog: nothing is written and the scan's fields stay to be mended.
+TEST_F(CutterWindow, BeginningAfterTheEndOrNoNumberIsRefused)
 {
     WriteThreeChannels(In());
-    TForm1 w(cpCutter);
-    w.show();
-    Scan(w);
-    w.vedFirstTime->setText("40");
-    w.vedLastTime->setText("10");
+    const struct {
+        const char *First, *Last, *Status;
+    } cases[] = {
+        {"40", "10", "FEHLER: Der Beginn liegt nach dem Ende !"},
+        {"abc", "10", "'abc' is not a valid floating point value"},
+        {"0", "", "'' is not a valid floating point value"},
+    };
     const auto files = [this] {
         std::vector<std::string> n;
         for (const auto& e : std::filesystem::directory_iterator(Dir())) n.push_back(e.path().filename().string());
         std::sort(n.begin(), n.end());
         return n;
     };
-    const std::vector<std::string> before = files();
-    // A save dialog would hold the click until it is answered: returning is the test.
-    QTest::mouseClick(w.btnContinue, Qt::LeftButton);
-    EXPECT_FALSE(w.Working());
-    EXPECT_EQ(w.Edit1->text(), "FEHLER: Der Beginn liegt nach dem Ende !");
-    EXPECT_EQ(w.ListView1->topLevelItemCount(), 3);
-    EXPECT_EQ(w.vedFirstTime->text(), "40");
-    EXPECT_TRUE(w.btnContinue->isEnabled());
-    EXPECT_EQ(files(), before);
+    for (TCutterProgram program : {cpCutter, cpMatlab})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.First) + " " + c.Last);
+            TForm1 w(program);
+            w.show();
+            Scan(w);
+            w.vedFirstTime->setText(c.First);
+            w.vedLastTime->setText(c.Last);
+            const std::vector<std::string> before = files();
+            // A save dialog would hold the click until it is answered: returning is the test.
+            QTest::mouseClick(w.btnContinue, Qt::LeftButton);
+            EXPECT_FALSE(w.Working());
+            EXPECT_EQ(w.Edit1->text().toStdString(), c.Status);
+            EXPECT_EQ(w.ListView1->topLevelItemCount(), 3);
+            EXPECT_EQ(w.vedFirstTime->text().toStdString(), c.First);
+            EXPECT_TRUE(w.btnContinue->isEnabled());
+            EXPECT_EQ(files(), before);
+        }
 }
 
 // "Weiter" with the time fields as the scan filled them keeps the first and
@@ -183,6 +195,8 @@ TEST_F(CutterWindow, MatlabContinueReplacesTheMatFile)
     ASSERT_TRUE(SpinUntil([&] { return !w.Working(); }));
     EXPECT_EQ(CutterExitCode, cutDone);
     EXPECT_EQ(w.OutFile(), Dir() + "/in.mat");
+    // No dialog named it: the status does.
+    EXPECT_EQ(w.Edit1->text().toStdString(), "15 Messwerte konvertiert. Datei [" + Dir() + "/in.mat] geschrieben.");
     EXPECT_EQ(TMatReader::ReadFile(Dir() + "/in.mat").Find("QIR")->Dims, (std::vector<int32_t>{4, 5}));
 }
 

@@ -16,6 +16,14 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -73,6 +81,70 @@ TEST_F(DTimeWindow, ScanProposesStoredDifferenceThenStretchesTwice)
         EXPECT_NEAR(l.Records[5].Seconds, 50 + diff, 1e-6);
         EXPECT_NEAR(l.Records[1].Seconds, 10 * (50 + diff) / 50, 1e-6);
     }
+}
+
+// A dt that is no number is refused where it stands: no save dialog, no
+// file, the field marked and the status saying why; taken as 0 it would
+// write an unchanged copy as if stretched.
+TEST_F(DTimeWindow, ADtThatIsNoNumberIsRefused)
+{
+    const std::string in = Dir() + "/in.qir";
+    WriteThreeChannels(in);
+    dtime::TForm1 w;
+    w.show();
+    ChooseFile(in);
+    w.btnStart->click();
+    ASSERT_TRUE(SpinUntil([&] { return !w.Working(); }));
+    for (const char* typed : {"e-", ""}) {
+        SCOPED_TRACE(typed);
+        w.vedDiffTime->setFocus();
+        w.vedDiffTime->selectAll();
+        QTest::keyClick(w.vedDiffTime, Qt::Key_Backspace);
+        QTest::keyClicks(w.vedDiffTime, typed);
+        ASSERT_EQ(w.vedDiffTime->text().toStdString(), typed);
+        // A save dialog that would open is noted and closed (the watch ends with the scope).
+        bool asked = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                asked = true;
+                d->reject();
+            }
+        });
+        watch.start(5);
+        QTest::mouseClick(w.btnContinue, Qt::LeftButton);
+        SpinUntil([] { return false; }, 100);
+        EXPECT_FALSE(asked);
+        EXPECT_FALSE(w.Working());
+        EXPECT_EQ(w.Edit1->text().toStdString(), "'" + std::string(typed) + "' is not a valid floating point value");
+        EXPECT_TRUE(w.btnContinue->isEnabled()); // to be mended and tried again
+    }
+    std::vector<std::string> qir;
+    for (const auto& e : std::filesystem::directory_iterator(Dir()))
+        if (e.path().extension() == ".qir") qir.push_back(e.path().filename().string());
+    EXPECT_EQ(qir, std::vector<std::string>{"in.qir"});
+}
+
+// A file that breaks off has no last record to stretch from: its scan says
+// where it breaks off and Weiter stays off.
+TEST_F(DTimeWindow, AFileThatBreaksOffIsNotOfferedForAStretch)
+{
+    const std::string in = Dir() + "/in.qir";
+    WriteThreeChannels(in);
+    dtime::TForm1 w;
+    ChooseFile(in);
+    w.btnStart->click();
+    ASSERT_TRUE(SpinUntil([&] { return !w.Working(); }));
+    ASSERT_TRUE(w.btnContinue->isEnabled());
+    const std::string bytes = ReadBytes(in);
+    std::ofstream(in, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - 4);
+    ChooseFile(in);
+    w.btnStart->click();
+    ASSERT_TRUE(SpinUntil([&] { return !w.Working(); }));
+    EXPECT_EQ(DTimeExitCode, cutFailed);
+    EXPECT_NE(w.Edit1->text().toStdString().find("[" + in + "] breaks off after block"), std::string::npos)
+        << w.Edit1->text().toStdString();
+    EXPECT_FALSE(w.btnContinue->isEnabled());
 }
 
 // A picture for looking, not asserting: QIR_SCREENSHOT_DIR=<dir> xvfb-run -a ...

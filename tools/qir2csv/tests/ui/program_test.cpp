@@ -267,6 +267,7 @@ TEST_F(Qir2CsvProgram, TheWritersReasonsComeInTheChosenLanguage)
 // into the exit code, and the program ends by itself.
 TEST_F(Qir2CsvProgram, DefectsWithoutAWindowGoToStandardError)
 {
+    Save("LC_ALL", "C.UTF-8"); // the statement of a file that breaks off in English
     // The internal mode: the settings value equal to the installation's code.
     TIniReader install;
     ASSERT_TRUE(install.Load(FolderOf(QIR2CSV_EXE) + "/qir_install.ini"));
@@ -297,7 +298,7 @@ TEST_F(Qir2CsvProgram, DefectsWithoutAWindowGoToStandardError)
     const std::string whole = ReadBytes(In());
     std::ofstream(In(), std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() - 4);
     EXPECT_EQ(run(In()), 1000 & 0xFF);
-    EXPECT_EQ(ReadBytes(err), "QIR file is defect !\n");
+    EXPECT_EQ(ReadBytes(err), "ERROR: The file [" + In() + "] breaks off after block 3: it is damaged or incomplete !\n");
 }
 
 // 1000 records of 3 channels, some values missing: under a UTF-8 locale the

@@ -123,13 +123,13 @@ std::string TfrmMain::LoggerRead()
 
 // ---- the record page ----
 
-bool TfrmMain::FillRecordList()
+TReaderFrame::TRecordList TfrmMain::FillRecordList()
 {
     lvwInfoRecords->clear();
-    if (RecInfoList().Count() == 0) return false;
+    if (RecInfoList().Count() == 0) return TRecordList::NoRecording;
     for (int i = 0; i < RecInfoList().Count(); ++i) {
         auto* r = dynamic_cast<TRecInfoQir*>(RecInfoList().GetItem(i));
-        if (!r) return false;
+        if (!r) return TRecordList::Failed;
         auto* item = new QTreeWidgetItem(lvwInfoRecords);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setText(0, QString::number(i + 1));
@@ -142,7 +142,7 @@ bool TfrmMain::FillRecordList()
     lvwInfoRecords->setCurrentItem(first);
     first->setSelected(true);
     for (int c = 0; c < 4; ++c) lvwInfoRecords->resizeColumnToContents(c);
-    return true;
+    return TRecordList::Filled;
 }
 
 bool TfrmMain::SelectNewestRecord()

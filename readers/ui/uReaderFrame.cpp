@@ -394,13 +394,20 @@ void TReaderFrame::InfoRead()
             ShowPage(pgNext);
         }
     } else if (RegReader.FileMode != 0) {
-        if (FillRecordList()) {
-            ShowPage(pgInfo);
-        } else {
-            // A recording the user let run may have stored nothing yet: the box says what to do.
-            ShowErrorText(FRecordingKept ? rsRecordListError.Text() + "\n" + rsRecordingHasNoData.Text()
-                                         : rsRecordListError.Text());
+        switch (FillRecordList()) {
+        case TRecordList::Filled: ShowPage(pgInfo); break;
+        case TRecordList::NoRecording:
+            // An empty memory (a freshly formatted logger) is no failure: there is
+            // nothing to read. A recording the user let run may have stored
+            // nothing yet: the box says what to do.
+            ShowErrorText(FRecordingKept ? GetExceptionText(20) + "\n" + rsRecordingHasNoData.Text()
+                                         : GetExceptionText(20));
             ShowPage(pgStart);
+            break;
+        case TRecordList::Failed:
+            ShowErrorText(rsRecordListError);
+            ShowPage(pgStart);
+            break;
         }
     } else if (SelectNewestRecord()) {
         ReadSelectedRecords();
@@ -424,7 +431,7 @@ void TReaderFrame::DataRead()
 
 bool TReaderFrame::AcceptChoice(int Checked)
 {
-    // Without a checked row there is nothing to read.
+    // Without a checked row there is nothing to read; the list stays for the choice.
     if (Checked > 0) return true;
     ShowErrorText(rsNoRecordChecked);
     return false;

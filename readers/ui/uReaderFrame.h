@@ -96,8 +96,10 @@ protected:
     virtual void StartReaderJob(int Job);
     // READ DATA of the selected recordings of the logger read last.
     virtual void StartDataThread();
-    // The record page from the recordings READ INFO found; false when none.
-    virtual bool FillRecordList() = 0;
+    // The record page from the recordings READ INFO found: filled, no
+    // recording in the logger, or a list that cannot be made.
+    enum class TRecordList { Filled, NoRecording, Failed };
+    virtual TRecordList FillRecordList() = 0;
     // Multiple-logger mode: a logger read after the first one; its serial
     // number is that of one read before; its recording that started together
     // with the first logger's (-1: none), which then is selected.
@@ -116,8 +118,9 @@ protected:
     // File mode 0: select the newest recording; false when there is none.
     virtual bool SelectNewestRecord() = 0;
     // The record page's OK: whether the checked rows may be read (Checked of
-    // them), then the recordings they stand for become the selected ones.
-    virtual bool AcceptChoice(int Checked);
+    // them; none is refused and the list stays), then the recordings they
+    // stand for become the selected ones.
+    bool AcceptChoice(int Checked);
     virtual void TakeChoice() = 0;
     // Reads the selected recordings (naming their files first where the
     // family names them before the download).

@@ -203,9 +203,11 @@ void TfrmMain::AskFileNames()
         // changed name leaves no empty file behind.
         AutoFileName(*rec, MultipleMode());
         if (!sDir.empty()) rec->FileNameEx.path = sDir;
-        std::string sFile;
-        if (!QirDlg.SaveQirFile(GetFileNameEx(rec->FileNameEx), false, sFile)) throw EQir(21);
-        if (SplitFileNameEx(rec->FileNameEx, sFile)) ReserveFileName(GetFileNameEx(rec->FileNameEx));
+        // A name whose file could not be made is asked for again, before the
+        // download and not after it.
+        const std::string sFile = AskTakenFileName(GetFileNameEx(rec->FileNameEx), rsCannotCreateFile);
+        if (sFile.empty()) throw EQir(21);
+        SplitFileNameEx(rec->FileNameEx, sFile);
         sDir = rec->FileNameEx.path;
     }
 }

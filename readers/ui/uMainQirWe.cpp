@@ -25,7 +25,6 @@
 TResString rsColModules("Module");
 TResString rsColModul("Modul");
 TResString rsSaveNamedFiles("Sollen bereits benannte Dateien gespeichert werden ?");
-TResString rsCannotCreateFile("Datei [%s] kann nicht erstellt werden !");
 
 namespace qirwe {
 

@@ -12,7 +12,7 @@
 #include "readers/ui/uReaderFrame.h"
 #include "readers/uQirWeMemory.h"
 
-extern TResString rsColModules, rsColModul, rsSaveNamedFiles, rsCannotCreateFile;
+extern TResString rsColModules, rsColModul, rsSaveNamedFiles;
 
 namespace qirwe {
 

@@ -1,6 +1,7 @@
 #include "readers/ui/uReaderFrame.h"
 
 #include "foundation/uAtomicFile.h"
+#include "foundation/uAtomicFileTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,6 +71,7 @@ TResString rsAccelerationNote(
     "Bitte beachten Sie, dass die Messrate des Beschleunigungssensors um ±5% variieren kann. Dies wirkt sich "
     "insbesondere bei Vibrationsmessungen auf die angezeigte Messdauer aus.");
 TResString rsNoRecordChecked("Bitte wählen Sie mindestens einen Record aus !");
+TResString rsCannotCreateFile("Datei [%s] kann nicht erstellt werden !");
 TResString rsNoFreeFileName("Es ist kein freier Dateiname für \"%s\" mehr vorhanden !");
 TResString rsNoAnswer("Der Logger antwortet nicht !");
 TResString rsNoPortFound("Kein serieller Port gefunden: bitte den Datenlogger anschließen und ↻ drücken, oder seinen "
@@ -497,22 +499,32 @@ void TReaderFrame::AskEachFileName(int Count, const std::function<std::string(in
             Invalid(i);
             continue;
         }
-        std::string sChosen;
-        if (!QirDlg.SaveQirFile(Proposal(i), false, sChosen)) {
+        const std::string sChosen = AskTakenFileName(Proposal(i), sCannotCreate);
+        if (sChosen.empty()) {
             if (i == 0 || QirDlg.ShowMsgBox(sSaveNamed, mtConfirmation, mbYesNo, mbYes) != mrYes) cancel();
             bRestInvalid = true;
             Invalid(i);
             continue;
         }
+        SetName(i, sChosen);
+        FileDir = GetFilePath(sChosen);
+    }
+}
+
+std::string TReaderFrame::AskTakenFileName(const std::string& Proposal, const std::string& sCannotCreate)
+{
+    std::string sOffer = Proposal;
+    for (;;) {
+        std::string sChosen;
+        if (!QirDlg.SaveQirFile(sOffer, false, sChosen)) return {};
         // An existing file keeps its contents until the measurement file
         // replaces it whole; one the user may not write is not taken.
-        if (!IsWriteProtected(sChosen) && ReserveFileName(sChosen)) {
-            SetName(i, sChosen);
-        } else {
-            Invalid(i);
-            ShowErrorText(FilledText(sCannotCreate, sChosen));
-        }
-        FileDir = GetFilePath(sChosen);
+        std::string sWhy;
+        if (IsWriteProtected(sChosen)) sWhy = rsAfWriteProtected.Text();
+        else if (ReserveFileName(sChosen, &sWhy)) return sChosen;
+        ShowErrorText(FilledText(sCannotCreate, sChosen) + (sWhy.empty() ? "" : "\n" + sWhy));
+        // The name again, where the dialog can show a folder.
+        sOffer = CheckDirExists(GetFilePath(sChosen)) ? sChosen : GetFilePath(Proposal) + GetFileName(sChosen);
     }
 }
 

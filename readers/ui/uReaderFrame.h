@@ -62,7 +62,7 @@ extern TResString rsLabel5, rsBtnStart, rsBtnExit, rsBtnStartReport, rsLabel7, r
     rsRecordListError, rsLabel6, rsBtnInfoSelect, rsBtnInfoDeselect, rsColRecord, rsColStartTime, rsColPages,
     rsColStatus, rsOK, rsCbxMultipleQir, rsOnlyOneRecord, rsCbxInfoDetails, rsLblNextTitle, rsBtnNextContinue,
     rsBtnNextSave, rsCancel, rsNoMatchingRecord, rsAlreadyRead, rsLabel2, rsAccelerationNote, rsNoRecordChecked,
-    rsNoFreeFileName, rsNoAnswer, rsRecordingHasNoData, rsNoPortFound;
+    rsNoFreeFileName, rsCannotCreateFile, rsNoAnswer, rsRecordingHasNoData, rsNoPortFound;
 
 class TReaderFrame : public TReaderWindow {
     Q_OBJECT
@@ -130,12 +130,17 @@ protected:
     void NameFiles();
     virtual void AutoFileNames() = 0;
     virtual void AskFileNames() = 0;
-    // File mode 2 for Count planned files: the save dialog with Proposal(i)
-    // for each; a chosen name that takes a file goes to SetName(i, name), one
-    // that does not is marked Invalid(i) after the sCannotCreate box. Once a
-    // dialog is cancelled every further file is invalid; the first one
-    // cancelled, or No to sSaveNamed, ends the naming with EQir 21 and frees
-    // the names reserved. FileDir becomes the folder last chosen.
+    // The save dialog for one file, starting at Proposal, until the name
+    // chosen can be taken (reserved) or the dialog is cancelled (""): a name
+    // that cannot be taken (its folder cannot be written, a write-protected
+    // file) gets the sCannotCreate box with the reason, and the dialog comes
+    // again with it, so nothing read so far is lost for a name.
+    std::string AskTakenFileName(const std::string& Proposal, const std::string& sCannotCreate);
+    // File mode 2 for Count planned files: AskTakenFileName with Proposal(i)
+    // for each; the name taken goes to SetName(i, name). Once a dialog is
+    // cancelled every further file is Invalid(i); the first one cancelled, or
+    // No to sSaveNamed, ends the naming with EQir 21 and frees the names
+    // reserved. FileDir becomes the folder last chosen.
     void AskEachFileName(int Count, const std::function<std::string(int)>& Proposal,
                          const std::function<void(int, const std::string&)>& SetName,
                          const std::function<void(int)>& Invalid, const std::string& sCannotCreate,

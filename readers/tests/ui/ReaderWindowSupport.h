@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -89,6 +91,25 @@ inline std::vector<std::string> Lines(const std::string& sFile)
     std::ifstream in(sFile);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
+}
+
+// The save dialogs that come next, one after the other, each answered with
+// the next of Names (typed into its name field); what each proposed goes to
+// Proposals.
+inline void AnswerSaveDialogs(std::vector<std::string> Names, std::shared_ptr<std::vector<std::string>> Proposals)
+{
+    if (Names.empty()) return;
+    WhenModal(
+        [Names, Proposals](QWidget* w) mutable {
+            auto* edit = w->findChild<QLineEdit*>("fileNameEdit");
+            if (!edit) return;
+            Proposals->push_back(edit->text().toStdString());
+            edit->setText(QString::fromStdString(Names.front()));
+            Names.erase(Names.begin());
+            AnswerSaveDialogs(Names, Proposals);
+            static_cast<QDialog*>(w)->accept();
+        },
+        "QFileDialog");
 }
 
 inline bool WaitForFile(const std::string& sFile, int TimeoutMs)

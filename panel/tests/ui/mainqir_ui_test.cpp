@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 #include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempSettings.h"
@@ -131,9 +132,10 @@ protected:
             Started.push_back(a);
             return true;
         };
-        o.OpenDocument = [this](const std::string& f) {
+        o.OpenDocument = [this](const std::string& f, std::function<void()> OnFailed) {
             Opened.push_back(f);
-            return true;
+            if (OpenerFails) std::thread(OnFailed).detach(); // its late answer, from a thread of its own
+            return OpenerStarts;
         };
         o.RunScript = [](const std::string&) { return true; };
         o.CloseOther = [](const std::string&) { return 0; };
@@ -246,6 +248,7 @@ protected:
     std::string FBin;
     std::vector<V> Started;
     V Opened;
+    bool OpenerStarts = true, OpenerFails = false;
     std::unique_ptr<TfrmQir> FWnd;
 };
 
@@ -270,6 +273,35 @@ TEST_F(MainQir, ProgramViewsStartInfoAndManuals)
     Tab(3);
     Activate("HelpList", "Handbuch.pdf");
     EXPECT_EQ(Opened, V{FBin + "doc/Handbuch.pdf"});
+}
+
+// A manual that no program can show, whether the desktop's opener cannot be
+// started or ends saying so: the box says it and where the file lies, in the
+// panel's language.
+TEST_F(MainQir, AManualNoProgramCanShowSaysWhereTheFileLies)
+{
+    const std::string file = FBin + "doc/Handbuch.pdf";
+    struct {
+        int iLanguage;
+        bool bStarts;
+        const char* sSays;
+    } cases[] = {{0, false, "Es wurde kein Programm zum Anzeigen von PDF-Dateien gefunden."},
+                 {1, true, "No program to show PDF files was found."},
+                 {2, true, "Aucun programme pour afficher les fichiers PDF n’a été trouvé."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iLanguage);
+        qirmain::ApplyPanelLanguage(c.iLanguage);
+        OpenerStarts = c.bStarts;
+        OpenerFails = c.bStarts;
+        Make();
+        TBoxWatcher boxes;
+        Tab(3);
+        Activate("HelpList", "Handbuch.pdf");
+        ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
+        EXPECT_EQ(boxes.Texts[0].find(c.sSays), 0u) << boxes.Texts[0];
+        EXPECT_NE(boxes.Texts[0].find(file), std::string::npos) << boxes.Texts[0];
+        EXPECT_EQ(boxes.Texts[0].find("Acrobat"), std::string::npos);
+    }
 }
 
 TEST_F(MainQir, SettingsTreeAndPagesWriteTheStore)

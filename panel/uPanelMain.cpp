@@ -1,10 +1,16 @@
 #include "panel/uPanelMain.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/uAtomicFileTexts.h"
 #include "foundation/uInstallConfig.h"
 #include "foundation/uReportTexts.h"
 #include "panel/uLogbookTexts.h"
@@ -262,6 +268,17 @@ std::string AboutMailAddress()
     const bool bMail = at != std::string::npos && at > 0 && at + 1 < s.size() && s.find('@', at + 1) == std::string::npos &&
                        s.find_first_of(":/?&#%") == std::string::npos;
     return bMail && PlainLinkText(s) ? s : std::string();
+}
+
+std::string TemplateUnusableReason(const std::string& sFile)
+{
+    struct stat st {};
+    if (::stat(sFile.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return rsAfNotRegular;
+    const int fd = ::open(sFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return {};
 }
 
 bool ExitScriptAllowed(const std::string& sScript, const std::string& sExeFolder)

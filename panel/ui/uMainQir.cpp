@@ -785,8 +785,9 @@ void TfrmQir::TemplateEditClick()
 {
     QirDlg.SaveMousePos();
     const std::string sFile = S(edtGeneralTempFile->text());
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(sFile, ec)) QirDlg.ShowErrMsg(Format(rsCannotOpen, {sFile}));
+    // A template that cannot be opened says why: missing, no file, no access.
+    if (const std::string sWhy = TemplateUnusableReason(sFile); !sWhy.empty())
+        QirDlg.ShowErrMsg(Format(rsCannotOpen, {sFile}) + "\r\n" + sWhy);
     else if (QApplication::keyboardModifiers() & Qt::ShiftModifier) frmEditor->ShowQisFile(sFile);
     else frmTemplate->ShowQisFile(sFile);
     QirDlg.RestoreMousePos();

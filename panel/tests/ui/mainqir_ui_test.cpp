@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstring>
 #include <iterator>
 #include <thread>
 
@@ -302,6 +303,37 @@ TEST_F(MainQir, AManualNoProgramCanShowSaysWhereTheFileLies)
         EXPECT_NE(boxes.Texts[0].find(file), std::string::npos) << boxes.Texts[0];
         EXPECT_EQ(boxes.Texts[0].find("Acrobat"), std::string::npos);
     }
+}
+
+// The build delivers the control panel's own template, which a fresh
+// installation names: its editor opens on it (no curve formats yet). A
+// template that is not there says why.
+TEST_F(MainQir, TheDeliveredTemplateOpensAndAMissingOneSaysWhy)
+{
+    // What the installed panel's settings name without a template of their
+    // own: its own path with the template extension.
+    RegCommon.sRegTemplateFile = QIR_BIN_DIR "/qir.qis";
+    ASSERT_TRUE(fs::is_regular_file(RegCommon.sRegTemplateFile));
+    Make();
+    Tab(1);
+    TBoxWatcher boxes;
+    int rows = -1;
+    WhenModal(
+        [&](QWidget* w) {
+            rows = w->findChild<QTreeWidget*>()->topLevelItemCount();
+            QTest::mouseClick(w->findChild<QPushButton*>("btnCancelList"), Qt::LeftButton);
+        },
+        "TfrmTemplate");
+    QTest::mouseClick(Child<QPushButton>("BitBtn1"), Qt::LeftButton);
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+
+    const std::string missing = FBin + "gone.qis";
+    TypeInto("edtGeneralTempFile", missing);
+    QTest::mouseClick(Child<QPushButton>("BitBtn1"), Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
+    EXPECT_NE(boxes.Texts[0].find(Format(qirmain::rsCannotOpen, {missing})), std::string::npos) << boxes.Texts[0];
+    EXPECT_NE(boxes.Texts[0].find(std::strerror(ENOENT)), std::string::npos) << boxes.Texts[0];
 }
 
 TEST_F(MainQir, SettingsTreeAndPagesWriteTheStore)

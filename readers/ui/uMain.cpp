@@ -189,7 +189,12 @@ void TfrmMain::AutoFileNames()
         // Never overwrite an earlier read-out.
         if (!AutoFileName(*rec, MultipleMode()))
             throw EReaderWindow(FilledText(rsNoFreeFileName, GetFileNameEx(rec->FileNameEx)));
-        ReserveFileName(GetFileNameEx(rec->FileNameEx));
+        // A data folder that cannot take the file says so now, before the
+        // download, not when the save fails after it.
+        std::string sWhy;
+        if (!ReserveFileName(GetFileNameEx(rec->FileNameEx), &sWhy))
+            throw EReaderWindow(FilledText(rsCannotCreateFile, GetFileNameEx(rec->FileNameEx)) +
+                                (sWhy.empty() ? "" : "\n" + sWhy));
     }
 }
 

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <fcntl.h>
 #include <memory>
 #include <sys/socket.h>
@@ -265,14 +266,16 @@ void OpenEndpoint()
     });
 }
 
-// Sends one request to every other process with the title; returns how many got it.
-int SendToOthers(const std::string& title, const QByteArray& request)
+// Talks with every other process that has the title, one connected socket at
+// a time; returns how many were reached. A socket whose process is gone is
+// left over from a crash and removed.
+int ForEachOther(const std::string& title, const std::function<void(QLocalSocket&)>& Talk)
 {
     const QString dir = QString::fromStdString(InstanceRuntimeDir());
     if (dir.isEmpty()) return 0;
     const QString key = TitleKey(title);
     const qint64 own = QCoreApplication::instance() ? QCoreApplication::applicationPid() : getpid();
-    int sent = 0;
+    int reached = 0;
     const QStringList names =
         QDir(dir).entryList({key + ".*.sock"}, QDir::System | QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& n : names) {
@@ -282,17 +285,24 @@ int SendToOthers(const std::string& title, const QByteArray& request)
         QLocalSocket s;
         s.connectToServer(dir + "/" + n);
         if (!s.waitForConnected(2000)) {
-            // A socket whose process is gone is left over from a crash.
             if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) QLocalServer::removeServer(dir + "/" + n);
             continue;
         }
-        s.write(request + "\n");
-        s.waitForBytesWritten(2000);
+        Talk(s);
         s.disconnectFromServer();
         if (s.state() != QLocalSocket::UnconnectedState) s.waitForDisconnected(2000);
-        ++sent;
+        ++reached;
     }
-    return sent;
+    return reached;
+}
+
+// Sends one request to every other process with the title; returns how many got it.
+int SendToOthers(const std::string& title, const QByteArray& request)
+{
+    return ForEachOther(title, [&](QLocalSocket& s) {
+        s.write(request + "\n");
+        s.waitForBytesWritten(2000);
+    });
 }
 
 // Asks every other process with the title to show its window. True when one
@@ -301,35 +311,19 @@ int SendToOthers(const std::string& title, const QByteArray& request)
 bool ShowOthers(const std::string& title, QByteArray& Elsewhere)
 {
     Elsewhere.clear();
-    const QString dir = QString::fromStdString(InstanceRuntimeDir());
-    if (dir.isEmpty()) return false;
-    const QString key = TitleKey(title);
-    const qint64 own = QCoreApplication::applicationPid();
     const QByteArray here = DisplayIdentity();
-    const QStringList names =
-        QDir(dir).entryList({key + ".*.sock"}, QDir::System | QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& n : names) {
-        bool ok = false;
-        const qint64 pid = n.mid(key.size() + 1, n.size() - key.size() - 6).toLongLong(&ok);
-        if (!ok || pid == own) continue;
-        QLocalSocket s;
-        s.connectToServer(dir + "/" + n);
-        if (!s.waitForConnected(2000)) {
-            if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) QLocalServer::removeServer(dir + "/" + n);
-            continue;
-        }
+    bool seen = false;
+    ForEachOther(title, [&](QLocalSocket& s) {
         s.write("raise " + here + "\n");
         s.waitForBytesWritten(2000);
         while (!s.canReadLine() && s.waitForReadyRead(2000)) {
         }
         const QByteArray answer = s.canReadLine() ? s.readLine().trimmed() : QByteArray();
-        s.disconnectFromServer();
-        if (!answer.startsWith("display ")) continue;
-        const QByteArray there = answer.mid(8);
-        if (there == here) return true;
-        Elsewhere = there;
-    }
-    return false;
+        if (!answer.startsWith("display ")) return;
+        if (answer.mid(8) == here) seen = true;
+        else Elsewhere = answer.mid(8);
+    });
+    return seen;
 }
 
 } // namespace

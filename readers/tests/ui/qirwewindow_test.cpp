@@ -252,22 +252,10 @@ TEST_F(QirWeWindow, ANameThatCannotBeWrittenIsAskedForAgainAndTheDownloadIsKept)
     AddQirWe(4711, {{cT1, 20}});
     RegReader.FileMode = 2;
     CommandLine({"p:" + FSims[0]->PortName()});
-    std::ofstream(DataDir() + "afile") << "x";
-    const std::string refused = DataDir() + "afile/mine.qir";
-    TBoxWatcher boxes;
     OpenQirWe();
     Click("btnStart");
-    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
-    auto proposals = std::make_shared<std::vector<std::string>>();
-    AnswerSaveDialogs({refused, DataDir() + "mine.qir"}, proposals);
-    Click("btnInfoOK");
-    ASSERT_TRUE(WaitPage(TfrmMain::pgFinish)) << Boxes(boxes);
-    EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Datei [" + refused + "] kann nicht erstellt werden !\n" +
-                                                    std::strerror(ENOTDIR)});
-    ASSERT_EQ(proposals->size(), 2u);
-    EXPECT_EQ((*proposals)[1], "mine.qir") << "the refused name is offered again";
-    EXPECT_EQ(FilesIn(DataDir()), std::vector<std::string>{"mine.qir"});
-    EXPECT_EQ(LookAt(DataDir() + "mine.qir").Rows, 20);
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo));
+    ExpectANameThatCannotBeWrittenAskedForAgain(20);
 }
 
 TEST_F(QirWeWindow, LowSpeedSwitchMarksTheTitleAndKeepsTheDownloadAt9600Baud)

@@ -326,22 +326,10 @@ TEST_F(ReaderWindow, FileModeTwoAsksAgainForANameThatCannotBeWritten)
     auto& logger = AddLogger(sim::MakeQirTaWithRecordings(4711, {{cT2, 10}}));
     RegReader.FileMode = 2;
     CommandLine({"p:" + logger.PortName()});
-    std::ofstream(DataDir() + "afile") << "x";
-    const std::string throughFile = DataDir() + "afile/mine.qir";
-    TBoxWatcher boxes;
     OpenWindow();
     Click("btnStart");
-    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
-    auto proposals = std::make_shared<std::vector<std::string>>();
-    AnswerSaveDialogs({throughFile, DataDir() + "mine.qir"}, proposals);
-    Click("btnInfoOK");
-    ASSERT_TRUE(WaitPage(TfrmMain::pgFinish)) << Boxes(boxes);
-    EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Datei [" + throughFile + "] kann nicht erstellt werden !\n" +
-                                                    std::strerror(ENOTDIR)});
-    ASSERT_EQ(proposals->size(), 2u);
-    EXPECT_EQ((*proposals)[1], "mine.qir") << "the refused name is offered again";
-    EXPECT_EQ(FilesIn(DataDir()), std::vector<std::string>{"mine.qir"});
-    EXPECT_EQ(LookAt(DataDir() + "mine.qir").Rows, 10);
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo));
+    ExpectANameThatCannotBeWrittenAskedForAgain(10);
 }
 
 // With automatic names, a data folder that cannot take the file (here one

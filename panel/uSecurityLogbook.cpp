@@ -411,7 +411,7 @@ TAuditFolderState PrepareAuditFolder(const std::string& sDir, bool bCreate)
     std::string entry;
     uid_t owner = 0;
     int fd = OpenAuditFolderWay(dir, state, entry, owner);
-    if (fd < 0 && bCreate && (state == afMissing || state == afNotFolder)) {
+    if (fd < 0 && bCreate && state == afMissing) {
         // Made only where its way is safe too. The mode given to mkdir passes
         // the umask: chmod makes it exact.
         const std::string parent = GetFilePath(dir);

@@ -1253,6 +1253,16 @@ TEST_F(MainQir, AuditFolderBoxScreenshots)
             QTest::keyClick(w, Qt::Key_Return);
         });
         delete StartControlPanel(Options(true), iExit);
+        // A folder of one's own on a way others may change.
+        const std::string open = Dir() + "/open";
+        RegCommon.sRegValAuditDir = open + "/audit/";
+        fs::create_directories(RegCommon.sRegValAuditDir);
+        fs::permissions(open, fs::perms::all);
+        WhenModal([&](QWidget* w) {
+            shoot(w, QString("qir_audit_way_open_%1").arg(lang));
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        delete StartControlPanel(Options(true), iExit);
         // No private runtime folder for the other programs' lines.
         RegCommon.sRegValAuditDir = Dir() + "/audit/";
         fs::create_directories(RegCommon.sRegValAuditDir);

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "foundation/uAtomicFile.h"
+#include "foundation/uAtomicFileTexts.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFormat.h"
 
@@ -181,6 +182,8 @@ bool TFileNameReservation::Reserve(const std::string& sFile)
     bool busy = false;
     const std::string side = SideFileName(sFile, cReservedSuffix);
     FFd = HoldMarkedSideFile(side, cReservationMark, busy, why);
+    // Without a reason of the system's, a file that is none of ours holds the place.
+    FWhy = FFd < 0 ? (why.empty() ? rsAfInUse.Text() : why) : std::string();
     if (FFd < 0) return false;
     FFile = sFile;
     FSide = side;

@@ -65,13 +65,15 @@ public:
 
     // Creates the folder when missing and reserves sFile; false when the
     // folder does not allow it, someone else holds the name, or a file that
-    // is not a reservation stands where it goes.
+    // is not a reservation stands where it goes; Why() then says which.
     bool Reserve(const std::string& sFile);
     void Release() noexcept;
     const std::string& File() const { return FFile; }
+    // Why the last Reserve failed, in the current language ("" after a success).
+    const std::string& Why() const { return FWhy; }
 
 private:
-    std::string FFile, FSide;
+    std::string FFile, FSide, FWhy;
     int FFd = -1;
     int FSideNote = -1; // uOwnFiles: a stop removes the reservation
 };

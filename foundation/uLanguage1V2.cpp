@@ -41,6 +41,9 @@ TResString rsQirFile("QIR Datei");
 TResString rsQirTemplate("QIR Vorlage");
 TResString rsSelectDirectory("Verzeichnis wählen");
 TResString rsCannotOpenFile("Kann Datei \"%s\" nicht öffnen !");
+TResString rsAlreadyRunsOn("%s läuft bereits für dieses Benutzerkonto auf der Anzeige [%s] und kann nur einmal laufen. "
+                           "Wechseln Sie dorthin, oder beenden Sie es dort.");
+TResString rsAlreadyRuns("%s läuft bereits für dieses Benutzerkonto und kann nur einmal laufen.");
 
 namespace {
 std::mutex gProviderMutex;
@@ -202,6 +205,17 @@ std::span<const TLanguageRes> FoundationLanguageTable()
         // a template file that cannot be made; a program's own row words it its way
         {&rsCannotOpenFile, "Cannot open file \"%s\" !", "Kann Datei \"%s\" nicht öffnen !",
          "Impossible d’ouvrir le fichier \"%s\" !"},
+        // a second start of a program that runs once, with its copy on another display
+        {&rsAlreadyRunsOn,
+         "%s is already running for this account on the display [%s] and can run only once. Switch there, or end it "
+         "there.",
+         "%s läuft bereits für dieses Benutzerkonto auf der Anzeige [%s] und kann nur einmal laufen. Wechseln Sie "
+         "dorthin, oder beenden Sie es dort.",
+         "%s est déjà en cours d’exécution pour ce compte sur l’affichage [%s] et ne peut tourner qu’une seule fois. "
+         "Passez sur cet affichage, ou quittez-le là-bas."},
+        {&rsAlreadyRuns, "%s is already running for this account and can run only once.",
+         "%s läuft bereits für dieses Benutzerkonto und kann nur einmal laufen.",
+         "%s est déjà en cours d’exécution pour ce compte et ne peut tourner qu’une seule fois."},
         {&rsExcOther, "Fatal Exception %d has occurred!", "Es ist die Exception %d aufgetreten !",
          "L’exception fatale %d s’est produite !"},
     {&rsExcFailed, "An error has occurred:", "Es ist ein Fehler aufgetreten:", "Une erreur s’est produite :"},

@@ -89,6 +89,9 @@ extern TResString rsQirFile;         // "QIR Datei"
 extern TResString rsQirTemplate;     // "QIR Vorlage"
 extern TResString rsSelectDirectory; // "Verzeichnis wählen"
 extern TResString rsCannotOpenFile;  // "Kann Datei \"%s\" nicht öffnen !" (a template that cannot be made)
+// ---- a second start of a program that runs once, whose copy the user cannot see ----
+extern TResString rsAlreadyRunsOn; // "%s läuft bereits für dieses Benutzerkonto auf der Anzeige %s ..."
+extern TResString rsAlreadyRuns;   // "%s läuft bereits für dieses Benutzerkonto ..."
 
 // Rows for the texts of the foundation itself (message-dialog captions and
 // buttons, the file types, the start gate, the fallback error text). The start routine applies

@@ -292,6 +292,21 @@ bool RunProcess(const std::vector<std::string>& Args, int ShowWindow, int Millis
     return RunProcessEx(Args, ShowWindow, Milliseconds, code);
 }
 
+bool RunProcessWatched(const std::vector<std::string>& Args, std::function<void(int ExitCode)> OnEnd)
+{
+    if (Args.empty() || Args[0].empty()) return false;
+    const pid_t pid = SpawnProcess(Args);
+    if (pid <= 0) return false;
+    std::thread([pid, OnEnd = std::move(OnEnd)] {
+        int status = 0;
+        pid_t r;
+        while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (r == pid && OnEnd) OnEnd(DecodeStatus(status));
+    }).detach();
+    return true;
+}
+
 std::string ProgramFilePath(const std::string& Path)
 {
     if (Path.empty()) return {};

@@ -2,6 +2,7 @@
 // Operating-system services around the programs' main work: command-line
 // switches, starting other programs of the suite, version texts, serial-port list.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ constexpr int SW_SHOWNORMAL = 1;
 // when it has already ended, else STILL_ACTIVE. False when it cannot be started.
 bool RunProcessEx(const std::vector<std::string>& Args, int ShowWindow, int Milliseconds, int& ExitCode);
 bool RunProcess(const std::vector<std::string>& Args, int ShowWindow, int Milliseconds);
+// Starts Args as RunProcessEx does without waiting, and calls OnEnd with its
+// exit code (128 + the signal when a signal ended it) on a thread of its own
+// once it has ended, however long it runs: for a desktop helper (the opener
+// of a document) whose failure comes only as its exit code. False, and no
+// call, when it cannot be started.
+bool RunProcessWatched(const std::vector<std::string>& Args, std::function<void(int ExitCode)> OnEnd);
 
 // The full path of a program of the suite in the running program's own folder,
 // or "" when there is no such file. A Windows name with ".exe" (as settings and

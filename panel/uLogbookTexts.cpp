@@ -37,6 +37,12 @@ TResString rsAuditDirOpenToOthers("Andere Benutzer dürfen darin schreiben. Es d
                                   "(chmod 700 %s).");
 TResString rsAuditDirNotOwn("Es gehört dem Benutzer %s, nicht Ihnen. Bitte es Ihnen übertragen lassen (chown) oder ein "
                             "eigenes Verzeichnis verwenden.");
+TResString rsAuditDirWayNotOwn("Der Weg dorthin führt über [%s], das dem Benutzer %s gehört, der den Audit-Trail so in "
+                               "ein anderes Verzeichnis umleiten könnte. Bitte ein Verzeichnis verwenden, dessen Weg "
+                               "nur Ihnen oder root gehört.");
+TResString rsAuditDirWayOpenToOthers("Der Weg dorthin führt über [%s], in dem andere Benutzer schreiben dürfen, die den "
+                                     "Audit-Trail so in ein anderes Verzeichnis umleiten könnten. Bitte ein Verzeichnis "
+                                     "verwenden, auf dessen Weg nur Sie oder root schreiben dürfen.");
 TResString rsAuditFileUnreadable("Die Datei [%s] darin kann nicht gelesen werden.");
 TResString rsAuditFileNotKept("Die beschädigte Datei [%s] darin kann nicht beiseitegelegt werden.");
 TResString rsAuditFileNotOwn("Die Datei [%s] darin gehört dem Benutzer %s, nicht Ihnen. Bitte die Datei aus dem "
@@ -106,6 +112,23 @@ const TLanguageRes cTable[] = {
      "verwenden.",
      "Il appartient à l’utilisateur %s, pas à vous. Faites-le vous transférer (chown) ou utilisez un répertoire à "
      "vous."},
+    {&rsAuditDirWayNotOwn,
+     "The way to it leads through [%s], which belongs to the user %s, who could so redirect the audit trail to "
+     "another directory. Please use a directory whose way belongs only to you or root.",
+     "Der Weg dorthin führt über [%s], das dem Benutzer %s gehört, der den Audit-Trail so in ein anderes Verzeichnis "
+     "umleiten könnte. Bitte ein Verzeichnis verwenden, dessen Weg nur Ihnen oder root gehört.",
+     "Le chemin qui y mène passe par [%s], qui appartient à l’utilisateur %s, qui pourrait ainsi détourner la piste "
+     "de contrôle vers un autre répertoire. Veuillez utiliser un répertoire dont le chemin n’appartient qu’à vous ou "
+     "à root."},
+    {&rsAuditDirWayOpenToOthers,
+     "The way to it leads through [%s], in which other users may write, who could so redirect the audit trail to "
+     "another directory. Please use a directory on whose way only you or root may write.",
+     "Der Weg dorthin führt über [%s], in dem andere Benutzer schreiben dürfen, die den Audit-Trail so in ein anderes "
+     "Verzeichnis umleiten könnten. Bitte ein Verzeichnis verwenden, auf dessen Weg nur Sie oder root schreiben "
+     "dürfen.",
+     "Le chemin qui y mène passe par [%s], où d’autres utilisateurs peuvent écrire, qui pourraient ainsi détourner "
+     "la piste de contrôle vers un autre répertoire. Veuillez utiliser un répertoire sur le chemin duquel seuls vous "
+     "ou root pouvez écrire."},
     {&rsAuditFileUnreadable, "Its file [%s] cannot be read.", "Die Datei [%s] darin kann nicht gelesen werden.",
      "Son fichier [%s] ne peut pas être lu."},
     {&rsAuditFileNotKept, "Its damaged file [%s] cannot be set aside.",

@@ -15,7 +15,7 @@ extern TResString rsLogNotSaved, rsLogLost;
 // Why the audit folder cannot be used, at the start and in the settings.
 extern TResString rsAuditDirUnusable, rsAuditDirStays, rsAuditDirQuit;
 extern TResString rsAuditDirMissing, rsAuditDirNotFolder, rsAuditDirNoAccess, rsAuditDirNotCreated;
-extern TResString rsAuditDirOpenToOthers, rsAuditDirNotOwn;
+extern TResString rsAuditDirOpenToOthers, rsAuditDirNotOwn, rsAuditDirWayNotOwn, rsAuditDirWayOpenToOthers;
 extern TResString rsAuditFileUnreadable, rsAuditFileNotKept, rsAuditFileNotOwn, rsAuditFileLink;
 // Why the other programs cannot reach the logbook (the log socket), at the start.
 extern TResString rsAuditLinkUnusable, rsLogSocketTaken;

@@ -1,10 +1,16 @@
 #include "panel/uPanelMain.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/uAtomicFileTexts.h"
 #include "foundation/uInstallConfig.h"
 #include "foundation/uReportTexts.h"
 #include "panel/uLogbookTexts.h"
@@ -66,7 +72,7 @@ TResString rsPwdUnlimited("Passwort ist zeitlich unbegrenzt gültig.");
 TResString rsReinstalled("Die QIR-Software wurde neu installiert.\r\nMöchten Sie die bisherigen Einstellungen weiter "
                          "verwenden [JA]\r\noder sollen die Defaulteinstellungen verwendet werden [NEIN] ?");
 TResString rsCannotOpen("Kann Datei [%s] nicht öffnen !");
-TResString rsNoPdfViewer("Der Acrobat-Reader zum Anzeigen der PDF-Datei konnte nicht gefunden werden !");
+TResString rsNoPdfViewer("Es wurde kein Programm zum Anzeigen von PDF-Dateien gefunden.\r\nDie Datei liegt hier: %s");
 
 namespace {
 const TLanguageRes cTable[] = {
@@ -159,9 +165,10 @@ const TLanguageRes cTable[] = {
      "Le QIR software a été installé nouvellement. Voulez-vous utiliser les paramètres précédents (OUI) ou bien "
      "doivent être appliqués les réglages par défaut (NO)?"},
     {&rsCannotOpen, "Cannot open file [%s] !", "Kann Datei [%s] nicht öffnen !", "Impossible d’ouvrir le fichier [%s] !"},
-    {&rsNoPdfViewer, "The Acrobat-Reader for displaying the PDF file could not be found!",
-     "Der Acrobat-Reader zum Anzeigen der PDF-Datei konnte nicht gefunden werden !",
-     "Le Acrobat-Reader pour afficher le document en format PDF n’a pas été trouvé!"},
+    // The desktop's opener (xdg-open) found no program for the manual: where it lies, to open it otherwise.
+    {&rsNoPdfViewer, "No program to show PDF files was found.\r\nThe file is here: %s",
+     "Es wurde kein Programm zum Anzeigen von PDF-Dateien gefunden.\r\nDie Datei liegt hier: %s",
+     "Aucun programme pour afficher les fichiers PDF n’a été trouvé.\r\nLe fichier se trouve ici : %s"},
 };
 
 std::string WithSlash(std::string s)
@@ -261,6 +268,17 @@ std::string AboutMailAddress()
     const bool bMail = at != std::string::npos && at > 0 && at + 1 < s.size() && s.find('@', at + 1) == std::string::npos &&
                        s.find_first_of(":/?&#%") == std::string::npos;
     return bMail && PlainLinkText(s) ? s : std::string();
+}
+
+std::string TemplateUnusableReason(const std::string& sFile)
+{
+    struct stat st {};
+    if (::stat(sFile.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return rsAfNotRegular;
+    const int fd = ::open(sFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return {};
 }
 
 bool ExitScriptAllowed(const std::string& sScript, const std::string& sExeFolder)

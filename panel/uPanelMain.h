@@ -43,6 +43,10 @@ int ManualLanguage(const std::string& sFileName);
 // within each.
 std::vector<std::string> ListManuals(const std::string& sFolder, int Language);
 
+// Why the template field's file cannot be opened, in the current language
+// (the system's reason, or that it is no regular file); empty when it can.
+std::string TemplateUnusableReason(const std::string& sFile);
+
 // The exit script of the control panel's folder, run through /bin/sh only when
 // it is a plain file owned by root or by the installing user (the owner of the
 // control panel's folder) and writable by neither group nor others.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 #include <dirent.h>
@@ -77,6 +78,135 @@ TAuditFolderState FolderStateOf(const struct stat& st, bool bAccess)
     if (st.st_uid != ::geteuid()) return afNotOwn;
     if (st.st_mode & (S_IWGRP | S_IWOTH)) return afOpenToOthers;
     return bAccess ? afReady : afNoAccess;
+}
+
+// Whether a folder or link on the way to the audit folder is safe from other
+// accounts: owned by this user or root.
+bool OwnOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
+// A folder in which others may write can have its entries renamed or replaced
+// by them, unless it is sticky (then only an entry's owner may).
+bool OthersMayReplaceIn(const struct stat& st)
+{
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0;
+}
+
+// The components of a path, "" and "." left out.
+std::vector<std::string> PathParts(const std::string& s)
+{
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i <= s.size()) {
+        const std::size_t j = std::min(s.find('/', i), s.size());
+        if (j > i && s.compare(i, j - i, ".") != 0) parts.push_back(s.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+// The folder sDir opened (read-only) by following its way from "/" one entry
+// at a time, links resolved as the system resolves them. Every folder and
+// link on the way must be this user's or root's, and no folder on it may be
+// open to others' writing unless it is sticky: otherwise another account
+// could later point the way somewhere else and move the trail. The folder
+// itself is not judged here (FolderStateOf does). -1 with State (and the
+// entry and its owner for the way's own states) when it cannot be had.
+int OpenAuditFolderWay(const std::string& sDir, TAuditFolderState& State, std::string& sEntry, uid_t& Owner)
+{
+    State = afReady;
+    sEntry.clear();
+    Owner = 0;
+    std::string path = sDir;
+    if (path.empty()) {
+        State = afMissing;
+        return -1;
+    }
+    if (path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd)) {
+            State = afNoAccess;
+            return -1;
+        }
+        path = std::string(cwd) + "/" + path;
+    }
+    // The folders walked, from "/", with the path they were reached by.
+    struct TStep {
+        int Fd;
+        std::string Path;
+    };
+    std::vector<TStep> way;
+    const auto closeAll = [&] {
+        for (const TStep& s : way) ::close(s.Fd);
+        way.clear();
+    };
+    const auto toRoot = [&] {
+        closeAll();
+        const int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) way.push_back({fd, ""});
+        return fd >= 0;
+    };
+    const auto fail = [&](TAuditFolderState s) {
+        closeAll();
+        State = s;
+        return -1;
+    };
+    if (!toRoot()) return fail(afNoAccess);
+    std::vector<std::string> rest = PathParts(path);
+    std::reverse(rest.begin(), rest.end()); // taken from the back
+    int links = 0;
+    while (!rest.empty()) {
+        const std::string name = rest.back();
+        rest.pop_back();
+        if (name == "..") {
+            if (way.size() > 1) {
+                ::close(way.back().Fd);
+                way.pop_back();
+            }
+            continue;
+        }
+        const TStep& here = way.back();
+        const std::string at = here.Path + "/" + name;
+        struct stat folder {}, st {};
+        if (::fstat(here.Fd, &folder) != 0) return fail(afNoAccess);
+        if (OthersMayReplaceIn(folder)) {
+            sEntry = here.Path.empty() ? "/" : here.Path;
+            return fail(afWayOpenToOthers);
+        }
+        if (::fstatat(here.Fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return fail(errno == ENOENT ? afMissing : errno == ENOTDIR ? afNotFolder : afNoAccess);
+        // The folder itself may be anyone's here; its own check names its owner.
+        const bool bLast = rest.empty() && S_ISDIR(st.st_mode);
+        if (!bLast && !OwnOrRoot(st)) {
+            sEntry = at;
+            Owner = st.st_uid;
+            return fail(afWayNotOwn);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > 40) return fail(afNoAccess);
+            std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+            const ssize_t n = ::readlinkat(here.Fd, name.c_str(), target.data(), target.size());
+            if (n <= 0) return fail(afNoAccess);
+            target.resize(static_cast<std::size_t>(n));
+            std::vector<std::string> parts = PathParts(target);
+            for (auto it = parts.rbegin(); it != parts.rend(); ++it) rest.push_back(*it);
+            if (target[0] == '/' && !toRoot()) return fail(afNoAccess);
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) return fail(afNotFolder);
+        const int fd = ::openat(here.Fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat opened {};
+        // What was judged is what is held.
+        if (fd < 0 || ::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+            if (fd >= 0) ::close(fd);
+            return fail(afNoAccess);
+        }
+        way.push_back({fd, at});
+    }
+    const int fd = ::openat(way.back().Fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int err = errno;
+    closeAll();
+    if (fd < 0) State = err == ENOENT ? afMissing : afNoAccess;
+    return fd;
 }
 
 bool WriteAllAt(int Fd, const uint8_t* p, std::size_t n, off_t Pos)
@@ -277,16 +407,34 @@ TAuditFolderState PrepareAuditFolder(const std::string& sDir, bool bCreate)
 {
     const std::string dir = WithoutDelimiter(sDir);
     if (dir.empty()) return afMissing;
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0) {
-        // ENOTDIR: a file stands where a folder of the path should be.
-        if (errno != ENOENT && errno != ENOTDIR) return afNoAccess;
-        if (!bCreate) return afMissing;
-        // The mode given to mkdir passes the umask: chmod makes it exact.
-        if (::mkdir(dir.c_str(), 0700) != 0 || ::chmod(dir.c_str(), 0700) != 0) return afNotCreated;
-        return afReady;
+    TAuditFolderState state = afReady;
+    std::string entry;
+    uid_t owner = 0;
+    int fd = OpenAuditFolderWay(dir, state, entry, owner);
+    if (fd < 0 && bCreate && state == afMissing) {
+        // Made only where its way is safe too. The mode given to mkdir passes
+        // the umask: chmod makes it exact.
+        const std::string parent = GetFilePath(dir);
+        const int pfd = OpenAuditFolderWay(parent.empty() ? "/" : parent, state, entry, owner);
+        if (pfd < 0) return state == afWayNotOwn || state == afWayOpenToOthers ? state : afNotCreated;
+        // The folder that would hold it is on its way as well.
+        struct stat held {};
+        if (::fstat(pfd, &held) != 0 || !OwnOrRoot(held) || OthersMayReplaceIn(held)) {
+            ::close(pfd);
+            return OwnOrRoot(held) ? afWayOpenToOthers : afWayNotOwn;
+        }
+        const std::string name = GetFileName(dir);
+        const bool made = ::mkdirat(pfd, name.c_str(), 0700) == 0 && ::fchmodat(pfd, name.c_str(), 0700, 0) == 0;
+        ::close(pfd);
+        if (!made) return afNotCreated;
+        fd = OpenAuditFolderWay(dir, state, entry, owner);
     }
-    return FolderStateOf(st, ::access(dir.c_str(), W_OK | X_OK) == 0);
+    if (fd < 0) return state;
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    const bool access = ::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
+    ::close(fd);
+    return known ? FolderStateOf(st, access) : afNoAccess;
 }
 
 std::string AuditFolderReason(TAuditFolderState State, const std::string& sDir)
@@ -298,6 +446,17 @@ std::string AuditFolderReason(TAuditFolderState State, const std::string& sDir)
     case afNoAccess: return rsAuditDirNoAccess;
     case afNotCreated: return rsAuditDirNotCreated;
     case afOpenToOthers: return Format(rsAuditDirOpenToOthers, {WithoutDelimiter(sDir)});
+    case afWayNotOwn:
+    case afWayOpenToOthers: {
+        TAuditFolderState found = afReady;
+        std::string entry;
+        uid_t owner = 0;
+        const int fd = OpenAuditFolderWay(WithoutDelimiter(sDir), found, entry, owner);
+        if (fd >= 0) ::close(fd);
+        if (entry.empty()) entry = "?";
+        return State == afWayNotOwn ? Format(rsAuditDirWayNotOwn, {entry, AccountName(owner)})
+                                    : Format(rsAuditDirWayOpenToOthers, {entry});
+    }
     case afNotOwn: {
         struct stat st {};
         const std::string dir = WithoutDelimiter(sDir);
@@ -337,13 +496,16 @@ bool TSecurityLogbook::Open(TDateTime Today)
     FDisk = {};
     FFileIsLink = false;
     if (FDirFd >= 0) ::close(FDirFd);
-    // The folder is checked as it is held: what a link in its path points to
-    // later is no concern of this logbook.
-    FDirFd = FDir.empty() ? -1 : ::open(FDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The folder is reached by a way no other account can change, and checked
+    // as it is held: what a link in its path points to later is no concern of
+    // this logbook.
+    std::string entry;
+    uid_t owner = 0;
+    FDirFd = OpenAuditFolderWay(WithoutDelimiter(FDir), FFolderState, entry, owner);
     struct stat st {};
     if (FDirFd < 0 || ::fstat(FDirFd, &st) != 0) {
-        FFolderState = FDir.empty() || errno == ENOENT ? afMissing : errno == ENOTDIR ? afNotFolder : afNoAccess;
-        FOpenResult = orNoFolder;
+        if (FDirFd >= 0) FFolderState = afNoAccess;
+        FOpenResult = FFolderState == afWayNotOwn || FFolderState == afWayOpenToOthers ? orUnsafe : orNoFolder;
         return false;
     }
     FFolderState = FolderStateOf(st, ::faccessat(FDirFd, ".", W_OK | X_OK, AT_EACCESS) == 0);

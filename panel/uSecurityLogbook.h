@@ -102,10 +102,23 @@ std::vector<std::string> EarlierLogbookFilesIn(int DirFd, const std::string& sAc
 // The audit folder as the validated edition needs it: a folder of this user
 // (its owner) in which this user may create and replace files and nobody else
 // may write, so that no other account can put a month file there or take one
-// away. bCreate (the installation's default folder before anything was set
-// up): a missing folder is made, open to this user only (0700). An existing
-// folder keeps its permissions.
-enum TAuditFolderState { afReady, afMissing, afNotFolder, afNoAccess, afNotCreated, afOpenToOthers, afNotOwn };
+// away; and its way from "/" holds no folder or link of another account
+// (root's count as safe) and no folder others may write in that is not
+// sticky (afWayNotOwn, afWayOpenToOthers), so that no one can later point
+// the way at another folder. bCreate (the installation's default folder
+// before anything was set up): a missing folder is made, open to this user
+// only (0700). An existing folder keeps its permissions.
+enum TAuditFolderState {
+    afReady,
+    afMissing,
+    afNotFolder,
+    afNoAccess,
+    afNotCreated,
+    afOpenToOthers,
+    afNotOwn,
+    afWayNotOwn,
+    afWayOpenToOthers
+};
 TAuditFolderState PrepareAuditFolder(const std::string& sDir, bool bCreate);
 // The sentence that says why and what to change, in the current language;
 // empty for afReady.

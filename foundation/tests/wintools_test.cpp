@@ -1,6 +1,9 @@
 #include "foundation/uWinTools1V4.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +80,18 @@ TEST(Processes, WaitExitCodeAndTimeOut)
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(RunProcessEx({"/nonexistent/program"}, SW_SHOWNORMAL, 0, code));
     EXPECT_FALSE(RunProcess({}, SW_SHOWNORMAL, 0));
+}
+
+// A watched start reports the exit code once the program has ended, on a
+// thread of its own; one that cannot start is refused at once.
+TEST(Processes, AWatchedProgramReportsItsExitCode)
+{
+    auto ended = std::make_shared<std::promise<int>>();
+    auto result = ended->get_future();
+    ASSERT_TRUE(RunProcessWatched({"sh", "-c", "exit 4"}, [ended](int code) { ended->set_value(code); }));
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(result.get(), 4);
+    EXPECT_FALSE(RunProcessWatched({"/nonexistent/program"}, [](int) { ADD_FAILURE() << "no call"; }));
 }
 
 // SIGTERM of a program that waits for a child it started (the cutter for the

@@ -23,9 +23,20 @@ void ShowAllColumns(QTreeView* View)
 {
     if (!View) return;
     const QHeaderView* h = View->header();
+    int last = -1;
+    for (int c = h->count() - 1; c >= 0 && last < 0; --c)
+        if (!h->isSectionHidden(c)) last = c;
     int w = 0;
-    for (int c = 0; c < h->count(); ++c)
-        if (!h->isSectionHidden(c)) w += h->sectionSize(c);
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c)) continue;
+        // A stretched last column is as wide as the room the list got the
+        // last time; counted so, each call would widen the list by its frame
+        // and scroll bar once more. Its own need is its texts and its head.
+        if (c == last && h->stretchLastSection())
+            w += std::max(static_cast<const QAbstractItemView*>(View)->sizeHintForColumn(c), h->sectionSizeHint(c));
+        else
+            w += h->sectionSize(c);
+    }
     w += 2 * View->frameWidth() + View->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, View);
     // A list wider than the screen scrolls instead.
     View->setMinimumWidth(std::min(w, UsableScreenArea(View->window()).width() - 80));

@@ -1,5 +1,8 @@
 #include "foundation/ui/uSingleInstance.h"
 
+#include "foundation/uFormat.h"
+#include "foundation/uLanguage1V2.h"
+#include "foundation/uQirValidateSW.h"
 #include "foundation/uStopSignal.h"
 #include "foundation/uUserDirs.h"
 
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <fcntl.h>
 #include <memory>
 #include <sys/socket.h>
@@ -66,15 +70,37 @@ QWidget* WindowToRaise()
     return fallback;
 }
 
+// Where this program's windows are seen: its platform and the display it
+// opened (the same account may be logged in on several).
+QByteArray DisplayIdentity()
+{
+    return (QGuiApplication::platformName() + "|" + qEnvironmentVariable("WAYLAND_DISPLAY") + "|" +
+            qEnvironmentVariable("DISPLAY"))
+        .toUtf8();
+}
+
+// The display of an identity as a user names it (":0", "wayland-0").
+std::string DisplayName(const QByteArray& Identity)
+{
+    const QList<QByteArray> parts = Identity.split('|');
+    const QByteArray platform = parts.value(0);
+    if (platform == "wayland") return parts.value(1).isEmpty() ? "wayland-0" : parts.value(1).toStdString();
+    if (platform == "xcb" && !parts.value(2).isEmpty()) return parts.value(2).toStdString();
+    return platform.toStdString();
+}
+
 void Serve(TInstanceEndpoint* ep, QLocalSocket* s)
 {
     while (s->canReadLine()) {
         const QByteArray line = s->readLine().trimmed();
-        if (line == "raise") {
+        if (line == "raise" || line.startsWith("raise ")) {
             if (QWidget* w = WindowToRaise()) {
                 if (w->isHidden()) w->show();
                 ForceForegroundWindow(w);
             }
+            // The asker tells from it whether its user saw the window come up.
+            s->write("display " + DisplayIdentity() + "\n");
+            s->flush();
             emit ep->RaiseRequested();
         } else if (line == "quit") {
             emit ep->QuitRequested();
@@ -240,14 +266,16 @@ void OpenEndpoint()
     });
 }
 
-// Sends one request to every other process with the title; returns how many got it.
-int SendToOthers(const std::string& title, const QByteArray& request)
+// Talks with every other process that has the title, one connected socket at
+// a time; returns how many were reached. A socket whose process is gone is
+// left over from a crash and removed.
+int ForEachOther(const std::string& title, const std::function<void(QLocalSocket&)>& Talk)
 {
     const QString dir = QString::fromStdString(InstanceRuntimeDir());
     if (dir.isEmpty()) return 0;
     const QString key = TitleKey(title);
     const qint64 own = QCoreApplication::instance() ? QCoreApplication::applicationPid() : getpid();
-    int sent = 0;
+    int reached = 0;
     const QStringList names =
         QDir(dir).entryList({key + ".*.sock"}, QDir::System | QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& n : names) {
@@ -257,17 +285,45 @@ int SendToOthers(const std::string& title, const QByteArray& request)
         QLocalSocket s;
         s.connectToServer(dir + "/" + n);
         if (!s.waitForConnected(2000)) {
-            // A socket whose process is gone is left over from a crash.
             if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) QLocalServer::removeServer(dir + "/" + n);
             continue;
         }
-        s.write(request + "\n");
-        s.waitForBytesWritten(2000);
+        Talk(s);
         s.disconnectFromServer();
         if (s.state() != QLocalSocket::UnconnectedState) s.waitForDisconnected(2000);
-        ++sent;
+        ++reached;
     }
-    return sent;
+    return reached;
+}
+
+// Sends one request to every other process with the title; returns how many got it.
+int SendToOthers(const std::string& title, const QByteArray& request)
+{
+    return ForEachOther(title, [&](QLocalSocket& s) {
+        s.write(request + "\n");
+        s.waitForBytesWritten(2000);
+    });
+}
+
+// Asks every other process with the title to show its window. True when one
+// shows it on this display, so the user sees it come up; otherwise Elsewhere
+// is the display of one that answered (empty when none did).
+bool ShowOthers(const std::string& title, QByteArray& Elsewhere)
+{
+    Elsewhere.clear();
+    const QByteArray here = DisplayIdentity();
+    bool seen = false;
+    ForEachOther(title, [&](QLocalSocket& s) {
+        s.write("raise " + here + "\n");
+        s.waitForBytesWritten(2000);
+        while (!s.canReadLine() && s.waitForReadyRead(2000)) {
+        }
+        const QByteArray answer = s.canReadLine() ? s.readLine().trimmed() : QByteArray();
+        if (!answer.startsWith("display ")) return;
+        if (answer.mid(8) == here) seen = true;
+        else Elsewhere = answer.mid(8);
+    });
+    return seen;
 }
 
 } // namespace
@@ -300,7 +356,16 @@ void CheckSingleInstance(const std::string& Title, bool bMultipleInstances)
         return;
     }
     if (lock->error() != QLockFile::LockFailedError) return; // undecidable: run
-    SendToOthers(Title, "raise");
+    // On this display the running copy comes to the front, which says enough;
+    // on another one (the same account logged in twice) nobody here would see
+    // anything, so this start says why it ends.
+    QByteArray elsewhere;
+    if (!ShowOthers(Title, elsewhere)) {
+        std::string name = Title;
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        ShowPlainMessage(elsewhere.isEmpty() ? Format(rsAlreadyRuns, {name})
+                                             : Format(rsAlreadyRunsOn, {name, DisplayName(elsewhere)}));
+    }
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -31,7 +31,10 @@ void SetInstanceMainWindow(QWidget* w);
 
 // Makes the program run once for Title: when another copy holds Title, that
 // copy is asked to show its window and come to the front, and this program ends
-// at once with exit code 0 (the call does not return). bMultipleInstances
+// at once with exit code 0 (the call does not return). When that copy's window
+// is on another display (the same account logged in twice), or the copy does
+// not answer, this start first says that the program already runs (in the
+// plain message box of uQirValidateSW.h, standard error without a display). bMultipleInstances
 // ("MultipleInstances" of the settings) skips the check. The lock is held until
 // the program ends. Call it once the QApplication exists and before any form.
 void CheckSingleInstance(const std::string& Title, bool bMultipleInstances = false);

@@ -259,6 +259,79 @@ TEST_F(Logbook, WhatOthersCouldForgeIsRefused)
     EXPECT_EQ(ReadBytes(month), forged);
 }
 
+// The way to the audit folder counts as the folder does: a link or folder on
+// it that another account owns, or a folder on it that others may write in
+// without its sticky bit, would let that account point the way at another
+// folder later, and the trail would move. Such a way is refused; a link of
+// one's own in a sticky folder, and ".." on the way, are fine.
+TEST_F(Logbook, AnAuditFolderWhoseWayOthersCouldChangeIsRefused)
+{
+    namespace fs = std::filesystem;
+    const bool asRoot = ::geteuid() == 0;
+    const std::string base = FDir.Path();
+    const std::string nobody = [] {
+        const passwd* pw = ::getpwuid(65534);
+        return pw ? std::string(pw->pw_name) : std::string("65534");
+    }();
+    const std::string real = base + "real";
+    ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
+    const std::string shared = base + "shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    fs::create_symlink(real, shared + "/mine");
+    fs::create_symlink(real, shared + "/theirs");
+    const std::string open = base + "open";
+    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((open + "/audit").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    const std::string foreign = base + "foreign";
+    ASSERT_EQ(::mkdir(foreign.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((foreign + "/audit").c_str(), 0700), 0);
+    fs::create_symlink("real", base + "relative");
+    if (asRoot) {
+        ASSERT_EQ(::lchown((shared + "/theirs").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    }
+    struct TCase {
+        const char* Name;
+        std::string Dir;
+        bool OtherOwner; // needs root to make
+        TAuditFolderState State;
+        std::string Says;
+    };
+    const TCase Cases[] = {
+        {"a link of one's own in a sticky folder", shared + "/mine", false, afReady, ""},
+        {"'..' and a relative link", base + "shared/../relative/", false, afReady, ""},
+        {"a folder on the way open to others", open + "/audit", false, afWayOpenToOthers,
+         Format(rsAuditDirWayOpenToOthers, {open})},
+        {"another's link in a sticky folder", shared + "/theirs", true, afWayNotOwn,
+         Format(rsAuditDirWayNotOwn, {shared + "/theirs", nobody})},
+        {"another's folder on the way", foreign + "/audit", true, afWayNotOwn,
+         Format(rsAuditDirWayNotOwn, {foreign, nobody})},
+    };
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.OtherOwner && !asRoot) continue;
+        EXPECT_EQ(PrepareAuditFolder(c.Dir, false), c.State);
+        EXPECT_EQ(AuditFolderReason(c.State, c.Dir), c.Says);
+        TSecurityLogbook lb(c.Dir);
+        ASSERT_EQ(lb.Open(Now()), c.State == afReady);
+        if (c.State == afReady) {
+            EXPECT_TRUE(lb.Add("Mueller", "QIR", "x", "", Now()));
+            continue;
+        }
+        EXPECT_EQ(lb.LastOpenResult(), TSecurityLogbook::orUnsafe);
+        EXPECT_EQ(lb.OpenFailure(), c.Says);
+        EXPECT_FALSE(lb.Add("Mueller", "QIR", "x", "", Now()));
+    }
+    // The default folder is made only where its way is safe.
+    EXPECT_EQ(PrepareAuditFolder(open + "/new", true), afWayOpenToOthers);
+    EXPECT_EQ(AuditFolderReason(afWayOpenToOthers, open + "/new"), Format(rsAuditDirWayOpenToOthers, {open}));
+    EXPECT_FALSE(fs::exists(open + "/new"));
+    EXPECT_EQ(PrepareAuditFolder(real + "/new", true), afReady);
+    ::chmod(open.c_str(), 0700);
+}
+
 TEST(LogFilter, EqualityPerFieldWithoutRegardToCase)
 {
     const std::vector<TLogEntry> all = {

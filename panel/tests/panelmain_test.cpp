@@ -4,10 +4,13 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "foundation/tests/LanguageTableChecks.h"
 #include "foundation/tests/TempDir.h"
+#include "foundation/uAtomicFileTexts.h"
 #include "foundation/uInstallConfig.h"
 #include "panel/uPanelMain.h"
 
@@ -61,6 +64,24 @@ TEST(PanelMain, ManualsOfTheChosenLanguageFirst)
     for (const auto& c : cases) EXPECT_EQ(ListManuals(d.Path(), c.Language), c.Want) << c.Language;
     EXPECT_EQ(ManualLanguage("Réglage (FR).pdf"), 2);
     EXPECT_EQ(ManualLanguage("(EN).pdf"), -1);
+}
+
+// The template field's file: a readable file opens; otherwise the reason.
+TEST(PanelMain, ATemplateThatCannotBeOpenedSaysWhy)
+{
+    TTempDir d;
+    const std::string file = d.Touch("t.qis", "[Curve0]\r\n");
+    std::filesystem::create_directory(d.Path() + "folder.qis");
+    const struct {
+        std::string File, Reason;
+    } cases[] = {
+        {file, ""},
+        {d.Path() + "missing.qis", std::strerror(ENOENT)},
+        {d.Path() + "folder.qis", rsAfNotRegular},
+        {file + "/x.qis", std::strerror(ENOTDIR)},
+        {"", std::strerror(ENOENT)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TemplateUnusableReason(c.File), c.Reason) << c.File;
 }
 
 TEST(PanelMain, ExitScriptOnlyWhenSafe)

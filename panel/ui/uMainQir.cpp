@@ -6,7 +6,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,7 +21,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -34,6 +32,7 @@
 #include "foundation/uWinTools1V4.h"
 #include "foundation/ui/uExeIcon.h"
 #include "foundation/ui/uQirDlg1V0.h"
+#include "foundation/ui/uQtMessages.h"
 #include "foundation/ui/uSingleInstance.h"
 #include "foundation/ui/uStartup.h"
 #include "panel/uLogServer.h"
@@ -50,6 +49,9 @@
 using namespace qirmain;
 
 namespace {
+// The opener of a manual found no program to show it (sText: the file).
+constexpr unsigned cMsgNoDocumentViewer = WM_USER + 200;
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
@@ -127,7 +129,16 @@ TfrmQir::TfrmQir(TMainQirOptions Options, QWidget* parent)
 {
     setObjectName("frmQir");
     if (!FOptions.OpenDocument)
-        FOptions.OpenDocument = [](const std::string& f) { return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(f))); };
+        FOptions.OpenDocument = [](const std::string& f, std::function<void()> OnFailed) {
+            // The opener's answer is its exit code, which can come late (it may
+            // wait for the program it started).
+            return RunProcessWatched({"xdg-open", f}, [OnFailed](int code) {
+                if (code != 0 && OnFailed) OnFailed();
+            });
+        };
+    FHandle = RegisterQtWindow(this, [this](const TMessage& m) {
+        if (m.Msg == cMsgNoDocumentViewer) QirDlg.ShowErrMsg(Format(rsNoPdfViewer, {m.sText}));
+    });
     if (!FOptions.RunScript)
         FOptions.RunScript = [](const std::string& f) { return QProcess::startDetached("/bin/sh", {Q(f)}); };
     if (!FOptions.CloseOther) FOptions.CloseOther = [](const std::string& t) { return CloseOtherInstances(t); };
@@ -639,7 +650,10 @@ void TfrmQir::FillHelpList()
 void TfrmQir::HelpListDblClick(QListWidgetItem* Item)
 {
     if (!Item) return;
-    if (!FOptions.OpenDocument(FHelpFolder + S(Item->text()))) QirDlg.ShowErrMsg(rsNoPdfViewer);
+    const std::string sFile = FHelpFolder + S(Item->text());
+    const HWND h = FHandle;
+    const auto failed = [h, sFile] { PostMessage(h, cMsgNoDocumentViewer, 0, 0, sFile); };
+    if (!FOptions.OpenDocument(sFile, failed)) failed();
 }
 
 // ---- settings ----
@@ -771,8 +785,9 @@ void TfrmQir::TemplateEditClick()
 {
     QirDlg.SaveMousePos();
     const std::string sFile = S(edtGeneralTempFile->text());
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(sFile, ec)) QirDlg.ShowErrMsg(Format(rsCannotOpen, {sFile}));
+    // A template that cannot be opened says why: missing, no file, no access.
+    if (const std::string sWhy = TemplateUnusableReason(sFile); !sWhy.empty())
+        QirDlg.ShowErrMsg(Format(rsCannotOpen, {sFile}) + "\r\n" + sWhy);
     else if (QApplication::keyboardModifiers() & Qt::ShiftModifier) frmEditor->ShowQisFile(sFile);
     else frmTemplate->ShowQisFile(sFile);
     QirDlg.RestoreMousePos();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/uThreads.h"
 #include "panel/uProgramList.h"
 
 class QButtonGroup;
@@ -43,8 +44,10 @@ struct TMainQirOptions {
     // Program starts and elevation of the program list (defaults as there).
     std::function<bool(const std::vector<std::string>&)> Run;
     std::shared_ptr<IElevation> Elevation;
-    // Opens a document; false when no viewer took it. Default QDesktopServices.
-    std::function<bool(const std::string& sFile)> OpenDocument;
+    // Opens a document with the desktop's opener; false when none could be
+    // started. OnFailed (callable from any thread) when the opener ends
+    // saying it could not show the file. Default xdg-open.
+    std::function<bool(const std::string& sFile, std::function<void()> OnFailed)> OpenDocument;
     // Runs the exit script; false when it could not start. Default /bin/sh, no wait.
     std::function<bool(const std::string& sScript)> RunScript;
     // Asks the running programs with a title to end. Default CloseOtherInstances.
@@ -129,6 +132,7 @@ private:
     std::unique_ptr<TLogServer> FLogServer;
     QTimer* FLogTimer = nullptr;
     std::string FHelpFolder;
+    HWND FHandle = 0; // the opener's late answer arrives here
 
     QTabWidget* PageControl = nullptr;
     QLabel *lblMain = nullptr, *lblApps = nullptr, *lblTools = nullptr;

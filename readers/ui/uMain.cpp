@@ -123,13 +123,13 @@ std::string TfrmMain::LoggerRead()
 
 // ---- the record page ----
 
-bool TfrmMain::FillRecordList()
+TReaderFrame::TRecordList TfrmMain::FillRecordList()
 {
     lvwInfoRecords->clear();
-    if (RecInfoList().Count() == 0) return false;
+    if (RecInfoList().Count() == 0) return TRecordList::NoRecording;
     for (int i = 0; i < RecInfoList().Count(); ++i) {
         auto* r = dynamic_cast<TRecInfoQir*>(RecInfoList().GetItem(i));
-        if (!r) return false;
+        if (!r) return TRecordList::Failed;
         auto* item = new QTreeWidgetItem(lvwInfoRecords);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setText(0, QString::number(i + 1));
@@ -142,7 +142,7 @@ bool TfrmMain::FillRecordList()
     lvwInfoRecords->setCurrentItem(first);
     first->setSelected(true);
     for (int c = 0; c < 4; ++c) lvwInfoRecords->resizeColumnToContents(c);
-    return true;
+    return TRecordList::Filled;
 }
 
 bool TfrmMain::SelectNewestRecord()
@@ -189,7 +189,12 @@ void TfrmMain::AutoFileNames()
         // Never overwrite an earlier read-out.
         if (!AutoFileName(*rec, MultipleMode()))
             throw EReaderWindow(FilledText(rsNoFreeFileName, GetFileNameEx(rec->FileNameEx)));
-        ReserveFileName(GetFileNameEx(rec->FileNameEx));
+        // A data folder that cannot take the file says so now, before the
+        // download, not when the save fails after it.
+        std::string sWhy;
+        if (!ReserveFileName(GetFileNameEx(rec->FileNameEx), &sWhy))
+            throw EReaderWindow(FilledText(rsCannotCreateFile, GetFileNameEx(rec->FileNameEx)) +
+                                (sWhy.empty() ? "" : "\n" + sWhy));
     }
 }
 
@@ -203,9 +208,11 @@ void TfrmMain::AskFileNames()
         // changed name leaves no empty file behind.
         AutoFileName(*rec, MultipleMode());
         if (!sDir.empty()) rec->FileNameEx.path = sDir;
-        std::string sFile;
-        if (!QirDlg.SaveQirFile(GetFileNameEx(rec->FileNameEx), false, sFile)) throw EQir(21);
-        if (SplitFileNameEx(rec->FileNameEx, sFile)) ReserveFileName(GetFileNameEx(rec->FileNameEx));
+        // A name whose file could not be made is asked for again, before the
+        // download and not after it.
+        const std::string sFile = AskTakenFileName(GetFileNameEx(rec->FileNameEx), rsCannotCreateFile);
+        if (sFile.empty()) throw EQir(21);
+        SplitFileNameEx(rec->FileNameEx, sFile);
         sDir = rec->FileNameEx.path;
     }
 }

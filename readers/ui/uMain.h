@@ -38,7 +38,7 @@ protected:
     std::string LoggerRead() override;
     // The record page lists the record list; the files are named before the
     // download, and after each save the next selected record is read.
-    bool FillRecordList() override;
+    TRecordList FillRecordList() override;
     bool SelectNewestRecord() override;
     void TakeChoice() override;
     void ReadSelectedRecords() override;

@@ -25,7 +25,6 @@
 TResString rsColModules("Module");
 TResString rsColModul("Modul");
 TResString rsSaveNamedFiles("Sollen bereits benannte Dateien gespeichert werden ?");
-TResString rsCannotCreateFile("Datei [%s] kann nicht erstellt werden !");
 
 namespace qirwe {
 
@@ -112,11 +111,12 @@ std::string TfrmMain::LoggerRead()
 
 // ---- the record page ----
 
-bool TfrmMain::FillRecordList()
+TReaderFrame::TRecordList TfrmMain::FillRecordList()
 {
     lvwInfoRecords->clear();
     TModul* modul = FModuls.GetItem(0);
-    if (!modul || modul->Count() == 0) return false;
+    if (!modul) return TRecordList::Failed;
+    if (modul->Count() == 0) return TRecordList::NoRecording;
     for (int i = 0; i < modul->Count(); ++i) {
         TRecord& r = *modul->GetItem(i);
         auto* item = new QTreeWidgetItem(lvwInfoRecords);
@@ -133,7 +133,7 @@ bool TfrmMain::FillRecordList()
     QTreeWidgetItem* first = lvwInfoRecords->topLevelItem(0);
     lvwInfoRecords->setCurrentItem(first);
     first->setSelected(true);
-    return true;
+    return TRecordList::Filled;
 }
 
 bool TfrmMain::SelectNewestRecord()
@@ -142,9 +142,6 @@ bool TfrmMain::SelectNewestRecord()
         if (TRecord* r = FModuls.GetItem(i)->GetItem(0)) r->FSelected = true;
     return true;
 }
-
-// No checked row reads nothing and ends in the plan's own error.
-bool TfrmMain::AcceptChoice(int) { return true; }
 
 void TfrmMain::TakeChoice()
 {

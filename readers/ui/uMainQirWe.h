@@ -12,7 +12,7 @@
 #include "readers/ui/uReaderFrame.h"
 #include "readers/uQirWeMemory.h"
 
-extern TResString rsColModules, rsColModul, rsSaveNamedFiles, rsCannotCreateFile;
+extern TResString rsColModules, rsColModul, rsSaveNamedFiles;
 
 namespace qirwe {
 
@@ -47,9 +47,8 @@ protected:
     std::string LoggerRead() override;
     // The record page lists the first module's recordings; the files are
     // planned and named only when saving, and one save thread run writes them.
-    bool FillRecordList() override;
+    TRecordList FillRecordList() override;
     bool SelectNewestRecord() override;
-    bool AcceptChoice(int Checked) override;
     void TakeChoice() override;
     void ReadSelectedRecords() override;
     void AutoFileNames() override;

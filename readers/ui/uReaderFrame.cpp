@@ -1,6 +1,7 @@
 #include "readers/ui/uReaderFrame.h"
 
 #include "foundation/uAtomicFile.h"
+#include "foundation/uAtomicFileTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,6 +71,7 @@ TResString rsAccelerationNote(
     "Bitte beachten Sie, dass die Messrate des Beschleunigungssensors um ±5% variieren kann. Dies wirkt sich "
     "insbesondere bei Vibrationsmessungen auf die angezeigte Messdauer aus.");
 TResString rsNoRecordChecked("Bitte wählen Sie mindestens einen Record aus !");
+TResString rsCannotCreateFile("Datei [%s] kann nicht erstellt werden !");
 TResString rsNoFreeFileName("Es ist kein freier Dateiname für \"%s\" mehr vorhanden !");
 TResString rsNoAnswer("Der Logger antwortet nicht !");
 TResString rsNoPortFound("Kein serieller Port gefunden: bitte den Datenlogger anschließen und ↻ drücken, oder seinen "
@@ -394,13 +396,20 @@ void TReaderFrame::InfoRead()
             ShowPage(pgNext);
         }
     } else if (RegReader.FileMode != 0) {
-        if (FillRecordList()) {
-            ShowPage(pgInfo);
-        } else {
-            // A recording the user let run may have stored nothing yet: the box says what to do.
-            ShowErrorText(FRecordingKept ? rsRecordListError.Text() + "\n" + rsRecordingHasNoData.Text()
-                                         : rsRecordListError.Text());
+        switch (FillRecordList()) {
+        case TRecordList::Filled: ShowPage(pgInfo); break;
+        case TRecordList::NoRecording:
+            // An empty memory (a freshly formatted logger) is no failure: there is
+            // nothing to read. A recording the user let run may have stored
+            // nothing yet: the box says what to do.
+            ShowErrorText(FRecordingKept ? GetExceptionText(20) + "\n" + rsRecordingHasNoData.Text()
+                                         : GetExceptionText(20));
             ShowPage(pgStart);
+            break;
+        case TRecordList::Failed:
+            ShowErrorText(rsRecordListError);
+            ShowPage(pgStart);
+            break;
         }
     } else if (SelectNewestRecord()) {
         ReadSelectedRecords();
@@ -424,7 +433,7 @@ void TReaderFrame::DataRead()
 
 bool TReaderFrame::AcceptChoice(int Checked)
 {
-    // Without a checked row there is nothing to read.
+    // Without a checked row there is nothing to read; the list stays for the choice.
     if (Checked > 0) return true;
     ShowErrorText(rsNoRecordChecked);
     return false;
@@ -490,22 +499,32 @@ void TReaderFrame::AskEachFileName(int Count, const std::function<std::string(in
             Invalid(i);
             continue;
         }
-        std::string sChosen;
-        if (!QirDlg.SaveQirFile(Proposal(i), false, sChosen)) {
+        const std::string sChosen = AskTakenFileName(Proposal(i), sCannotCreate);
+        if (sChosen.empty()) {
             if (i == 0 || QirDlg.ShowMsgBox(sSaveNamed, mtConfirmation, mbYesNo, mbYes) != mrYes) cancel();
             bRestInvalid = true;
             Invalid(i);
             continue;
         }
+        SetName(i, sChosen);
+        FileDir = GetFilePath(sChosen);
+    }
+}
+
+std::string TReaderFrame::AskTakenFileName(const std::string& Proposal, const std::string& sCannotCreate)
+{
+    std::string sOffer = Proposal;
+    for (;;) {
+        std::string sChosen;
+        if (!QirDlg.SaveQirFile(sOffer, false, sChosen)) return {};
         // An existing file keeps its contents until the measurement file
         // replaces it whole; one the user may not write is not taken.
-        if (!IsWriteProtected(sChosen) && ReserveFileName(sChosen)) {
-            SetName(i, sChosen);
-        } else {
-            Invalid(i);
-            ShowErrorText(FilledText(sCannotCreate, sChosen));
-        }
-        FileDir = GetFilePath(sChosen);
+        std::string sWhy;
+        if (IsWriteProtected(sChosen)) sWhy = rsAfWriteProtected.Text();
+        else if (ReserveFileName(sChosen, &sWhy)) return sChosen;
+        ShowErrorText(FilledText(sCannotCreate, sChosen) + (sWhy.empty() ? "" : "\n" + sWhy));
+        // The name again, where the dialog can show a folder.
+        sOffer = CheckDirExists(GetFilePath(sChosen)) ? sChosen : GetFilePath(Proposal) + GetFileName(sChosen);
     }
 }
 

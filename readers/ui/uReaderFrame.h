@@ -62,7 +62,7 @@ extern TResString rsLabel5, rsBtnStart, rsBtnExit, rsBtnStartReport, rsLabel7, r
     rsRecordListError, rsLabel6, rsBtnInfoSelect, rsBtnInfoDeselect, rsColRecord, rsColStartTime, rsColPages,
     rsColStatus, rsOK, rsCbxMultipleQir, rsOnlyOneRecord, rsCbxInfoDetails, rsLblNextTitle, rsBtnNextContinue,
     rsBtnNextSave, rsCancel, rsNoMatchingRecord, rsAlreadyRead, rsLabel2, rsAccelerationNote, rsNoRecordChecked,
-    rsNoFreeFileName, rsNoAnswer, rsRecordingHasNoData, rsNoPortFound;
+    rsNoFreeFileName, rsCannotCreateFile, rsNoAnswer, rsRecordingHasNoData, rsNoPortFound;
 
 class TReaderFrame : public TReaderWindow {
     Q_OBJECT
@@ -96,8 +96,10 @@ protected:
     virtual void StartReaderJob(int Job);
     // READ DATA of the selected recordings of the logger read last.
     virtual void StartDataThread();
-    // The record page from the recordings READ INFO found; false when none.
-    virtual bool FillRecordList() = 0;
+    // The record page from the recordings READ INFO found: filled, no
+    // recording in the logger, or a list that cannot be made.
+    enum class TRecordList { Filled, NoRecording, Failed };
+    virtual TRecordList FillRecordList() = 0;
     // Multiple-logger mode: a logger read after the first one; its serial
     // number is that of one read before; its recording that started together
     // with the first logger's (-1: none), which then is selected.
@@ -116,8 +118,9 @@ protected:
     // File mode 0: select the newest recording; false when there is none.
     virtual bool SelectNewestRecord() = 0;
     // The record page's OK: whether the checked rows may be read (Checked of
-    // them), then the recordings they stand for become the selected ones.
-    virtual bool AcceptChoice(int Checked);
+    // them; none is refused and the list stays), then the recordings they
+    // stand for become the selected ones.
+    bool AcceptChoice(int Checked);
     virtual void TakeChoice() = 0;
     // Reads the selected recordings (naming their files first where the
     // family names them before the download).
@@ -127,12 +130,17 @@ protected:
     void NameFiles();
     virtual void AutoFileNames() = 0;
     virtual void AskFileNames() = 0;
-    // File mode 2 for Count planned files: the save dialog with Proposal(i)
-    // for each; a chosen name that takes a file goes to SetName(i, name), one
-    // that does not is marked Invalid(i) after the sCannotCreate box. Once a
-    // dialog is cancelled every further file is invalid; the first one
-    // cancelled, or No to sSaveNamed, ends the naming with EQir 21 and frees
-    // the names reserved. FileDir becomes the folder last chosen.
+    // The save dialog for one file, starting at Proposal, until the name
+    // chosen can be taken (reserved) or the dialog is cancelled (""): a name
+    // that cannot be taken (its folder cannot be written, a write-protected
+    // file) gets the sCannotCreate box with the reason, and the dialog comes
+    // again with it, so nothing read so far is lost for a name.
+    std::string AskTakenFileName(const std::string& Proposal, const std::string& sCannotCreate);
+    // File mode 2 for Count planned files: AskTakenFileName with Proposal(i)
+    // for each; the name taken goes to SetName(i, name). Once a dialog is
+    // cancelled every further file is Invalid(i); the first one cancelled, or
+    // No to sSaveNamed, ends the naming with EQir 21 and frees the names
+    // reserved. FileDir becomes the folder last chosen.
     void AskEachFileName(int Count, const std::function<std::string(int)>& Proposal,
                          const std::function<void(int, const std::string&)>& SetName,
                          const std::function<void(int)>& Invalid, const std::string& sCannotCreate,

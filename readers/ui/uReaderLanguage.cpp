@@ -79,6 +79,8 @@ const TLanguageRes cCommonRows[] = {
     {&rsNoFreeFileName, "There is no free file name left for \"%s\"!",
      "Es ist kein freier Dateiname für \"%s\" mehr vorhanden !",
      "Il n’y a plus de nom de fichier libre pour « %s » !"},
+    {&rsCannotCreateFile, "File [%s] cannot be created !", "Datei [%s] kann nicht erstellt werden !",
+     "Impossible de créer le fichier [%s] !"},
     {&rsNoAnswer, "The logger does not answer !", "Der Logger antwortet nicht !", "L’enregistreur ne répond pas !"},
 };
 
@@ -117,8 +119,6 @@ std::span<const TLanguageRes> QirWeReaderLanguageTable()
         r.push_back({&rsSaveNamedFiles, "Do you want to save files already named?",
                      "Sollen bereits benannte Dateien gespeichert werden ?",
                      "Voulez-vous enregistrer les fichiers déjà labélisés ?"});
-        r.push_back({&rsCannotCreateFile, "File [%s] cannot be created !", "Datei [%s] kann nicht erstellt werden !",
-                     "Impossible de créer le fichier [%s] !"});
         return r;
     }();
     return rows;

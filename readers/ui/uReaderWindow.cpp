@@ -70,10 +70,13 @@ std::string TReaderWindow::FilledText(const std::string& sPattern, const std::st
     return s;
 }
 
-bool TReaderWindow::ReserveFileName(const std::string& sFile)
+bool TReaderWindow::ReserveFileName(const std::string& sFile, std::string* sWhy)
 {
     TFileNameReservation r;
-    if (!r.Reserve(sFile)) return false;
+    if (!r.Reserve(sFile)) {
+        if (sWhy) *sWhy = r.Why();
+        return false;
+    }
     FReserved.push_back(std::move(r));
     return true;
 }

@@ -72,8 +72,8 @@ protected:
     // itself before the saved file, so no empty file is left there whatever
     // ends the job (an error with its box up, Cancel, a kill, a power cut).
     // False when the name cannot be reserved (its folder does not allow it,
-    // or another program holds it).
-    bool ReserveFileName(const std::string& sFile);
+    // or another program holds it); sWhy, when given, then says why.
+    bool ReserveFileName(const std::string& sFile, std::string* sWhy = nullptr);
     // The names are free again: the job saved its files or will not.
     void DropReservedFiles();
 

@@ -114,6 +114,9 @@
     X(rsSetUnit, "Einheit", "Unit", "Unité")                                                                        \
     X(rsSetRecordLimit, "Record Limit", "Record limit", "Limite d’enregistrement")                                  \
     X(rsSetAlarmLimit, "Alarm Limit", "Alarm limit", "Limite d’alarme")                                             \
+    X(rsSetLimit, "Limit", "Limit", "Limite")                                                                       \
+    X(rsSetLimitL1, "Limit L1", "Limit L1", "Limite L1")                                                            \
+    X(rsSetLimitL2, "Limit L2", "Limit L2", "Limite L2")                                                            \
     X(rsSetLimOr, "<L1 oder >L2", "<L1 or >L2", "<L1 ou >L2")                                                       \
     X(rsSetLimAnd, ">L1 und <L2", ">L1 and <L2", ">L1 et <L2")                                                      \
     X(rsSetLimShock, "<L1 oder >L2", "<L1 or >L2, (Shock)", "<L1 ou >L2, (Choc)")                                   \

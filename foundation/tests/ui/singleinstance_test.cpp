@@ -2,6 +2,8 @@
 // test binary starts itself in a child role (SingleInstanceChild.Run) that
 // shares a private runtime folder with the test.
 #include "foundation/ui/uSingleInstance.h"
+#include "foundation/uFormat.h"
+#include "foundation/uLanguage1V2.h"
 #include "UiTestHelpers.h"
 
 #include <QDir>
@@ -81,9 +83,13 @@ std::string UniqueTitle(const char* base)
 struct TChild {
     QProcess p;
     QByteArray out;
-    TChild(const char* role, const std::string& title, bool multi = false)
+    TChild(const char* role, const std::string& title, bool multi = false, const QString& display = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The display the child would show its windows on (the offscreen
+        // platform shows none, but tells it as its own).
+        if (!display.isNull()) env.insert("DISPLAY", display);
+        p.setProcessChannelMode(QProcess::MergedChannels);
         env.insert("QIR_SI_ROLE", role);
         env.insert("QIR_SI_TITLE", QString::fromStdString(title));
         env.insert("QIR_SI_MULTI", multi ? "1" : "0");
@@ -181,6 +187,29 @@ TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds)
     EXPECT_EQ(second.p.exitCode(), 0);
     EXPECT_FALSE(second.Said("RETURNED")) << "the second copy must end inside the check";
     EXPECT_FALSE(main.isMinimized()) << "the first copy's window is restored";
+    EXPECT_FALSE(second.Said("läuft bereits")) << "the window coming up says it here";
+}
+
+// The same account on another display: the first copy comes to the front
+// there, where this user does not look, so the second start says that the
+// program runs and where, and ends as before.
+TEST(SingleInstance, SecondStartOnAnotherDisplaySaysWhereTheProgramRuns)
+{
+    TRuntimeDir runtime;
+    const std::string title = UniqueTitle("QirTest Reader ");
+    TChild first("hold", title, false, ":97");
+    ASSERT_TRUE(SpinUntil([&] { return first.Said("READY"); }, 20000)) << first.out.constData();
+    TChild second("second", title, false, ":98");
+    ASSERT_TRUE(SpinUntil([&] { return second.Finished(); }, 20000)) << second.out.constData();
+    EXPECT_EQ(second.p.exitCode(), 0);
+    EXPECT_FALSE(second.Said("RETURNED"));
+    // "<title> läuft bereits ... auf der Anzeige <the first copy's> ...", the built-in German.
+    const std::string said = Format(rsAlreadyRunsOn, {title.substr(0, title.size() - 1), "@"});
+    EXPECT_TRUE(second.Said(said.substr(0, said.find('@')).c_str())) << second.out.constData();
+    // On the first copy's own display a second start is silent.
+    TChild third("second", title, false, ":97");
+    ASSERT_TRUE(SpinUntil([&] { return third.Finished(); }, 20000));
+    EXPECT_FALSE(third.Said("läuft bereits")) << third.out.constData();
 }
 
 TEST(SingleInstance, MultipleInstancesLetsBothRun)

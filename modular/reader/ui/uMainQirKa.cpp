@@ -173,7 +173,7 @@ bool TfrmMain::SelectNewestRecord()
 
 // ---- the record page ----
 
-bool TfrmMain::FillRecordList()
+::TReaderFrame::TRecordList TfrmMain::FillRecordList()
 {
     FInfoDetailsRec = -1;
     LoadLanguageRes(); // the air-box columns
@@ -198,12 +198,12 @@ bool TfrmMain::FillRecordList()
         for (int i = 0; i < FModuls.GetItem(m)->Count(); ++i)
             if (TRecord* r = FModuls.GetItem(m)->GetItem(i)) r->FSelected = true;
     for (int c = 0; c < lvwInfoRecords->columnCount(); ++c) lvwInfoRecords->resizeColumnToContents(c);
-    if (rows.empty()) return false;
+    if (rows.empty()) return TRecordList::NoRecording;
     QTreeWidgetItem* first = lvwInfoRecords->topLevelItem(0);
     lvwInfoRecords->setCurrentItem(first);
     first->setSelected(true);
     lvwInfoRecords->setFocus();
-    return true;
+    return TRecordList::Filled;
 }
 
 void TfrmMain::ShowDetailsList(bool bShow)
@@ -253,9 +253,6 @@ void TfrmMain::DetailTicked()
         row->setText(cColModules,
                      ticked == total ? QString::number(total) : QString("%1/%2").arg(ticked).arg(total));
 }
-
-// No checked row reads nothing and ends in the plan's own error.
-bool TfrmMain::AcceptChoice(int) { return true; }
 
 void TfrmMain::TakeChoice()
 {

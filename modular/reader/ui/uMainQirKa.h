@@ -50,7 +50,7 @@ protected:
 
     void ClearReadOut() override;
     void StartReaderJob(int Job) override;
-    bool FillRecordList() override;
+    TRecordList FillRecordList() override;
     bool FurtherLogger() const override { return false; }
     bool NewestLoggerReadBefore() const override { return false; }
     int SameStartRecord() const override { return -1; }
@@ -60,7 +60,6 @@ protected:
     bool LoggersHeld() const override { return false; }
     std::string LoggerRead() override { return {}; }
     bool SelectNewestRecord() override;
-    bool AcceptChoice(int Checked) override;
     void TakeChoice() override;
     void ReadSelectedRecords() override;
     bool MultipleMode() const override { return false; }

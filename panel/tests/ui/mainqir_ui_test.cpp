@@ -25,7 +25,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstring>
 #include <iterator>
+#include <thread>
 
 #include "foundation/tests/ChildProcess.h"
 #include "foundation/tests/TempSettings.h"
@@ -131,9 +133,10 @@ protected:
             Started.push_back(a);
             return true;
         };
-        o.OpenDocument = [this](const std::string& f) {
+        o.OpenDocument = [this](const std::string& f, std::function<void()> OnFailed) {
             Opened.push_back(f);
-            return true;
+            if (OpenerFails) std::thread(OnFailed).detach(); // its late answer, from a thread of its own
+            return OpenerStarts;
         };
         o.RunScript = [](const std::string&) { return true; };
         o.CloseOther = [](const std::string&) { return 0; };
@@ -246,6 +249,7 @@ protected:
     std::string FBin;
     std::vector<V> Started;
     V Opened;
+    bool OpenerStarts = true, OpenerFails = false;
     std::unique_ptr<TfrmQir> FWnd;
 };
 
@@ -270,6 +274,66 @@ TEST_F(MainQir, ProgramViewsStartInfoAndManuals)
     Tab(3);
     Activate("HelpList", "Handbuch.pdf");
     EXPECT_EQ(Opened, V{FBin + "doc/Handbuch.pdf"});
+}
+
+// A manual that no program can show, whether the desktop's opener cannot be
+// started or ends saying so: the box says it and where the file lies, in the
+// panel's language.
+TEST_F(MainQir, AManualNoProgramCanShowSaysWhereTheFileLies)
+{
+    const std::string file = FBin + "doc/Handbuch.pdf";
+    struct {
+        int iLanguage;
+        bool bStarts;
+        const char* sSays;
+    } cases[] = {{0, false, "Es wurde kein Programm zum Anzeigen von PDF-Dateien gefunden."},
+                 {1, true, "No program to show PDF files was found."},
+                 {2, true, "Aucun programme pour afficher les fichiers PDF n’a été trouvé."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iLanguage);
+        qirmain::ApplyPanelLanguage(c.iLanguage);
+        OpenerStarts = c.bStarts;
+        OpenerFails = c.bStarts;
+        Make();
+        TBoxWatcher boxes;
+        Tab(3);
+        Activate("HelpList", "Handbuch.pdf");
+        ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
+        EXPECT_EQ(boxes.Texts[0].find(c.sSays), 0u) << boxes.Texts[0];
+        EXPECT_NE(boxes.Texts[0].find(file), std::string::npos) << boxes.Texts[0];
+        EXPECT_EQ(boxes.Texts[0].find("Acrobat"), std::string::npos);
+    }
+}
+
+// The build delivers the control panel's own template, which a fresh
+// installation names: its editor opens on it (no curve formats yet). A
+// template that is not there says why.
+TEST_F(MainQir, TheDeliveredTemplateOpensAndAMissingOneSaysWhy)
+{
+    // What the installed panel's settings name without a template of their
+    // own: its own path with the template extension.
+    RegCommon.sRegTemplateFile = QIR_BIN_DIR "/qir.qis";
+    ASSERT_TRUE(fs::is_regular_file(RegCommon.sRegTemplateFile));
+    Make();
+    Tab(1);
+    TBoxWatcher boxes;
+    int rows = -1;
+    WhenModal(
+        [&](QWidget* w) {
+            rows = w->findChild<QTreeWidget*>()->topLevelItemCount();
+            QTest::mouseClick(w->findChild<QPushButton*>("btnCancelList"), Qt::LeftButton);
+        },
+        "TfrmTemplate");
+    QTest::mouseClick(Child<QPushButton>("BitBtn1"), Qt::LeftButton);
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(boxes.Texts.empty()) << boxes.Texts[0];
+
+    const std::string missing = FBin + "gone.qis";
+    TypeInto("edtGeneralTempFile", missing);
+    QTest::mouseClick(Child<QPushButton>("BitBtn1"), Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
+    EXPECT_NE(boxes.Texts[0].find(Format(qirmain::rsCannotOpen, {missing})), std::string::npos) << boxes.Texts[0];
+    EXPECT_NE(boxes.Texts[0].find(std::strerror(ENOENT)), std::string::npos) << boxes.Texts[0];
 }
 
 TEST_F(MainQir, SettingsTreeAndPagesWriteTheStore)
@@ -1186,6 +1250,16 @@ TEST_F(MainQir, AuditFolderBoxScreenshots)
         fs::permissions(RegCommon.sRegValAuditDir, fs::perms::all | fs::perms::sticky_bit);
         WhenModal([&](QWidget* w) {
             shoot(w, QString("qir_audit_open_to_all_%1").arg(lang));
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        delete StartControlPanel(Options(true), iExit);
+        // A folder of one's own on a way others may change.
+        const std::string open = Dir() + "/open";
+        RegCommon.sRegValAuditDir = open + "/audit/";
+        fs::create_directories(RegCommon.sRegValAuditDir);
+        fs::permissions(open, fs::perms::all);
+        WhenModal([&](QWidget* w) {
+            shoot(w, QString("qir_audit_way_open_%1").arg(lang));
             QTest::keyClick(w, Qt::Key_Return);
         });
         delete StartControlPanel(Options(true), iExit);

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +93,25 @@ inline std::vector<std::string> Lines(const std::string& sFile)
     std::ifstream in(sFile);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
+}
+
+// The save dialogs that come next, one after the other, each answered with
+// the next of Names (typed into its name field); what each proposed goes to
+// Proposals.
+inline void AnswerSaveDialogs(std::vector<std::string> Names, std::shared_ptr<std::vector<std::string>> Proposals)
+{
+    if (Names.empty()) return;
+    WhenModal(
+        [Names, Proposals](QWidget* w) mutable {
+            auto* edit = w->findChild<QLineEdit*>("fileNameEdit");
+            if (!edit) return;
+            Proposals->push_back(edit->text().toStdString());
+            edit->setText(QString::fromStdString(Names.front()));
+            Names.erase(Names.begin());
+            AnswerSaveDialogs(Names, Proposals);
+            static_cast<QDialog*>(w)->accept();
+        },
+        "QFileDialog");
 }
 
 inline bool WaitForFile(const std::string& sFile, int TimeoutMs)
@@ -280,6 +303,27 @@ protected:
         ASSERT_EQ(boxes.Texts.size(), 1u);
         EXPECT_EQ(boxes.Titles[0], "Error");
         EXPECT_TRUE(shown::SuiteGermanRows().RowOf(boxes.Texts[0]).empty()) << boxes.Texts[0];
+    }
+
+    // File mode 2, the window on its record page with the logger's one
+    // recording (of Rows rows) ticked: OK, and a name through a file is
+    // refused with the reason, the dialog comes again with that name, and the
+    // next name, in the data folder, takes the recording.
+    void ExpectANameThatCannotBeWrittenAskedForAgain(int Rows)
+    {
+        std::ofstream(DataDir() + "afile") << "x";
+        const std::string refused = DataDir() + "afile/mine.qir";
+        TBoxWatcher boxes;
+        auto proposals = std::make_shared<std::vector<std::string>>();
+        AnswerSaveDialogs({refused, DataDir() + "mine.qir"}, proposals);
+        Click("btnInfoOK");
+        ASSERT_TRUE(WaitPage(TReaderFrame::pgFinish));
+        EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Datei [" + refused + "] kann nicht erstellt werden !\n" +
+                                                        std::strerror(ENOTDIR)});
+        ASSERT_EQ(proposals->size(), 2u);
+        EXPECT_EQ((*proposals)[1], "mine.qir") << "the refused name is offered again";
+        EXPECT_EQ(FilesIn(DataDir()), std::vector<std::string>{"mine.qir"});
+        EXPECT_EQ(LookAt(DataDir() + "mine.qir").Rows, Rows);
     }
 
     struct TStart {

@@ -131,12 +131,13 @@ TEST_F(QirWeWindow, ARecordingLetRunThatHasNoDataYetIsExplained)
         ASSERT_TRUE(SpinUntil([&] { return boxes.Texts.size() >= 2; }, 60000)) << Boxes(boxes);
         ASSERT_TRUE(WaitPage(TfrmMain::pgStart));
         EXPECT_EQ(boxes.Texts[0], rsRecordActive.Text());
-        EXPECT_EQ(boxes.Texts[1], "Kann Record-Liste nicht erstellen !\n" + rsRecordingHasNoData.Text());
+        EXPECT_EQ(boxes.Texts[1], "Keine Records vorhanden !\n" + rsRecordingHasNoData.Text());
         EXPECT_EQ(logger.CountRequests(6, 1), 0);
     }
 }
 
-TEST_F(QirWeWindow, NoCheckedRowReadsNothingAndSaysThereAreNoRecords)
+// OK with no row checked says so and keeps the list: nothing is read.
+TEST_F(QirWeWindow, NoCheckedRowIsRefusedAndTheListStays)
 {
     auto& logger = AddQirWe(4711, {{cT1, 20}});
     CommandLine({"p:" + logger.PortName()});
@@ -144,11 +145,13 @@ TEST_F(QirWeWindow, NoCheckedRowReadsNothingAndSaysThereAreNoRecords)
     OpenQirWe();
     Click("btnStart");
     ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
+    const int pageReads = logger.CountRequests(11);
     Click("btnInfoDeselect");
     Click("btnInfoOK");
-    ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }));
-    ASSERT_TRUE(WaitPage(TfrmMain::pgStart));
-    EXPECT_EQ(boxes.Texts[0], "Keine Records vorhanden !");
+    ASSERT_EQ(boxes.Texts, std::vector<std::string>{"Bitte wählen Sie mindestens einen Record aus !"});
+    EXPECT_EQ(FWindow->ActivePage(), TfrmMain::pgInfo);
+    EXPECT_EQ(Find<QTreeWidget>("lvwInfoRecords")->topLevelItemCount(), 1);
+    EXPECT_EQ(logger.CountRequests(11), pageReads) << "no page was read";
     EXPECT_TRUE(FilesIn(DataDir()).empty());
 }
 
@@ -239,6 +242,20 @@ TEST_F(QirWeWindow, CancelledNamingKeepsOnlyTheFilesNamedBeforeOrNoneAtAll)
         }
         FWindow.reset();
     }
+}
+
+// A name chosen in a folder that cannot take the file (here a path through a
+// file) is refused with the reason and asked for again; the download stays
+// and goes into the next name.
+TEST_F(QirWeWindow, ANameThatCannotBeWrittenIsAskedForAgainAndTheDownloadIsKept)
+{
+    AddQirWe(4711, {{cT1, 20}});
+    RegReader.FileMode = 2;
+    CommandLine({"p:" + FSims[0]->PortName()});
+    OpenQirWe();
+    Click("btnStart");
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo));
+    ExpectANameThatCannotBeWrittenAskedForAgain(20);
 }
 
 TEST_F(QirWeWindow, LowSpeedSwitchMarksTheTitleAndKeepsTheDownloadAt9600Baud)

@@ -111,6 +111,27 @@ TEST_P(ReaderFit, WithoutALoggerTheStartPageSaysWhatToDo)
     EXPECT_TRUE(SpinUntil([&] { return !note->isVisible(); }, 60000));
 }
 
+// The record list shown again and again (Start, Cancel, Start, ...) leaves
+// the window as wide as the first time.
+TEST_P(ReaderFit, TheRecordListShownAgainKeepsTheWindowsWidth)
+{
+    if (GetParam().Language != 2) GTEST_SKIP() << "one language is enough";
+    ApplyLanguage(Table(), GetParam().Language);
+    auto& logger = AddReaderLogger();
+    RegReader.FileMode = 1;
+    CommandLine({"p:" + logger.PortName()});
+    TReaderFrame& w = Open();
+    std::vector<int> widths;
+    for (int i = 0; i < 3; ++i) {
+        Find<QPushButton>("btnStart")->click();
+        ASSERT_TRUE(SpinUntil([&] { return w.ActivePage() == TReaderFrame::pgInfo; }, 60000));
+        widths.push_back(w.width());
+        Find<QPushButton>("btnInfoCancel")->click();
+        ASSERT_EQ(w.ActivePage(), TReaderFrame::pgStart);
+    }
+    EXPECT_EQ(widths, std::vector<int>(3, widths[0]));
+}
+
 INSTANTIATE_TEST_SUITE_P(ReadersAndLanguages, ReaderFit,
                          ::testing::Values(TFitCase{TReader::QirTa, 0}, TFitCase{TReader::QirTa, 1},
                                            TFitCase{TReader::QirTa, 2}, TFitCase{TReader::QirPe, 0},

@@ -319,6 +319,42 @@ TEST_F(ReaderWindow, FileModeTwoAsksForEveryNameAndACancelledDialogEndsQuietly)
     EXPECT_EQ(FilesIn(DataDir()).size(), 2u);
 }
 
+// A name chosen where no file can be made is refused with the reason and
+// asked for again before anything is downloaded.
+TEST_F(ReaderWindow, FileModeTwoAsksAgainForANameThatCannotBeWritten)
+{
+    auto& logger = AddLogger(sim::MakeQirTaWithRecordings(4711, {{cT2, 10}}));
+    RegReader.FileMode = 2;
+    CommandLine({"p:" + logger.PortName()});
+    OpenWindow();
+    Click("btnStart");
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo));
+    ExpectANameThatCannotBeWrittenAskedForAgain(10);
+}
+
+// With automatic names, a data folder that cannot take the file (here one
+// where the system makes no files) says so before the download, which would
+// be lost at the save otherwise.
+TEST_F(ReaderWindow, ADataFolderThatCannotTakeTheFileIsNamedBeforeTheDownload)
+{
+    auto& logger = AddLogger(sim::MakeQirTaWithRecordings(4711, {{cT2, 10}}));
+    fs::create_directory_symlink("/proc", DataDir() + "system");
+    RegCommon.sRegFileDir = DataDir() + "system/";
+    CommandLine({"p:" + logger.PortName()});
+    TBoxWatcher boxes;
+    OpenWindow();
+    Click("btnStart");
+    ASSERT_TRUE(WaitPage(TfrmMain::pgInfo)) << Boxes(boxes);
+    const int pages = logger.Modify([&] { return FModels[0]->PageReads; });
+    Click("btnInfoOK");
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    const std::string says = "Datei [" + DataDir() + "system/QIR4711_240514_133015.qir] kann nicht erstellt werden !\n";
+    EXPECT_EQ(boxes.Texts[0].substr(0, says.size()), says);
+    EXPECT_GT(boxes.Texts[0].size(), says.size()) << "and why";
+    EXPECT_EQ(FWindow->ActivePage(), TfrmMain::pgStart);
+    EXPECT_EQ(logger.Modify([&] { return FModels[0]->PageReads; }), pages) << "nothing was downloaded";
+}
+
 TEST_F(ReaderWindow, RecordPageRefusesNoCheckedRowAndSeveralRowsForSeveralLoggers)
 {
     auto& logger = AddLogger(sim::MakeQirTaWithRecordings(4711, {{cT1, 20}, {cT2, 20}}));

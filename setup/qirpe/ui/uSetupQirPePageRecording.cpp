@@ -286,8 +286,8 @@ QWidget* TfrmSetupQirPe::BuildLimitsPage()
     LimitTable = new QTableWidget(15, 8, page);
     LimitTable->setObjectName("LimitTable");
     LimitTable->setHorizontalHeaderLabels(
-        {Q(rsSetChannel), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), "Limit",
-         "Limit L2", Q(rsSetUnit)});
+        {Q(rsSetChannel), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), Q(rsSetLimit),
+         Q(rsSetLimitL2), Q(rsSetUnit)});
     LimitTable->verticalHeader()->hide();
     setupui::KeepLimitRowsSized(LimitTable);
     LimitTable->setSelectionMode(QAbstractItemView::NoSelection);
@@ -336,7 +336,7 @@ void TfrmSetupQirPe::PrepareLimitTable()
     LimitTable->setColumnHidden(colRlExt, !ext);
     LimitTable->setColumnHidden(colAlExt, !ext);
     LimitTable->setColumnHidden(colL2, !ext);
-    LimitTable->horizontalHeaderItem(colL1)->setText(q.IsExtended() ? "Limit L1" : "Limit");
+    LimitTable->horizontalHeaderItem(colL1)->setText(Q(q.IsExtended() ? rsSetLimitL1 : rsSetLimit));
     for (int c = 0; c < 15; ++c) {
         LimitTable->setRowHidden(c, !(c <= 12 && c != 8 && q.CH_EN[c]));
         LimitTable->item(c, colName)->setText(Q(q.GetChName(uint8_t(c))));

@@ -250,7 +250,7 @@ QWidget* TfrmMain::BuildLimitsPage()
     LimitTable = new QTableWidget(cChannels, 6, page);
     LimitTable->setObjectName("LimitTable");
     LimitTable->setHorizontalHeaderLabels(
-        {Q(rsSetChannel), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), "Limit L1", "Limit L2", Q(rsSetUnit)});
+        {Q(rsSetChannel), Q(rsSetRecordLimit), Q(rsSetAlarmLimit), Q(rsSetLimitL1), Q(rsSetLimitL2), Q(rsSetUnit)});
     setupui::KeepLimitRowsSized(LimitTable);
     LimitTable->verticalHeader()->hide();
     LimitTable->setSelectionMode(QAbstractItemView::NoSelection);

@@ -172,6 +172,38 @@ TEST_F(QirKaWindow, RecordListAndDetails)
     EXPECT_EQ(q.rows.size(), 600u);
 }
 
+// OK with no row ticked says so and keeps the list for the choice; a logger
+// with no recording at all (freshly formatted) says that there is none.
+TEST_F(QirKaWindow, NoTickedRowIsRefusedAndAnEmptyLoggerSaysItHoldsNoRecording)
+{
+    RegReader.FileMode = 1;
+    TBoxWatcher boxes;
+    Open({"p:" + logger->PortName()});
+    Click("btnStart");
+    ASSERT_TRUE(WaitPage(TReaderFrame::pgInfo, 60000));
+    Click("btnInfoDeselect");
+    Click("btnInfoOK");
+    ASSERT_EQ(boxes.Texts, std::vector<std::string>{"Bitte wählen Sie mindestens einen Record aus !"});
+    EXPECT_EQ(FWindow->ActivePage(), TReaderFrame::pgInfo);
+    EXPECT_EQ(Find<QTreeWidget>("lvwInfoRecords")->topLevelItemCount(), 2);
+    EXPECT_TRUE(Find("btnInfoOK")->isEnabled());
+    // The choice made then reads as usual.
+    Find<QTreeWidget>("lvwInfoRecords")->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    Click("btnInfoOK");
+    ASSERT_TRUE(WaitPage(TReaderFrame::pgFinish, 60000));
+    EXPECT_EQ(readerui::FilesIn(DataDir()).size(), 1u);
+    FWindow.reset();
+
+    model = sim::MakeQirKa();
+    logger = std::make_unique<sim::TSimLogger>(sim::TFamily::Crc16, model, 115200);
+    boxes.Texts.clear();
+    Open({"p:" + logger->PortName()});
+    Click("btnStart");
+    ASSERT_TRUE(SpinUntil([&] { return !boxes.Texts.empty(); }, 60000));
+    EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Keine Records vorhanden !"});
+    EXPECT_TRUE(WaitPage(TReaderFrame::pgStart));
+}
+
 // In English: the window with the record list and its details, its pages,
 // and its error box, titled in English.
 TEST_F(QirKaWindow, EnglishWindowShowsNoGermanRow)

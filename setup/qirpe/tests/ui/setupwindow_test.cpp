@@ -912,6 +912,9 @@ TEST_F(SetupWindow, EnglishWindowShowsNoGermanCaption)
     shown::ExpectNoGermanLeft(german, english, setupui::QirPeSetupProgramLanguageTable(),
                               {"logger", "QirPeB V5.26", "QirPeB Setup V*", "QirPeS", "QirPeW", "Info", "Intern",
                                "Limit L1", "Limit L2", "Peak 1kHz"});
+    // The limit values' heads read alike in German and English, not in French.
+    EXPECT_EQ(french.count("Limite L2"), 1u);
+    EXPECT_EQ(french.count("Limit L2"), 0u);
 }
 
 // On a laptop's screen, in each language: the window on each of its pages,

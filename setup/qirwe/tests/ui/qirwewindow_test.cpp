@@ -539,6 +539,9 @@ TEST_F(QirWeWindow, EnglishWindowShowsNoGermanCaption)
     // in every language.
     shown::ExpectNoGermanLeft(german, english, qirweui::QirWeSetupProgramLanguageTable(),
                               {"QirWe", "QirWe Setup V*", "Intern", "Light", "Limit L1", "Limit L2"});
+    // The limit values' heads read alike in German and English, not in French.
+    for (const char* head : {"Limite L1", "Limite L2"}) EXPECT_EQ(french.count(head), 1u) << head;
+    EXPECT_EQ(french.count("Limit L1"), 0u);
 }
 
 TEST_F(QirWeWindow, ClosingDuringAJobEndsItAndWaits)

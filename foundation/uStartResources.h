@@ -31,7 +31,7 @@ void ShareMemoryArenaUnderAddressLimit();
 
 // Memory a window program needs beyond what it holds once its toolkit has
 // started: its windows, their pictures and the fonts' glyphs.
-constexpr std::size_t cStartHeadroomBytes = 48u << 20;
+constexpr std::size_t cStartHeadroomBytes = 32u << 20;
 
 // The box and line of a program that has too little memory to start (what
 // is left and what it needs, in MB), and of one that cannot go on because a

@@ -25,7 +25,6 @@ struct TNote {
 // handler then waits only a bounded time (see Lock).
 std::atomic_flag gLock = ATOMIC_FLAG_INIT;
 TNote gNotes[cNotes];
-int gUsed = 0;
 
 void Lock() noexcept
 {
@@ -57,7 +56,6 @@ int Note(const std::string& sPath, bool bFolder)
         std::memcpy(n.sPath, sPath.c_str(), sPath.size() + 1);
         n.bFolder = bFolder;
         n.bUsed = true;
-        ++gUsed;
     }
     Unlock();
     return found;
@@ -113,10 +111,7 @@ void ForgetOwnFile(int& iNote) noexcept
         return;
     }
     Lock();
-    if (gNotes[iNote].bUsed) {
-        gNotes[iNote].bUsed = false;
-        --gUsed;
-    }
+    gNotes[iNote].bUsed = false;
     Unlock();
     iNote = -1;
 }
@@ -131,12 +126,4 @@ void RemoveOwnFilesNow() noexcept
         if (n.bFolder) RemoveFolder(n.sPath);
         else ::unlink(n.sPath);
     }
-}
-
-int OwnFileNotes() noexcept
-{
-    Lock();
-    const int n = gUsed;
-    Unlock();
-    return n;
 }

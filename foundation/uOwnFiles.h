@@ -24,5 +24,3 @@ void ForgetOwnFile(int& iNote) noexcept;
 // no memory taken; a note being written by a thread that the signal
 // interrupted is waited for a short while, then passed by.
 void RemoveOwnFilesNow() noexcept;
-// How many notes are held (for tests).
-int OwnFileNotes() noexcept;

@@ -203,29 +203,23 @@ public:
     bool notify(QObject* Receiver, QEvent* Event) override
     {
         return DeliverGuarded([&] { return QApplication::notify(Receiver, Event); },
-                              [](int Code) { EndWithBox(LastFailureReason(), Code); });
+                              [](int Code, const std::string& sWhy) { EndWithBox(sWhy, Code); });
     }
 };
 
 } // namespace
 
-namespace {
-std::string gLastFailure;
-} // namespace
-
-std::string LastFailureReason() { return gLastFailure; }
-
-bool DeliverGuarded(const std::function<bool()>& Deliver, const std::function<void(int)>& End)
+bool DeliverGuarded(const std::function<bool()>& Deliver,
+                    const std::function<void(int, const std::string&)>& End)
 {
     try {
         return Deliver();
     } catch (...) {
         std::string why = StreamErrorReason(std::current_exception());
         if (why.empty()) CatchExceptionCode(std::current_exception(), why);
-        gLastFailure = why;
         std::fprintf(stderr, "%s: %s\n", GetFileName(ExeName()).c_str(), why.c_str());
         if (gpExitCode) *gpExitCode = gFailureExitCode;
-        if (End) End(gFailureExitCode);
+        if (End) End(gFailureExitCode, why);
         return false;
     }
 }

@@ -133,11 +133,11 @@ void InstallQtTranslations(int Language);
 // Runs Deliver (one event's delivery, or the making of the forms) so that no
 // exception leaves it: one that does is written on standard error as
 // "<program>: <reason>" (the system's words for a resource it could not get),
-// End gets the running program's failure code, and false is returned.
-bool DeliverGuarded(const std::function<bool()>& Deliver, const std::function<void(int)>& End);
-// The reason of the last failure DeliverGuarded caught. Where a window can be
-// seen, the program's application shows it in a box before it ends.
-std::string LastFailureReason();
+// End gets the running program's failure code and that reason (the program's
+// application shows it in a box where one can be seen, then ends), and false
+// is returned.
+bool DeliverGuarded(const std::function<bool()>& Deliver,
+                    const std::function<void(int, const std::string&)>& End);
 
 // Runs the program and returns its exit code (the gate's code when it refuses).
 // Makes the QApplication unless one exists.

@@ -166,12 +166,12 @@ TEST_F(Startup, AnEscapingFailureEndsTheProgramWithItsReason)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(DeliverGuarded(
         []() -> bool { throw std::system_error(EAGAIN, std::generic_category(), "thread"); },
-        [&](int Code) { ended = Code; }));
+        [&](int Code, const std::string&) { ended = Code; }));
     const std::string text = testing::internal::GetCapturedStderr();
     EXPECT_EQ(text, program + std::system_error(EAGAIN, std::generic_category()).code().message() + "\n");
     EXPECT_EQ(ended, 7);
     EXPECT_EQ(exitCode, 7);
-    EXPECT_TRUE(DeliverGuarded([] { return true; }, [&](int) { ended = 0; }));
+    EXPECT_TRUE(DeliverGuarded([] { return true; }, [&](int, const std::string&) { ended = 0; }));
     EXPECT_EQ(ended, 7);
 }
 

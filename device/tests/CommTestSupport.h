@@ -169,12 +169,12 @@ inline TMessage WaitJobEnd(TQueueWindow& win, int timeoutMs = 20000)
     }
 }
 
-// Waits for a job's end message (tmDONE or tmERROR) while serving the calls
-// it synchronises with this thread (a reader's question), and with Ended until
-// the job thread has let go of itself as well. Turn runs between waits (a
-// test's cancel). An empty message (Msg 0) after TimeoutMs.
+// Waits for a job's end message (tmDONE or tmERROR on Msg) while serving the
+// calls it synchronises with this thread (a reader's question), and with Ended
+// until the job thread has let go of itself as well. Turn runs between waits
+// (a test's cancel). An empty message (Msg 0) after TimeoutMs.
 inline TMessage WaitJobEndServing(TQueueWindow& win, const std::function<bool()>& Ended = {}, int timeoutMs = 60000,
-                                  const std::function<void()>& Turn = {})
+                                  const std::function<void()>& Turn = {}, unsigned Msg = WM_COMM_THREAD)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     TMessage end;
@@ -182,7 +182,7 @@ inline TMessage WaitJobEndServing(TQueueWindow& win, const std::function<bool()>
     while (std::chrono::steady_clock::now() < deadline) {
         CheckSynchronize(2);
         TMessage m;
-        if (!bEnded && win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD &&
+        if (!bEnded && win.Queue().Wait(m, 2) && m.Msg == Msg &&
             (m.wParam == tmDONE || m.wParam == tmERROR)) {
             end = m;
             bEnded = true;

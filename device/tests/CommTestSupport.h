@@ -193,6 +193,20 @@ inline TMessage WaitJobEndServing(TQueueWindow& win, const std::function<bool()>
     return {};
 }
 
+// Runs one job of a new job thread of class TJobThread (made from the window
+// and Args) to its end message, and waits until the thread has freed itself.
+template <class TJobThread, class... TArgs>
+TMessage RunFreeingJob(TQueueWindow& win, int Job, TArgs&&... Args)
+{
+    win.Queue().Drain();
+    auto freed = std::make_shared<TFreed>();
+    auto* t = new TMarksFreed<TJobThread>(freed, win.Handle(), std::forward<TArgs>(Args)...);
+    t->Start(Job);
+    const TMessage end = WaitJobEnd(win, 60000);
+    EXPECT_TRUE(freed->Wait(5000));
+    return end;
+}
+
 // The lParams of the messages with this code, in order.
 inline std::vector<LPARAM> Params(TQueueWindow& win, TThreadMsg code)
 {

@@ -102,13 +102,8 @@ public:
     template <class... TArgs>
     bool Setup(int Job, TArgs&... Args)
     {
-        auto freed = std::make_shared<commtest::TFreed>();
-        win.Queue().Drain();
-        auto* t = new commtest::TMarksFreed<TSetupThread>(freed, win.Handle(), log.Callback(), rig.logger->PortName(),
-                                                          Args...);
-        t->Start(Job);
-        const TMessage m = commtest::WaitJobEnd(win, 60000);
-        EXPECT_TRUE(freed->Wait(5000));
+        const TMessage m =
+            commtest::RunFreeingJob<TSetupThread>(win, Job, log.Callback(), rig.logger->PortName(), Args...);
         EXPECT_EQ(m.wParam, tmDONE) << "set-up job " << Job << " error " << m.lParam << " " << m.sText;
         return m.wParam == tmDONE;
     }

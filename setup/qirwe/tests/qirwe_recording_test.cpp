@@ -61,14 +61,7 @@ protected:
     // One job of the set-up on its image.
     TMessage Setup(int Job)
     {
-        win.Queue().Drain();
-        auto freed = std::make_shared<TFreed>();
-        auto* t = new TMarksFreed<qirwe::TSetupCommThread_QirWe>(freed, win.Handle(), log.Callback(),
-                                                                   logger->PortName(), image);
-        t->Start(Job);
-        TMessage end = WaitJobEnd(win, 60000);
-        EXPECT_TRUE(freed->Wait(5000));
-        return end;
+        return RunFreeingJob<qirwe::TSetupCommThread_QirWe>(win, Job, log.Callback(), logger->PortName(), image);
     }
     void SetupDone(int Job)
     {

@@ -33,6 +33,7 @@
 #include <vector>
 
 using readertest::Collect;
+using readertest::OfChannel;
 using sim::TSimSample;
 
 namespace {
@@ -65,14 +66,6 @@ std::vector<TSimSample> Expected(const std::vector<uint32_t>& Chs, int64_t Start
     std::vector<TSimSample> r;
     for (int k = 0; k < Count; ++k)
         for (uint32_t ch : Chs) r.push_back({ch, RawAt(ch, sim::SimDaysOfTicks(Start + k * Rate)), Start + k * Rate});
-    return r;
-}
-
-std::vector<TSimSample> OfChannel(const std::vector<TSimSample>& All, uint32_t Ch)
-{
-    std::vector<TSimSample> r;
-    for (const TSimSample& s : All)
-        if (s.Ch == Ch) r.push_back(s);
     return r;
 }
 

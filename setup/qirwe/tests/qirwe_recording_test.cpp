@@ -20,6 +20,7 @@
 #include "readers/uQirWeFiles.h"
 #include "readers/uReaderCommThreadB.h"
 #include "readers/uSaveFileThreadQirWe.h"
+#include "readers/tests/ReaderRig.h"
 #include "setup/common/uSetupTexts.h"
 #include "sim/SimClock.h"
 #include "sim/SimQirWeLogger.h"
@@ -108,13 +109,7 @@ protected:
         };
         win.Queue().Drain();
         t->Start(Cmd, &moduls);
-        const TMessage end = WaitJobEndServing(win, [this] { return !thread; });
-        if (end.Msg == 0) {
-            ADD_FAILURE() << "reader job did not end";
-            if (thread) thread->Terminate();
-            WaitForThreadsToEnd(60000);
-        }
-        return end;
+        return readertest::WaitForReaderJob(win, [this] { return thread; });
     }
     // READ INFO: the recordings the reader lists.
     int ListRecordings()
@@ -137,13 +132,7 @@ protected:
     // The samples the simulated logger recorded on channel Ch.
     std::vector<sim::TSimSample> RecordedOn(uint32_t Ch)
     {
-        std::vector<sim::TSimSample> r;
-        logger->Modify([&] {
-            for (const auto& s : model->Recorded)
-                if (s.Ch == Ch) r.push_back(s);
-            return 0;
-        });
-        return r;
+        return logger->Modify([&] { return readertest::OfChannel(model->Recorded, Ch); });
     }
     // The downloaded recording holds what the logger recorded, channel by
     // channel: the same count, times and values; on T(p) the limit of the set-up.

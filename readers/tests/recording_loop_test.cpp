@@ -21,7 +21,6 @@
 #include "setup/qirpe/uSetupQirPe.h"
 #include "setup/qirta/uQirTaSetup.h"
 #include "setup/shock/uShockWizard.h"
-#include "sim/SimClock.h"
 #include "sim/SimDemo.h"
 #include "sim/SimReaderLoggers.h"
 #include "viewer/tests/ViewerLoad.h"
@@ -70,18 +69,15 @@ std::vector<TSimSample> Expected(const std::vector<uint32_t>& Chs, int64_t Start
 }
 
 // One logger on its pty with the set-up's job thread, the reader's jobs and
-// the save thread, on the hand-moved time.
+// the save thread, on the hand-moved time (the simulated loggers live in the
+// PC's time, which is the rig's fake clock).
 template <class TSim, class TReader, class TSetupThread>
 class TLoop {
 public:
     explicit TLoop(std::shared_ptr<sim::TSimRecordingMemory<TSim>> Model) : model(Model), rig(Model)
     {
         rig.clock.clock->SetDateTime(cT0);
-        sim::SetSimClock([c = rig.clock.clock] { return c->NowDateTime(); });
     }
-    ~TLoop() { sim::SetSimClock(nullptr); }
-    TLoop(const TLoop&) = delete;
-    TLoop& operator=(const TLoop&) = delete;
 
     void Advance(int Seconds) { rig.clock.clock->Advance(int64_t(Seconds) * 1000); }
     double Now() const { return rig.clock.clock->NowDateTime(); }

@@ -22,7 +22,6 @@
 #include "readers/uSaveFileThreadQirWe.h"
 #include "readers/tests/ReaderRig.h"
 #include "setup/common/uSetupTexts.h"
-#include "sim/SimClock.h"
 #include "sim/SimQirWeLogger.h"
 #include "viewer/tests/ViewerLoad.h"
 
@@ -40,8 +39,6 @@ protected:
     QirWeRecording()
     {
         SetMainThread(std::this_thread::get_id());
-        // The loggers' time is the programs' time, moved by the fake clock.
-        sim::SetSimClock([] { return Now(); });
         model = sim::MakeRecordingQirWe(4711, {{sim::SimDays(2024, 5, 14, 12, 0, 0), 600, 1024000},
                                                {sim::SimDays(2024, 5, 14, 13, 30, 15), 30, 10240000}});
         model->KeepSamples = true;
@@ -51,12 +48,6 @@ protected:
         };
         logger = std::make_unique<sim::TSimLogger>(sim::TFamily::Crc8, model);
     }
-    ~QirWeRecording() override
-    {
-        logger.reset();
-        sim::SetSimClock(nullptr);
-    }
-
     void Advance(double Seconds) { clock.clock->Advance(int64_t(Seconds * 1000)); }
 
     // One job of the set-up on its image.

@@ -169,12 +169,12 @@ inline TMessage WaitJobEnd(TQueueWindow& win, int timeoutMs = 20000)
     }
 }
 
-// Waits for a job's end message (tmDONE or tmERROR) while serving the calls
-// it synchronises with this thread (a reader's question), and with Ended until
-// the job thread has let go of itself as well. Turn runs between waits (a
-// test's cancel). An empty message (Msg 0) after TimeoutMs.
+// Waits for a job's end message (tmDONE or tmERROR on Msg) while serving the
+// calls it synchronises with this thread (a reader's question), and with Ended
+// until the job thread has let go of itself as well. Turn runs between waits
+// (a test's cancel). An empty message (Msg 0) after TimeoutMs.
 inline TMessage WaitJobEndServing(TQueueWindow& win, const std::function<bool()>& Ended = {}, int timeoutMs = 60000,
-                                  const std::function<void()>& Turn = {})
+                                  const std::function<void()>& Turn = {}, unsigned Msg = WM_COMM_THREAD)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     TMessage end;
@@ -182,7 +182,7 @@ inline TMessage WaitJobEndServing(TQueueWindow& win, const std::function<bool()>
     while (std::chrono::steady_clock::now() < deadline) {
         CheckSynchronize(2);
         TMessage m;
-        if (!bEnded && win.Queue().Wait(m, 2) && m.Msg == WM_COMM_THREAD &&
+        if (!bEnded && win.Queue().Wait(m, 2) && m.Msg == Msg &&
             (m.wParam == tmDONE || m.wParam == tmERROR)) {
             end = m;
             bEnded = true;
@@ -191,6 +191,20 @@ inline TMessage WaitJobEndServing(TQueueWindow& win, const std::function<bool()>
         if (Turn) Turn();
     }
     return {};
+}
+
+// Runs one job of a new job thread of class TJobThread (made from the window
+// and Args) to its end message, and waits until the thread has freed itself.
+template <class TJobThread, class... TArgs>
+TMessage RunFreeingJob(TQueueWindow& win, int Job, TArgs&&... Args)
+{
+    win.Queue().Drain();
+    auto freed = std::make_shared<TFreed>();
+    auto* t = new TMarksFreed<TJobThread>(freed, win.Handle(), std::forward<TArgs>(Args)...);
+    t->Start(Job);
+    const TMessage end = WaitJobEnd(win, 60000);
+    EXPECT_TRUE(freed->Wait(5000));
+    return end;
 }
 
 // The lParams of the messages with this code, in order.

@@ -58,6 +58,15 @@ inline std::vector<TSimSample> Collect(TBufferDataList& list)
     return out;
 }
 
+// The samples of channel Ch, in their order.
+inline std::vector<TSimSample> OfChannel(const std::vector<TSimSample>& All, uint32_t Ch)
+{
+    std::vector<TSimSample> r;
+    for (const TSimSample& s : All)
+        if (s.Ch == Ch) r.push_back(s);
+    return r;
+}
+
 // A page decoder of one class with its own model, buffers and fast-data assembler.
 struct TDecoder {
     TDecoder(uint16_t IdClass, uint16_t Version)

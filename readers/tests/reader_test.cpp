@@ -18,10 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <thread>
 
 using readertest::Collect;

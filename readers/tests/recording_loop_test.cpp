@@ -21,7 +21,6 @@
 #include "setup/qirpe/uSetupQirPe.h"
 #include "setup/qirta/uQirTaSetup.h"
 #include "setup/shock/uShockWizard.h"
-#include "sim/SimClock.h"
 #include "sim/SimDemo.h"
 #include "sim/SimReaderLoggers.h"
 #include "viewer/tests/ViewerLoad.h"
@@ -33,6 +32,7 @@
 #include <vector>
 
 using readertest::Collect;
+using readertest::OfChannel;
 using sim::TSimSample;
 
 namespace {
@@ -68,27 +68,16 @@ std::vector<TSimSample> Expected(const std::vector<uint32_t>& Chs, int64_t Start
     return r;
 }
 
-std::vector<TSimSample> OfChannel(const std::vector<TSimSample>& All, uint32_t Ch)
-{
-    std::vector<TSimSample> r;
-    for (const TSimSample& s : All)
-        if (s.Ch == Ch) r.push_back(s);
-    return r;
-}
-
 // One logger on its pty with the set-up's job thread, the reader's jobs and
-// the save thread, on the hand-moved time.
+// the save thread, on the hand-moved time (the simulated loggers live in the
+// PC's time, which is the rig's fake clock).
 template <class TSim, class TReader, class TSetupThread>
 class TLoop {
 public:
     explicit TLoop(std::shared_ptr<sim::TSimRecordingMemory<TSim>> Model) : model(Model), rig(Model)
     {
         rig.clock.clock->SetDateTime(cT0);
-        sim::SetSimClock([c = rig.clock.clock] { return c->NowDateTime(); });
     }
-    ~TLoop() { sim::SetSimClock(nullptr); }
-    TLoop(const TLoop&) = delete;
-    TLoop& operator=(const TLoop&) = delete;
 
     void Advance(int Seconds) { rig.clock.clock->Advance(int64_t(Seconds) * 1000); }
     double Now() const { return rig.clock.clock->NowDateTime(); }
@@ -102,13 +91,8 @@ public:
     template <class... TArgs>
     bool Setup(int Job, TArgs&... Args)
     {
-        auto freed = std::make_shared<commtest::TFreed>();
-        win.Queue().Drain();
-        auto* t = new commtest::TMarksFreed<TSetupThread>(freed, win.Handle(), log.Callback(), rig.logger->PortName(),
-                                                          Args...);
-        t->Start(Job);
-        const TMessage m = commtest::WaitJobEnd(win, 60000);
-        EXPECT_TRUE(freed->Wait(5000));
+        const TMessage m =
+            commtest::RunFreeingJob<TSetupThread>(win, Job, log.Callback(), rig.logger->PortName(), Args...);
         EXPECT_EQ(m.wParam, tmDONE) << "set-up job " << Job << " error " << m.lParam << " " << m.sText;
         return m.wParam == tmDONE;
     }

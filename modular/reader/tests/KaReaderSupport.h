@@ -2,7 +2,6 @@
 // The QirKa reader's jobs against the simulated QirKa on a pty, run to their
 // end from a test (or the benchmark), and what the simulator served, in the
 // form the saved files should hold it.
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <zlib.h>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/tests/CommTestSupport.h"
 #include "foundation/uThreads.h"
 #include "modular/reader/uReaderCommThread.h"
 #include "modular/reader/uSaveFileThread.h"
@@ -22,13 +22,7 @@ namespace karead {
 // threads' synchronised calls; an empty message after the deadline.
 inline TMessage WaitEnd(TQueueWindow& Win, unsigned Msg, int Seconds = 120)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        CheckSynchronize(2);
-        TMessage m;
-        if (Win.Queue().Wait(m, 2) && m.Msg == Msg && (m.wParam == tmDONE || m.wParam == tmERROR)) return m;
-    }
-    return {};
+    return commtest::WaitJobEndServing(Win, {}, Seconds * 1000, {}, Msg);
 }
 
 // One expected row of a file: its time in ticks and the raw-scaled values

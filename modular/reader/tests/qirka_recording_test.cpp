@@ -18,7 +18,7 @@
 #include "readers/tests/QirFileReader.h"
 #include "sim/SimClock.h"
 #include "sim/SimDemo.h"
-#include "viewer/FileThread.h"
+#include "viewer/tests/ViewerLoad.h"
 
 namespace {
 
@@ -227,11 +227,7 @@ TEST_F(QirKaRecording, StartsAtOnceRecordsTheRoomAndIsDownloaded)
     EXPECT_NEAR(FileChannel(f, 2).back().v, 45, 3);
 
     TDataBase db(nullptr, nullptr);
-    int last = 0;
-    FileLoadStart(db, files.GetItem(0)->FName);
-    TFileThread::Load(db, [&](int Index, const std::string&) { last = Index; }, [] { return false; });
-    ASSERT_EQ(last, faCOMPLETE);
-    FileLoadComplete(db, ".qis", "");
+    vfix::LoadShown(db, files.GetItem(0)->FName, false);
     ASSERT_EQ(db.Curve_Count(), 4);
     EXPECT_EQ(db.Chart().Series.at(0)->Count(), 31u);
     EXPECT_EQ(db.Chart().Series.at(3)->Count(), 4u);

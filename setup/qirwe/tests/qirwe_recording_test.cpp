@@ -20,8 +20,8 @@
 #include "readers/uQirWeFiles.h"
 #include "readers/uReaderCommThreadB.h"
 #include "readers/uSaveFileThreadQirWe.h"
+#include "readers/tests/ReaderRig.h"
 #include "setup/common/uSetupTexts.h"
-#include "sim/SimClock.h"
 #include "sim/SimQirWeLogger.h"
 #include "viewer/tests/ViewerLoad.h"
 
@@ -39,8 +39,6 @@ protected:
     QirWeRecording()
     {
         SetMainThread(std::this_thread::get_id());
-        // The loggers' time is the programs' time, moved by the fake clock.
-        sim::SetSimClock([] { return Now(); });
         model = sim::MakeRecordingQirWe(4711, {{sim::SimDays(2024, 5, 14, 12, 0, 0), 600, 1024000},
                                                {sim::SimDays(2024, 5, 14, 13, 30, 15), 30, 10240000}});
         model->KeepSamples = true;
@@ -50,25 +48,12 @@ protected:
         };
         logger = std::make_unique<sim::TSimLogger>(sim::TFamily::Crc8, model);
     }
-    ~QirWeRecording() override
-    {
-        logger.reset();
-        sim::SetSimClock(nullptr);
-    }
-
     void Advance(double Seconds) { clock.clock->Advance(int64_t(Seconds * 1000)); }
 
     // One job of the set-up on its image.
     TMessage Setup(int Job)
     {
-        win.Queue().Drain();
-        auto freed = std::make_shared<TFreed>();
-        auto* t = new TMarksFreed<qirwe::TSetupCommThread_QirWe>(freed, win.Handle(), log.Callback(),
-                                                                   logger->PortName(), image);
-        t->Start(Job);
-        TMessage end = WaitJobEnd(win, 60000);
-        EXPECT_TRUE(freed->Wait(5000));
-        return end;
+        return RunFreeingJob<qirwe::TSetupCommThread_QirWe>(win, Job, log.Callback(), logger->PortName(), image);
     }
     void SetupDone(int Job)
     {
@@ -115,13 +100,7 @@ protected:
         };
         win.Queue().Drain();
         t->Start(Cmd, &moduls);
-        const TMessage end = WaitJobEndServing(win, [this] { return !thread; });
-        if (end.Msg == 0) {
-            ADD_FAILURE() << "reader job did not end";
-            if (thread) thread->Terminate();
-            WaitForThreadsToEnd(60000);
-        }
-        return end;
+        return readertest::WaitForReaderJob(win, [this] { return thread; });
     }
     // READ INFO: the recordings the reader lists.
     int ListRecordings()
@@ -144,13 +123,7 @@ protected:
     // The samples the simulated logger recorded on channel Ch.
     std::vector<sim::TSimSample> RecordedOn(uint32_t Ch)
     {
-        std::vector<sim::TSimSample> r;
-        logger->Modify([&] {
-            for (const auto& s : model->Recorded)
-                if (s.Ch == Ch) r.push_back(s);
-            return 0;
-        });
-        return r;
+        return logger->Modify([&] { return readertest::OfChannel(model->Recorded, Ch); });
     }
     // The downloaded recording holds what the logger recorded, channel by
     // channel: the same count, times and values; on T(p) the limit of the set-up.

@@ -335,7 +335,7 @@ bool HandleData(TDataFile& f, TDataBase& db, TLoadState& st, TRecordBuilder& Bui
         // What the process has used meanwhile (the threads' own room, the
         // window) leaves less for the samples: the budget follows, and the
         // samples stop where they would pass it, as they do at the budget.
-        const TMemoryAvailable left = SmallestAvailable(SystemMemoryFigures());
+        const TMemoryAvailable left = MemoryAvailableNow();
         if (left.bAddressSpace) st.nBudget = std::min(st.nBudget, ProcessLimitBudget(g.Known, left.nBytes));
         if (g.Known + growth > st.nBudget) {
             st.bMemoryFull = true;
@@ -478,8 +478,6 @@ std::size_t SampleBytes(const TDataBase& DataBase)
 }
 
 namespace {
-
-TMemoryAvailable MemoryAvailableNow() { return SmallestAvailable(SystemMemoryFigures()); }
 
 // A refused allocation, as the library and the system report it.
 bool IsOutOfMemory(std::exception_ptr Error)

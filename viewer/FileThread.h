@@ -79,7 +79,7 @@ struct TLoadLimits {
     // Bytes the samples may take; 0: from the memory available when the load
     // starts (no bound when that is unknown).
     std::size_t nSampleBytes = 0;
-    // The memory available; nBytes 0: the system's (MemoryAvailable()).
+    // The memory available; nBytes 0: the system's (MemoryAvailableNow()).
     TMemoryAvailable Available;
 };
 

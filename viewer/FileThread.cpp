@@ -1,7 +1,6 @@
 #include "viewer/FileThread.h"
 
 #include "datafile/uDataFile1V0.h"
-#include "foundation/uAtomicFileTexts.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
@@ -667,7 +666,7 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
         answer(faMEMORY, shortage.Encode());
     } else if (final == faCOMPLETE) {
         if (readable >= 0)
-            answer(faDEFECT, Format(rsQirFileBreaksOff.Text(), {DataBase.sFilename(), std::to_string(readable)}));
+            answer(faDEFECT, QirFileBreaksOffText(DataBase.sFilename(), static_cast<std::size_t>(readable)));
         answer(faEND, "");
     } else if (Terminated()) {
         answer(faSTOPPED, "");

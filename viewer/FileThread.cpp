@@ -557,7 +557,6 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
     };
     int final = faFAILED;
     int blocks = 0;
-    int whole = 0; // of them, the blocks read whole (a cut stream's last may be cut short)
     DataBase.sValNAME.clear();
     DataBase.sValSN.clear();
     DataBase.sValSerialNo.clear();
@@ -607,14 +606,13 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
             for (;;) {
                 if (!file->ReadBlock()) {
                     gathering.Settle(builder, st);
-                    if (file->IsStreamCut()) readable = whole;
+                    // the header is no block of the load's count
+                    if (file->IsStreamCut()) readable = static_cast<int>(file->WholeBlocks()) - 1;
                     final = faCOMPLETE;
                     break;
                 }
                 if (Terminated()) break;
                 ++blocks;
-                // a block cut short by the end of the stream stands at its end
-                if (file->BlockPos() == 0) whole = blocks;
                 answer(faBLOCK, std::to_string(blocks));
                 bool bWhole = true;
                 if (file->BlockType() == btData) {

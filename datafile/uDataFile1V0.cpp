@@ -800,18 +800,24 @@ void WriteJobOutput(TDataFile& Out, const std::function<void()>& Write)
 }
 
 namespace {
-std::string BlocksBeforeBreak(const TDataFile& f)
-{
-    return std::to_string(f.WholeBlocks() > 0 ? f.WholeBlocks() - 1 : 0);
-}
+// The last block read whole, the header not counted.
+std::size_t LastWholeBlock(const TDataFile& f) { return f.WholeBlocks() > 0 ? f.WholeBlocks() - 1 : 0; }
 } // namespace
+
+std::string QirFileBreaksOffText(const std::string& sFile, std::size_t LastWholeBlock)
+{
+    return Format(rsQirFileBreaksOff, {sFile, std::to_string(LastWholeBlock)});
+}
 
 std::string QirFileBreaksOffText(const std::string& sFile, const TDataFile& f)
 {
-    return Format(rsQirFileBreaksOff, {sFile, BlocksBeforeBreak(f)});
+    return QirFileBreaksOffText(sFile, LastWholeBlock(f));
 }
 
-std::string QirFileBreaksOffReason(const TDataFile& f) { return Format(rsQirFileBreaksOffReason, {BlocksBeforeBreak(f)}); }
+std::string QirFileBreaksOffReason(const TDataFile& f)
+{
+    return Format(rsQirFileBreaksOffReason, {std::to_string(LastWholeBlock(f))});
+}
 
 bool FailedAtBreak(const TDataFile& f, std::exception_ptr Why)
 {

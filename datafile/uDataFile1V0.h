@@ -313,6 +313,9 @@ void WriteJobOutput(TDataFile& Out, const std::function<void()>& Write);
 // not counted).
 std::string QirFileBreaksOffText(const std::string& sFile, const TDataFile& f);
 std::string QirFileBreaksOffReason(const TDataFile& f);
+// The whole statement for a reader that counts the blocks read whole itself
+// (the viewer, which also stops at a data block that holds no whole records).
+std::string QirFileBreaksOffText(const std::string& sFile, std::size_t LastWholeBlock);
 // Why a reader's job failed is the break of f: a read past the end of the
 // block that the break cut short.
 bool FailedAtBreak(const TDataFile& f, std::exception_ptr Why);

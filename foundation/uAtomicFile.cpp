@@ -512,17 +512,28 @@ TAtomicFile::~TAtomicFile()
 
 void TAtomicFile::Write(const void* p, std::size_t n)
 {
-    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\".", rsAfClosed);
+    if (FFd < 0) throw WriteError(rsAfClosed);
     const char* c = static_cast<const char*>(p);
     while (n > 0) {
         ssize_t w = ::write(FFd, c, n);
         if (w < 0) {
             if (errno == EINTR) continue;
-            throw EWriteError("Cannot write file \"" + FTarget + "\".", Reason(errno));
+            throw WriteError(Reason(errno));
         }
         c += w;
         n -= static_cast<std::size_t>(w);
     }
+}
+
+EWriteError TAtomicFile::WriteError(const std::string& sWhy) const
+{
+    return EWriteError("Cannot write file \"" + FTarget + "\".", sWhy);
+}
+
+void TAtomicFile::Fail(const std::string& sWhy)
+{
+    Discard();
+    throw WriteError(sWhy);
 }
 
 void TAtomicFile::Commit() { Finish(true); }
@@ -532,23 +543,19 @@ bool TAtomicFile::CommitNew() { return Finish(false); }
 void TAtomicFile::CommitFile(const std::string& sFile)
 {
     if (FCommitted) return;
-    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\".", rsAfClosed);
-    auto fail = [&](const std::string& sWhy) {
-        Discard();
-        throw EWriteError("Cannot write file \"" + FTarget + "\".", sWhy);
-    };
+    if (FFd < 0) throw WriteError(rsAfClosed);
     // The file takes the mode this writer's own would have had, and reaches
     // the disk before it takes the name.
     struct stat own{}, st{};
-    if (::fstat(FFd, &own) != 0) fail(Reason(errno));
+    if (::fstat(FFd, &own) != 0) Fail(Reason(errno));
     const int fd = ::open(sFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) fail(Reason(errno));
+    if (fd < 0) Fail(Reason(errno));
     std::string why;
     if (::fstat(fd, &st) != 0) why = Reason(errno);
     else if (!OwnPlainFile(st) || st.st_nlink != 1 || st.st_dev != own.st_dev) why = rsAfNotRegular;
     else if (::fchmod(fd, own.st_mode & 07777) != 0 || (::fsync(fd) != 0 && errno != EINVAL)) why = Reason(errno);
     ::close(fd);
-    if (!why.empty()) fail(why);
+    if (!why.empty()) Fail(why);
     // This writer's own temporary file, empty, makes way for it.
     ::close(FFd);
     FFd = -1;
@@ -560,40 +567,32 @@ void TAtomicFile::CommitFile(const std::string& sFile)
 bool TAtomicFile::Finish(bool bReplace)
 {
     if (FCommitted) return true;
-    if (FFd < 0) throw EWriteError("Cannot write file \"" + FTarget + "\".", rsAfClosed);
-    auto fail = [&](const std::string& sWhy) {
-        Discard();
-        throw EWriteError("Cannot write file \"" + FTarget + "\".", sWhy);
-    };
+    if (FFd < 0) throw WriteError(rsAfClosed);
     if (!bReplace && PathTaken(FTarget)) {
         Discard();
         return false;
     }
-    if (::fsync(FFd) != 0 && errno != EINVAL) fail(Reason(errno));
+    if (::fsync(FFd) != 0 && errno != EINVAL) Fail(Reason(errno));
     const int fd = FFd;
     FFd = -1;
-    if (::close(fd) != 0) fail(Reason(errno));
+    if (::close(fd) != 0) Fail(Reason(errno));
     return Install(bReplace);
 }
 
 bool TAtomicFile::Install(bool bReplace)
 {
-    auto fail = [&](const std::string& sWhy) {
-        Discard();
-        throw EWriteError("Cannot write file \"" + FTarget + "\".", sWhy);
-    };
     if (bReplace) {
         // The target may have become something else meanwhile; it is not replaced.
         struct stat st;
-        if (::stat(FTarget.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) fail(rsAfNotRegular);
-        if (IsWriteProtected(FTarget)) fail(rsAfWriteProtected);
+        if (::stat(FTarget.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) Fail(rsAfNotRegular);
+        if (IsWriteProtected(FTarget)) Fail(rsAfWriteProtected);
         if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) {
             const int err = errno;
             const std::string owner = err == EPERM ? StickyOwner(FTarget) : std::string();
-            fail(owner.empty() ? Reason(err) : StickyReason(owner));
+            Fail(owner.empty() ? Reason(err) : StickyReason(owner));
         }
     } else if (!RenameNoReplace(FTemp, FTarget)) {
-        if (errno != EEXIST) fail(Reason(errno));
+        if (errno != EEXIST) Fail(Reason(errno));
         Discard(); // a file came meanwhile: it stays
         return false;
     }

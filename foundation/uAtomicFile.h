@@ -145,6 +145,10 @@ private:
     // CommitNew); the lock released.
     bool Install(bool bReplace);
     void Release() noexcept;
+    // The failure of a write of the target, for the reason sWhy.
+    EWriteError WriteError(const std::string& sWhy) const;
+    // Discards, then throws WriteError(sWhy): the target stays as it was.
+    [[noreturn]] void Fail(const std::string& sWhy);
 
     std::string FTarget, FTemp, FLock;
     int FFd = -1;

@@ -90,7 +90,7 @@ extern TResString rsQirTemplate;     // "QIR Vorlage"
 extern TResString rsSelectDirectory; // "Verzeichnis wählen"
 extern TResString rsCannotOpenFile;  // "Kann Datei \"%s\" nicht öffnen !" (a template that cannot be made)
 // ---- a second start of a program that runs once, whose copy the user cannot see ----
-extern TResString rsAlreadyRunsOn; // "%s läuft bereits für dieses Benutzerkonto auf der Anzeige %s ..."
+extern TResString rsAlreadyRunsOn; // "%s läuft bereits für dieses Benutzerkonto auf der Anzeige [%s] ..."
 extern TResString rsAlreadyRuns;   // "%s läuft bereits für dieses Benutzerkonto ..."
 
 // Rows for the texts of the foundation itself (message-dialog captions and

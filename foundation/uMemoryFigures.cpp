@@ -92,4 +92,6 @@ TMemoryFigures SystemMemoryFigures()
     return F;
 }
 
-std::size_t AvailableMemory() { return SmallestAvailable(SystemMemoryFigures()).nBytes; }
+TMemoryAvailable MemoryAvailableNow() { return SmallestAvailable(SystemMemoryFigures()); }
+
+std::size_t AvailableMemory() { return MemoryAvailableNow().nBytes; }

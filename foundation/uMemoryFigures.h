@@ -34,5 +34,7 @@ TMemoryFigures SystemMemoryFigures();
 // The control group of a /proc/self/cgroup text (its v2 line "0::PATH"),
 // empty when there is none.
 std::string CgroupPath(const std::string& ProcSelfCgroup);
-// SmallestAvailable(SystemMemoryFigures()).nBytes.
+// SmallestAvailable(SystemMemoryFigures()): what this process may take now.
+TMemoryAvailable MemoryAvailableNow();
+// MemoryAvailableNow().nBytes.
 std::size_t AvailableMemory();

@@ -117,13 +117,16 @@ int DecodeStatus(int status)
     return STILL_ACTIVE;
 }
 
-// Collects the exit status of a child that nobody waits for.
-void ReapLater(pid_t pid)
+// Collects the exit status of a child that nobody waits for, on a thread of
+// its own; OnEnd, when given, gets its exit code there.
+void ReapLater(pid_t pid, std::function<void(int ExitCode)> OnEnd = nullptr)
 {
-    std::thread([pid] {
-        int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    std::thread([pid, OnEnd = std::move(OnEnd)] {
+        int status = 0;
+        pid_t r;
+        while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (r == pid && OnEnd) OnEnd(DecodeStatus(status));
     }).detach();
 }
 
@@ -297,13 +300,7 @@ bool RunProcessWatched(const std::vector<std::string>& Args, std::function<void(
     if (Args.empty() || Args[0].empty()) return false;
     const pid_t pid = SpawnProcess(Args);
     if (pid <= 0) return false;
-    std::thread([pid, OnEnd = std::move(OnEnd)] {
-        int status = 0;
-        pid_t r;
-        while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-        }
-        if (r == pid && OnEnd) OnEnd(DecodeStatus(status));
-    }).detach();
+    ReapLater(pid, std::move(OnEnd));
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "panel/uPanelMain.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <filesystem>
 
 #include "foundation/uAtomicFileTexts.h"
+#include "foundation/uFiles1V1.h"
 #include "foundation/uInstallConfig.h"
 #include "foundation/uReportTexts.h"
 #include "panel/uLogbookTexts.h"
@@ -272,11 +272,9 @@ std::string AboutMailAddress()
 
 std::string TemplateUnusableReason(const std::string& sFile)
 {
-    struct stat st {};
-    if (::stat(sFile.c_str(), &st) != 0) return std::strerror(errno);
-    if (!S_ISREG(st.st_mode)) return rsAfNotRegular;
-    const int fd = ::open(sFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
+    bool bNotRegular = false;
+    const int fd = OpenRegularFile(sFile, bNotRegular);
+    if (fd < 0) return bNotRegular ? rsAfNotRegular.Text() : std::string(std::strerror(errno));
     ::close(fd);
     return {};
 }

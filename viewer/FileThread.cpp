@@ -1,7 +1,6 @@
 #include "viewer/FileThread.h"
 
 #include "datafile/uDataFile1V0.h"
-#include "foundation/uAtomicFileTexts.h"
 #include "foundation/uDateTime.h"
 #include "foundation/uFiles1V1.h"
 #include "foundation/uFormat.h"
@@ -335,7 +334,7 @@ bool HandleData(TDataFile& f, TDataBase& db, TLoadState& st, TRecordBuilder& Bui
         // What the process has used meanwhile (the threads' own room, the
         // window) leaves less for the samples: the budget follows, and the
         // samples stop where they would pass it, as they do at the budget.
-        const TMemoryAvailable left = SmallestAvailable(SystemMemoryFigures());
+        const TMemoryAvailable left = MemoryAvailableNow();
         if (left.bAddressSpace) st.nBudget = std::min(st.nBudget, ProcessLimitBudget(g.Known, left.nBytes));
         if (g.Known + growth > st.nBudget) {
             st.bMemoryFull = true;
@@ -479,8 +478,6 @@ std::size_t SampleBytes(const TDataBase& DataBase)
 
 namespace {
 
-TMemoryAvailable MemoryAvailableNow() { return SmallestAvailable(SystemMemoryFigures()); }
-
 // A refused allocation, as the library and the system report it.
 bool IsOutOfMemory(std::exception_ptr Error)
 {
@@ -560,7 +557,6 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
     };
     int final = faFAILED;
     int blocks = 0;
-    int whole = 0; // of them, the blocks read whole (a cut stream's last may be cut short)
     DataBase.sValNAME.clear();
     DataBase.sValSN.clear();
     DataBase.sValSerialNo.clear();
@@ -610,14 +606,13 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
             for (;;) {
                 if (!file->ReadBlock()) {
                     gathering.Settle(builder, st);
-                    if (file->IsStreamCut()) readable = whole;
+                    // the header is no block of the load's count
+                    if (file->IsStreamCut()) readable = static_cast<int>(file->WholeBlocks()) - 1;
                     final = faCOMPLETE;
                     break;
                 }
                 if (Terminated()) break;
                 ++blocks;
-                // a block cut short by the end of the stream stands at its end
-                if (file->BlockPos() == 0) whole = blocks;
                 answer(faBLOCK, std::to_string(blocks));
                 bool bWhole = true;
                 if (file->BlockType() == btData) {
@@ -669,7 +664,7 @@ void TFileThread::Load(TDataBase& DataBase, const TAnswerProc& AnswerProc,
         answer(faMEMORY, shortage.Encode());
     } else if (final == faCOMPLETE) {
         if (readable >= 0)
-            answer(faDEFECT, Format(rsQirFileBreaksOff.Text(), {DataBase.sFilename(), std::to_string(readable)}));
+            answer(faDEFECT, QirFileBreaksOffText(DataBase.sFilename(), static_cast<std::size_t>(readable)));
         answer(faEND, "");
     } else if (Terminated()) {
         answer(faSTOPPED, "");

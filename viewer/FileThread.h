@@ -14,7 +14,7 @@
 //      stops there and keeps what it read (text: TMemoryShortage),
 //    7 the file is damaged or cut short (its stream stops before its end, a
 //      data block is no whole number of records, a block's items run past its
-//      end; text: the suite's rsQirFileBreaksOff with the file and the last
+//      end; text: the suite's QirFileBreaksOffText with the file and the last
 //      block read whole, header not counted): the
 //      load ends there, what was read before is kept, 5 and the final follow,
 //   -1 final: complete, -2 failed, -3 stopped, -4 file not opened.
@@ -79,7 +79,7 @@ struct TLoadLimits {
     // Bytes the samples may take; 0: from the memory available when the load
     // starts (no bound when that is unknown).
     std::size_t nSampleBytes = 0;
-    // The memory available; nBytes 0: the system's (MemoryAvailable()).
+    // The memory available; nBytes 0: the system's (MemoryAvailableNow()).
     TMemoryAvailable Available;
 };
 

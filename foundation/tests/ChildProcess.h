@@ -45,21 +45,29 @@ inline pid_t SpawnQuiet(std::vector<std::string> Args, const std::vector<std::st
     return rc == 0 ? pid : 0;
 }
 
-// The exit code of Pid; -1 (after killing it) when it has not ended within TimeoutMs,
-// -2 when it ended by a signal.
-inline int WaitExit(pid_t Pid, int TimeoutMs)
+// The exit code of Pid; -1 when it has not ended within Ms (it is left
+// running), -2 when it ended by a signal.
+inline int EndedWithin(pid_t Pid, int Ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
     int status = 0;
     while (waitpid(Pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(Pid, SIGKILL);
-            waitpid(Pid, &status, 0);
-            return -1;
-        }
+        if (std::chrono::steady_clock::now() > end) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+// As EndedWithin, and a child still running after TimeoutMs is killed (-1).
+inline int WaitExit(pid_t Pid, int TimeoutMs)
+{
+    const int code = EndedWithin(Pid, TimeoutMs);
+    if (code == -1) {
+        kill(Pid, SIGKILL);
+        int status = 0;
+        waitpid(Pid, &status, 0);
+    }
+    return code;
 }
 
 // Sends Signal to Pid once Path exists (a writer's hidden temporary file: the

@@ -294,7 +294,7 @@ int RunQirProgram(int argc, char** argv, const TStartOptions& o)
     // says so now rather than fail inside the toolkit (a crash, a frozen
     // window); a command-line job's own steps say what they could not do.
     if (ownApp && !o.bCommandLine) {
-        const TMemoryAvailable left = SmallestAvailable(SystemMemoryFigures());
+        const TMemoryAvailable left = MemoryAvailableNow();
         if (left.nBytes && left.nBytes < cStartHeadroomBytes) {
             const std::string text =
                 Format(rsStartNoMemory, {WholeMegabytes(left.nBytes), WholeMegabytes(cStartHeadroomBytes)});

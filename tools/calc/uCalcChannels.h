@@ -4,8 +4,11 @@
 // points in time order, with the reading positions of the merge that steps
 // through the common time stamps of several curves.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/calc/uCalcExpress.h"
 
 // One point of a curve: days after the start time of the file, and its value.
 struct TCalc {
@@ -89,14 +92,6 @@ enum : int {
     ceDamaged = 7,   // the input breaks off: sReason is the whole statement
 };
 
-// Why the first evaluation that failed gave no point.
-enum : int {
-    cfUnknown = 0,    // not known (a formula with togglesign is not evaluated twice)
-    cfRange = 1,      // a function outside its domain
-    cfZeroDivide = 2, // a division by zero
-    cfOverflow = 3,   // a result too large (also beyond a stored value)
-};
-
 // The last calculation error, read by the window after an error message.
 struct TCalcErrors {
     int nType = 0;
@@ -106,9 +101,11 @@ struct TCalcErrors {
     bool bSameFile = false; // ceOutput: the output is the input file
     int nInput = -1;   // ceMerge: the input curve that holds no point, -1 when none
     // The first evaluation that failed: its output curve (0-based), its time
-    // (seconds after the input's start) and why (cf...).
+    // (seconds after the input's start) and why (an overflow also for a
+    // result beyond a stored value); none when not known (a formula with
+    // togglesign is not evaluated twice).
     int nFirstChannel = -1;
     double dFirstSeconds = 0;
-    int nFirstWhy = cfUnknown;
+    std::optional<TCalcMathKind> FirstWhy;
 };
 extern TCalcErrors CalcErrors;

@@ -361,7 +361,7 @@ void TCalcRun::Calculate()
     CalcErrors.nInput = -1;
     CalcErrors.nFirstChannel = -1;
     CalcErrors.dFirstSeconds = 0;
-    CalcErrors.nFirstWhy = cfUnknown;
+    CalcErrors.FirstWhy.reset();
     FailShortOfResources([this] { CalculateFile(); });
 }
 
@@ -560,7 +560,8 @@ void TCalcRun::CalculateInto(TDataFile& in, TDataFile& out, const TCalcInputHead
                 if (++CalcErrors.Math == 1) {
                     CalcErrors.nFirstChannel = q;
                     CalcErrors.dFirstSeconds = times[i] * 86400.0;
-                    CalcErrors.nFirstWhy = failed[i] ? cfUnknown : cfOverflow;
+                    CalcErrors.FirstWhy =
+                        failed[i] ? std::nullopt : std::optional<TCalcMathKind>(TCalcMathKind::Overflow);
                     // Why, from the point once more: a formula with togglesign
                     // would turn its sign by that.
                     if (failed[i] && !c.Expr.UsesToggleSign()) {
@@ -568,9 +569,7 @@ void TCalcRun::CalculateInto(TDataFile& in, TDataFile& out, const TCalcInputHead
                         try {
                             c.Expr.Calc();
                         } catch (const ECalcMath& e) {
-                            CalcErrors.nFirstWhy = e.Kind == TCalcMathKind::ZeroDivide ? cfZeroDivide
-                                                   : e.Kind == TCalcMathKind::Overflow ? cfOverflow
-                                                                                       : cfRange;
+                            CalcErrors.FirstWhy = e.Kind;
                         }
                     }
                 }

@@ -194,6 +194,13 @@ std::unique_ptr<TDataFile> TCutter::OpenCutInput()
     return OpenInput();
 }
 
+bool TCutter::TookBreak(const TDataFile& in, std::exception_ptr Why)
+{
+    if (!FailedAtBreak(in, Why)) return false;
+    FBreak = QirFileBreaksOffText(FsInpFile, in);
+    return true;
+}
+
 bool TCutter::NextBlock(TDataFile& in, int& Block, bool& Aborted)
 {
     if (Terminated()) {
@@ -321,12 +328,8 @@ void TCutter::ScanFile()
             ScanDone(stretch, count);
         }
     } catch (...) {
-        if (FailedAtBreak(*in, std::current_exception())) {
-            FBreak = QirFileBreaksOffText(FsInpFile, *in);
-            ScanDone(stretch, count);
-        } else if (!ShortOfResources(std::current_exception())) {
-            Answer(0, rsCutFailed);
-        }
+        if (TookBreak(*in, std::current_exception())) ScanDone(stretch, count);
+        else if (!ShortOfResources(std::current_exception())) Answer(0, rsCutFailed);
     }
     FValues = count;
 }
@@ -571,12 +574,8 @@ void TCutter::CutFile()
         }
     } catch (...) {
         why = std::current_exception();
-        if (FailedAtBreak(*in, why)) {
-            FBreak = QirFileBreaksOffText(FsInpFile, *in);
-            why = nullptr;
-        } else {
-            failed = true;
-        }
+        if (TookBreak(*in, why)) why = nullptr;
+        else failed = true;
     }
     in.reset();
     // A failed or cancelled cut keeps what was written so far only where no
@@ -684,12 +683,8 @@ void TCutter::ExportMat()
         }
     } catch (...) {
         why = std::current_exception();
-        if (FailedAtBreak(*in, why)) {
-            FBreak = QirFileBreaksOffText(FsInpFile, *in);
-            why = nullptr;
-        } else {
-            failed = true;
-        }
+        if (TookBreak(*in, why)) why = nullptr;
+        else failed = true;
     }
     in.reset();
     std::string reason;

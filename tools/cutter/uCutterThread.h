@@ -123,6 +123,10 @@ private:
     // The next block with its status text; false at the end or when asked to
     // stop (FBreak is set when the input broke off).
     bool NextBlock(TDataFile& in, int& Block, bool& Aborted);
+    // Whether Why, a job's failure, is a read past the end of the block that
+    // the input's break cut short: FBreak then says where it breaks off, and
+    // the job keeps what it read up to there.
+    bool TookBreak(const TDataFile& in, std::exception_ptr Why);
     // Creates the output (1003 when that fails) and takes the selection.
     bool StartOutput(const std::function<void()>& Create);
     // The final status of a cut: failed (Why: what ended it; a failed write

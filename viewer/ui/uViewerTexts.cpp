@@ -259,7 +259,6 @@ std::span<const TLanguageRes> ViewerLanguageTable()
         v.insert(v.end(), report.begin(), report.end());
         const std::span<const TLanguageRes> layout = ReportLayoutLanguageTable();
         v.insert(v.end(), layout.begin(), layout.end());
-
         return v;
     }();
     return all;

@@ -59,19 +59,6 @@ V HiddenLeftovers(const std::string& Folder)
     return found;
 }
 
-// The exit code of Pid as WaitExit gives it, or -1 when it still runs after
-// Ms (it is left running).
-int EndedWithin(pid_t Pid, int Ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    int status = 0;
-    while (::waitpid(Pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
-
 bool WaitForFile(const std::string& Path, pid_t Pid)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -712,10 +712,11 @@ void TForm1::ShowCancelled()
 std::string TForm1::FirstCalcErrorText()
 {
     if (CalcErrors.nFirstChannel < 0) return {};
-    const TResString& why = CalcErrors.nFirstWhy == cfRange        ? rsWhyRange
-                            : CalcErrors.nFirstWhy == cfZeroDivide ? rsWhyZeroDivide
-                            : CalcErrors.nFirstWhy == cfOverflow   ? rsWhyOverflow
-                                                                   : rsWhyUnknown;
+    const std::optional<TCalcMathKind>& kind = CalcErrors.FirstWhy;
+    const TResString& why = kind == TCalcMathKind::Range        ? rsWhyRange
+                            : kind == TCalcMathKind::ZeroDivide ? rsWhyZeroDivide
+                            : kind == TCalcMathKind::Overflow   ? rsWhyOverflow
+                                                                : rsWhyUnknown;
     return Format(rsFirstCalcError,
                   {std::to_string(CalcErrors.nFirstChannel + 1), FloatToStr(CalcErrors.dFirstSeconds), why.Text()});
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 
 #include "foundation/uDateTime.h"
@@ -68,6 +69,13 @@ void SetSimClock(std::function<double()> Now)
     std::lock_guard<std::mutex> g(c.Lock);
     c.Source = std::move(Now);
 }
+
+int64_t SimUnitsOf(double Days, int64_t PerSecond)
+{
+    return std::llround((Days - Date2000) * 86400.0 * double(PerSecond));
+}
+
+double SimDaysOfUnits(int64_t Units, int64_t PerSecond) { return Date2000 + double(Units) / double(PerSecond) / 86400.0; }
 
 struct TSimManualClock::TState {
     std::atomic<double> Days{0};

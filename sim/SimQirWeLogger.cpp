@@ -37,12 +37,12 @@ int64_t TSimQirWeLogger::TimeCount(const std::array<uint8_t, 5>& T)
 {
     double t = 0;
     if (!qirclock::TryEncode(T[4] + 2000, T[3] + 1, T[2] + 1, T[1], T[0], 0, t)) return -1;
-    return std::llround((t - Date2000) * 86400.0) * 512;
+    return SimUnitsOf(t, 1) * 512; // whole seconds
 }
 
 double TSimQirWeLogger::SimDaysAt(int64_t Count) const
 {
-    return double(Count) / 512.0 / 86400.0 + Date2000 - ClockOffsetSec / 86400.0;
+    return SimDaysOfUnits(Count, 512) - ClockOffsetSec / 86400.0;
 }
 
 uint16_t TSimQirWeLogger::TaskChannels(int Task) const

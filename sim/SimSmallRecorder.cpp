@@ -1,17 +1,16 @@
 #include "sim/SimSmallRecorder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <deque>
 
-#include "foundation/uDateTime.h"
+#include "sim/SimClock.h"
 
 namespace sim {
 
-int64_t SimTicksOf(double Days) { return std::llround((Days - Date2000) * 86400.0 * double(cSimTicksPerSec)); }
+int64_t SimTicksOf(double Days) { return SimUnitsOf(Days, cSimTicksPerSec); }
 
-double SimDaysOfTicks(int64_t Ticks) { return Date2000 + double(Ticks) / double(cSimTicksPerSec) / 86400.0; }
+double SimDaysOfTicks(int64_t Ticks) { return SimDaysOfUnits(Ticks, cSimTicksPerSec); }
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "sim/SimZebRecordings.h"
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -16,7 +15,6 @@ namespace {
 constexpr size_t cHeader = 12;
 constexpr size_t cFirstRow = 14;
 constexpr int64_t cUnitsPerSecond = 1024;
-constexpr double cUnitsPerDay = 86400.0 * cUnitsPerSecond;
 
 // The time between two rows as the reader's decoder takes it from the
 // header: class 102 from firmware 2.84 counts the interval word in seconds
@@ -135,12 +133,12 @@ uint16_t TSimZebMemory::Write(uint16_t FirstPage, const TSimZebRecording& Rec)
 
 int64_t TSimZebMemory::ClockUnits() const
 {
-    return std::llround((SimNow() + ClockOffsetSeconds / 86400.0 - Date2000) * cUnitsPerDay);
+    return SimUnitsOf(SimNow() + ClockOffsetSeconds / 86400.0, cUnitsPerSecond);
 }
 
 double TSimZebMemory::SimDaysAt(int64_t Units) const
 {
-    return Date2000 + double(Units) / cUnitsPerDay - ClockOffsetSeconds / 86400.0;
+    return SimDaysOfUnits(Units, cUnitsPerSecond) - ClockOffsetSeconds / 86400.0;
 }
 
 int64_t TSimZebMemory::AlarmUnits(int64_t Now) const
@@ -149,12 +147,12 @@ int64_t TSimZebMemory::AlarmUnits(int64_t Now) const
     // the start's; from a start whose minute has passed it waits for the
     // next month that has that day.
     int y, mo, d, h, mi, s;
-    qirclock::Decode(Date2000 + double(Now / cUnitsPerSecond) / 86400.0, y, mo, d, h, mi, s); // whole seconds
+    qirclock::Decode(SimDaysOfUnits(Now / cUnitsPerSecond, 1), y, mo, d, h, mi, s); // whole seconds
     for (int k = 0; k <= 12; ++k) {
         const int year = y + (mo - 1 + k) / 12, month = (mo - 1 + k) % 12 + 1;
         double t = 0;
         if (!qirclock::TryEncode(year, month, StartDay, StartHour, StartMinute, 0, t)) continue;
-        const int64_t u = std::llround((t - Date2000) * cUnitsPerDay);
+        const int64_t u = SimUnitsOf(t, cUnitsPerSecond);
         if (u + 60 * cUnitsPerSecond > Now)
             return std::max(u, (Now + cUnitsPerSecond - 1) / cUnitsPerSecond * cUnitsPerSecond);
     }

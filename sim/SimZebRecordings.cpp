@@ -55,14 +55,7 @@ void PutRate(const TSimZeb& Z, int64_t Seconds, int RecRate, TSimZebRecording& R
 TBytes NewPage(uint16_t Size, bool First, uint16_t StartPage, const TSimZebRecording& Rec, int64_t Units,
                int16_t Battery)
 {
-    TBytes b(Size, 0xFF);
-    b[0] = static_cast<uint8_t>(First ? 0x20 : 0x00);
-    b[1] = Rec.MaskByte;
-    PutPageWord(b, 2, StartPage);
-    const uint64_t t = PageTimeField(Units);
-    for (int i = 0; i < 5; ++i) b[4 + size_t(i)] = static_cast<uint8_t>(t >> (8 * (4 - i)));
-    b[9] = Rec.Divider;
-    PutPageWord(b, 10, Rec.Interval);
+    TBytes b = PageWithHeader(Size, First ? 0x20 : 0x00, Rec.MaskByte, StartPage, Units, Rec.Divider, Rec.Interval);
     PutPageWord(b, cHeader, static_cast<uint16_t>(Battery));
     return b;
 }

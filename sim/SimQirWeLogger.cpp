@@ -68,7 +68,7 @@ std::optional<TBytes> TSimQirWeLogger::Answer(const TSimRequest& q, TSimLine& Li
             FArmed = false;
         }
         break;
-    case 0x0A06: EraseBlock(q.D(1) | q.D(2) << 8); break;
+    case 0x0A06: Ring->Erase((q.D(1) | q.D(2) << 8) * cBlockPages, cBlockPages); break;
     case 0x0A02: Emptied(); break;
     default: break;
     }
@@ -219,12 +219,6 @@ void TSimQirWeLogger::ShowLivePage()
 {
     LivePage.assign(FPage.Bytes().begin(), FPage.Bytes().begin() + FPage.Pos());
     PageWords = static_cast<uint16_t>(FPage.Pos() / 2);
-}
-
-void TSimQirWeLogger::EraseBlock(int Block)
-{
-    for (int p = Block * cBlockPages; p < (Block + 1) * cBlockPages && p <= Ring->EndPage(); ++p)
-        Ring->Put(static_cast<uint16_t>(p), std::vector<uint8_t>{});
 }
 
 void TSimQirWeLogger::Emptied()

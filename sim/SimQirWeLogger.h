@@ -58,7 +58,6 @@ private:
     void NewPage(int64_t T, bool bStart);
     bool FlushPage();
     void ShowLivePage();
-    void EraseBlock(int Block);
     void Emptied();
 
     bool FArmed = false, FRecording = false, FWrapped = false;

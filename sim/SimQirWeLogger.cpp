@@ -191,10 +191,8 @@ bool TSimQirWeLogger::FlushPage()
     FPageNo = Ring->Next(FPageNo);
     if (FPageNo == FFirstPage) {
         if (RecOpt & 1) { // stop when full
-            FRecording = FArmed = false;
-            RecCtrl = 0x40;
-            LivePage.clear();
-            PageWords = 0;
+            FRecording = false; // its last page is stored already
+            Finish(0x40);
             return false;
         }
         FWrapped = true; // the ring goes on over its oldest pages

@@ -138,8 +138,6 @@ int main(int argc, char** argv)
                                          : sim::MakeQirXaSystem(serial, sim::cSimQirXaFrames));
     } else if (bQirWe) {
         auto we = sim::MakeRecordingQirWe(serial, plans);
-        const double made = sim::SimNow(); // the live values' time base
-        we->RawAt = [w = we.get(), made](int ch, double days) { return sim::DemoRaw(*w, ch, (days - made) * 86400); };
         model = sim::MakeLive(we);
         pressKey = [we] {
             we->PressButton();

@@ -101,6 +101,4 @@ void TSimManualClock::AdvanceSeconds(double Seconds)
     }
 }
 
-double TSimManualClock::Days() const { return FState->Days.load(); }
-
 } // namespace sim

@@ -40,7 +40,6 @@ public:
     TSimManualClock(const TSimManualClock&) = delete;
     TSimManualClock& operator=(const TSimManualClock&) = delete;
     void AdvanceSeconds(double Seconds);
-    double Days() const;
 
 private:
     struct TState;

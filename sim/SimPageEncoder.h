@@ -143,7 +143,6 @@ public:
     // Stores the open page.
     void Finish();
 
-    bool PageOpen() const { return FOpen; }
     // The bytes of the open page written so far (none when no page is open).
     std::vector<uint8_t> LiveBytes() const;
     const TSimRecording& Recording() const { return FRec; }

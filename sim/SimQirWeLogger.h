@@ -42,7 +42,6 @@ public:
     void PressButton();
     // Writes what the logger recorded up to the simulated time now.
     void CatchUp();
-    bool Recording() const { return FRecording; }
 
     std::optional<TBytes> Answer(const TSimRequest& Req, TSimLine& Line) override;
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 
 #include "foundation/uDateTime.h"
@@ -69,6 +70,13 @@ void SetSimClock(std::function<double()> Now)
     c.Source = std::move(Now);
 }
 
+int64_t SimUnitsOf(double Days, int64_t PerSecond)
+{
+    return std::llround((Days - Date2000) * 86400.0 * double(PerSecond));
+}
+
+double SimDaysOfUnits(int64_t Units, int64_t PerSecond) { return Date2000 + double(Units) / double(PerSecond) / 86400.0; }
+
 struct TSimManualClock::TState {
     std::atomic<double> Days{0};
 };
@@ -92,7 +100,5 @@ void TSimManualClock::AdvanceSeconds(double Seconds)
     while (!FState->Days.compare_exchange_weak(d, d + Seconds / 86400.0)) {
     }
 }
-
-double TSimManualClock::Days() const { return FState->Days.load(); }
 
 } // namespace sim

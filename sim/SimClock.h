@@ -9,6 +9,7 @@
 // the moment the speed was set, so a recording of an hour at 10 s takes a
 // minute at speed 60. A test may also put in a clock of its own and move it
 // by hand, so that nothing it asserts depends on how fast the machine is.
+#include <cstdint>
 #include <functional>
 
 namespace sim {
@@ -25,6 +26,12 @@ double SimSpeed();
 // Tests that move time by hand give a function of their own clock.
 void SetSimClock(std::function<double()> Now);
 
+// A time on a logger's clock (days since 1899-12-30) in units of 1/PerSecond s
+// since 2000-01-01, to the nearest unit, and back: the loggers count their time
+// so, each family in its own unit.
+int64_t SimUnitsOf(double Days, int64_t PerSecond);
+double SimDaysOfUnits(int64_t Units, int64_t PerSecond);
+
 // A hand-moved clock for tests: starts at Start and moves only by Advance.
 class TSimManualClock {
 public:
@@ -33,7 +40,6 @@ public:
     TSimManualClock(const TSimManualClock&) = delete;
     TSimManualClock& operator=(const TSimManualClock&) = delete;
     void AdvanceSeconds(double Seconds);
-    double Days() const;
 
 private:
     struct TState;

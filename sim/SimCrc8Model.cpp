@@ -4,6 +4,7 @@
 
 #include "device/DeviceConstants.h"
 #include "device/uCommThreadCrc8.h"
+#include "device/uQirClock.h"
 
 namespace sim {
 
@@ -13,6 +14,13 @@ TBytes TSimCrc8Model::Reply(uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, uint
 }
 
 TBytes TSimCrc8Model::Refuse() const { return {RefuseStatus, 0, 0, 0, 0, 0, 0}; }
+
+std::array<uint8_t, 6> TSimCrc8Model::ClockReply(double Days)
+{
+    int y, mo, d, h, mi, s;
+    qirclock::Decode(Days, y, mo, d, h, mi, s);
+    return {uint8_t(s), uint8_t(mi), uint8_t(h), uint8_t(d - 1), uint8_t(mo - 1), uint8_t(y - 2000)};
+}
 
 namespace {
 uint8_t Hi(uint16_t w) { return static_cast<uint8_t>(w >> 8); }

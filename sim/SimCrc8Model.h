@@ -34,6 +34,8 @@ public:
     bool AnySpeed(const TSimRequest& Req) const override { return Req.Cmd() == 5 && Req.Sub() == 1; }
 
 protected:
+    // The bytes of 12/0 (in the order of ClockBytes) for a time in days since 1899-12-30.
+    static std::array<uint8_t, 6> ClockReply(double Days);
     // A reply of seven bytes before the CRC: the good status and b1..b6.
     TBytes Reply(uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0, uint8_t b4 = 0, uint8_t b5 = 0, uint8_t b6 = 0) const;
     TBytes Refuse() const;

@@ -8,7 +8,6 @@
 //
 // The tests' models stay as they are (their fixtures rely on them); only the
 // program wraps its model into TSimLive.
-#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -75,10 +74,11 @@ std::shared_ptr<TSimModel> MakeLive(std::shared_ptr<TModel> Model)
     DemoMove(*Model, 0);
     auto live = std::make_shared<TSimLive>(Model, [Model](double s) { DemoMove(*Model, s); });
     // A logger that records takes the room's values at each moment it records.
+    const auto seconds = [start = live->StartDays()](double Days) { return (Days - start) * 86400.0; };
     if constexpr (requires(TModel& m) { m.MoveTo; })
-        Model->MoveTo = [M = Model.get(), start = live->StartDays()](double Days) {
-            DemoMove(*M, (Days - start) * 86400.0);
-        };
+        Model->MoveTo = [M = Model.get(), seconds](double Days) { DemoMove(*M, seconds(Days)); };
+    if constexpr (requires(TModel& m) { m.RawAt; })
+        Model->RawAt = [M = Model.get(), seconds](int Ch, double Days) { return DemoRaw(*M, Ch, seconds(Days)); };
     return live;
 }
 

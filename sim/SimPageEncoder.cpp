@@ -128,6 +128,11 @@ void TSimRing::Put(uint16_t Real, const std::vector<uint8_t>& Bytes)
 
 void TSimRing::Put(uint16_t Real, const TPageEncoder& Page) { Put(Real, Page.Bytes()); }
 
+void TSimRing::Erase(int First, int Count)
+{
+    for (int p = First; p < First + Count && p <= FEndPage; ++p) std::fill_n(Page(uint16_t(p)), FPageSize, 0xFF);
+}
+
 void TSimRing::PutHeader(uint16_t Real, uint8_t Flags, uint64_t RawTime, uint16_t StartPage, uint8_t Ovf)
 {
     TPageEncoder e(8);

@@ -82,6 +82,8 @@ public:
     uint16_t Next(uint16_t Real) const { return Real >= FEndPage ? 0 : uint16_t(Real + 1); }
     // Only the header of a page (the rest stays as it is).
     void PutHeader(uint16_t Real, uint8_t Flags, uint64_t RawTime, uint16_t StartPage, uint8_t Ovf = 0);
+    // Erases Count pages from real page First on, as far as the ring goes.
+    void Erase(int First, int Count);
 
 private:
     uint16_t FEndPage;
@@ -141,7 +143,6 @@ public:
     // Stores the open page.
     void Finish();
 
-    bool PageOpen() const { return FOpen; }
     // The bytes of the open page written so far (none when no page is open).
     std::vector<uint8_t> LiveBytes() const;
     const TSimRecording& Recording() const { return FRec; }

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/uDateTime.h"
 #include "sim/SimClock.h"
 #include "sim/SimQirKaRecordings.h"
 
@@ -15,7 +14,7 @@ namespace sim {
 
 namespace {
 
-constexpr double cUnitsPerDay = 86400.0 * 1024.0;
+constexpr int64_t cUnitsPerSecond = 1024;
 constexpr uint8_t cAutostart = 0x01;    // base byte 16
 constexpr uint8_t cAbortAnyTime = 0x02; // base byte 16
 constexpr uint8_t cRecords = 0x01;      // module byte 32
@@ -49,10 +48,10 @@ int64_t TSimQirKa::RecordUnits(double Days) const
 {
     // To the nearest 1/1024 s: a time the clock was moved to by whole seconds
     // stays on its unit.
-    return std::llround((Days + FRecordOffset - Date2000) * cUnitsPerDay);
+    return SimUnitsOf(Days + FRecordOffset, cUnitsPerSecond);
 }
 
-double TSimQirKa::RecordDays(int64_t Units) const { return Date2000 + double(Units) / cUnitsPerDay - FRecordOffset; }
+double TSimQirKa::RecordDays(int64_t Units) const { return SimDaysOfUnits(Units, cUnitsPerSecond) - FRecordOffset; }
 
 void TSimQirKa::CatchUp()
 {

@@ -18,6 +18,13 @@ int64_t DemoStartUnits(int HourLater)
     const double days = EncodeDate(2012, 5, 10) - Date2000;
     return ((int64_t(days) * 24 + 14 + HourLater) * 3600 + 5 * 60 + 32) * 1024;
 }
+
+uint64_t PageTimeField(int64_t Units)
+{
+    const int64_t frac = Units % 1024, secs = Units / 1024;
+    const int64_t s = secs % 60, m = secs / 60 % 60, h = secs / 3600 % 24, d = secs / 86400;
+    return uint64_t(d) << 27 | uint64_t(h) << 22 | uint64_t(m) << 16 | uint64_t(s) << 10 | uint64_t(frac);
+}
 } // namespace
 
 void PutPageWord(TBytes& b, size_t Pos, uint16_t w)
@@ -26,11 +33,18 @@ void PutPageWord(TBytes& b, size_t Pos, uint16_t w)
     b[Pos + 1] = static_cast<uint8_t>(w & 0xFF);
 }
 
-uint64_t PageTimeField(int64_t Units)
+TBytes PageWithHeader(uint16_t Size, uint8_t Flags, uint8_t Mask, uint16_t StartPage, int64_t Units, uint8_t Divider,
+                      uint16_t Interval)
 {
-    const int64_t frac = Units % 1024, secs = Units / 1024;
-    const int64_t s = secs % 60, m = secs / 60 % 60, h = secs / 3600 % 24, d = secs / 86400;
-    return uint64_t(d) << 27 | uint64_t(h) << 22 | uint64_t(m) << 16 | uint64_t(s) << 10 | uint64_t(frac);
+    TBytes b(Size, 0xFF);
+    b[0] = Flags;
+    b[1] = Mask;
+    PutPageWord(b, 2, StartPage);
+    const uint64_t t = PageTimeField(Units);
+    for (int i = 0; i < 5; ++i) b[4 + size_t(i)] = static_cast<uint8_t>(t >> (8 * (4 - i)));
+    b[9] = Divider;
+    PutPageWord(b, 10, Interval);
+    return b;
 }
 
 int RowsPerPage(uint16_t PageSize, int Words)
@@ -57,14 +71,8 @@ void WriteKaPage(TSimQirKa::TModule& M, uint16_t FirstPage, const TSimKaRecordin
 {
     const uint16_t size = TSimQirKa::PageSize(M.MemType);
     size_t row = Index * size_t(PerPage);
-    TBytes b(size, 0xFF);
-    b[0] = static_cast<uint8_t>((Index == 0 ? 0x20 : 0x00) | (Rec.Flags & ~0x20));
-    b[1] = Rec.Mask;
-    PutPageWord(b, 2, FirstPage);
-    const uint64_t t = PageTimeField(Rec.StartUnits + int64_t(row) * Rec.RowUnits());
-    for (int i = 0; i < 5; ++i) b[4 + size_t(i)] = static_cast<uint8_t>(t >> (8 * (4 - i)));
-    b[9] = Rec.Divider;
-    PutPageWord(b, 10, Rec.Interval);
+    TBytes b = PageWithHeader(size, static_cast<uint8_t>((Index == 0 ? 0x20 : 0x00) | (Rec.Flags & ~0x20)), Rec.Mask,
+                              FirstPage, Rec.StartUnits + int64_t(row) * Rec.RowUnits(), Rec.Divider, Rec.Interval);
     size_t pos = cHeader;
     for (int k = 0; k < PerPage && row >= FirstRow && row - FirstRow < Rec.Rows.size(); ++k, ++row)
         for (int16_t w : Rec.Rows[row - FirstRow]) {

@@ -24,10 +24,13 @@ struct TSimKaPlaced {
 };
 
 // The page helpers of the modular and Zeb loggers: a big-endian word at Pos,
-// and the 40-bit header time stamp (days 13 bits, hours 5, minutes 6,
-// seconds 6, 1/1024 s 10) of a time in 1/1024 s since 2000-01-01.
+// and an erased page of Size bytes with its 12-byte header: Flags (bit 5 the
+// start page), the channel mask, the start page, the 40-bit time stamp (days
+// 13 bits, hours 5, minutes 6, seconds 6, 1/1024 s 10) of its first row at
+// Units of 1/1024 s since 2000-01-01, the divider and the interval word.
 void PutPageWord(TBytes& b, size_t Pos, uint16_t w);
-uint64_t PageTimeField(int64_t Units);
+TBytes PageWithHeader(uint16_t Size, uint8_t Flags, uint8_t Mask, uint16_t StartPage, int64_t Units, uint8_t Divider,
+                      uint16_t Interval);
 
 // Rows a page of this size holds for rows of Words words (one per channel).
 int RowsPerPage(uint16_t PageSize, int Words);

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "device/DeviceConstants.h"
 #include "device/uQirClock.h"
 #include "sim/SimClock.h"
-
-#include <cmath>
 
 namespace sim {
 
@@ -53,9 +52,7 @@ double TSimQirPe::ClockDaysAt(double Now) const
 
 void TSimQirPe::SetClock(double Days)
 {
-    int y, mo, d, h, mi, sec;
-    qirclock::Decode(Days, y, mo, d, h, mi, sec);
-    ClockBytes = {uint8_t(sec), uint8_t(mi), uint8_t(h), uint8_t(d - 1), uint8_t(mo - 1), uint8_t(y - 2000)};
+    ClockBytes = ClockReply(Days);
     ClockSetAt = SimNow();
 }
 
@@ -160,9 +157,8 @@ std::optional<TBytes> TSimQirPe::Answer(const TSimRequest& Req, TSimLine& Line)
         if (std::isnan(ClockSetAt)) return TSimCrc8Model::Answer(Req, Line);
         const double now = ClockDaysAt(SimNow());
         if (std::isnan(now)) return TSimCrc8Model::Answer(Req, Line);
-        int y, mo, d, h, mi, sec;
-        qirclock::Decode(now, y, mo, d, h, mi, sec);
-        return Reply(uint8_t(sec), uint8_t(mi), uint8_t(h), uint8_t(d - 1), uint8_t(mo - 1), uint8_t(y - 2000));
+        const auto c = ClockReply(now);
+        return Reply(c[0], c[1], c[2], c[3], c[4], c[5]);
     }
     case 0x0600:
         // An immediate start records at once; the other modes wait for their start.

@@ -52,9 +52,7 @@ bool TSimQirTa::GuardOk(uint8_t a, uint8_t b) const
 
 std::array<uint8_t, 6> TSimQirTa::ClockNow() const
 {
-    int y, mo, d, h, mi, s;
-    qirta::DecodeDateTime(SimNow() + ClockOffsetSec / 86400.0, y, mo, d, h, mi, s);
-    return {uint8_t(s), uint8_t(mi), uint8_t(h), uint8_t(d - 1), uint8_t(mo - 1), uint8_t(y - 2000)};
+    return ClockReply(SimNow() + ClockOffsetSec / 86400.0);
 }
 
 std::optional<TBytes> TSimQirTa::Answer(const TSimRequest& q, TSimLine& Line)

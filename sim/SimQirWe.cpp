@@ -46,9 +46,7 @@ TBytes TSimQirWe::Ack() const { return Reply(F, F, F, F, F, F); }
 
 std::array<uint8_t, 6> TSimQirWe::ClockNow() const
 {
-    int y, mo, d, h, mi, s;
-    qirclock::Decode(SimNow() + ClockOffsetSec / 86400.0, y, mo, d, h, mi, s);
-    return {uint8_t(s), uint8_t(mi), uint8_t(h), uint8_t(d - 1), uint8_t(mo - 1), uint8_t(y - 2000)};
+    return ClockReply(SimNow() + ClockOffsetSec / 86400.0);
 }
 
 // Field 0 name, 1 unit, 2 format and gain, 3 option and offset.

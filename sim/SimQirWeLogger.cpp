@@ -37,12 +37,12 @@ int64_t TSimQirWeLogger::TimeCount(const std::array<uint8_t, 5>& T)
 {
     double t = 0;
     if (!qirclock::TryEncode(T[4] + 2000, T[3] + 1, T[2] + 1, T[1], T[0], 0, t)) return -1;
-    return std::llround((t - Date2000) * 86400.0) * 512;
+    return SimUnitsOf(t, 1) * 512; // whole seconds
 }
 
 double TSimQirWeLogger::SimDaysAt(int64_t Count) const
 {
-    return double(Count) / 512.0 / 86400.0 + Date2000 - ClockOffsetSec / 86400.0;
+    return SimDaysOfUnits(Count, 512) - ClockOffsetSec / 86400.0;
 }
 
 uint16_t TSimQirWeLogger::TaskChannels(int Task) const
@@ -68,7 +68,7 @@ std::optional<TBytes> TSimQirWeLogger::Answer(const TSimRequest& q, TSimLine& Li
             FArmed = false;
         }
         break;
-    case 0x0A06: EraseBlock(q.D(1) | q.D(2) << 8); break;
+    case 0x0A06: Ring->Erase((q.D(1) | q.D(2) << 8) * cBlockPages, cBlockPages); break;
     case 0x0A02: Emptied(); break;
     default: break;
     }
@@ -191,10 +191,8 @@ bool TSimQirWeLogger::FlushPage()
     FPageNo = Ring->Next(FPageNo);
     if (FPageNo == FFirstPage) {
         if (RecOpt & 1) { // stop when full
-            FRecording = FArmed = false;
-            RecCtrl = 0x40;
-            LivePage.clear();
-            PageWords = 0;
+            FRecording = false; // its last page is stored already
+            Finish(0x40);
             return false;
         }
         FWrapped = true; // the ring goes on over its oldest pages
@@ -219,12 +217,6 @@ void TSimQirWeLogger::ShowLivePage()
 {
     LivePage.assign(FPage.Bytes().begin(), FPage.Bytes().begin() + FPage.Pos());
     PageWords = static_cast<uint16_t>(FPage.Pos() / 2);
-}
-
-void TSimQirWeLogger::EraseBlock(int Block)
-{
-    for (int p = Block * cBlockPages; p < (Block + 1) * cBlockPages && p <= Ring->EndPage(); ++p)
-        Ring->Put(static_cast<uint16_t>(p), std::vector<uint8_t>{});
 }
 
 void TSimQirWeLogger::Emptied()

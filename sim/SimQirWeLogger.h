@@ -42,7 +42,6 @@ public:
     void PressButton();
     // Writes what the logger recorded up to the simulated time now.
     void CatchUp();
-    bool Recording() const { return FRecording; }
 
     std::optional<TBytes> Answer(const TSimRequest& Req, TSimLine& Line) override;
 
@@ -58,7 +57,6 @@ private:
     void NewPage(int64_t T, bool bStart);
     bool FlushPage();
     void ShowLivePage();
-    void EraseBlock(int Block);
     void Emptied();
 
     bool FArmed = false, FRecording = false, FWrapped = false;

@@ -82,10 +82,8 @@ public:
             r = TMemory::Answer(Req, Line);
             if (r && !r->empty() && (*r)[0] == this->GoodStatus) {
                 Made();
-                TSimRing& ring = *this->Ring;
-                const int block = std::max(1, (ring.EndPage() + 1) / 1024);
-                const int first = (Req.D(1) | Req.D(2) << 8) * block;
-                for (int p = first; p < first + block && p <= ring.EndPage(); ++p) ring.Put(uint16_t(p), std::vector<uint8_t>{});
+                const int block = std::max(1, (this->Ring->EndPage() + 1) / 1024);
+                this->Ring->Erase((Req.D(1) | Req.D(2) << 8) * block, block);
             }
             return r;
         }

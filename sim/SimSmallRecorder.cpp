@@ -1,17 +1,16 @@
 #include "sim/SimSmallRecorder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <deque>
 
-#include "foundation/uDateTime.h"
+#include "sim/SimClock.h"
 
 namespace sim {
 
-int64_t SimTicksOf(double Days) { return std::llround((Days - Date2000) * 86400.0 * double(cSimTicksPerSec)); }
+int64_t SimTicksOf(double Days) { return SimUnitsOf(Days, cSimTicksPerSec); }
 
-double SimDaysOfTicks(int64_t Ticks) { return Date2000 + double(Ticks) / double(cSimTicksPerSec) / 86400.0; }
+double SimDaysOfTicks(int64_t Ticks) { return SimDaysOfUnits(Ticks, cSimTicksPerSec); }
 
 namespace {
 
@@ -36,7 +35,6 @@ void TSimRecorder::Start(TSimRecordSetup Setup, TMakeSampler MakeSampler, int64_
     FSetup = std::move(Setup);
     FMakeSampler = std::move(MakeSampler);
     FState = TState::Waiting;
-    FCtrl = uint8_t(cWaiting | (FFull ? cFull : 0));
     FMissedStart = false;
     switch (FSetup.StartMode) {
     case 1: Begin(NextWholeSecond(Now)); break;
@@ -55,7 +53,6 @@ void TSimRecorder::Begin(int64_t Time)
     FWriter->OnNewPage = [this] {
         if (FFree == 0) {
             FFull = true;
-            FCtrl = uint8_t(FCtrl | cFull);
             return !FSetup.StopWhenFull; // a ring memory overwrites its oldest page
         }
         --FFree;
@@ -64,7 +61,6 @@ void TSimRecorder::Begin(int64_t Time)
     FWriter->OnPageStored = [this](uint16_t Real) { FLastPage = Real; };
     FStartPage = first;
     FState = TState::Recording;
-    FCtrl = uint8_t(cWaiting | cRecording | (FFull ? cFull : 0));
 }
 
 void TSimRecorder::End()
@@ -76,7 +72,6 @@ void TSimRecorder::End()
     FWriter.reset();
     FSampler.reset();
     FState = TState::Idle;
-    FCtrl = FFull ? cFull : 0;
 }
 
 void TSimRecorder::Stop() { End(); }
@@ -96,7 +91,6 @@ void TSimRecorder::Format()
     FWriter.reset();
     FSampler.reset();
     FState = TState::Idle;
-    FCtrl = 0;
     FFull = false;
     FLastPage = FStopPage = FStartPage = 0;
     FFree = FRing.EndPage() + 1;
@@ -122,6 +116,12 @@ void TSimRecorder::CatchUp(int64_t Now, const TSimMeasure& Measure)
             return;
         }
     }
+}
+
+uint8_t TSimRecorder::RecCtrl() const
+{
+    const uint8_t state = FState == TState::Recording ? cWaiting | cRecording : FState == TState::Waiting ? cWaiting : 0;
+    return uint8_t(state | (FFull ? cFull : 0));
 }
 
 std::vector<uint8_t> TSimRecorder::LivePage() const

@@ -80,7 +80,7 @@ public:
     void CatchUp(int64_t Now, const TSimMeasure& Measure);
 
     // What the logger reports.
-    uint8_t RecCtrl() const { return FCtrl; }
+    uint8_t RecCtrl() const;
     uint16_t LastPage() const { return FLastPage; }
     uint16_t StartPage() const { return FStartPage; }
     uint16_t StopPage() const { return FStopPage; }
@@ -97,7 +97,6 @@ private:
     TMakeSampler FMakeSampler;
     std::unique_ptr<TSimSampler> FSampler;
     std::unique_ptr<TSimPageWriter> FWriter;
-    uint8_t FCtrl = 0;
     uint16_t FLastPage, FStopPage, FStartPage;
     int FFree;
     bool FFull = false;

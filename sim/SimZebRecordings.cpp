@@ -1,7 +1,6 @@
 #include "sim/SimZebRecordings.h"
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -16,7 +15,6 @@ namespace {
 constexpr size_t cHeader = 12;
 constexpr size_t cFirstRow = 14;
 constexpr int64_t cUnitsPerSecond = 1024;
-constexpr double cUnitsPerDay = 86400.0 * cUnitsPerSecond;
 
 // The time between two rows as the reader's decoder takes it from the
 // header: class 102 from firmware 2.84 counts the interval word in seconds
@@ -57,14 +55,7 @@ void PutRate(const TSimZeb& Z, int64_t Seconds, int RecRate, TSimZebRecording& R
 TBytes NewPage(uint16_t Size, bool First, uint16_t StartPage, const TSimZebRecording& Rec, int64_t Units,
                int16_t Battery)
 {
-    TBytes b(Size, 0xFF);
-    b[0] = static_cast<uint8_t>(First ? 0x20 : 0x00);
-    b[1] = Rec.MaskByte;
-    PutPageWord(b, 2, StartPage);
-    const uint64_t t = PageTimeField(Units);
-    for (int i = 0; i < 5; ++i) b[4 + size_t(i)] = static_cast<uint8_t>(t >> (8 * (4 - i)));
-    b[9] = Rec.Divider;
-    PutPageWord(b, 10, Rec.Interval);
+    TBytes b = PageWithHeader(Size, First ? 0x20 : 0x00, Rec.MaskByte, StartPage, Units, Rec.Divider, Rec.Interval);
     PutPageWord(b, cHeader, static_cast<uint16_t>(Battery));
     return b;
 }
@@ -135,12 +126,12 @@ uint16_t TSimZebMemory::Write(uint16_t FirstPage, const TSimZebRecording& Rec)
 
 int64_t TSimZebMemory::ClockUnits() const
 {
-    return std::llround((SimNow() + ClockOffsetSeconds / 86400.0 - Date2000) * cUnitsPerDay);
+    return SimUnitsOf(SimNow() + ClockOffsetSeconds / 86400.0, cUnitsPerSecond);
 }
 
 double TSimZebMemory::SimDaysAt(int64_t Units) const
 {
-    return Date2000 + double(Units) / cUnitsPerDay - ClockOffsetSeconds / 86400.0;
+    return SimDaysOfUnits(Units, cUnitsPerSecond) - ClockOffsetSeconds / 86400.0;
 }
 
 int64_t TSimZebMemory::AlarmUnits(int64_t Now) const
@@ -149,12 +140,12 @@ int64_t TSimZebMemory::AlarmUnits(int64_t Now) const
     // the start's; from a start whose minute has passed it waits for the
     // next month that has that day.
     int y, mo, d, h, mi, s;
-    qirclock::Decode(Date2000 + double(Now / cUnitsPerSecond) / 86400.0, y, mo, d, h, mi, s); // whole seconds
+    qirclock::Decode(SimDaysOfUnits(Now / cUnitsPerSecond, 1), y, mo, d, h, mi, s); // whole seconds
     for (int k = 0; k <= 12; ++k) {
         const int year = y + (mo - 1 + k) / 12, month = (mo - 1 + k) % 12 + 1;
         double t = 0;
         if (!qirclock::TryEncode(year, month, StartDay, StartHour, StartMinute, 0, t)) continue;
-        const int64_t u = std::llround((t - Date2000) * cUnitsPerDay);
+        const int64_t u = SimUnitsOf(t, cUnitsPerSecond);
         if (u + 60 * cUnitsPerSecond > Now)
             return std::max(u, (Now + cUnitsPerSecond - 1) / cUnitsPerSecond * cUnitsPerSecond);
     }

@@ -42,6 +42,19 @@
 #include "sim/SimReaderLoggers.h"
 #include "sim/SimZebRecordings.h"
 
+namespace {
+
+// A logger's key that has nothing to tell about what it did.
+std::function<std::string()> QuietKey(std::function<void()> Press)
+{
+    return [Press] {
+        Press();
+        return std::string();
+    };
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     uint32_t serial = 4711;
@@ -138,28 +151,17 @@ int main(int argc, char** argv)
                                          : sim::MakeQirXaSystem(serial, sim::cSimQirXaFrames));
     } else if (bQirWe) {
         auto we = sim::MakeRecordingQirWe(serial, plans);
-        const double made = sim::SimNow(); // the live values' time base
-        we->RawAt = [w = we.get(), made](int ch, double days) { return sim::DemoRaw(*w, ch, (days - made) * 86400); };
         model = sim::MakeLive(we);
-        pressKey = [we] {
-            we->PressButton();
-            return std::string();
-        };
+        pressKey = QuietKey([we] { we->PressButton(); });
     } else if (bQirPe) {
         auto pe = sim::MakeQirPeWithRecordings(serial, plans);
         model = sim::MakeLive(pe);
-        pressKey = [pe] {
-            pe->PressKey();
-            return std::string();
-        };
+        pressKey = QuietKey([pe] { pe->PressKey(); });
     } else {
         auto ta = sim::MakeQirTaWithRecordings(serial, plans, idClass);
         if (bAcc) sim::AddAccelerationSensor(*ta);
         model = sim::MakeLive(ta);
-        pressKey = [ta] {
-            ta->PressKey();
-            return std::string();
-        };
+        pressKey = QuietKey([ta] { ta->PressKey(); });
     }
     sim::TSimLogger logger(family, model, baud);
     std::printf("%s\n", logger.PortName().c_str());

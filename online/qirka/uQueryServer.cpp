@@ -131,7 +131,7 @@ private:
     struct TClient {
         uint64_t Id = 0;     // connection order
         uint64_t Quiet = 0;  // the tick of its last whole "QIR?", or of its connection
-        uint8_t Asked = 0;   // whole "QIR?" so far, counted up to 2
+        bool Asked = false;  // a whole "QIR?" came before
         TPlace Place = TPlace::Lobby;
         bool Writing = false; // watched for room to send
         TTime Deadline{};     // for the rest of a begun request; none when zero
@@ -300,8 +300,8 @@ private:
         Unplace(Fd, c);
         if (c.Place == TPlace::Lobby && CacheFull()) CloseLongestQuiet();
         c.Quiet = ++FTick;
-        c.Asked = uint8_t(std::min(2, c.Asked + 1));
-        Place(Fd, c, c.Asked >= 2 ? TPlace::Protected : TPlace::Probation);
+        Place(Fd, c, c.Asked ? TPlace::Protected : TPlace::Probation);
+        c.Asked = true;
     }
 
     bool CacheFull() const { return int(FProbation.size() + FProtected.size()) >= FOwner.FCapacity; }

@@ -311,7 +311,6 @@ private:
     }
     void Connect(TOne& One, int AskAfterMs)
     {
-        if (One.Fd >= 0) ::close(One.Fd);
         One = TOne{};
         One.Fd = ConnectedSocket(FPort);
         if (One.Fd < 0) return;

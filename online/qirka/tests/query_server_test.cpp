@@ -41,14 +41,6 @@ protected:
     {
         return WaitFor([&] { return server->Connections() == n; });
     }
-    // A newcomer that is in (counted) before the next one comes.
-    std::unique_ptr<TPeer> Newcomer()
-    {
-        const int before = server->Connections();
-        auto p = std::make_unique<TPeer>(Port());
-        EXPECT_TRUE(WaitFor([&] { return server->Connections() != before; }, 30000));
-        return p;
-    }
     std::unique_ptr<TQueryServer> server;
     std::atomic<int> requests{0};
 };

@@ -172,6 +172,21 @@ bool FreshOk(const TFresh& Fresh)
     return Fresh.Answered >= cFreshClients - 1 && Fresh.AllAnswered && Fresh.Slowest <= cLatestMs;
 }
 
+// A crowd's line: how its fresh clients fared, and whether it came up at all.
+void PrintFresh(bool Ok, const std::string& Name, const TFresh& Fresh, bool Up = true)
+{
+    std::printf("%-4s %-62s %2d/%d within 1 s, slowest %5lld ms;%s%s\n", Ok ? "ok" : "FAIL", Name.c_str(),
+                Fresh.Answered, cFreshClients, static_cast<long long>(Fresh.Slowest), Fresh.Times.c_str(),
+                Up ? "" : " (the crowd did not come up)");
+}
+
+// Every one of Crowd is held by the program Pid or was closed for a later
+// one; beside them the program holds one peer.
+bool HeldOrClosed(const TSilentCrowd& Crowd, pid_t Pid, int IdleFiles)
+{
+    return Crowd.CountClosed() + OpenFiles(Pid) - IdleFiles - 1 >= Crowd.Size();
+}
+
 // A program of its own settings and runtime folder below Dir (so that two
 // can run at once), with OpenFiles as its limit of open files when above 0.
 class TProgram {
@@ -258,17 +273,14 @@ bool AskedOnceCrowd(const std::string& Exe, const std::string& Dir, long Limit)
     TSteadyAsker steady(port, "QIR?", cAnswer, cSteadyPeriodMs);
     WaitFor([&] { return steady.Answers() >= 2 || steady.Lost(); }, 10000);
     TSilentCrowd once(port, crowd, "QIR?");
-    // Full: every one of the crowd is held or was closed for a later one.
-    const bool full = WaitFor(
-        [&] { return once.CountClosed() + OpenFiles(program.Pid()) - idleFiles - 1 >= crowd; }, 10000);
+    const bool full = WaitFor([&] { return HeldOrClosed(once, program.Pid(), idleFiles); }, 10000);
     const TFresh fresh = TimeFreshClients(port);
     // The peer asks twice more with the crowd still there.
     const int asked = steady.Answers();
     WaitFor([&] { return steady.Answers() >= asked + 2 || steady.Lost(); }, 10000);
     const int closed = once.CountClosed();
     const bool ok = full && closed > 0 && once.Connected() == crowd && FreshOk(fresh) && !steady.Lost();
-    std::printf("%-4s %-62s %2d/%d within 1 s, slowest %5lld ms;%s\n", ok ? "ok" : "FAIL", name.c_str(), fresh.Answered,
-                cFreshClients, static_cast<long long>(fresh.Slowest), fresh.Times.c_str());
+    PrintFresh(ok, name, fresh);
     std::printf("%-4s   %d of the crowd closed; the peer asking every second %s after %d answers\n",
                 ok ? "ok" : "FAIL", closed, steady.Lost() ? "LOST its connection" : "kept its connection",
                 steady.Answers());
@@ -322,33 +334,27 @@ bool LowLimitCrowds(const std::string& Exe, const std::string& Dir, long Limit)
     const TCrowdBehaviour askOnceLater{"QIR?", cAnswer, cStormAskAfterMs, -1, true};
     // Each at its own time, as clients that came one by one would.
     const TCrowdBehaviour every2s{"QIR?", cAnswer, 0, 2000, false, 2000};
+    // N clients that come back at once when closed: up once every one is
+    // connected and the program is full.
+    auto comingBack = [full](int N, const TCrowdBehaviour& How) {
+        return [=](uint16_t Port) {
+            auto back = std::make_shared<TReconnectingCrowd>(Port, N, How);
+            return TLowCrowd{back, [back, full] { return back->Up() && full(); }};
+        };
+    };
     const std::vector<TLowRow> rows = {
         {"400 asked once + 5 silent a second", cAskAfterMs, false,
          [&](uint16_t Port) {
              auto once = std::make_shared<TSilentCrowd>(Port, 400, "QIR?");
              auto trickle = std::make_shared<TSilentTrickle>(Port, 5);
              auto ready = [once, pid, idleFiles] {
-                 // Every one of them is held or was closed for a later one
-                 // (the peer is held too).
-                 return once->CountClosed() > 0 && once->CountClosed() + OpenFiles(pid) - idleFiles - 1 >= 400;
+                 return once->CountClosed() > 0 && HeldOrClosed(*once, pid, idleFiles);
              };
              return TLowCrowd{std::make_shared<std::pair<decltype(once), decltype(trickle)>>(once, trickle), ready};
          }},
-        {"a new peer in 400 asking once 0.4 s in, back when closed", 0, true,
-         [&](uint16_t Port) {
-             auto storm = std::make_shared<TReconnectingCrowd>(Port, 400, askOnceLater);
-             return TLowCrowd{storm, [storm, full] { return storm->Up() && full(); }};
-         }},
-        {"400 silent, back when closed", 0, false,
-         [&](uint16_t Port) {
-             auto back = std::make_shared<TReconnectingCrowd>(Port, 400);
-             return TLowCrowd{back, [back, full] { return back->Up() && full(); }};
-         }},
-        {"3000 silent, back when closed", 0, false,
-         [&](uint16_t Port) {
-             auto back = std::make_shared<TReconnectingCrowd>(Port, 3000);
-             return TLowCrowd{back, [back, full] { return back->Up() && full(); }};
-         }},
+        {"a new peer in 400 asking once 0.4 s in, back when closed", 0, true, comingBack(400, askOnceLater)},
+        {"400 silent, back when closed", 0, false, comingBack(400, {})},
+        {"3000 silent, back when closed", 0, false, comingBack(3000, {})},
         {"400 silent arriving at once", cAskAfterMs, false,
          [&](uint16_t Port) {
              const auto start = TSteady::now();
@@ -390,9 +396,7 @@ bool LowLimitCrowds(const std::string& Exe, const std::string& Dir, long Limit)
         }
         const bool rowOk = up && FreshOk(fresh) && !peer->Lost() && (!row.NewPeer || answers >= cNewPeerAnswers);
         ok = ok && rowOk;
-        std::printf("%-4s %-62s %2d/%d within 1 s, slowest %5lld ms;%s%s\n", rowOk ? "ok" : "FAIL", row.Name.c_str(),
-                    fresh.Answered, cFreshClients, static_cast<long long>(fresh.Slowest), fresh.Times.c_str(),
-                    up ? "" : " (the crowd did not come up)");
+        PrintFresh(rowOk, row.Name, fresh, up);
         std::printf("%-4s   the %speer asking every second %s after %d answers\n", rowOk ? "ok" : "FAIL",
                     row.NewPeer ? "new " : "", peer->Lost() ? "LOST its connection" : "kept its connection", answers);
         std::fflush(stdout);
@@ -432,15 +436,11 @@ int main(int argc, char** argv)
     }
     // Settings and the single-instance socket of its own.
     TTempDir temp;
-    if (lowLimit > 0) {
-        // This driver holds the largest crowd beside the program's files.
-        online_qirka::RaiseOpenFileLimit();
-        return LowLimitCrowds(argv[1], temp.Path(), lowLimit) ? 0 : 1;
-    }
-
-    // This driver holds each crowd as the program does, beside its own few:
-    // the largest crowd is what both can open below the hard limit.
+    // This driver holds each crowd as the program does, beside its own few.
     online_qirka::RaiseOpenFileLimit();
+    if (lowLimit > 0) return LowLimitCrowds(argv[1], temp.Path(), lowLimit) ? 0 : 1;
+
+    // The largest crowd is what both can open below the hard limit.
     rlimit lim{};
     ::getrlimit(RLIMIT_NOFILE, &lim);
     const long hard = lim.rlim_max == RLIM_INFINITY ? 1L << 20 : long(lim.rlim_max);
@@ -532,9 +532,7 @@ int main(int argc, char** argv)
             rowOk = up && silent.Connected() == row.Silent && FreshOk(fresh) && asking.Wrong() == 0;
         }
         ok = ok && rowOk;
-        std::printf("%-4s %-62s %2d/%d within 1 s, slowest %5lld ms;%s%s\n", rowOk ? "ok" : "FAIL", row.Name.c_str(),
-                    fresh.Answered, cFreshClients, static_cast<long long>(fresh.Slowest), fresh.Times.c_str(),
-                    up ? "" : " (the crowd did not come up)");
+        PrintFresh(rowOk, row.Name, fresh, up);
         std::fflush(stdout);
         // The next crowd comes once this one has gone.
         WaitFor([&] { return OpenFiles(program.Pid()) <= idleFiles; }, 10000);
